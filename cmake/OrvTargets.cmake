@@ -1,0 +1,60 @@
+# One place for warnings, defines, precompiled headers and include roots, so
+# every library, executable and test is built the same way.
+option(ORV_WERROR "Treat warnings as errors" OFF)
+
+set(ORV_PCH_HEADERS
+    <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QList>
+    <QtCore/QHash> <QtCore/QDateTime> <QtCore/QPointer> <QtCore/QTimer>
+    <memory> <optional> <functional> <vector> <string> <expected> <variant>
+    <nlohmann/json.hpp>)
+set(ORV_WIDGET_PCH_HEADERS <QtWidgets/QWidget> <QtWidgets/QLabel> <QtWidgets/QBoxLayout>)
+
+function(orv_apply_defaults target)
+  target_compile_definitions(${target} PRIVATE
+      QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_USE_QSTRINGBUILDER
+      QT_NO_URL_CAST_FROM_STRING QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+      QT_NO_KEYWORDS)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4 /permissive- /utf-8)
+    if(ORV_WERROR)
+      target_compile_options(${target} PRIVATE /WX)
+    endif()
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic
+        -Wno-missing-field-initializers)
+    if(ORV_WERROR)
+      target_compile_options(${target} PRIVATE -Werror)
+    endif()
+  endif()
+endfunction()
+
+# orv_library(<name> SOURCES ... [DEPS ...] [WIDGETS])
+function(orv_library name)
+  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  orv_apply_defaults(${name})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_WIDGETS)
+    target_precompile_headers(${name} PRIVATE ${ORV_PCH_HEADERS} ${ORV_WIDGET_PCH_HEADERS})
+  else()
+    target_precompile_headers(${name} PRIVATE ${ORV_PCH_HEADERS})
+  endif()
+endfunction()
+
+# orv_test(<name> SOURCES ... [DEPS ...])
+# One executable per area; gtest cases are registered with CTest one by one.
+function(orv_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/test_main.cpp)
+  orv_apply_defaults(${name})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Test Qt6::Widgets)
+  target_precompile_headers(${name} PRIVATE ${ORV_PCH_HEADERS} <gtest/gtest.h>)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${ARG_TIMEOUT}
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()

@@ -1,0 +1,55 @@
+#pragma once
+#include <QCoroTask>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+namespace orv {
+
+using TimerId = quint64;
+
+// Schedules one-shot callbacks; the virtual-time double replaces it in tests.
+class TimerSource {
+public:
+    virtual ~TimerSource() = default;
+    virtual TimerId start(std::chrono::milliseconds delay, std::function<void()> fn) = 0;
+    virtual void cancel(TimerId id) = 0;
+
+    // Resumes after `delay` on this source.
+    QCoro::Task<> sleep(std::chrono::milliseconds delay);
+};
+
+// One pending timer owned by its holder: cancelled when replaced or destroyed.
+class ScopedTimer {
+public:
+    explicit ScopedTimer(TimerSource& source) : source_(&source) {}
+    ScopedTimer(const ScopedTimer&) = delete;
+    ScopedTimer& operator=(const ScopedTimer&) = delete;
+    ~ScopedTimer() { stop(); }
+
+    void start(std::chrono::milliseconds delay, std::function<void()> fn);
+    void stop();
+    bool active() const { return id_ != 0; }
+
+private:
+    TimerSource* source_;
+    TimerId id_ = 0;
+    std::shared_ptr<int> generation_ = std::make_shared<int>(0);
+};
+
+class QtTimerSource final : public TimerSource {
+public:
+    TimerId start(std::chrono::milliseconds delay, std::function<void()> fn) override;
+    void cancel(TimerId id) override;
+    static TimerSource& instance();
+
+private:
+    QObject owner_;
+    TimerId nextId_ = 1;
+    std::unordered_map<TimerId, QObject*> timers_;
+};
+
+} // namespace orv
