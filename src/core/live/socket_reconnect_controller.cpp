@@ -1,0 +1,110 @@
+#include "core/live/socket_reconnect_controller.h"
+
+#include <cmath>
+
+namespace orv {
+
+SocketReconnectController::SocketReconnectController(Action connect, Action disconnect, Environment env)
+    : connect_(std::move(connect)), disconnect_(std::move(disconnect)), env_(std::move(env)), timer_(*env_.timers)
+{
+}
+
+SocketReconnectController::~SocketReconnectController() { *alive_ = false; }
+
+void SocketReconnectController::start()
+{
+    if (started_)
+        return;
+    started_ = true;
+    terminal_ = false;
+    online_ = true;
+    backoffMs_ = kBaseDelayMs;
+    lifecycleSub_ = env_.resumed.listen([this](bool) { onResumed(); });
+    connectivitySub_ = env_.connectivity.listen(
+        [this](bool online) { onConnectivity(online); },
+        [this](std::exception_ptr e) {
+            QString text = QStringLiteral("unknown error");
+            try {
+                if (e)
+                    std::rethrow_exception(e);
+            } catch (const std::exception& ex) {
+                text = QString::fromUtf8(ex.what());
+            } catch (...) {
+            }
+            log_.warning(QStringLiteral("connectivity stream failed, network-restored reconnect disabled for this session: ")
+                         + text);
+        });
+    connectStep();
+}
+
+void SocketReconnectController::stop()
+{
+    if (!started_)
+        return;
+    started_ = false;
+    lifecycleSub_.cancel();
+    connectivitySub_.cancel();
+    timer_.stop();
+    pending_ = false;
+    online_ = true;
+    terminal_ = false;
+    backoffMs_ = kBaseDelayMs;
+}
+
+void SocketReconnectController::scheduleReconnect()
+{
+    if (!started_ || terminal_ || pending_)
+        return;
+    pending_ = true;
+    const int b = backoffMs_;
+    const int bound = std::clamp(static_cast<int>(std::lround(b * 0.3)), 1, kCapMs);
+    const int jitter = std::min(bound - 1, static_cast<int>(env_.random->nextDouble() * bound));
+    timer_.start(std::chrono::milliseconds(b + jitter), [this] {
+        pending_ = false;
+        connectStep();
+    });
+    backoffMs_ = std::min(2 * b, kCapMs);
+}
+
+void SocketReconnectController::requestReconnect()
+{
+    if (!started_)
+        return;
+    terminal_ = false;
+    resetAndConnect();
+}
+
+QCoro::Task<> SocketReconnectController::connectStep()
+{
+    if (!started_ || terminal_)
+        co_return;
+    co_await connect_();
+}
+
+QCoro::Task<> SocketReconnectController::resetAndConnect()
+{
+    backoffMs_ = kBaseDelayMs;
+    pending_ = false;
+    timer_.stop();
+    std::weak_ptr<bool> alive = alive_;
+    co_await disconnect_();
+    if (alive.expired())
+        co_return;
+    co_await connectStep();
+}
+
+void SocketReconnectController::onResumed()
+{
+    if (started_ && !terminal_)
+        resetAndConnect();
+}
+
+void SocketReconnectController::onConnectivity(bool online)
+{
+    const bool wasOnline = online_;
+    online_ = online;
+    if (online && !wasOnline && started_ && !terminal_)
+        resetAndConnect();
+}
+
+} // namespace orv

@@ -1,0 +1,71 @@
+#pragma once
+#include "core/async/stream.h"
+#include "core/logging/logger.h"
+#include "core/time/random_source.h"
+#include "core/time/timer_source.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+
+namespace orv {
+
+// Decides when a live channel is connected again: exponential backoff with
+// jitter after failures, at once when the network returns or the application
+// resumes, never once marked terminal.
+class SocketReconnectController {
+public:
+    using Action = std::function<QCoro::Task<>()>;
+
+    struct Environment {
+        TimerSource* timers = nullptr;
+        RandomSource* random = nullptr;
+        // true while any connectivity result other than none is reported
+        Stream<bool> connectivity;
+        // one value each time the application becomes resumed
+        Stream<bool> resumed;
+    };
+
+    static constexpr int kBaseDelayMs = 1000;
+    static constexpr int kCapMs = 30000;
+
+    SocketReconnectController(Action connect, Action disconnect, Environment env);
+    ~SocketReconnectController();
+    SocketReconnectController(const SocketReconnectController&) = delete;
+    SocketReconnectController& operator=(const SocketReconnectController&) = delete;
+
+    void start();
+    void stop();
+    void scheduleReconnect();
+    void onHealthyFrame() { backoffMs_ = kBaseDelayMs; }
+    void markTerminal() { terminal_ = true; }
+    void requestReconnect();
+
+    bool started() const { return started_; }
+    bool pending() const { return pending_; }
+    bool terminal() const { return terminal_; }
+    int backoffMs() const { return backoffMs_; }
+
+private:
+    QCoro::Task<> connectStep();
+    QCoro::Task<> resetAndConnect();
+    void onConnectivity(bool online);
+    void onResumed();
+
+    Action connect_;
+    Action disconnect_;
+    Environment env_;
+    Logger log_{QStringLiteral("SocketReconnect")};
+    ScopedTimer timer_;
+    Subscription connectivitySub_;
+    Subscription lifecycleSub_;
+    int backoffMs_ = kBaseDelayMs;
+    bool started_ = false;
+    bool pending_ = false;
+    bool terminal_ = false;
+    bool online_ = true;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+} // namespace orv
