@@ -1,0 +1,122 @@
+#include "core/router/router_host.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+#include <QResizeEvent>
+
+namespace orv {
+
+RouterHost::RouterHost(QWidget* parent) : QWidget(parent) {}
+
+RouterHost::~RouterHost()
+{
+    whenDone_ = {};
+    if (animation_)
+        animation_->stop();
+}
+
+QAbstractAnimation* RouterHost::transition() const { return animation_; }
+
+void RouterHost::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    for (const auto& page : pages_)
+        if (page)
+            page->setGeometry(rect());
+}
+
+void RouterHost::adopt(QWidget* page)
+{
+    if (page->parentWidget() != this)
+        page->setParent(this);
+    page->setGeometry(rect());
+    pages_.removeAll(page);
+    pages_.append(page);
+}
+
+void RouterHost::discard(QWidget* page)
+{
+    if (!page)
+        return;
+    pages_.removeAll(page);
+    page->hide();
+    // Later, not now: the page may be the sender of the navigation.
+    page->deleteLater();
+}
+
+void RouterHost::enter(QWidget* page, const QList<QWidget*>& discarded)
+{
+    finishTransition();
+    adopt(page);
+    page->show();
+    page->raise();
+    current_ = page;
+    QPointer<QWidget> entering = page;
+    QList<QPointer<QWidget>> doomed(discarded.begin(), discarded.end());
+    fade(page, 0.0, 1.0, kForwardDuration, [this, entering, doomed] {
+        for (const auto& p : doomed)
+            discard(p);
+        for (const auto& p : pages_)
+            if (p && p != entering)
+                p->hide();
+    });
+}
+
+void RouterHost::leave(QWidget* leaving, QWidget* revealed, const QList<QWidget*>& discarded)
+{
+    finishTransition();
+    for (auto* page : discarded)
+        discard(page);
+    current_ = revealed;
+    if (revealed) {
+        revealed->show();
+        revealed->stackUnder(leaving);
+    }
+    leaving->setEnabled(false);
+    QPointer<QWidget> gone = leaving;
+    fade(leaving, 1.0, 0.0, kReverseDuration, [this, gone] { discard(gone); });
+}
+
+void RouterHost::fade(QWidget* page, qreal from, qreal to, std::chrono::milliseconds duration,
+                      std::function<void()> done)
+{
+    whenDone_ = std::move(done);
+    if (!transitionsEnabled_ || !isVisible()) {
+        finishTransition();
+        return;
+    }
+    auto* effect = new QGraphicsOpacityEffect(page);
+    effect->setOpacity(from);
+    page->setGraphicsEffect(effect);
+    auto* animation = new QPropertyAnimation(effect, "opacity", this);
+    animation->setDuration(int(duration.count()));
+    animation->setStartValue(from);
+    animation->setEndValue(to);
+    QPointer<QWidget> target = page;
+    connect(animation, &QAbstractAnimation::finished, this, [this, target] {
+        if (target)
+            target->setGraphicsEffect(nullptr);
+        finishTransition();
+    });
+    animation_ = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// Completes the running fade at once (a new navigation arrived) or after it
+// ended by itself.
+void RouterHost::finishTransition()
+{
+    if (animation_) {
+        auto* running = animation_.data();
+        animation_ = nullptr;
+        running->disconnect(this);
+        running->stop();
+        if (auto* effect = qobject_cast<QGraphicsOpacityEffect*>(running->targetObject()))
+            if (auto* page = qobject_cast<QWidget*>(effect->parent()))
+                page->setGraphicsEffect(nullptr);
+    }
+    if (auto done = std::exchange(whenDone_, {}))
+        done();
+}
+
+} // namespace orv
