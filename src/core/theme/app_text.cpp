@@ -1,0 +1,103 @@
+#include "core/theme/app_text.h"
+
+#include <QDirIterator>
+#include <QFontDatabase>
+#include <QWidget>
+
+namespace orv {
+
+QFont TextStyle::font(const QFont& base) const
+{
+    QFont f = base;
+    if (!families.isEmpty())
+        f.setFamilies(families);
+    // Sizes are logical px at 96 dpi; points keep the fractions (13.5 px).
+    if (size)
+        f.setPointSizeF(*size * 0.75);
+    if (weight)
+        f.setWeight(QFont::Weight(*weight));
+    if (letterSpacing)
+        f.setLetterSpacing(QFont::AbsoluteSpacing, *letterSpacing);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
+    if (tabular)
+        f.setFeature(QFont::Tag("tnum"), 1);
+#endif
+    return f;
+}
+
+bool isArabicLocale(const QLocale& locale) { return locale.language() == QLocale::Arabic; }
+
+bool isArabicContext(const QWidget* widget) { return widget && isArabicLocale(widget->locale()); }
+
+namespace {
+
+QStringList familiesFor(const FontConfig& config, bool arabic)
+{
+    QStringList out{arabic ? config.arabicFamily : config.latinFamily};
+    if (!out.contains(AppFonts::arabicFallback()))
+        out << AppFonts::arabicFallback();
+    return out;
+}
+
+bool registerBundledFonts()
+{
+    static const bool done = [] {
+        QDirIterator it(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf"), QStringLiteral("*.otf")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            QFontDatabase::addApplicationFont(it.next());
+        return true;
+    }();
+    return done;
+}
+
+} // namespace
+
+TextStyle AppText::base(const TextSpec& spec)
+{
+    return TextStyle{{}, spec.size, spec.weight, spec.color, spec.height, spec.letterSpacing, false};
+}
+
+TextStyle AppText::font(const QWidget* widget, const TextSpec& spec)
+{
+    const FontConfig config = FontScope::of(widget);
+    TextStyle style = base(spec);
+    style.families = familiesFor(config, isArabicContext(widget));
+    return style;
+}
+
+QFont AppText::textTheme(const QLocale& locale, const QFont& base)
+{
+    registerBundledFonts();
+    QFont f = base;
+    f.setFamilies(familiesFor(AppFonts::active().value(), isArabicLocale(locale)));
+    return f;
+}
+
+QCoro::Task<> AppText::preload()
+{
+    registerBundledFonts();
+    co_return;
+}
+
+bool AppText::primaryAvailable()
+{
+    registerBundledFonts();
+    return QFontDatabase::families().contains(AppFonts::primary());
+}
+
+TextStyle qv2Text(const QWidget* widget, const TextSpec& spec)
+{
+    TextSpec s = spec;
+    if (isArabicContext(widget))
+        s.letterSpacing.reset();
+    return AppText::font(widget, s);
+}
+
+TextStyle qv2Tabular(TextStyle style)
+{
+    style.tabular = true;
+    return style;
+}
+
+} // namespace orv

@@ -1,0 +1,79 @@
+#pragma once
+#include "core/theme/app_fonts.h"
+
+#include <QColor>
+#include <QFont>
+#include <QLocale>
+
+#include <QCoroTask>
+
+#include <optional>
+
+class QWidget;
+
+namespace orv {
+
+// A text style: the five properties a control sets, over whatever the
+// surroundings give (family comes from the font configuration).
+struct TextStyle {
+    QStringList families;
+    std::optional<double> size;          // logical px
+    std::optional<int> weight;           // 100..900
+    std::optional<QColor> color;
+    std::optional<double> height;        // line height as a multiple of the size
+    std::optional<double> letterSpacing; // logical px
+    bool tabular = false;                // digits of equal width
+
+    // The style over a base font.
+    QFont font(const QFont& base = QFont()) const;
+    QColor colorOr(const QColor& fallback) const { return color.value_or(fallback); }
+
+    TextStyle withColor(QColor c) const
+    {
+        auto s = *this;
+        s.color = c;
+        return s;
+    }
+};
+
+// The optional properties of a style, for designated initializers:
+// qv2Text(w, {.size = 13.5, .weight = 700, .color = p.text()}).
+struct TextSpec {
+    std::optional<double> size;
+    std::optional<int> weight;
+    std::optional<QColor> color;
+    std::optional<double> height;
+    std::optional<double> letterSpacing;
+};
+
+namespace weight {
+inline constexpr int medium = 500;
+inline constexpr int semibold = 600;
+inline constexpr int bold = 700;
+inline constexpr int extraBold = 800;
+} // namespace weight
+
+bool isArabicLocale(const QLocale& locale);
+// Arabic context: the widget's locale has the language "ar". No widget: no locale.
+bool isArabicContext(const QWidget* widget);
+
+class AppText {
+public:
+    // The family of the configuration for the script of the widget's language.
+    static TextStyle font(const QWidget* widget, const TextSpec& spec);
+    static TextStyle base(const TextSpec& spec);
+    // The application font of a theme: the primary family over the base font.
+    static QFont textTheme(const QLocale& locale, const QFont& base);
+    // Registers the bundled families; completes when all are registered.
+    static QCoro::Task<> preload();
+    // Whether the primary family is available (bundled or installed).
+    static bool primaryAvailable();
+};
+
+// The style of every control of the current design. Letter spacing is
+// dropped in Arabic, where it breaks the joined letters.
+TextStyle qv2Text(const QWidget* widget, const TextSpec& spec = {});
+// Digits that line up (times, amounts).
+TextStyle qv2Tabular(TextStyle style);
+
+} // namespace orv

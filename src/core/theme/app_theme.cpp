@@ -1,0 +1,156 @@
+#include "core/theme/app_theme.h"
+
+#include "core/theme/app_text.h"
+#include "core/theme/qv2_palette.h"
+
+#include <QApplication>
+#include <QEvent>
+
+namespace orv {
+
+namespace {
+
+QColor rgba(QRgb v) { return QColor::fromRgba(v); }
+
+QString css(const QColor& c)
+{
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+ThemeData build(bool dark, const QLocale& locale)
+{
+    const Qv2Palette p(dark);
+    ThemeData t;
+    t.scheme = dark ? ColorScheme{true, rgba(brand::primary), Qt::black, rgba(0xFF03DAC6), Qt::black,
+                                  rgba(0xFFDC2626), Qt::black, rgba(0xFF191F24), Qt::white,
+                                  rgba(0xFF121212), Qt::white}
+                    : ColorScheme{false, rgba(brand::primary), Qt::white, rgba(0xFF03DAC6), Qt::black,
+                                  rgba(0xFFDC2626), Qt::white, Qt::white, Qt::black, Qt::white, Qt::black};
+    t.pageBg = dark ? rgba(0xFF12161A) : rgba(0xFFEEF0EB);
+    t.divider = dark ? rgba(0xFF262C33) : rgba(0xFFE7E8E2);
+    t.selection = rgba(0x6672C6A2);
+    t.appBarBg = rgba(0xFF113C29);
+    t.appBarFg = Qt::white;
+    t.locale = locale;
+    t.font = AppText::textTheme(locale, QFont());
+    t.datePicker = AppTheme::datePickerTheme(dark);
+    return t;
+}
+
+} // namespace
+
+Qt::LayoutDirection ThemeData::direction() const
+{
+    return isArabicLocale(locale) ? Qt::RightToLeft : Qt::LeftToRight;
+}
+
+QPalette ThemeData::palette() const
+{
+    const Qv2Palette p(isDark());
+    QPalette pal;
+    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool off = group == QPalette::Disabled;
+        pal.setColor(group, QPalette::Window, pageBg);
+        pal.setColor(group, QPalette::WindowText, off ? p.mutedLight() : p.text());
+        pal.setColor(group, QPalette::Base, p.card());
+        pal.setColor(group, QPalette::AlternateBase, p.mainBg());
+        pal.setColor(group, QPalette::Text, off ? p.mutedLight() : p.text());
+        pal.setColor(group, QPalette::PlaceholderText, p.mutedLight());
+        pal.setColor(group, QPalette::Button, p.btnGhostBg());
+        pal.setColor(group, QPalette::ButtonText, off ? p.mutedLight() : p.btnText());
+        pal.setColor(group, QPalette::BrightText, scheme.onPrimary);
+        pal.setColor(group, QPalette::Highlight, selection);
+        pal.setColor(group, QPalette::HighlightedText, p.text());
+        pal.setColor(group, QPalette::ToolTipBase, p.card());
+        pal.setColor(group, QPalette::ToolTipText, p.text());
+        pal.setColor(group, QPalette::Link, scheme.primary);
+        pal.setColor(group, QPalette::LinkVisited, rgba(brand::primaryDark));
+        pal.setColor(group, QPalette::Light, p.card());
+        pal.setColor(group, QPalette::Midlight, p.border());
+        pal.setColor(group, QPalette::Mid, divider);
+        pal.setColor(group, QPalette::Dark, p.btnGhostBorder());
+        pal.setColor(group, QPalette::Shadow, p.pickerShadow());
+    }
+    return pal;
+}
+
+QString ThemeData::styleSheet() const
+{
+    const Qv2Palette p(isDark());
+    const DatePickerTheme& d = datePicker;
+    QString s;
+    s += QStringLiteral("QToolTip{background:%1;color:%2;border:1px solid %3;border-radius:6px;padding:4px 8px;}")
+             .arg(css(p.card()), css(p.text()), css(p.cardBorder()));
+    s += QStringLiteral("QLineEdit,QPlainTextEdit,QTextEdit,QSpinBox,QDoubleSpinBox,QComboBox{background:%1;"
+                        "color:%2;border:1px solid %3;border-radius:10px;padding:6px 10px;"
+                        "selection-background-color:%4;selection-color:%2;}")
+             .arg(css(p.card()), css(p.text()), css(p.searchBorder()), css(selection));
+    s += QStringLiteral("QLineEdit:focus,QPlainTextEdit:focus,QTextEdit:focus,QSpinBox:focus,"
+                        "QDoubleSpinBox:focus,QComboBox:focus{border:2px solid %1;}")
+             .arg(css(scheme.primary));
+    s += QStringLiteral("QMenu,QComboBox QAbstractItemView{background:%1;color:%2;border:1px solid %3;}"
+                        "QMenu::item:selected,QComboBox QAbstractItemView::item:selected{background:%4;}")
+             .arg(css(p.pickerBg()), css(p.text()), css(p.border()), css(p.pickerRowSelBg()));
+    s += QStringLiteral("QScrollBar:vertical{background:transparent;width:10px;margin:0;}"
+                        "QScrollBar:horizontal{background:transparent;height:10px;margin:0;}"
+                        "QScrollBar::handle{background:%1;border-radius:4px;min-height:24px;min-width:24px;}"
+                        "QScrollBar::handle:hover{background:%2;}"
+                        "QScrollBar::add-line,QScrollBar::sub-line{width:0;height:0;}"
+                        "QScrollBar::add-page,QScrollBar::sub-page{background:none;}")
+             .arg(css(p.btnGhostBorder()), css(p.muted()));
+    s += QStringLiteral("QCalendarWidget QWidget{alternate-background-color:%1;}"
+                        "QCalendarWidget QAbstractItemView{background:%1;color:%2;"
+                        "selection-background-color:%3;selection-color:%4;outline:0;}"
+                        "QCalendarWidget QAbstractItemView:disabled{color:%5;}"
+                        "QCalendarWidget QWidget#qt_calendar_navigationbar{background:%6;}"
+                        "QCalendarWidget QToolButton{color:%7;background:transparent;}")
+             .arg(css(d.surface), css(d.dayText), css(d.daySelectedFill), css(d.daySelectedText),
+                  css(d.dayDisabledText), css(d.headerBg), css(d.headerText));
+    return s;
+}
+
+ThemeData AppTheme::lightTheme(const QLocale& locale) { return build(false, locale); }
+
+ThemeData AppTheme::darkTheme(const QLocale& locale) { return build(true, locale); }
+
+DatePickerTheme AppTheme::datePickerTheme(bool dark)
+{
+    const Qv2Palette p(dark);
+    DatePickerTheme d;
+    d.surface = p.card();
+    d.shadow = p.pickerShadow();
+    d.headerBg = dark ? rgba(0xFF191F24) : QColor(Qt::white);
+    d.headerText = p.heading();
+    d.dayText = p.text();
+    d.dayDisabledText = p.mutedLight();
+    d.daySelectedText = Qt::white;
+    d.daySelectedFill = rgba(brand::primary);
+    d.daySelectedOverlay = withOpacity(rgba(brand::primaryDark), 0.25);
+    d.dayOverlay = withOpacity(rgba(brand::primary), 0.10);
+    d.todayText = rgba(brand::primary);
+    d.todayBorder = rgba(brand::primary);
+    d.divider = p.divider();
+    d.cancelText = p.muted();
+    d.confirmText = rgba(brand::primary);
+    return d;
+}
+
+void AppTheme::apply(const ThemeData& theme, QApplication* app)
+{
+    if (!app)
+        return;
+    const bool localeChanged = QLocale() != theme.locale;
+    if (localeChanged)
+        QLocale::setDefault(theme.locale);
+    QApplication::setPalette(theme.palette());
+    QApplication::setFont(theme.font);
+    app->setStyleSheet(theme.styleSheet());
+    QApplication::setLayoutDirection(theme.direction());
+    if (localeChanged) {
+        // Widgets without a locale of their own take the new default.
+        QEvent e(QEvent::LocaleChange);
+        QApplication::sendEvent(app, &e);
+    }
+}
+
+} // namespace orv

@@ -1,0 +1,155 @@
+#include "core/widgets/qv2_widgets/qv2_chips.h"
+
+#include "core/widgets/qv2_widgets/qv2_icon.h"
+
+#include <QEvent>
+#include <QPainter>
+
+namespace orv {
+
+Qv2Chip::Qv2Chip(QWidget* parent) : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize Qv2Chip::sizeHint() const
+{
+    const QSizeF content = measureRow(this, pieces());
+    const QMarginsF pad = padding();
+    return QSizeF(content.width() + pad.left() + pad.right(), content.height() + pad.top() + pad.bottom())
+        .toSize()
+        .expandedTo({1, 1});
+}
+
+void Qv2Chip::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    paintBox(p, box, radius(), fill());
+    paintRow(p, this, box.marginsRemoved(padding()), pieces());
+}
+
+void Qv2Chip::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::FontChange
+        || e->type() == QEvent::LayoutDirectionChange || e->type() == QEvent::PaletteChange) {
+        updateGeometry();
+        update();
+    }
+}
+
+Qv2StatusPill::Qv2StatusPill(QString label, Qv2Pill pill, double fontSize, QWidget* parent)
+    : Qv2Chip(parent), label_(std::move(label)), pill_(pill), fontSize_(fontSize)
+{
+}
+
+void Qv2StatusPill::setLabel(QString label)
+{
+    label_ = std::move(label);
+    updateGeometry();
+    update();
+}
+
+void Qv2StatusPill::setPill(Qv2Pill pill)
+{
+    pill_ = pill;
+    update();
+}
+
+RowPieces Qv2StatusPill::pieces() const
+{
+    return {RowPiece::dot(5, pill_.fg), RowPiece::gap(5),
+            RowPiece::text(label_, qv2Text(this, {.size = fontSize_, .weight = weight::bold, .color = pill_.fg}))};
+}
+
+QString localizedNumber(const QWidget* widget, qint64 n)
+{
+    QString s = QLocale(QLocale::English).toString(n);
+    if (!isArabicContext(widget))
+        return s;
+    for (QChar& c : s) {
+        if (c >= u'0' && c <= u'9')
+            c = QChar(0x0660 + (c.unicode() - u'0'));
+    }
+    return QChar(0x200E) + s + QChar(0x200E);
+}
+
+Qv2CountChip::Qv2CountChip(qint64 count, Qv2Pill pill, QWidget* parent)
+    : Qv2Chip(parent), count_(count), pill_(pill)
+{
+}
+
+void Qv2CountChip::setCount(qint64 count)
+{
+    count_ = count;
+    updateGeometry();
+    update();
+}
+
+void Qv2CountChip::setPill(Qv2Pill pill)
+{
+    pill_ = pill;
+    update();
+}
+
+QString Qv2CountChip::text() const { return localizedNumber(this, count_); }
+
+RowPieces Qv2CountChip::pieces() const
+{
+    return {RowPiece::text(text(), qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = pill_.fg}))};
+}
+
+Qv2NumBadge::Qv2NumBadge(qint64 number, QColor bg, QColor fg, int side, double fontSize, QWidget* parent)
+    : QWidget(parent), number_(number), bg_(bg), fg_(fg), side_(side), fontSize_(fontSize)
+{
+    setFixedSize(side, side);
+}
+
+void Qv2NumBadge::setNumber(qint64 number)
+{
+    number_ = number;
+    update();
+}
+
+QString Qv2NumBadge::text() const { return localizedNumber(this, number_); }
+
+void Qv2NumBadge::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paintBox(p, rect(), 12, bg_);
+    paintRow(p, this, rect(),
+             {RowPiece::text(text(), qv2Text(this, {.size = fontSize_, .weight = weight::extraBold, .color = fg_}))});
+}
+
+void Qv2NumBadge::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::FontChange)
+        update();
+}
+
+Qv2TimeChip::Qv2TimeChip(QString text, Qv2Pill pill, QWidget* parent)
+    : Qv2Chip(parent), text_(std::move(text)), pill_(pill)
+{
+}
+
+RowPieces Qv2TimeChip::pieces() const
+{
+    return {RowPiece::icon(icons::clock(), 13, pill_.fg), RowPiece::gap(6),
+            RowPiece::text(text_, qv2Text(this, {.size = 12.5, .weight = weight::bold, .color = pill_.fg}))};
+}
+
+Qv2TimeText::Qv2TimeText(QString text, QColor color, QWidget* parent)
+    : Qv2Chip(parent), text_(std::move(text)), color_(color)
+{
+}
+
+RowPieces Qv2TimeText::pieces() const
+{
+    return {RowPiece::icon(icons::clock(), 13, color_), RowPiece::gap(6),
+            RowPiece::text(text_, qv2Tabular(qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = color_})))};
+}
+
+} // namespace orv

@@ -1,0 +1,167 @@
+#include "core/widgets/qv2_widgets/qv2_paint.h"
+
+#include "core/theme/motion.h"
+#include "core/widgets/qv2_widgets/qv2_icon.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVariantAnimation>
+
+namespace orv {
+
+namespace {
+
+double pieceWidth(const QWidget* w, const RowPiece& piece)
+{
+    switch (piece.kind) {
+    case RowPiece::Kind::Text:
+        return QFontMetricsF(piece.style.font(w->font())).horizontalAdvance(piece.value);
+    default:
+        return piece.size;
+    }
+}
+
+double pieceHeight(const QWidget* w, const RowPiece& piece)
+{
+    switch (piece.kind) {
+    case RowPiece::Kind::Text:
+        return QFontMetricsF(piece.style.font(w->font())).height();
+    case RowPiece::Kind::Gap:
+        return 0;
+    default:
+        return piece.size;
+    }
+}
+
+} // namespace
+
+QSizeF measureRow(const QWidget* widget, const RowPieces& pieces)
+{
+    QSizeF s;
+    for (const auto& piece : pieces) {
+        s.rwidth() += pieceWidth(widget, piece);
+        s.setHeight(qMax(s.height(), pieceHeight(widget, piece)));
+    }
+    return s;
+}
+
+void paintRow(QPainter& p, const QWidget* widget, const QRectF& box, const RowPieces& pieces, bool centred)
+{
+    const bool rtl = widget->layoutDirection() == Qt::RightToLeft;
+    const QSizeF total = measureRow(widget, pieces);
+    const double available = box.width();
+    double x = centred ? box.left() + (available - total.width()) / 2 : (rtl ? box.right() - total.width() : box.left());
+    x = qMax(x, box.left());
+    double remaining = box.right() - x;
+    const double cy = box.center().y();
+    auto ordered = pieces;
+    if (rtl)
+        std::reverse(ordered.begin(), ordered.end());
+    for (const auto& piece : ordered) {
+        const double w = qMin(pieceWidth(widget, piece), remaining);
+        switch (piece.kind) {
+        case RowPiece::Kind::Icon:
+            paintIcon(p, piece.value, QRectF(x, cy - piece.size / 2, piece.size, piece.size), piece.color);
+            break;
+        case RowPiece::Kind::Dot:
+            p.setPen(Qt::NoPen);
+            p.setBrush(piece.color);
+            p.drawEllipse(QRectF(x, cy - piece.size / 2, piece.size, piece.size));
+            break;
+        case RowPiece::Kind::Text: {
+            const QFont f = piece.style.font(widget->font());
+            p.setFont(f);
+            p.setPen(piece.color);
+            const double h = QFontMetricsF(f).height();
+            const QFontMetricsF fm(f);
+            p.drawText(QRectF(x, cy - h / 2, w, h), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                       fm.elidedText(piece.value, Qt::ElideRight, w + 0.5));
+            break;
+        }
+        case RowPiece::Kind::Gap:
+            break;
+        }
+        x += w;
+        remaining -= w;
+    }
+}
+
+void paintBox(QPainter& p, const QRectF& box, double radius, const QColor& fill, const QColor& border,
+              double borderWidth)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    if (border.isValid() && border.alpha() > 0) {
+        const double half = borderWidth / 2;
+        p.setPen(QPen(border, borderWidth));
+        p.setBrush(fill);
+        p.drawRoundedRect(box.adjusted(half, half, -half, -half), radius - half, radius - half);
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(box, radius, radius);
+    }
+    p.restore();
+}
+
+void Qv2DashedBorderPainter::paint(QPainter& p, const QSizeF& size) const
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color_, 1.0);
+    pen.setDashPattern({3.0, 3.0});
+    pen.setCapStyle(Qt::FlatCap);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), radius_, radius_);
+    p.restore();
+}
+
+Qv2Spinner::Qv2Spinner(int side, double stroke, QWidget* parent)
+    : QWidget(parent), side_(side), stroke_(stroke), anim_(new QVariantAnimation(this))
+{
+    setFixedSize(side, side);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    anim_->setStartValue(0.0);
+    anim_->setEndValue(360.0);
+    anim_->setDuration(1000);
+    anim_->setLoopCount(-1);
+    connect(anim_, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        angle_ = v.toDouble();
+        update();
+    });
+}
+
+void Qv2Spinner::setColor(QColor c)
+{
+    color_ = c;
+    update();
+}
+
+void Qv2Spinner::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (Motion::enabled())
+        anim_->start();
+}
+
+void Qv2Spinner::hideEvent(QHideEvent* e)
+{
+    QWidget::hideEvent(e);
+    anim_->stop();
+}
+
+void Qv2Spinner::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(color_, stroke_);
+    pen.setCapStyle(Qt::RoundCap);
+    p.setPen(pen);
+    const double h = stroke_ / 2;
+    const QRectF r = QRectF(rect()).adjusted(h, h, -h, -h);
+    p.drawArc(r, int(-angle_ * 16), 270 * 16);
+}
+
+} // namespace orv

@@ -1,0 +1,81 @@
+#pragma once
+#include "core/theme/app_text.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <vector>
+
+class QPainter;
+class QVariantAnimation;
+
+namespace orv {
+
+// One piece of a painted content row: an icon, a dot, a text or a gap.
+struct RowPiece {
+    enum class Kind { Icon, Dot, Text, Gap };
+    Kind kind = Kind::Gap;
+    QString value; // icon name or text
+    double size = 0; // icon side, dot diameter or gap width
+    QColor color;
+    TextStyle style;
+
+    static RowPiece icon(QString name, double side, QColor c) { return {Kind::Icon, std::move(name), side, c, {}}; }
+    static RowPiece dot(double diameter, QColor c) { return {Kind::Dot, {}, diameter, c, {}}; }
+    static RowPiece gap(double width) { return {Kind::Gap, {}, width, {}, {}}; }
+    static RowPiece text(QString t, TextStyle s) { return {Kind::Text, std::move(t), 0, s.colorOr(Qt::black), s}; }
+};
+
+using RowPieces = std::vector<RowPiece>;
+
+// Size of the row as the widget would paint it (one line).
+QSizeF measureRow(const QWidget* widget, const RowPieces& pieces);
+// Paints the row centred in box (or from its start edge), in the widget's
+// direction: right-to-left reverses the order of the pieces.
+void paintRow(QPainter& p, const QWidget* widget, const QRectF& box, const RowPieces& pieces,
+              bool centred = true);
+
+// A filled rounded rectangle with an optional 1 px border drawn inside it.
+void paintBox(QPainter& p, const QRectF& box, double radius, const QColor& fill,
+              const QColor& border = QColor(), double borderWidth = 1.0);
+
+// Dashes 3 long every 6 along the outline of a rounded rectangle inset by
+// half a pixel, stroke 1.
+class Qv2DashedBorderPainter {
+public:
+    Qv2DashedBorderPainter(QColor color, double radius) : color_(color), radius_(radius) {}
+    void paint(QPainter& p, const QSizeF& size) const;
+    bool shouldRepaint(const Qv2DashedBorderPainter& old) const
+    {
+        return old.color_ != color_ || old.radius_ != radius_;
+    }
+
+private:
+    QColor color_;
+    double radius_;
+};
+
+// A circular progress indicator; spins while motion is on.
+class Qv2Spinner : public QWidget {
+    Q_OBJECT
+public:
+    Qv2Spinner(int side, double stroke, QWidget* parent = nullptr);
+    void setColor(QColor c);
+    QSize sizeHint() const override { return {side_, side_}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent*) override;
+    void hideEvent(QHideEvent*) override;
+
+private:
+    int side_;
+    double stroke_;
+    QColor color_;
+    double angle_ = 0;
+    QVariantAnimation* anim_;
+};
+
+} // namespace orv

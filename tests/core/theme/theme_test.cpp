@@ -1,0 +1,152 @@
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_text.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/qv2_palette.h"
+#include "core/theme/rtl.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+QRgb rgba(const QColor& c) { return c.rgba(); }
+
+TEST(Qv2PaletteTest, KeysHaveTheirDarkAndLightValues)
+{
+    struct Case {
+        const char* key;
+        QColor (Qv2Palette::*get)() const;
+        QRgb dark;
+        QRgb light;
+    };
+    const Case cases[] = {
+        {"danger", &Qv2Palette::danger, 0xFFDC2626, 0xFFDC2626},
+        {"outlineBtnBg", &Qv2Palette::outlineBtnBg, 0x00000000, 0xFFFFFFFF},
+        {"appBg", &Qv2Palette::appBg, 0xFF12161A, 0xFFEEF0EB},
+        {"modalBarrier", &Qv2Palette::modalBarrier, 0x99060A08, 0x5916201A},
+        {"vitalsPendHoverBorder", &Qv2Palette::vitalsPendHoverBorder, 0xFF4C5660, 0xFFA7AE9F},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(rgba((Qv2Palette(true).*c.get)()), c.dark);
+        EXPECT_EQ(rgba((Qv2Palette(false).*c.get)()), c.light);
+    }
+    EXPECT_EQ(rgba(Qv2Palette(true).pillRed().bg), 0x26E05A50u);
+    EXPECT_EQ(rgba(Qv2Palette(true).pillRed().fg), 0xFFF0928Au);
+    EXPECT_EQ(rgba(Qv2Palette(false).genderFemale().bg), 0xFFFDEDF5u);
+    EXPECT_EQ(rgba(Qv2Palette(false).genderFemale().fg), 0xFFEC4899u);
+}
+
+TEST(AppFontsTest, BuiltInConfigurationUsesThePrimaryFamilyForBothScripts)
+{
+    const FontConfig c = AppFonts::builtIn();
+    EXPECT_EQ(c.latinFamily, QStringLiteral("Plus Jakarta Sans"));
+    EXPECT_EQ(c.arabicFamily, QStringLiteral("Plus Jakarta Sans"));
+    EXPECT_EQ(c.latinSource, FontSource::google);
+    FontConfig other = c;
+    other.arabicSource = FontSource::byName;
+    EXPECT_NE(c, other);
+    EXPECT_NE(qHash(c), qHash(other));
+}
+
+TEST(AppTextTest, LetterSpacingIsDroppedOnlyInArabic)
+{
+    QWidget en, ar;
+    en.setLocale(QLocale(QStringLiteral("en")));
+    ar.setLocale(QLocale(QStringLiteral("ar")));
+    const TextSpec spec{.size = 12, .weight = weight::extraBold, .letterSpacing = 1.2};
+
+    EXPECT_EQ(qv2Text(&en, spec).letterSpacing, 1.2);
+    EXPECT_FALSE(qv2Text(&ar, spec).letterSpacing.has_value());
+    EXPECT_EQ(qv2Text(nullptr, spec).letterSpacing, 1.2);
+
+    const QFont f = qv2Text(&en, spec).font();
+    EXPECT_EQ(f.families().value(0), QStringLiteral("Plus Jakarta Sans"));
+    EXPECT_EQ(f.weight(), QFont::ExtraBold);
+    EXPECT_NEAR(f.letterSpacing(), 1.2, 0.02);
+    EXPECT_TRUE(qv2Tabular(qv2Text(&en, spec)).tabular);
+}
+
+TEST(AppTextTest, FontScopeGivesTheNearestScopesConfiguration)
+{
+    Observable<FontConfig> custom(FontConfig{QStringLiteral("Latin X"), FontSource::byName,
+                                             QStringLiteral("Arabic X"), FontSource::byName});
+    QWidget root;
+    auto* child = new QWidget(&root);
+    EXPECT_EQ(FontScope::of(child), AppFonts::active().value());
+    new FontScope(&root, custom);
+    EXPECT_EQ(FontScope::of(child).latinFamily, QStringLiteral("Latin X"));
+    child->setLocale(QLocale(QStringLiteral("ar")));
+    EXPECT_EQ(qv2Text(child).families.value(0), QStringLiteral("Arabic X"));
+}
+
+class AppThemeTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        AppTheme::apply(AppTheme::lightTheme(QLocale(QStringLiteral("en"))), qApp);
+    }
+};
+
+TEST_F(AppThemeTest, ThemesCarryTheirSchemes)
+{
+    const ThemeData light = AppTheme::lightTheme(QLocale(QStringLiteral("en")));
+    const ThemeData dark = AppTheme::darkTheme(QLocale(QStringLiteral("ar")));
+    EXPECT_EQ(light.pageBg.rgba(), 0xFFEEF0EBu);
+    EXPECT_EQ(dark.pageBg.rgba(), 0xFF12161Au);
+    EXPECT_EQ(dark.scheme.surface.rgba(), 0xFF191F24u);
+    EXPECT_EQ(light.selection.rgba(), 0x6672C6A2u);
+    EXPECT_EQ(light.direction(), Qt::LeftToRight);
+    EXPECT_EQ(dark.direction(), Qt::RightToLeft);
+    EXPECT_EQ(AppTheme::datePickerTheme(true).headerBg.rgba(), 0xFF191F24u);
+    EXPECT_EQ(AppTheme::datePickerTheme(false).dayDisabledText.rgba(), Qv2Palette(false).mutedLight().rgba());
+}
+
+TEST_F(AppThemeTest, SwitchingThemeAndLanguageRestylesOpenViewsAndKeepsTheirState)
+{
+    AppTheme::apply(AppTheme::lightTheme(QLocale(QStringLiteral("en"))), qApp);
+    QWidget view;
+    auto* layout = new QVBoxLayout(&view);
+    auto* field = new QLineEdit(&view);
+    auto* plain = new QWidget(&view);
+    layout->addWidget(field);
+    layout->addWidget(plain);
+    view.show();
+    field->setText(QStringLiteral("draft text"));
+    field->setCursorPosition(3);
+    EXPECT_FALSE(Qv2Palette::of(plain).isDark());
+
+    AppTheme::apply(AppTheme::darkTheme(QLocale(QStringLiteral("ar"))), qApp);
+
+    EXPECT_TRUE(Qv2Palette::of(plain).isDark());
+    EXPECT_TRUE(Qv2Palette::of(&view).isDark());
+    EXPECT_EQ(plain->layoutDirection(), Qt::RightToLeft);
+    EXPECT_EQ(plain->locale().language(), QLocale::Arabic);
+    EXPECT_EQ(field->text(), QStringLiteral("draft text"));
+    EXPECT_EQ(field->cursorPosition(), 3);
+
+    AppTheme::apply(AppTheme::lightTheme(QLocale(QStringLiteral("en"))), qApp);
+    EXPECT_FALSE(Qv2Palette::of(plain).isDark());
+    EXPECT_EQ(plain->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(plain->locale().language(), QLocale::English);
+}
+
+TEST(RtlTest, MirrorsRectanglesAndPositionsOnlyRightToLeft)
+{
+    const QRect box(0, 0, 100, 20);
+    const QRect start(0, 0, 10, 20);
+    EXPECT_EQ(rtl::visual(Qt::LeftToRight, box, start), start);
+    EXPECT_EQ(rtl::visual(Qt::RightToLeft, box, start), QRect(90, 0, 10, 20));
+    EXPECT_EQ(rtl::visual(Qt::RightToLeft, QRectF(box), QRectF(start)), QRectF(90, 0, 10, 20));
+    EXPECT_EQ(rtl::startX(Qt::RightToLeft, 100, 10), 90);
+    EXPECT_EQ(rtl::startX(Qt::LeftToRight, 100, 10), 10);
+    EXPECT_EQ(rtl::visualAlignment(Qt::RightToLeft, Qt::AlignLeading) & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight | Qt::AlignAbsolute);
+}
+
+} // namespace
+} // namespace orv

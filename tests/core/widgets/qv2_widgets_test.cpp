@@ -1,0 +1,142 @@
+#include "core/theme/motion.h"
+#include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/qv2_buttons.h"
+#include "core/widgets/qv2_widgets/qv2_chips.h"
+#include "core/widgets/qv2_widgets/qv2_section_header.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QTest>
+#include <QVariantAnimation>
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+void hover(QWidget* w)
+{
+    QEnterEvent e(QPointF(2, 2), QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)));
+    QApplication::sendEvent(w, &e);
+}
+
+TEST(Qv2HoverTest, TracksHoverAndPressAndRunsTheTapOnRelease)
+{
+    int taps = 0;
+    Qv2HoverBox box([](QPainter&, const QRect&, bool, bool) {});
+    box.resize(40, 40);
+    box.setOnTap([&] { ++taps; });
+    box.show();
+    hover(&box);
+    EXPECT_TRUE(box.hovered());
+    QTest::mousePress(&box, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(box.pressed());
+    EXPECT_EQ(taps, 0);
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(box.pressed());
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(box.cursor().shape(), Qt::PointingHandCursor);
+
+    box.setOnTap({});
+    QTest::mousePress(&box, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(box.pressed());
+    EXPECT_EQ(box.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(Qv2RowButtonTest, BusyButtonIgnoresTapsButStillShowsGhostHover)
+{
+    int taps = 0;
+    Qv2RowButton button(QStringLiteral("Save"), std::nullopt, Qv2SecondaryKind::ghost, [&] { ++taps; });
+    button.resize(button.sizeHint());
+    button.show();
+    EXPECT_EQ(button.sizeHint().height(), 40);
+
+    button.setBusy(true);
+    EXPECT_EQ(button.cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(taps, 0);
+    const QColor rest = button.colors().fill;
+    hover(&button);
+    EXPECT_EQ(button.colors().fill, Qv2Palette::of(&button).btnHover());
+    EXPECT_NE(button.colors().fill, rest);
+
+    button.setBusy(false);
+    EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(taps, 1);
+}
+
+TEST(Qv2RowButtonTest, PrimaryKindWinsAndSetsColoursAndPadding)
+{
+    const Qv2Palette p(false);
+    struct Case {
+        std::optional<Qv2PrimaryKind> primary;
+        std::optional<Qv2SecondaryKind> secondary;
+        QColor fill, text;
+        int weight, padding;
+    };
+    const Case cases[] = {
+        {Qv2PrimaryKind::green, Qv2SecondaryKind::danger, QColor::fromRgba(0xFF72C6A2), Qt::white, 700, 20},
+        {Qv2PrimaryKind::dark, std::nullopt, p.endVisitBg(), p.endVisitFg(), 700, 20},
+        {std::nullopt, Qv2SecondaryKind::danger, Qt::transparent, p.pillRed().fg, 600, 14},
+        {std::nullopt, Qv2SecondaryKind::attention, p.amberChip().bg, p.amberChip().fg, 600, 14},
+    };
+    for (const auto& c : cases) {
+        Qv2RowButton b(QStringLiteral("X"), c.primary, c.secondary, {});
+        const auto colors = b.colors();
+        EXPECT_EQ(colors.fill, c.fill);
+        EXPECT_EQ(colors.text, c.text);
+        EXPECT_EQ(colors.weight, c.weight);
+        EXPECT_EQ(colors.padding, c.padding);
+    }
+}
+
+TEST(Qv2RefreshButtonTest, TapWhileLoadingKeepsTheSpinAndRunsTheAction)
+{
+    int taps = 0;
+    Qv2RefreshButton button(QStringLiteral("Refresh"), [&] { ++taps; }, true);
+    button.show();
+    ASSERT_TRUE(button.isSpinning());
+    button.spinAnimation()->setCurrentTime(300);
+    const double before = button.turn();
+    EXPECT_LT(before, 0);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(taps, 1);
+    EXPECT_TRUE(button.isSpinning());
+    EXPECT_LE(button.turn(), before); // not restarted from 0
+
+    Qv2RefreshButton idle(QStringLiteral("Refresh"), [&] { ++taps; }, false);
+    EXPECT_FALSE(idle.isSpinning());
+    QTest::mouseClick(&idle, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(idle.isSpinning());
+    EXPECT_EQ(taps, 2);
+}
+
+TEST(Qv2SectionHeaderTest, CountChipOnlyWithACountAndNoSpacingInArabic)
+{
+    Qv2SectionHeader plain(Qt::red, QStringLiteral("WAITING"), std::nullopt, 0);
+    plain.show();
+    EXPECT_FALSE(plain.countChip()->isVisible());
+    EXPECT_GT(plain.labelWidget()->font().letterSpacing(), 1.0);
+
+    Qv2SectionHeader counted(Qt::red, QStringLiteral("WAITING"), Qv2SectionHeader::Count{12, Qv2Palette(false).neutralChip()}, 0);
+    counted.setLocale(QLocale(QStringLiteral("ar")));
+    counted.show();
+    EXPECT_TRUE(counted.countChip()->isVisible());
+    EXPECT_EQ(counted.countChip()->text(), QString(QChar(0x200E)) + QChar(0x0661) + QChar(0x0662) + QChar(0x200E));
+    EXPECT_EQ(counted.labelWidget()->font().letterSpacing(), 0.0);
+}
+
+TEST(Qv2ChipsTest, NumbersFollowTheWidgetsLanguage)
+{
+    Qv2CountChip chip(1234567, Qv2Palette(false).neutralChip());
+    EXPECT_EQ(chip.text(), QStringLiteral("1,234,567"));
+    Qv2NumBadge badge(7, Qt::black, Qt::white, 46, 18);
+    badge.setLocale(QLocale(QStringLiteral("ar")));
+    EXPECT_EQ(badge.text(), QString(QChar(0x200E)) + QChar(0x0667) + QChar(0x200E));
+    EXPECT_EQ(badge.sizeHint(), QSize(46, 46));
+}
+
+} // namespace
+} // namespace orv
