@@ -1,4 +1,5 @@
 #include "core/router/app_router.h"
+#include "core/router/nav_log_observer.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
@@ -311,6 +312,35 @@ TEST_F(RouterTest, PagesFadeInOverThreeHundredAndOutOverTwoHundredFiftyMilliseco
     flushDeletes();
     EXPECT_FALSE(leaving);
     EXPECT_EQ(router.host()->transition()->duration(), 300);
+}
+
+TEST_F(RouterTest, NavigationLogNamesRoutesWithoutTheirQuery)
+{
+    QStringList lines;
+    auto sub = LogHub::instance().records().listen([&](const LogRecord& r) {
+        if (r.loggerName == u"Nav")
+            lines << r.message;
+    });
+    NavLogObserver navLog;
+    signedIn.set(true);
+    auto c = config();
+    c.observers = {&navLog};
+    AppRouter router(std::move(c));
+    router.push(u"/contacts?phone=0770"_s);
+    router.pop();
+    router.go(u"/"_s);
+    navLog.didReplace(nullptr, nullptr);
+    const NavRoute unnamed{std::nullopt, u"QLabel"_s};
+    navLog.didReplace(&unnamed, nullptr);
+    EXPECT_EQ(lines, (QStringList{
+                         u"push /account (from -)"_s,
+                         u"push /contacts?\u2026 (from /account)"_s,
+                         u"pop /contacts?\u2026 \u2192 /account"_s,
+                         u"push / (from -)"_s,
+                         u"remove /account"_s,
+                         u"replace - \u2192 -"_s,
+                         u"replace - \u2192 QLabel"_s,
+                     }));
 }
 
 } // namespace

@@ -1,0 +1,59 @@
+#pragma once
+#include "core/async/subscription.h"
+#include "core/logging/file_log_sink.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+
+#include <functional>
+#include <optional>
+
+namespace orv {
+
+class Clock;
+
+// Where the session log lives and what it reads; the composition root
+// passes the real ones, tests a temporary folder and a fixed clock.
+struct AppLogEnvironment {
+    // The application-support folder; its "logs" folder holds the files.
+    std::function<QString()> applicationSupportFolder;
+    // The stored "verboseLogging" switch (none when not stored) and how a
+    // new value is stored.
+    std::function<std::optional<bool>()> readVerbose;
+    std::function<QCoro::Task<>(bool)> storeVerbose;
+    const Clock* clock = nullptr;
+    // The header's "os:" and "locale:" texts; the platform's when empty.
+    QString osText;
+    QString localeTag;
+};
+
+// The session log: one file per run in "<application-support>/logs",
+// header, every record of every logger, and a footer on a clean shutdown.
+// Process-wide; init() never fails to its caller.
+class AppLog {
+public:
+    static constexpr int kKeptFiles = 20;
+    static constexpr qint64 kMaxAgeMs = 14LL * 24 * 60 * 60 * 1000;
+
+    static void init(AppLogEnvironment environment);
+    static void writeSessionHeader(const QString& version);
+    static void writeSessionFooter();
+
+    // Applies at once; completes when stored.
+    static QCoro::Task<> setVerbose(bool on);
+    static bool verbose();
+
+    static std::optional<QString> logsDirectory();
+    static const FileLogSink* sink();
+
+    // "session-YYYY-MM-DD_HH-MM-SS.log" for a local time.
+    static QString fileNameFor(const QDateTime& localTime);
+    // Keeps the newest kKeptFiles "session-" files and deletes older ones
+    // only once they are more than kMaxAgeMs old.
+    static void pruneOld(const QString& folder, const QDateTime& now);
+
+    // Stops routing records and forgets the sink (tests, orderly exit).
+    static void close();
+};
+
+} // namespace orv

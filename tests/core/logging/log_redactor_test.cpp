@@ -1,0 +1,145 @@
+#include "core/logging/log_redactor.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace Qt::StringLiterals;
+using Json = LogRedactor::Json;
+
+namespace {
+
+struct TextCase {
+    QString input;
+    QString expected;
+};
+
+template <typename F>
+void expectEach(const std::vector<TextCase>& cases, F f)
+{
+    for (const auto& c : cases)
+        EXPECT_EQ(f(c.input), c.expected) << c.input.toStdString();
+}
+
+TEST(LogRedactor, MasksQueryValuesExceptVisibleKeys)
+{
+    const std::vector<TextCase> cases{
+        {u"/patients/"_s, u"/patients/"_s},
+        {u"/patients/?"_s, u"/patients/?"_s},
+        {u"/p/?page=2&q=abc&limit="_s, u"/p/?page=2&q=***&limit="_s},
+        {u"/p/?Page=2&PATIENT_ID=9"_s, u"/p/?Page=2&PATIENT_ID=9"_s},
+        {u"/p/?flag&phone=%2B9647701234567"_s, u"/p/?flag&phone=***"_s},
+        {u"/p/?a=b=c&date=2025-01-02&x=1?y=2"_s, u"/p/?a=***&date=2025-01-02&x=***"_s},
+    };
+    expectEach(cases, LogRedactor::maskUrlQuery);
+}
+
+TEST(LogRedactor, StripsTheWholeQuery)
+{
+    const std::vector<TextCase> cases{
+        {u"/auth"_s, u"/auth"_s},
+        {u"/auth?"_s, u"/auth?\u2026"_s},
+        {u"/auth?next=/a?b"_s, u"/auth?\u2026"_s},
+    };
+    expectEach(cases, LogRedactor::stripUrlQuery);
+}
+
+TEST(LogRedactor, MasksHeadersWhoseNamesSuggestCredentialsKeepingOrder)
+{
+    const LogRedactor::Headers in{
+        {u"Content-Type"_s, u"application/json"_s}, {u"Authorization"_s, u"Bearer abc"_s},
+        {u"X-Refresh-Token"_s, u"r"_s},             {u"Cookie"_s, u"c"_s},
+        {u"X-Api-Key"_s, u"k"_s},                   {u"apikey"_s, u"k"_s},
+        {u"x-auth-user"_s, u"u"_s},                 {u"X-Request-Id"_s, u"42"_s},
+    };
+    const LogRedactor::Headers expected{
+        {u"Content-Type"_s, u"application/json"_s}, {u"Authorization"_s, u"***"_s},
+        {u"X-Refresh-Token"_s, u"***"_s},           {u"Cookie"_s, u"***"_s},
+        {u"X-Api-Key"_s, u"***"_s},                 {u"apikey"_s, u"***"_s},
+        {u"x-auth-user"_s, u"***"_s},               {u"X-Request-Id"_s, u"42"_s},
+    };
+    EXPECT_EQ(LogRedactor::redactHeaders(in), expected);
+}
+
+TEST(LogRedactor, MasksPersonalJsonKeysAtAnyDepthAndKeepsEverythingElse)
+{
+    const Json in = Json::parse(R"({
+        "id": 70, "fee": 70.0, "Phone": "0770",
+        "patients": [{"FullName": "A B", "age": 3}, {"email": "a@b.co"}],
+        "phone_number": {"name": "x", "kept": true},
+        "token": {"access": "t"}, "refreshToken": "r", "dob": null
+    })");
+    const Json expected = Json::parse(R"({
+        "id": 70, "fee": 70.0, "Phone": "***",
+        "patients": [{"FullName": "***", "age": 3}, {"email": "***"}],
+        "phone_number": {"name": "***", "kept": true},
+        "token": "***", "refreshToken": "***", "dob": "***"
+    })");
+    const Json out = LogRedactor::redactJson(in);
+    EXPECT_EQ(out, expected);
+    // Key order and the integer/real distinction survive.
+    EXPECT_EQ(out.dump(), expected.dump());
+    EXPECT_EQ(LogRedactor::redactJson(Json("plain")), Json("plain"));
+}
+
+TEST(LogRedactor, EncodesMaskedBodiesPrettyOrCompact)
+{
+    EXPECT_EQ(LogRedactor::redactJsonPretty(u"{\"name\":\"Ali\",\"ids\":[1,2]}"_s),
+              u"{\n  \"name\": \"***\",\n  \"ids\": [\n    1,\n    2\n  ]\n}"_s);
+    EXPECT_EQ(LogRedactor::redactJsonPretty(Json{{"pin", 1234}}), u"{\n  \"pin\": \"***\"\n}"_s);
+    EXPECT_EQ(LogRedactor::redactJsonString(u"{\"seq\": 4, \"type\": \"x\", \"mobile\": \"0770\"}"_s),
+              u"{\"seq\":4,\"type\":\"x\",\"mobile\":\"***\"}"_s);
+
+    // Not JSON: scrubbed free text; pretty also cuts, compact does not.
+    const QString broken = u"oops a@b.com +964 770 123 4567 "_s + QString(3000, u'x');
+    const QString scrubbed = u"oops ***@*** *** "_s + QString(3000, u'x');
+    EXPECT_EQ(LogRedactor::redactJsonString(broken), scrubbed);
+    EXPECT_EQ(LogRedactor::redactJsonPretty(broken), scrubbed.left(3000) + u"\n\u2026(+17 more chars)"_s);
+}
+
+TEST(LogRedactor, ScrubsEmailsAndPhoneRunsInFreeText)
+{
+    const std::vector<TextCase> cases{
+        {u"mail ali.b+x@mail.example.com now"_s, u"mail ***@*** now"_s},
+        {u"call 0770-123-4567 or +9647701234567"_s, u"call *** or ***"_s},
+        {u"visit on 2025-03-04"_s, u"visit on ***"_s},
+        {u"id 12345678 stays"_s, u"id 12345678 stays"_s},
+        {u"id 123456789 goes"_s, u"id *** goes"_s},
+    };
+    expectEach(cases, LogRedactor::scrubErrorMessage);
+}
+
+TEST(LogRedactor, CutsAfterThreeThousandCharacters)
+{
+    const QString exact(3000, u'a');
+    EXPECT_EQ(LogRedactor::truncate(exact), exact);
+    EXPECT_EQ(LogRedactor::truncate(exact + u'b'), exact + u"\n\u2026(+1 more chars)"_s);
+}
+
+TEST(LogRedactor, DescribesBodiesBySizeAndKind)
+{
+    const std::vector<std::pair<qint64, QString>> sizes{
+        {0, u"0 B"_s},          {1023, u"1023 B"_s},        {1024, u"1.0 KB"_s},
+        {1536, u"1.5 KB"_s},    {1048575, u"1024.0 KB"_s},  {1048576, u"1.0 MB"_s},
+        {5 * 1048576 + 524288, u"5.5 MB"_s},
+    };
+    for (const auto& [n, text] : sizes)
+        EXPECT_EQ(LogRedactor::formatBytes(n), text) << n;
+
+    const std::vector<std::pair<std::optional<QString>, QString>> kinds{
+        {std::nullopt, u"body"_s},
+        {u"Application/JSON; charset=utf-8"_s, u"json"_s},
+        {u"application/xhtml+xml"_s, u"html"_s},
+        {u"application/xml"_s, u"xml"_s},
+        {u"multipart/form-data"_s, u"form"_s},
+        {u"text/plain"_s, u"text"_s},
+        {u"image/png"_s, u"body"_s},
+    };
+    for (const auto& [type, kind] : kinds)
+        EXPECT_EQ(LogRedactor::bodyKind(type), kind) << type.value_or(u"none"_s).toStdString();
+
+    // Text is measured in UTF-8 bytes; a decoded value by its compact encoding.
+    EXPECT_EQ(LogRedactor::describeBody(u"\u0628\u0628"_s, u"text/plain"_s), u"4 B text"_s);
+    EXPECT_EQ(LogRedactor::describeBody(Json{{"a", 1}}, u"application/json"_s), u"7 B json"_s);
+}
+
+} // namespace
