@@ -1,0 +1,27 @@
+#pragma once
+#include "core/phone/phone_country.h"
+#include "core/widgets/qv2_widgets/qv2_hover.h"
+
+namespace orv {
+
+// The prefix of every phone input: flag, "+code", a drop-down arrow and a
+// thin separator; a tap runs the action (callers open the country picker).
+class CountryDialChip : public Qv2Hover {
+    Q_OBJECT
+public:
+    CountryDialChip(PhoneCountry country, std::function<void()> onTap, QWidget* parent = nullptr);
+
+    void setCountry(PhoneCountry country);
+    const PhoneCountry& country() const { return country_; }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    PhoneCountry country_;
+};
+
+} // namespace orv
