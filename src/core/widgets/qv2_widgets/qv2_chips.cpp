@@ -1,5 +1,6 @@
 #include "core/widgets/qv2_widgets/qv2_chips.h"
 
+#include "core/l10n/digit_localization.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 
 #include <QEvent>
@@ -66,14 +67,7 @@ RowPieces Qv2StatusPill::pieces() const
 
 QString localizedNumber(const QWidget* widget, qint64 n)
 {
-    QString s = QLocale(QLocale::English).toString(n);
-    if (!isArabicContext(widget))
-        return s;
-    for (QChar& c : s) {
-        if (c >= u'0' && c <= u'9')
-            c = QChar(0x0660 + (c.unicode() - u'0'));
-    }
-    return QChar(0x200E) + s + QChar(0x200E);
+    return NumLocalization::toLocalized(n, widget ? widget->locale() : QLocale(QLocale::English));
 }
 
 Qv2CountChip::Qv2CountChip(qint64 count, Qv2Pill pill, QWidget* parent)

@@ -4,6 +4,8 @@
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 
 #include <QFontMetricsF>
+#include <QApplication>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -85,6 +87,26 @@ void paintRow(QPainter& p, const QWidget* widget, const QRectF& box, const RowPi
         x += w;
         remaining -= w;
     }
+}
+
+void applyTextStyle(QLabel* label, const TextStyle& style)
+{
+    label->setTextFormat(Qt::PlainText);
+    // Over the surroundings' font, not the label's own earlier style.
+    const QWidget* parent = label->parentWidget();
+    label->setFont(style.font(parent ? parent->font() : QApplication::font()));
+    if (style.color) {
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::WindowText, *style.color);
+        label->setPalette(pal);
+    }
+}
+
+QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    applyTextStyle(label, style);
+    return label;
 }
 
 void paintBox(QPainter& p, const QRectF& box, double radius, const QColor& fill, const QColor& border,

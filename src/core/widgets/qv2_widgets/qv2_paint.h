@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class QLabel;
 class QPainter;
 class QVariantAnimation;
 
@@ -36,6 +37,11 @@ QSizeF measureRow(const QWidget* widget, const RowPieces& pieces);
 // direction: right-to-left reverses the order of the pieces.
 void paintRow(QPainter& p, const QWidget* widget, const QRectF& box, const RowPieces& pieces,
               bool centred = true);
+
+// Font and colour of a style on a label (plain text only).
+void applyTextStyle(QLabel* label, const TextStyle& style);
+// A label of plain text in a style.
+QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent);
 
 // A filled rounded rectangle with an optional 1 px border drawn inside it.
 void paintBox(QPainter& p, const QRectF& box, double radius, const QColor& fill,

@@ -81,10 +81,7 @@ void Qv2SectionHeader::refresh()
     const Qv2Palette p = Qv2Palette::of(this);
     const TextStyle style = qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = p.navText(),
                                            .letterSpacing = 1.2});
-    label_->setFont(style.font(font()));
-    QPalette lp = label_->palette();
-    lp.setColor(QPalette::WindowText, *style.color);
-    label_->setPalette(lp);
+    applyTextStyle(label_, style);
     chipGap_->setVisible(count_.has_value());
     chip_->setVisible(count_.has_value());
     if (count_) {
