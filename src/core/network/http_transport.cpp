@@ -1,0 +1,283 @@
+#include "core/network/http_transport.h"
+
+#include "core/network/url_policy.h"
+
+#include <QCoroNetworkReply>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+
+namespace orv {
+
+QUrl resolveRequestUrl(const QUrl& base, const QString& path, const QueryParams& query)
+{
+    QString pathPart = path;
+    QString queryPart;
+    if (const auto mark = path.indexOf(QLatin1Char('?')); mark >= 0) {
+        pathPart = path.left(mark);
+        queryPart = path.mid(mark + 1);
+    }
+
+    QUrl url;
+    if (pathPart.startsWith(QLatin1String("http://"), Qt::CaseInsensitive)
+        || pathPart.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
+        url = QUrl(pathPart, QUrl::TolerantMode);
+    } else {
+        url = base;
+        QString basePath = base.path(QUrl::FullyDecoded);
+        while (basePath.endsWith(QLatin1Char('/')))
+            basePath.chop(1);
+        const QString rel = pathPart.startsWith(QLatin1Char('/')) ? pathPart : QLatin1Char('/') + pathPart;
+        url.setPath(basePath + rel, QUrl::DecodedMode);
+    }
+
+    for (const auto& [key, value] : query) {
+        if (!queryPart.isEmpty())
+            queryPart += QLatin1Char('&');
+        queryPart += QString::fromLatin1(QUrl::toPercentEncoding(key)) + QLatin1Char('=')
+            + QString::fromLatin1(QUrl::toPercentEncoding(value));
+    }
+    if (!queryPart.isEmpty())
+        url.setQuery(queryPart, QUrl::TolerantMode);
+    return url;
+}
+
+void decodeJsonBody(HttpResponse& response)
+{
+    response.data = nullptr;
+    const QString type = response.headers.value(u"content-type").value_or(QString());
+    const QString mime = type.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
+    response.isJson = mime == QLatin1String("application/json") || mime == QLatin1String("text/json")
+        || mime.endsWith(QLatin1String("+json"));
+    if (!response.isJson || response.raw.isEmpty() || response.request.responseType != ResponseType::Json)
+        return;
+    Json parsed = Json::parse(response.raw.cbegin(), response.raw.cend(), nullptr, false);
+    if (!parsed.is_discarded())
+        response.data = std::move(parsed);
+}
+
+namespace {
+
+enum class Phase { Connecting, Sending, Receiving };
+
+// The live state of one exchange, shared with its signal handlers and timer.
+struct Exchange : std::enable_shared_from_this<Exchange> {
+    explicit Exchange(TimerSource& timers) : timer(timers) {}
+
+    QPointer<QNetworkReply> reply;
+    ScopedTimer timer;
+    Phase phase = Phase::Connecting;
+    bool hasBody = false;
+    bool certificateRejected = false;
+    std::chrono::milliseconds connectTimeout{0}, sendTimeout{0}, receiveTimeout{0};
+    std::optional<HttpErrorKind> abortKind;
+    QString abortMessage;
+
+    void enter(Phase next)
+    {
+        phase = next;
+        const auto limit = next == Phase::Connecting ? connectTimeout
+            : next == Phase::Sending                 ? sendTimeout
+                                                     : receiveTimeout;
+        if (limit.count() <= 0) {
+            timer.stop();
+            return;
+        }
+        const auto kind = next == Phase::Connecting ? HttpErrorKind::ConnectionTimeout
+            : next == Phase::Sending                ? HttpErrorKind::SendTimeout
+                                                    : HttpErrorKind::ReceiveTimeout;
+        std::weak_ptr<Exchange> weak = weak_from_this();
+        timer.start(limit, [weak, kind, limit] {
+            if (auto self = weak.lock())
+                self->abortWith(kind, QStringLiteral("no progress within %1 ms").arg(limit.count()));
+        });
+    }
+
+    void connected()
+    {
+        if (phase == Phase::Connecting)
+            enter(hasBody ? Phase::Sending : Phase::Receiving);
+    }
+
+    void abortWith(HttpErrorKind kind, const QString& message)
+    {
+        if (abortKind)
+            return;
+        abortKind = kind;
+        abortMessage = message;
+        timer.stop();
+        if (reply)
+            reply->abort();
+    }
+};
+
+HttpErrorKind kindOfNetworkError(QNetworkReply::NetworkError error, bool certificateRejected)
+{
+    switch (error) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return certificateRejected ? HttpErrorKind::BadCertificate : HttpErrorKind::ConnectionError;
+    case QNetworkReply::OperationCanceledError:
+        return HttpErrorKind::Cancel;
+    case QNetworkReply::TimeoutError:
+        return HttpErrorKind::ConnectionTimeout;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return HttpErrorKind::ConnectionError;
+    default:
+        return HttpErrorKind::Unknown;
+    }
+}
+
+// Errors below 200 are the transport's own; above are HTTP statuses.
+bool isTransportFailure(QNetworkReply::NetworkError error)
+{
+    return error != QNetworkReply::NoError && int(error) < 200;
+}
+
+QByteArray encodeBody(const RequestBody& body)
+{
+    if (const auto* json = std::get_if<Json>(&body))
+        return QByteArray::fromStdString(json->dump());
+    if (const auto* bytes = std::get_if<QByteArray>(&body))
+        return *bytes;
+    return {};
+}
+
+HttpError makeError(HttpErrorKind kind, RequestOptions request, QString message,
+                    std::optional<HttpResponse> response = std::nullopt)
+{
+    return HttpError{kind, std::move(request), std::move(response), std::move(message)};
+}
+
+} // namespace
+
+HttpTransport::HttpTransport(TimerSource& timers)
+    : timers_(&timers), manager_(std::make_unique<QNetworkAccessManager>())
+{
+    manager_->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+}
+
+HttpTransport::~HttpTransport() = default;
+
+QCoro::Task<HttpResult> HttpTransport::perform(RequestOptions options, QUrl url)
+{
+    if (auto problem = insecureAddressProblem(url))
+        co_return std::unexpected(makeError(HttpErrorKind::Unknown, std::move(options), *problem));
+    if (options.cancelToken && options.cancelToken->isCancelled())
+        co_return std::unexpected(makeError(HttpErrorKind::Cancel, std::move(options), QStringLiteral("cancelled")));
+
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : options.headers.entries())
+        request.setRawHeader(name.toLatin1(), value.toUtf8());
+
+    const QByteArray body = encodeBody(options.body);
+    const QByteArray verb = httpMethodName(options.method).toLatin1();
+    QNetworkReply* reply = nullptr;
+    switch (options.method) {
+    case HttpMethod::Get: reply = manager_->get(request); break;
+    case HttpMethod::Post: reply = manager_->post(request, body); break;
+    case HttpMethod::Put: reply = manager_->put(request, body); break;
+    case HttpMethod::Delete:
+        reply = options.hasBody() ? manager_->sendCustomRequest(request, verb, body) : manager_->deleteResource(request);
+        break;
+    case HttpMethod::Patch: reply = manager_->sendCustomRequest(request, verb, body); break;
+    }
+
+    auto exchange = std::make_shared<Exchange>(*timers_);
+    exchange->reply = reply;
+    exchange->hasBody = !body.isEmpty();
+    exchange->connectTimeout = options.connectTimeout.value_or(std::chrono::milliseconds(0));
+    exchange->sendTimeout = options.sendTimeout.value_or(std::chrono::milliseconds(0));
+    exchange->receiveTimeout = options.receiveTimeout.value_or(std::chrono::milliseconds(0));
+    std::weak_ptr<Exchange> weak = exchange;
+
+    QObject::connect(reply, &QNetworkReply::encrypted, reply, [weak] {
+        if (auto ex = weak.lock())
+            ex->connected();
+    });
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [weak](const QList<QSslError>&) {
+        if (auto ex = weak.lock())
+            ex->certificateRejected = true;
+    });
+    // requestSent comes once the head is out, so with a body the send phase
+    // lasts until the upload reports its last byte.
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [weak] {
+        auto ex = weak.lock();
+        if (!ex)
+            return;
+        if (!ex->hasBody)
+            ex->enter(Phase::Receiving);
+        else
+            ex->connected();
+    });
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [weak](qint64 sent, qint64 total) {
+        auto ex = weak.lock();
+        if (!ex || sent <= 0 || ex->phase == Phase::Receiving)
+            return;
+        ex->enter(total > 0 && sent >= total ? Phase::Receiving : Phase::Sending);
+    });
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [weak] {
+        if (auto ex = weak.lock())
+            ex->enter(Phase::Receiving);
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [weak](qint64 received, qint64) {
+        auto ex = weak.lock();
+        if (ex && received > 0)
+            ex->enter(Phase::Receiving);
+    });
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [weak](const QUrl& target) {
+        auto ex = weak.lock();
+        if (!ex)
+            return;
+        if (auto problem = insecureAddressProblem(target))
+            ex->abortWith(HttpErrorKind::Unknown, QStringLiteral("redirect refused: ") + *problem);
+        else if (ex->reply)
+            Q_EMIT ex->reply->redirectAllowed();
+    });
+    if (options.cancelToken) {
+        options.cancelToken->onCancel([weak] {
+            if (auto ex = weak.lock())
+                ex->abortWith(HttpErrorKind::Cancel, QStringLiteral("cancelled"));
+        });
+    }
+
+    exchange->enter(Phase::Connecting);
+    co_await reply;
+    exchange->timer.stop();
+    reply->deleteLater();
+
+    if (exchange->abortKind)
+        co_return std::unexpected(makeError(*exchange->abortKind, std::move(options), exchange->abortMessage));
+
+    const auto networkError = reply->error();
+    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportFailure(networkError) || !statusAttribute.isValid()) {
+        const auto kind = kindOfNetworkError(networkError, exchange->certificateRejected);
+        co_return std::unexpected(makeError(kind, std::move(options), reply->errorString()));
+    }
+
+    HttpResponse response;
+    response.status = statusAttribute.toInt();
+    for (const auto& [name, value] : reply->rawHeaderPairs())
+        response.headers.add(QString::fromLatin1(name).toLower(), QString::fromUtf8(value));
+    response.raw = reply->readAll();
+    response.request = std::move(options);
+    decodeJsonBody(response);
+
+    if (response.request.accepts(response.status))
+        co_return response;
+    const QString message = QStringLiteral("status %1").arg(response.status);
+    RequestOptions failed = response.request;
+    co_return std::unexpected(makeError(HttpErrorKind::BadResponse, std::move(failed), message, std::move(response)));
+}
+
+} // namespace orv

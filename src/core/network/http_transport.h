@@ -1,0 +1,43 @@
+#pragma once
+#include "core/network/http_types.h"
+#include "core/time/timer_source.h"
+
+#include <QCoroTask>
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace orv {
+
+// The address of a request: an absolute path is taken as it is; a relative
+// one is appended to the base address's path. A "?query" in the path is kept
+// as written; every entry of `query` is percent-encoded (a "+" goes out as
+// "%2B").
+QUrl resolveRequestUrl(const QUrl& base, const QString& path, const QueryParams& query);
+
+// Sends one exchange over QNetworkAccessManager: the address rule, the three
+// time-outs (idle time per phase, on the given timer source), standard TLS
+// validation, redirects re-checked against the address rule, JSON decoding
+// and the accepted-status rule. Interceptors are the clients' business.
+class HttpTransport {
+public:
+    explicit HttpTransport(TimerSource& timers);
+    ~HttpTransport();
+    HttpTransport(const HttpTransport&) = delete;
+    HttpTransport& operator=(const HttpTransport&) = delete;
+
+    // The options' time-outs must be set; zero or less means none.
+    QCoro::Task<HttpResult> perform(RequestOptions options, QUrl url);
+
+private:
+    TimerSource* timers_;
+    std::unique_ptr<QNetworkAccessManager> manager_;
+};
+
+// Decodes a JSON answer into response.data (left null when the body is
+// empty, not JSON or malformed).
+void decodeJsonBody(HttpResponse& response);
+
+} // namespace orv

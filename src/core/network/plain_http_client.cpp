@@ -1,0 +1,51 @@
+#include "core/network/plain_http_client.h"
+
+#include "core/network/http_transport.h"
+
+namespace orv {
+
+namespace {
+QCoro::Task<HttpResult> performWith(std::shared_ptr<HttpTransport> transport, RequestOptions options, QUrl url)
+{
+    co_return co_await transport->perform(std::move(options), std::move(url));
+}
+} // namespace
+
+PlainHttpClient::PlainHttpClient(TransferTimeouts timeouts, TimerSource& timers)
+    : timeouts_(timeouts), transport_(std::make_shared<HttpTransport>(timers))
+{
+}
+
+PlainHttpClient::~PlainHttpClient() = default;
+
+RequestOptions PlainHttpClient::optionsFor(HttpMethod method, const QUrl& url, std::shared_ptr<CancelToken> cancel) const
+{
+    RequestOptions options;
+    options.method = method;
+    // The query of a pre-signed address is a credential: keep it out of the
+    // request record that errors carry into logs.
+    options.path = url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo);
+    options.connectTimeout = timeouts_.connect;
+    options.sendTimeout = timeouts_.send;
+    options.receiveTimeout = timeouts_.receive;
+    options.responseType = ResponseType::Bytes;
+    options.cancelToken = std::move(cancel);
+    return options;
+}
+
+QCoro::Task<HttpResult> PlainHttpClient::upload(QUrl url, QByteArray bytes, QString contentType,
+                                                std::shared_ptr<CancelToken> cancel)
+{
+    auto options = optionsFor(HttpMethod::Put, url, std::move(cancel));
+    options.body = std::move(bytes);
+    options.headers.set(QStringLiteral("content-type"),
+                        contentType.isEmpty() ? QStringLiteral("application/octet-stream") : contentType);
+    return performWith(transport_, std::move(options), std::move(url));
+}
+
+QCoro::Task<HttpResult> PlainHttpClient::download(QUrl url, std::shared_ptr<CancelToken> cancel)
+{
+    return performWith(transport_, optionsFor(HttpMethod::Get, url, std::move(cancel)), std::move(url));
+}
+
+} // namespace orv

@@ -1,0 +1,30 @@
+#include "core/network/url_policy.h"
+
+#include <QHostAddress>
+
+namespace orv {
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress address;
+    return address.setAddress(host) && address.isLoopback();
+}
+
+std::optional<QString> insecureAddressProblem(const QUrl& url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return QStringLiteral("invalid address");
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https") || scheme == QLatin1String("wss"))
+        return std::nullopt;
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("ws")) {
+        if (isLoopbackHost(url.host()))
+            return std::nullopt;
+        return QStringLiteral("refusing plain %1 to a non-loopback host; use %2").arg(scheme, QString(scheme + QLatin1Char('s')));
+    }
+    return QStringLiteral("unsupported scheme \"%1\"").arg(scheme);
+}
+
+} // namespace orv

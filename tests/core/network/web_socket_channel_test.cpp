@@ -1,0 +1,107 @@
+#include "core/network/web_socket_channel.h"
+#include "fake_service.h"
+#include "fake_session.h"
+#include "support/task_runner.h"
+
+#include <QSignalSpy>
+#include <QTcpServer>
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::fake;
+
+namespace {
+
+const QString kPhone = QStringLiteral("+9647701234567");
+
+class WebSocketChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.listen());
+        session.addUser(kPhone, Json{{"id", 7}});
+        QObject::connect(&channel, &WebSocketChannel::textFrameReceived,
+                         [this](const QString& f) { frames << f; });
+    }
+
+    HttpHeaders bearer(const QString& token) const
+    {
+        return HttpHeaders{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token}};
+    }
+
+    FakeService service;
+    FakeSession session{service};
+    WebSocketChannel channel;
+    QStringList frames;
+};
+
+} // namespace
+
+TEST_F(WebSocketChannelTest, HeadersReachTheServiceAndAnUnknownTokenEndsWith4001)
+{
+    QSignalSpy closed(&channel, &WebSocketChannel::closed);
+    const auto opened = test::await(channel.open(service.socketUrl(QStringLiteral("/ws/notifications/")),
+                                                 bearer(QStringLiteral("not-a-token"))));
+    ASSERT_TRUE(opened) << opened.error().toStdString();
+    ASSERT_TRUE(closed.count() > 0 || closed.wait(3000));
+
+    EXPECT_EQ(channel.closeCode(), 4001);
+    ASSERT_NE(service.lastSocket(), nullptr);
+    EXPECT_EQ(service.lastSocket()->path(), QStringLiteral("/ws/notifications/"));
+    EXPECT_EQ(service.lastSocket()->headers().value(u"authorization"), QStringLiteral("Bearer not-a-token"));
+}
+
+TEST_F(WebSocketChannelTest, DeliversTextFramesInOrderAndReportsTheServicesCloseCode)
+{
+    QSignalSpy closed(&channel, &WebSocketChannel::closed);
+    const auto token = session.signIn(kPhone).accessToken;
+    const auto opened = test::await(channel.open(service.socketUrl(QStringLiteral("/ws/11/queue/")), bearer(token)));
+    ASSERT_TRUE(opened) << opened.error().toStdString();
+    FakeSocket* peer = service.lastSocket();
+    ASSERT_NE(peer, nullptr);
+
+    peer->send(Json{{"type", "snapshot"}});
+    peer->sendHeartbeat();
+    peer->skip(2);
+    peer->send(Json{{"type", "entry_updated"}});
+    peer->close(4003, QStringLiteral("clinic access withdrawn"));
+    ASSERT_TRUE(closed.wait(3000));
+
+    EXPECT_EQ(frames, (QStringList{QStringLiteral(R"({"type":"snapshot","seq":1})"),
+                                   QStringLiteral(R"({"type":"heartbeat","seq":2})"),
+                                   QStringLiteral(R"({"type":"entry_updated","seq":5})")}));
+    EXPECT_EQ(channel.closeCode(), 4003);
+    EXPECT_EQ(channel.closeReason(), QStringLiteral("clinic access withdrawn"));
+    EXPECT_FALSE(channel.isOpen());
+}
+
+TEST_F(WebSocketChannelTest, DroppedConnectionEndsWithoutACloseCode)
+{
+    QSignalSpy closed(&channel, &WebSocketChannel::closed);
+    const auto token = session.signIn(kPhone).accessToken;
+    ASSERT_TRUE(test::await(channel.open(service.socketUrl(QStringLiteral("/ws/notifications/")), bearer(token))));
+    service.lastSocket()->drop();
+    ASSERT_TRUE(closed.wait(3000));
+    EXPECT_EQ(channel.closeCode(), std::nullopt);
+}
+
+TEST_F(WebSocketChannelTest, OpenFailsForARefusedAddressAndForAClosedPort)
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    const QUrl addresses[] = {QUrl(QStringLiteral("ws://svc.example/ws/notifications/")),
+                              QUrl(QStringLiteral("ws://127.0.0.1:%1/ws/notifications/").arg(closedPort))};
+    for (const auto& address : addresses) {
+        WebSocketChannel fresh;
+        QSignalSpy closed(&fresh, &WebSocketChannel::closed);
+        const auto opened = test::await(fresh.open(address, bearer(QStringLiteral("t"))));
+        EXPECT_FALSE(opened) << address.toString().toStdString();
+        EXPECT_EQ(closed.count(), 0);
+    }
+    EXPECT_TRUE(service.requests().isEmpty());
+}

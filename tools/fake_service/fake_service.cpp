@@ -1,0 +1,259 @@
+#include "fake_service.h"
+
+#include <QAbstractHttpServer>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QPointer>
+#include <QTcpSocket>
+
+namespace orv::fake {
+
+namespace {
+const QString kApiBase = QStringLiteral("/api");
+const QString kControlBase = QStringLiteral("/__fake/");
+
+QString methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
+    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
+    default: return QStringLiteral("OTHER");
+    }
+}
+
+Json headersJson(const HttpHeaders& headers)
+{
+    Json out = Json::object();
+    for (const auto& [name, value] : headers.entries())
+        out[toStd(name.toLower())] = toStd(value);
+    return out;
+}
+} // namespace
+
+// Hands every request to the service with its socket, so answers can be
+// delayed or the connection dropped.
+class FakeService::Server final : public QAbstractHttpServer {
+public:
+    explicit Server(FakeService& owner) : owner_(owner) {}
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
+    {
+        // Upgrades come here first; accepting one hands the socket to the
+        // WebSocket server, which answers the handshake itself.
+        if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
+            return request.url().path().startsWith(QLatin1String("/ws/"));
+        FakeRequest r;
+        r.method = methodName(request.method());
+        r.path = request.url().path(QUrl::FullyDecoded);
+        r.query = request.url().query(QUrl::FullyEncoded);
+        for (const auto& [name, value] : request.headers())
+            r.headers.add(QString::fromLatin1(name), QString::fromUtf8(value));
+        r.rawBody = request.body();
+        if (!r.rawBody.isEmpty()) {
+            Json parsed = Json::parse(r.rawBody.cbegin(), r.rawBody.cend(), nullptr, false);
+            if (!parsed.is_discarded())
+                r.json = std::move(parsed);
+        }
+        owner_.handle(std::move(r), socket);
+        return true;
+    }
+
+    void missingHandler(const QHttpServerRequest&, QTcpSocket* socket) override
+    {
+        socket->write(encodeAnswer(FakeAnswer::json(404, Json{{"detail", "Not found."}})));
+    }
+
+private:
+    FakeService& owner_;
+};
+
+FakeService::FakeService(TimerSource& timers, QObject* parent)
+    : QObject(parent), timers_(&timers), server_(std::make_unique<Server>(*this))
+{
+    connect(server_.get(), &QAbstractHttpServer::newWebSocketConnection, this, &FakeService::acceptSockets);
+}
+
+FakeService::~FakeService()
+{
+    qDeleteAll(sockets_);
+}
+
+bool FakeService::listen(quint16 port)
+{
+    port_ = server_->listen(QHostAddress::LocalHost, port);
+    return port_ != 0;
+}
+
+QUrl FakeService::baseUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port_));
+}
+
+QUrl FakeService::socketUrl(const QString& path) const
+{
+    return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port_) + path);
+}
+
+void FakeService::route(const QString& method, const QString& pattern, FakeHandler handler)
+{
+    routes_.push_back(Route{method, pattern, std::move(handler)});
+}
+
+void FakeService::script(const QString& method, const QString& pattern, FakeScript script)
+{
+    scripts_.push_back(PendingScript{method, pattern, std::move(script)});
+}
+
+int FakeService::countOf(const QString& method, const QString& path) const
+{
+    return int(std::count_if(log_.cbegin(), log_.cend(), [&](const LoggedRequest& r) {
+        return r.method == method && r.path == kApiBase + path;
+    }));
+}
+
+Json FakeService::requestLog() const
+{
+    Json out = Json::array();
+    for (const auto& r : log_) {
+        Json entry{{"method", toStd(r.method)}, {"path", toStd(r.path)}, {"query", toStd(r.query)},
+                   {"headers", headersJson(r.headers)}};
+        entry["body"] = !r.json.is_null() ? r.json : Json(r.raw.toStdString());
+        out.push_back(std::move(entry));
+    }
+    return out;
+}
+
+std::optional<FakeScript> FakeService::takeScript(const QString& method, const QString& path)
+{
+    for (auto it = scripts_.begin(); it != scripts_.end(); ++it) {
+        if (it->method != method || !matchPattern(it->pattern, path, nullptr))
+            continue;
+        FakeScript script = it->script;
+        if (it->script.times > 0 && --it->script.times == 0)
+            scripts_.erase(it);
+        return script;
+    }
+    return std::nullopt;
+}
+
+void FakeService::handle(FakeRequest request, QTcpSocket* socket)
+{
+    if (request.path.startsWith(kControlBase)) {
+        deliver(socket, control(request));
+        return;
+    }
+    log_.append(LoggedRequest{request.method, request.path, request.query, request.headers, request.json,
+                              request.rawBody});
+    Q_EMIT requestLogged();
+
+    FakeAnswer answer = dispatch(request);
+    deliver(socket, answer);
+}
+
+FakeAnswer FakeService::dispatch(FakeRequest& request)
+{
+    if (!request.path.startsWith(kApiBase + QLatin1Char('/')))
+        return FakeAnswer::json(404, Json{{"detail", "Not found."}});
+    const QString path = request.path.mid(kApiBase.size());
+
+    const auto script = takeScript(request.method, path);
+    FakeAnswer answer;
+    if (script && script->status) {
+        answer = FakeAnswer::json(*script->status, script->body);
+    } else {
+        bool pathKnown = false;
+        bool answered = false;
+        for (const auto& route : routes_) {
+            if (!matchPattern(route.pattern, path, &request.params))
+                continue;
+            pathKnown = true;
+            if (route.method != request.method)
+                continue;
+            answer = route.handler(request);
+            answered = true;
+            break;
+        }
+        if (!answered)
+            answer = pathKnown ? FakeAnswer::json(405, Json{{"detail", "Method not allowed."}})
+                               : FakeAnswer::json(404, Json{{"detail", "Not found."}});
+    }
+    if (script) {
+        answer.delay += script->delay;
+        answer.drop = answer.drop || script->drop;
+    }
+    return answer;
+}
+
+FakeAnswer FakeService::control(const FakeRequest& request)
+{
+    const QString what = request.path.mid(kControlBase.size());
+    if (what == QLatin1String("requests") && request.method == QLatin1String("GET"))
+        return FakeAnswer::json(200, requestLog());
+    if (what == QLatin1String("requests") && request.method == QLatin1String("DELETE")) {
+        clearLog();
+        return FakeAnswer::json(200, Json::object());
+    }
+    if (what == QLatin1String("scripts") && request.method == QLatin1String("POST")) {
+        // {"method", "path", "status", "body", "delay_ms", "drop", "times"}
+        const auto& j = request.json;
+        if (!j.is_object() || !j.value("method", Json()).is_string() || !j.value("path", Json()).is_string())
+            return FakeAnswer::error(400, "VALIDATION_ERROR");
+        FakeScript s;
+        if (j.contains("status") && j["status"].is_number_integer())
+            s.status = j["status"].get<int>();
+        s.body = j.value("body", Json());
+        if (j.contains("delay_ms") && j["delay_ms"].is_number_integer())
+            s.delay = std::chrono::milliseconds(j["delay_ms"].get<qint64>());
+        s.drop = j.value("drop", false);
+        if (j.contains("times") && j["times"].is_number_integer())
+            s.times = j["times"].get<int>();
+        script(toQString(j["method"].get<std::string>()), toQString(j["path"].get<std::string>()), s);
+        return FakeAnswer::json(200, Json::object());
+    }
+    if (what == QLatin1String("scripts") && request.method == QLatin1String("DELETE")) {
+        clearScripts();
+        return FakeAnswer::json(200, Json::object());
+    }
+    return FakeAnswer::json(404, Json{{"detail", "Not found."}});
+}
+
+void FakeService::deliver(QTcpSocket* socket, const FakeAnswer& answer)
+{
+    QPointer<QTcpSocket> target = socket;
+    auto send = [target, answer] {
+        if (!target)
+            return;
+        if (answer.drop)
+            target->abort();
+        else
+            target->write(encodeAnswer(answer));
+    };
+    if (answer.delay.count() > 0)
+        timers_->start(answer.delay, send);
+    else
+        send();
+}
+
+void FakeService::acceptSockets()
+{
+    while (server_->hasPendingWebSocketConnections()) {
+        auto socket = new FakeSocket(server_->nextPendingWebSocketConnection(), *timers_);
+        sockets_.append(socket);
+        log_.append(LoggedRequest{QStringLiteral("WS"), socket->path(), QString(), socket->headers(), Json(), {}});
+        Q_EMIT requestLogged();
+        const auto refusal = socketGate_ ? socketGate_(*socket) : std::nullopt;
+        if (refusal)
+            socket->close(*refusal);
+        else if (socketHeartbeat_.count() > 0)
+            socket->startHeartbeats(socketHeartbeat_);
+        Q_EMIT socketOpened(socket);
+    }
+}
+
+} // namespace orv::fake

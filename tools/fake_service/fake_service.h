@@ -1,0 +1,110 @@
+#pragma once
+#include "fake_http.h"
+#include "fake_socket.h"
+
+#include "core/time/timer_source.h"
+
+#include <QList>
+#include <QObject>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QTcpSocket;
+
+namespace orv::fake {
+
+// Overrides what a route answers, for the next `times` matching requests
+// (every one when `times` is 0 or less). Without a status the route answers
+// and the script only adds its delay or drop.
+struct FakeScript {
+    std::optional<int> status;
+    Json body;
+    std::chrono::milliseconds delay{0};
+    bool drop = false;
+    int times = 1;
+};
+
+struct LoggedRequest {
+    QString method;
+    QString path;
+    QString query;
+    HttpHeaders headers;
+    Json json;
+    QByteArray raw;
+};
+
+// The local test service: HTTP routes under "/api" and WebSocket upgrades on
+// the same port, on 127.0.0.1 only, with in-memory state, a request log and
+// scripted answers.
+class FakeService : public QObject {
+    Q_OBJECT
+public:
+    explicit FakeService(TimerSource& timers = QtTimerSource::instance(), QObject* parent = nullptr);
+    ~FakeService() override;
+
+    // Port 0 picks a free one.
+    bool listen(quint16 port = 0);
+    quint16 port() const { return port_; }
+    QUrl baseUrl() const;
+    QUrl socketUrl(const QString& path) const;
+
+    // A route relative to "/api"; "{name}" segments land in FakeRequest::params.
+    void route(const QString& method, const QString& pattern, FakeHandler handler);
+    void script(const QString& method, const QString& pattern, FakeScript script);
+    void clearScripts() { scripts_.clear(); }
+
+    const QList<LoggedRequest>& requests() const { return log_; }
+    // Requests to a path relative to "/api".
+    int countOf(const QString& method, const QString& path) const;
+    Json requestLog() const;
+    void clearLog() { log_.clear(); }
+
+    // Decides, per new socket, a close code to refuse it with.
+    void setSocketGate(std::function<std::optional<int>(const FakeSocket&)> gate) { socketGate_ = std::move(gate); }
+    // Heartbeats on every socket opened from now on; zero: none.
+    void setSocketHeartbeat(std::chrono::milliseconds interval) { socketHeartbeat_ = interval; }
+    const QList<FakeSocket*>& sockets() const { return sockets_; }
+    FakeSocket* lastSocket() const { return sockets_.isEmpty() ? nullptr : sockets_.last(); }
+
+Q_SIGNALS:
+    void requestLogged();
+    void socketOpened(orv::fake::FakeSocket* socket);
+
+private:
+    class Server;
+    friend class Server;
+
+    struct Route {
+        QString method;
+        QString pattern;
+        FakeHandler handler;
+    };
+    struct PendingScript {
+        QString method;
+        QString pattern;
+        FakeScript script;
+    };
+
+    void handle(FakeRequest request, QTcpSocket* socket);
+    FakeAnswer control(const FakeRequest& request);
+    FakeAnswer dispatch(FakeRequest& request);
+    std::optional<FakeScript> takeScript(const QString& method, const QString& path);
+    void deliver(QTcpSocket* socket, const FakeAnswer& answer);
+    void acceptSockets();
+
+    TimerSource* timers_;
+    std::unique_ptr<Server> server_;
+    quint16 port_ = 0;
+    std::vector<Route> routes_;
+    std::vector<PendingScript> scripts_;
+    QList<LoggedRequest> log_;
+    QList<FakeSocket*> sockets_;
+    std::function<std::optional<int>(const FakeSocket&)> socketGate_;
+    std::chrono::milliseconds socketHeartbeat_{0};
+};
+
+} // namespace orv::fake

@@ -1,0 +1,56 @@
+#pragma once
+#include "core/json/json_view.h"
+#include "core/network/http_types.h"
+#include "core/time/timer_source.h"
+
+#include <QObject>
+#include <QWebSocket>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+namespace orv::fake {
+
+// The service's end of one WebSocket connection, scripted by tests: frames
+// carry a "seq" one above the previous, unless a gap is made on purpose.
+class FakeSocket : public QObject {
+    Q_OBJECT
+public:
+    FakeSocket(std::unique_ptr<QWebSocket> socket, TimerSource& timers, QObject* parent = nullptr);
+    ~FakeSocket() override;
+
+    QString path() const { return path_; }
+    const HttpHeaders& headers() const { return headers_; }
+    std::optional<QString> bearerToken() const;
+    bool isOpen() const;
+    qint64 nextSeq() const { return nextSeq_; }
+
+    // Sends the frame, adding "seq" when it has none.
+    void send(Json frame);
+    void sendHeartbeat();
+    // The next frame's "seq" jumps by `count`: the client sees a gap.
+    void skip(qint64 count = 1) { nextSeq_ += count; }
+    void sendText(const QString& text);
+    // A heartbeat every `interval`; stopping them leaves the channel silent.
+    void startHeartbeats(std::chrono::milliseconds interval);
+    void stopHeartbeats();
+    void close(int code, const QString& reason = {});
+    // Ends the connection without a close frame.
+    void drop();
+
+Q_SIGNALS:
+    void closed();
+
+private:
+    void scheduleHeartbeat();
+
+    std::unique_ptr<QWebSocket> socket_;
+    ScopedTimer heartbeat_;
+    std::chrono::milliseconds heartbeatInterval_{0};
+    QString path_;
+    HttpHeaders headers_;
+    qint64 nextSeq_ = 1;
+};
+
+} // namespace orv::fake

@@ -1,0 +1,56 @@
+#include "demo_accounts.h"
+#include "fake_service.h"
+#include "fake_session.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTextStream>
+
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("orvessa_fake_service"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Local test service for the Orvessa desktop client"));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1."),
+                                        QStringLiteral("N"), QStringLiteral("8765"));
+    const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Load the demo accounts."));
+    parser.addOption(portOption);
+    parser.addOption(demoOption);
+    parser.process(app);
+
+    QTextStream out(stdout);
+    bool portOk = false;
+    const uint port = parser.value(portOption).toUInt(&portOk);
+    if (!portOk || port > 65535) {
+        QTextStream(stderr) << "invalid --port\n";
+        return 2;
+    }
+
+    orv::fake::FakeService service;
+    orv::fake::FakeSession session(service);
+    if (parser.isSet(demoOption)) {
+        orv::fake::addDemoAccounts(session);
+        // Keeps the client's silence watchdog of live channels satisfied.
+        service.setSocketHeartbeat(std::chrono::seconds(30));
+    }
+    if (!service.listen(quint16(port))) {
+        QTextStream(stderr) << "cannot listen on 127.0.0.1:" << port << "\n";
+        return 1;
+    }
+
+    out << "fake service on " << service.baseUrl().toString() << " (WebSocket on the same port)\n";
+    if (parser.isSet(demoOption)) {
+        out << "demo accounts:\n"
+            << "  " << orv::fake::kDemoOneClinicPhone << "  one clinic\n"
+            << "  " << orv::fake::kDemoThreeClinicsPhone << "  three clinics\n"
+            << "  " << orv::fake::kDemoInactivePhone << "  inactive user\n"
+            << "demo one-time code: " << session.rules().otpCode << "\n";
+    }
+    out.flush();
+    return app.exec();
+}
