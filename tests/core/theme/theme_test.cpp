@@ -3,6 +3,8 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/qv2_palette.h"
 #include "core/theme/rtl.h"
+#include "core/theme/theme_cubit.h"
+#include "core/platform/preference_store.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -146,6 +148,28 @@ TEST(RtlTest, MirrorsRectanglesAndPositionsOnlyRightToLeft)
     EXPECT_EQ(rtl::startX(Qt::LeftToRight, 100, 10), 10);
     EXPECT_EQ(rtl::visualAlignment(Qt::RightToLeft, Qt::AlignLeading) & Qt::AlignHorizontal_Mask,
               Qt::AlignRight | Qt::AlignAbsolute);
+}
+
+} // namespace
+} // namespace orv
+
+namespace orv {
+namespace {
+
+TEST(ThemeCubitTest, StartsLightAndPersistsEveryChoice)
+{
+    MemoryPreferenceStore store;
+    ThemeCubit fresh(store);
+    EXPECT_FALSE(fresh.isDark());
+    fresh.toggle();
+    EXPECT_TRUE(fresh.isDark());
+    EXPECT_EQ(store.getBool(QStringLiteral("isDark")), true);
+
+    ThemeCubit nextStart(store);
+    EXPECT_TRUE(nextStart.isDark());
+    nextStart.setDark(false);
+    EXPECT_EQ(store.getBool(QStringLiteral("isDark")), false);
+    EXPECT_FALSE(nextStart.isDark());
 }
 
 } // namespace
