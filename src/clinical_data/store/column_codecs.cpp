@@ -1,0 +1,74 @@
+#include "clinical_data/store/column_codecs.h"
+
+#include "clinical_data/errors.h"
+
+#include <QRegularExpression>
+#include <QTimeZone>
+
+namespace orv::clinical {
+
+QString encodeDateTime(const QDateTime& value)
+{
+    if (!value.isValid())
+        throw ClinicalFormatError(QStringLiteral("cannot store an invalid date-time"));
+    if (value.timeSpec() == Qt::UTC)
+        return value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u'Z';
+    const int offset = value.offsetFromUtc();
+    if (offset % 60 != 0)
+        throw ClinicalFormatError(QStringLiteral("cannot store a UTC offset with seconds"));
+    const int minutes = std::abs(offset) / 60;
+    return value.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + u' ' + (offset < 0 ? u'-' : u'+') +
+           QStringLiteral("%1:%2").arg(minutes / 60, 2, 10, QLatin1Char('0')).arg(minutes % 60, 2, 10, QLatin1Char('0'));
+}
+
+std::optional<QString> encodeDateTime(const std::optional<QDateTime>& value)
+{
+    return value ? std::optional<QString>(encodeDateTime(*value)) : std::nullopt;
+}
+
+QDateTime decodeDateTime(const QString& text)
+{
+    static const QRegularExpression offsetAtEnd(QStringLiteral("\\s?([+-])(\\d{2}):?(\\d{2})?$"));
+    QDateTime parsed;
+    const auto m = offsetAtEnd.match(text);
+    if (m.hasMatch() && m.capturedStart() >= 10) {
+        const QString base = text.left(m.capturedStart());
+        const int minutes = m.captured(2).toInt() * 60 + (m.captured(3).isEmpty() ? 0 : m.captured(3).toInt());
+        const int seconds = (m.captured(1) == QLatin1String("-") ? -1 : 1) * minutes * 60;
+        parsed = QDateTime::fromString(base, Qt::ISODateWithMs);
+        if (parsed.isValid()) {
+            parsed.setTimeZone(QTimeZone(seconds));
+            parsed = parsed.toLocalTime();
+        }
+    } else {
+        QString utc = text;
+        if (!utc.endsWith(u'Z'))
+            utc += u'Z';
+        parsed = QDateTime::fromString(utc, Qt::ISODateWithMs).toUTC();
+    }
+    if (!parsed.isValid())
+        throw ClinicalFormatError(QStringLiteral("not a stored date-time: ") + text);
+    return parsed;
+}
+
+std::optional<QDateTime> decodeDateTime(const std::optional<QString>& text)
+{
+    return text ? std::optional<QDateTime>(decodeDateTime(*text)) : std::nullopt;
+}
+
+QString encodeJsonObject(const Json& value)
+{
+    if (!value.is_object())
+        throw ClinicalFormatError(QStringLiteral("a stored value must be a JSON object"));
+    return toQString(value.dump());
+}
+
+Json decodeJsonObject(const QString& text)
+{
+    Json parsed = Json::parse(toStd(text), nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object())
+        throw ClinicalFormatError(QStringLiteral("stored value is not a JSON object"));
+    return parsed;
+}
+
+} // namespace orv::clinical

@@ -1,0 +1,49 @@
+#pragma once
+#include "clinical_data/outbox/outbox_store.h"
+#include "clinical_data/store/snapshot_store.h"
+#include "core/db/await_or_throw.h"
+#include "core/platform/platform_info.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orv::clinical::test {
+
+using orv::test::awaitOrThrow;
+
+// Real database files under a temporary folder; support and cache folders
+// are nested so that opening has to create them.
+class StoreFixture : public ::testing::Test {
+protected:
+    StoreFixture()
+    {
+        platform.support = dir.filePath(QStringLiteral("support/Orvessa"));
+        platform.cache = dir.filePath(QStringLiteral("cache/Orvessa"));
+    }
+
+    // Subscribes and collects every emission.
+    template <typename T>
+    struct Recorder {
+        std::vector<T> values;
+        int errors = 0;
+        Subscription subscription;
+    };
+    template <typename T>
+    std::unique_ptr<Recorder<T>> record(const Stream<T>& stream)
+    {
+        auto r = std::make_unique<Recorder<T>>();
+        auto* raw = r.get();
+        r->subscription = stream.listen([raw](const T& v) { raw->values.push_back(v); },
+                                        [raw](std::exception_ptr) { ++raw->errors; });
+        return r;
+    }
+
+    // Every job issued so far has run and delivered.
+    static void settle(db::Database& db) { awaitOrThrow(db.read([](db::Connection&) {})); }
+
+    QTemporaryDir dir;
+    FixedPlatformInfo platform;
+};
+
+} // namespace orv::clinical::test
