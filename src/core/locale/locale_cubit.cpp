@@ -1,21 +1,8 @@
 #include "core/locale/locale_cubit.h"
 
-#include <exception>
-
 namespace orv {
-namespace {
 
-QCoro::Task<> storeQuietly(StringPreferences& preferences, QString key, QString value)
-{
-    try {
-        co_await preferences.setString(key, value);
-    } catch (const std::exception&) {
-    }
-}
-
-} // namespace
-
-LocaleCubit::LocaleCubit(StringPreferences& preferences, QObject* parent)
+LocaleCubit::LocaleCubit(PreferenceStore& preferences, QObject* parent)
     : Cubit<QString>(preferences.getString(kPreferenceKey).value_or(QStringLiteral("en")), parent),
       preferences_(preferences)
 {
@@ -24,7 +11,7 @@ LocaleCubit::LocaleCubit(StringPreferences& preferences, QObject* parent)
 void LocaleCubit::setLocale(const QLocale& locale)
 {
     const QString code = QLocale::languageToCode(locale.language());
-    storeQuietly(preferences_, kPreferenceKey, code);
+    (void)preferences_.setString(kPreferenceKey, code);
     emitState(code);
 }
 

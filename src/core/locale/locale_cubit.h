@@ -1,6 +1,6 @@
 #pragma once
 #include "core/bloc/state_holder.h"
-#include "core/locale/string_preferences.h"
+#include "core/platform/preference_store.h"
 
 #include <QLocale>
 
@@ -13,16 +13,16 @@ class LocaleCubit : public Cubit<QString> {
 public:
     static inline const QString kPreferenceKey = QStringLiteral("locale");
 
-    explicit LocaleCubit(StringPreferences& preferences, QObject* parent = nullptr);
+    explicit LocaleCubit(PreferenceStore& preferences, QObject* parent = nullptr);
 
     QLocale locale() const { return QLocale(state()); }
 
-    // The new language applies at once; the preference write runs on its
-    // own, and a failed write leaves the language in force for this run.
+    // The new language applies at once; a failed preference write leaves it
+    // in force for this run only.
     void setLocale(const QLocale& locale);
 
 private:
-    StringPreferences& preferences_;
+    PreferenceStore& preferences_;
 };
 
 } // namespace orv

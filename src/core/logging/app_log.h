@@ -17,8 +17,8 @@ class Clock;
 struct AppLogEnvironment {
     // The application-support folder; its "logs" folder holds the files.
     std::function<QString()> applicationSupportFolder;
-    // The stored "verboseLogging" switch (none when not stored) and how a
-    // new value is stored.
+    // The stored verbose switch (AppLog::kVerboseKey; none when not stored)
+    // and how a new value is stored.
     std::function<std::optional<bool>()> readVerbose;
     std::function<QCoro::Task<>(bool)> storeVerbose;
     const Clock* clock = nullptr;
@@ -32,6 +32,8 @@ struct AppLogEnvironment {
 // Process-wide; init() never fails to its caller.
 class AppLog {
 public:
+    // The preference that holds the verbose switch.
+    static inline const QString kVerboseKey = QStringLiteral("verboseLogging");
     static constexpr int kKeptFiles = 20;
     static constexpr qint64 kMaxAgeMs = 14LL * 24 * 60 * 60 * 1000;
 

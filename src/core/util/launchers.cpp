@@ -8,20 +8,13 @@
 #include <QHostAddress>
 #include <QUrlQuery>
 
-#include <exception>
 
 namespace orv {
 namespace {
 
-QCoro::Task<bool> tryOpen(LinkOpener& opener, QUrl address)
+bool tryOpen(UrlLauncher& launcher, const QUrl& address)
 {
-    if (!address.isValid())
-        co_return false;
-    try {
-        co_return co_await opener.openExternal(address);
-    } catch (const std::exception&) {
-        co_return false;
-    }
+    return address.isValid() && launcher.open(address);
 }
 
 void report(const LaunchContext& context, LaunchNotice kind, QString (AppLocalizations::*text)() const)
@@ -48,44 +41,44 @@ bool isAllowedExternalUrl(const QUrl& address)
     return scheme == u"https" || (scheme == u"http" && isLoopbackHost(address.host()));
 }
 
-QCoro::Task<> launchPhoneCall(LinkOpener& opener, LaunchContext context, QString phone)
+void launchPhoneCall(UrlLauncher& launcher, LaunchContext context, QString phone)
 {
     QUrl address;
     address.setScheme(QStringLiteral("tel"));
     address.setPath(iraqiPhoneToLocal(latinizeDigits(phone)));
-    if (!co_await tryOpen(opener, address))
+    if (!tryOpen(launcher, address))
         report(context, LaunchNotice::warning, &AppLocalizations::launchCallUnsupported);
 }
 
-QCoro::Task<> launchWhatsApp(LinkOpener& opener, LaunchContext context, QString phone, QString clickToChat)
+void launchWhatsApp(UrlLauncher& launcher, LaunchContext context, QString phone, QString clickToChat)
 {
     const QString digits = whatsAppDigits(phone);
     QUrl app(QStringLiteral("whatsapp://send"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("phone"), digits);
     app.setQuery(query);
-    if (co_await tryOpen(opener, app))
-        co_return;
+    if (tryOpen(launcher, app))
+        return;
 
     QUrl web(clickToChat);
     QString path = web.path();
     while (path.endsWith(u'/'))
         path.chop(1);
     web.setPath(path + u'/' + digits);
-    if (!clickToChat.isEmpty() && isAllowedExternalUrl(web) && co_await tryOpen(opener, web))
-        co_return;
+    if (!clickToChat.isEmpty() && isAllowedExternalUrl(web) && tryOpen(launcher, web))
+        return;
     report(context, LaunchNotice::error, &AppLocalizations::launchWhatsAppFailed);
 }
 
-QCoro::Task<> launchWhatsApp(LinkOpener& opener, LaunchContext context, QString phone)
+void launchWhatsApp(UrlLauncher& launcher, LaunchContext context, QString phone)
 {
-    co_await launchWhatsApp(opener, std::move(context), std::move(phone), clickToChatUrlSetting());
+    launchWhatsApp(launcher, std::move(context), std::move(phone), clickToChatUrlSetting());
 }
 
-QCoro::Task<> launchExternalUrl(LinkOpener& opener, LaunchContext context, QString address)
+void launchExternalUrl(UrlLauncher& launcher, LaunchContext context, QString address)
 {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
-    if (!isAllowedExternalUrl(url) || !co_await tryOpen(opener, url))
+    if (!isAllowedExternalUrl(url) || !tryOpen(launcher, url))
         report(context, LaunchNotice::error, &AppLocalizations::launchLinkFailed);
 }
 

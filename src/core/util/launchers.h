@@ -1,5 +1,5 @@
 #pragma once
-#include "core/util/link_opener.h"
+#include "core/platform/url_launcher.h"
 
 #include <QLocale>
 #include <QPointer>
@@ -21,14 +21,14 @@ struct LaunchContext {
 
 // A "tel:" address of the national number; the warning snackbar when nothing
 // handles it.
-QCoro::Task<> launchPhoneCall(LinkOpener& opener, LaunchContext context, QString phone);
+void launchPhoneCall(UrlLauncher& launcher, LaunchContext context, QString phone);
 // The messaging application, then its click-to-chat page (`clickToChat`, a
 // setting of the build); the error snackbar when neither opens.
-QCoro::Task<> launchWhatsApp(LinkOpener& opener, LaunchContext context, QString phone, QString clickToChat);
-QCoro::Task<> launchWhatsApp(LinkOpener& opener, LaunchContext context, QString phone);
+void launchWhatsApp(UrlLauncher& launcher, LaunchContext context, QString phone, QString clickToChat);
+void launchWhatsApp(UrlLauncher& launcher, LaunchContext context, QString phone);
 // A web address from remote data: only https (plain http only for loopback
 // hosts) is opened; anything else gets the error snackbar.
-QCoro::Task<> launchExternalUrl(LinkOpener& opener, LaunchContext context, QString address);
+void launchExternalUrl(UrlLauncher& launcher, LaunchContext context, QString address);
 
 // Whether launchExternalUrl would hand the address on.
 bool isAllowedExternalUrl(const QUrl& address);

@@ -1,8 +1,5 @@
 #include "core/locale/locale_cubit.h"
-
-#include <QHash>
-
-#include <stdexcept>
+#include "core/platform/preference_store.h"
 
 #include <gtest/gtest.h>
 
@@ -11,29 +8,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct FakePreferences final : StringPreferences {
-    QHash<QString, QString> values;
-    bool failWrites = false;
-    std::optional<QString> getString(const QString& key) const override
-    {
-        if (!values.contains(key))
-            return std::nullopt;
-        return values.value(key);
-    }
-    QCoro::Task<> setString(const QString& key, const QString& value) override
-    {
-        if (failWrites)
-            throw std::runtime_error("disk full");
-        values.insert(key, value);
-        co_return;
-    }
-};
-
 TEST(LocaleCubit, StartsFromTheStoredLanguageOrEnglish)
 {
-    FakePreferences prefs;
+    MemoryPreferenceStore prefs;
     EXPECT_EQ(LocaleCubit(prefs).state(), u"en"_s);
-    prefs.values.insert(u"locale"_s, u"ar"_s);
+    ASSERT_TRUE(prefs.setString(u"locale"_s, u"ar"_s));
     LocaleCubit arabic(prefs);
     EXPECT_EQ(arabic.state(), u"ar"_s);
     EXPECT_EQ(arabic.locale().language(), QLocale::Arabic);
@@ -41,18 +20,18 @@ TEST(LocaleCubit, StartsFromTheStoredLanguageOrEnglish)
 
 TEST(LocaleCubit, StoresTheLanguageCodeAndEmitsIt)
 {
-    FakePreferences prefs;
+    MemoryPreferenceStore prefs;
     LocaleCubit cubit(prefs);
     QStringList seen;
     auto sub = cubit.stateStream().listen([&](const QString& s) { seen << s; });
     cubit.setLocale(QLocale(QLocale::Arabic, QLocale::Iraq));
-    EXPECT_EQ(prefs.values.value(u"locale"_s), u"ar"_s);
+    EXPECT_EQ(prefs.getString(u"locale"_s), u"ar"_s);
     EXPECT_EQ(seen, (QStringList{u"en"_s, u"ar"_s}));
 
     prefs.failWrites = true; // the language still changes for this run
     cubit.setLocale(QLocale(QLocale::English));
     EXPECT_EQ(cubit.state(), u"en"_s);
-    EXPECT_EQ(prefs.values.value(u"locale"_s), u"ar"_s);
+    EXPECT_EQ(prefs.getString(u"locale"_s), u"ar"_s);
 }
 
 } // namespace

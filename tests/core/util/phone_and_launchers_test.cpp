@@ -1,10 +1,7 @@
 #include "core/util/iraqi_phone.h"
 #include "core/util/launchers.h"
 
-#include "support/task_runner.h"
-
 #include <deque>
-#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -42,24 +39,23 @@ TEST(IraqiPhone, ConvertsBetweenNationalAndInternationalForms)
 }
 
 // Records what was handed on and answers from a script (default: handled).
-struct FakeOpener final : LinkOpener {
+struct ScriptedLauncher final : UrlLauncher {
     QStringList opened;
-    std::deque<int> answers; // 1 handled, 0 not handled, -1 throws
-    QCoro::Task<bool> openExternal(const QUrl& address) override
+    std::deque<bool> answers;
+    bool open(const QUrl& address) override
     {
         opened << address.toString(QUrl::FullyEncoded);
-        const int answer = answers.empty() ? 1 : answers.front();
-        if (!answers.empty())
-            answers.pop_front();
-        if (answer < 0)
-            throw std::runtime_error("no handler");
-        co_return answer == 1;
+        if (answers.empty())
+            return true;
+        const bool handled = answers.front();
+        answers.pop_front();
+        return handled;
     }
 };
 
 class LaunchersTest : public ::testing::Test {
 protected:
-    FakeOpener opener;
+    ScriptedLauncher launcher;
     std::unique_ptr<QObject> screen = std::make_unique<QObject>();
     std::vector<std::pair<LaunchNotice, QString>> shown;
 
@@ -72,12 +68,12 @@ protected:
 
 TEST_F(LaunchersTest, PhoneCallOpensTheNationalNumberAndWarnsWhenUnhandled)
 {
-    test::await(launchPhoneCall(opener, context(), u"+964\u0667\u0667\u0660"_s));
-    EXPECT_EQ(opener.opened, QStringList{u"tel:0770"_s});
+    launchPhoneCall(launcher, context(), u"+964\u0667\u0667\u0660"_s);
+    EXPECT_EQ(launcher.opened, QStringList{u"tel:0770"_s});
     EXPECT_TRUE(shown.empty());
 
-    opener.answers = {0};
-    test::await(launchPhoneCall(opener, context("ar"), u"0770"_s));
+    launcher.answers = {false};
+    launchPhoneCall(launcher, context("ar"), u"0770"_s);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].first, LaunchNotice::warning);
     EXPECT_EQ(shown[0].second, u"هذا الجهاز لا يدعم الاتصال المباشر. انسخ الرقم واتصل يدوياً."_s);
@@ -85,13 +81,13 @@ TEST_F(LaunchersTest, PhoneCallOpensTheNationalNumberAndWarnsWhenUnhandled)
 
 TEST_F(LaunchersTest, WhatsAppFallsBackToClickToChatThenReportsAnError)
 {
-    opener.answers = {0, 1};
-    test::await(launchWhatsApp(opener, context(), u"0770 123 4567"_s, u"https://wa.me/"_s));
-    EXPECT_EQ(opener.opened, (QStringList{u"whatsapp://send?phone=9647701234567"_s, u"https://wa.me/9647701234567"_s}));
+    launcher.answers = {false, true};
+    launchWhatsApp(launcher, context(), u"0770 123 4567"_s, u"https://wa.me/"_s);
+    EXPECT_EQ(launcher.opened, (QStringList{u"whatsapp://send?phone=9647701234567"_s, u"https://wa.me/9647701234567"_s}));
     EXPECT_TRUE(shown.empty());
 
-    opener.answers = {-1, 0};
-    test::await(launchWhatsApp(opener, context(), u"0770"_s, u"https://wa.me"_s));
+    launcher.answers = {false, false};
+    launchWhatsApp(launcher, context(), u"0770"_s, u"https://wa.me"_s);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], std::make_pair(LaunchNotice::error, u"Couldn't open WhatsApp."_s));
 }
@@ -107,10 +103,10 @@ TEST_F(LaunchersTest, ExternalLinksOpenOnlyWithAnAllowedScheme)
         {u"not a url"_s, false},
     };
     for (const auto& [address, allowed] : cases) {
-        opener.opened.clear();
+        launcher.opened.clear();
         shown.clear();
-        test::await(launchExternalUrl(opener, context(), address));
-        EXPECT_EQ(opener.opened.size(), allowed ? 1 : 0) << address.toStdString();
+        launchExternalUrl(launcher, context(), address);
+        EXPECT_EQ(launcher.opened.size(), allowed ? 1 : 0) << address.toStdString();
         EXPECT_EQ(shown.size(), allowed ? 0u : 1u) << address.toStdString();
     }
     EXPECT_EQ(shown[0].second, u"Couldn't open the link"_s);
@@ -118,11 +114,11 @@ TEST_F(LaunchersTest, ExternalLinksOpenOnlyWithAnAllowedScheme)
 
 TEST_F(LaunchersTest, NothingIsShownOnceTheScreenIsGone)
 {
-    opener.answers = {0};
+    launcher.answers = {false};
     auto ctx = context();
     screen.reset();
-    test::await(launchExternalUrl(opener, ctx, u"https://example.iq"_s));
-    EXPECT_EQ(opener.opened.size(), 1);
+    launchExternalUrl(launcher, ctx, u"https://example.iq"_s);
+    EXPECT_EQ(launcher.opened.size(), 1);
     EXPECT_TRUE(shown.empty());
 }
 
