@@ -1,0 +1,331 @@
+#include "core/widgets/responsive_modal.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/digit_localization.h"
+#include "core/theme/app_text.h"
+#include "core/theme/motion.h"
+#include "core/theme/qv2_palette.h"
+#include "core/util/iraqi_phone.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/qv2_widgets/qv2_action_pills.h"
+#include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "core/widgets/qv2_widgets/qv2_icon.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
+
+#include <QBoxLayout>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+
+namespace orv {
+
+using namespace std::chrono_literals;
+
+// ---- ResponsiveModal
+
+ResponsiveModal::ResponsiveModal(QWidget* window, Form form, std::optional<QColor> surface)
+    : QWidget(window), form_(form), surface_(surface), frame_(new QWidget(this)),
+      promise_(std::make_shared<QPromise<std::any>>())
+{
+    setObjectName(QStringLiteral("ResponsiveModal"));
+    promise_->start();
+    setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(frame_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    window->installEventFilter(this);
+}
+
+ResponsiveModal* ResponsiveModal::open(QWidget* context, const Builder& builder, std::optional<QColor> surface)
+{
+    QWidget* window = RootNavigator::windowFor(context);
+    if (!window || !builder)
+        return nullptr;
+    auto* modal = new ResponsiveModal(window, formFor(window->width()), surface);
+    modal->content_ = builder(modal->frame_);
+    if (modal->content_)
+        modal->frame_->layout()->addWidget(modal->content_);
+    modal->place();
+    modal->show();
+    modal->raise();
+    modal->setFocus();
+    return modal;
+}
+
+ResponsiveModal* ResponsiveModal::of(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* m = qobject_cast<ResponsiveModal*>(const_cast<QWidget*>(w)))
+            return m;
+    }
+    return nullptr;
+}
+
+ResponsiveModal* ResponsiveModal::current(const QWidget* context)
+{
+    QWidget* window = RootNavigator::windowFor(context);
+    if (!window)
+        return nullptr;
+    const auto all = window->findChildren<ResponsiveModal*>(QString(), Qt::FindDirectChildrenOnly);
+    return all.isEmpty() ? nullptr : all.last();
+}
+
+QColor ResponsiveModal::surfaceColor() const { return surface_.value_or(Qv2Palette::of(this).card()); }
+
+void ResponsiveModal::finish(std::any result)
+{
+    if (promise_->future().isFinished())
+        return;
+    promise_->addResult(std::move(result));
+    promise_->finish();
+    hide();
+    deleteLater();
+}
+
+void ResponsiveModal::place()
+{
+    QWidget* window = parentWidget();
+    setGeometry(window->rect());
+    if (form_ == Form::dialog) {
+        const QSize hint = frame_->sizeHint().boundedTo(window->size() - QSize(48, 48));
+        frame_->setGeometry(QRect(QPoint(), hint).translated((width() - hint.width()) / 2, (height() - hint.height()) / 2));
+    } else {
+        // The sheet takes the height its content needs, at the bottom.
+        const int h = qMin(frame_->sizeHint().height(), height());
+        frame_->setGeometry(0, height() - h, width(), h);
+    }
+}
+
+void ResponsiveModal::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qv2Palette::of(this).modalBarrier());
+    if (form_ == Form::sheet) {
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        const QRectF r = frame_->geometry();
+        path.addRoundedRect(r, 16, 16);
+        path.addRect(r.adjusted(0, 16, 0, 0));
+        p.fillPath(path.simplified(), surfaceColor());
+    }
+}
+
+void ResponsiveModal::mousePressEvent(QMouseEvent* e)
+{
+    if (!frame_->geometry().contains(e->position().toPoint()))
+        dismiss();
+}
+
+void ResponsiveModal::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        dismiss();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+bool ResponsiveModal::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- MobileModalSheet
+
+MobileModalSheet::MobileModalSheet(QString title, QWidget* child, bool isDark, std::function<void()> onClose,
+                                   bool scrollable, bool showHeader, QWidget* parent)
+    : QWidget(parent), dark_(isDark), child_(child)
+{
+    const Qv2Palette p(isDark);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(0);
+    auto* handle = new Qv2HoverBox([p](QPainter& painter, const QRect& r, bool, bool) {
+        paintBox(painter, QRectF(r.center().x() - 20, r.top(), 40, 4), 2, p.border());
+    }, this);
+    handle->setFixedHeight(4);
+    column->addWidget(handle);
+
+    if (showHeader) {
+        header_ = new QWidget(this);
+        auto* row = new QHBoxLayout(header_);
+        row->setContentsMargins(20, 8, 12, 8);
+        row->addWidget(styledLabel(title, qv2Text(this, {.size = 17, .weight = weight::bold, .color = p.heading()}),
+                                   header_), 1);
+        auto* close = new Qv2HoverBox([p](QPainter& painter, const QRect& r, bool, bool pressed) {
+            paintBox(painter, r, 8, pressed ? p.pillRed().fg : p.btnGhostBg());
+            paintIcon(painter, icons::close(), QRectF(r.center().x() - 9, r.center().y() - 9, 18, 18),
+                      pressed ? QColor(Qt::white) : p.muted());
+        }, header_);
+        close->setFixedSize(40, 40);
+        close->setOnTap(std::move(onClose));
+        close_ = close;
+        row->addWidget(close);
+        column->addWidget(header_);
+        auto* divider = new Qv2HoverBox([p](QPainter& painter, const QRect& r, bool, bool) {
+            painter.fillRect(r, p.divider());
+        }, this);
+        divider->setFixedHeight(1);
+        column->addWidget(divider);
+    }
+
+    auto* body = new QWidget(this);
+    auto* inset = new QVBoxLayout(body);
+    inset->setContentsMargins(20, 16, 20, 20);
+    inset->addWidget(child);
+    if (scrollable) {
+        auto* scroll = new QScrollArea(this);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(body);
+        scroll->viewport()->setAutoFillBackground(false);
+        body->setAutoFillBackground(false);
+        column->addWidget(scroll, 1);
+    } else {
+        column->addWidget(body, 1);
+    }
+}
+
+QSize MobileModalSheet::sizeHint() const
+{
+    QSize s = QWidget::sizeHint();
+    if (const QWidget* w = window(); w && w != this)
+        s.setHeight(qMin(s.height(), int(w->height() * 0.9)));
+    return s;
+}
+
+// ---- ContactCardShell
+
+ContactCardShell::ContactCardShell(bool isDark, int maxWidth, std::function<void()> onClose, QWidget* child,
+                                   QWidget* parent)
+    : QWidget(parent), dark_(isDark), maxWidth_(maxWidth), onClose_(std::move(onClose)),
+      card_(new Qv2HoverBox([isDark](QPainter& p, const QRect& r, bool, bool) {
+          const Qv2Palette pal(isDark);
+          paintBox(p, r, 26, pal.card(), pal.cardBorder());
+      }, this)),
+      enter_(new AnimatedValue(this, 0.0, 220, QEasingCurve::OutCubic, [this](double) { resizeEvent(nullptr); }))
+{
+    auto* inset = new QVBoxLayout(card_);
+    inset->setContentsMargins(28, 30, 28, 24);
+    inset->addWidget(child);
+    enter_->animateTo(1.0);
+}
+
+void ContactCardShell::resizeEvent(QResizeEvent*)
+{
+    const int w = qMin(maxWidth_, width() - 48);
+    const int h = qMin(card_->sizeHint().height(), height());
+    const int rise = qRound(8 * (1.0 - enter_->value()));
+    card_->setGeometry((width() - w) / 2, (height() - h) / 2 + rise, w, h);
+    update();
+}
+
+void ContactCardShell::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qv2Palette(dark_).modalBarrier());
+}
+
+void ContactCardShell::mousePressEvent(QMouseEvent* e)
+{
+    if (!card_->geometry().contains(e->position().toPoint()) && onClose_)
+        onClose_();
+}
+
+// ---- NumberPanel
+
+NumberPanel::NumberPanel(QString number, bool isDark, bool large, QWidget* parent)
+    : QWidget(parent), number_(std::move(number)), dark_(isDark), large_(large), label_(new QLabel(this))
+{
+    auto* layout = new QVBoxLayout(this);
+    const int inset = large ? 18 : 16;
+    layout->setContentsMargins(inset, inset, inset, inset);
+    label_->setAlignment(Qt::AlignCenter);
+    label_->setLayoutDirection(Qt::LeftToRight);
+    layout->addWidget(label_);
+    refresh();
+}
+
+QString NumberPanel::shownText() const { return label_->text(); }
+
+void NumberPanel::refresh()
+{
+    const Qv2Palette p(dark_);
+    label_->setText(LocalizedPhoneDisplay::toLocalizedPhone(number_, locale()));
+    applyTextStyle(label_, qv2Tabular(qv2Text(this, {.size = large_ ? 26.0 : 22.0, .weight = weight::extraBold,
+                                                     .color = p.text(), .letterSpacing = large_ ? 1.0 : 0.5})));
+}
+
+void NumberPanel::paintEvent(QPaintEvent*)
+{
+    const Qv2Palette p(dark_);
+    QPainter painter(this);
+    paintBox(painter, rect(), large_ ? 16 : 14, large_ ? p.numNeutral().bg : p.card(), p.border());
+}
+
+void NumberPanel::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::LocaleChange)
+        refresh();
+}
+
+// ---- CopyNumberButton
+
+CopyNumberButton::CopyNumberButton(QString number, std::optional<bool> dark, QWidget* parent, TimerSource& timers)
+    : QWidget(parent), number_(std::move(number)), timers_(&timers),
+      pill_(new Qv2OutlinePill({}, {}, {}, dark, [this] { copy(); }, this))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pill_);
+    refresh();
+}
+
+void CopyNumberButton::copy()
+{
+    QGuiApplication::clipboard()->setText(latinizeDigits(iraqiPhoneToLocal(number_)));
+    copied_ = true;
+    refresh();
+    // Each press has its own wait; the first one to end clears the mark.
+    std::weak_ptr<int> alive = alive_;
+    timers_->start(2s, [this, alive] {
+        if (alive.expired())
+            return;
+        copied_ = false;
+        refresh();
+    });
+}
+
+void CopyNumberButton::refresh()
+{
+    const AppLocalizations& l10n = AppLocalizations::of(locale());
+    const Qv2Palette p = Qv2Palette::of(this);
+    if (copied_)
+        pill_->setContent(l10n.copyNumberCopied(), icons::check(), p.doneChipText());
+    else
+        pill_->setContent(l10n.copyNumber(), icons::copy(), p.btnText());
+}
+
+void CopyNumberButton::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange)
+        refresh();
+}
+
+void makeCopyable(QLabel* label)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+} // namespace orv

@@ -1,0 +1,174 @@
+#pragma once
+#include "core/time/timer_source.h"
+
+#include <QCoroFuture>
+#include <QCoroTask>
+#include <QColor>
+#include <QFuture>
+#include <QPointer>
+#include <QPromise>
+#include <QWidget>
+
+#include <any>
+#include <functional>
+#include <optional>
+
+class QLabel;
+
+namespace orv {
+
+class AnimatedValue;
+class Qv2OutlinePill;
+
+// A modal over a window: a centred dialog when the window is at least 600
+// wide, else a bottom sheet. A tap on the barrier or Escape dismisses it
+// (no result); the content closes it with a result through finish().
+class ResponsiveModal : public QWidget {
+    Q_OBJECT
+public:
+    enum class Form { dialog, sheet };
+
+    using Builder = std::function<QWidget*(QWidget* host)>;
+    // The form for a window width.
+    static Form formFor(int windowWidth) { return windowWidth >= 600 ? Form::dialog : Form::sheet; }
+
+    static ResponsiveModal* open(QWidget* context, const Builder& builder,
+                                 std::optional<QColor> sheetSurfaceColor = std::nullopt);
+    // The modal that holds widget, if any.
+    static ResponsiveModal* of(const QWidget* widget);
+    // The modal currently open over the window of context.
+    static ResponsiveModal* current(const QWidget* context);
+
+    Form form() const { return form_; }
+    QWidget* content() const { return content_; }
+    QColor surfaceColor() const;
+    QFuture<std::any> result() const { return promise_->future(); }
+
+    void finish(std::any result = {});
+    void dismiss() { finish({}); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    ResponsiveModal(QWidget* window, Form form, std::optional<QColor> surface);
+    void place();
+
+    Form form_;
+    std::optional<QColor> surface_;
+    QWidget* frame_;
+    QWidget* content_ = nullptr;
+    std::shared_ptr<QPromise<std::any>> promise_;
+};
+
+// Opens builder's content as a dialog or a sheet and gives its result (none
+// when dismissed).
+template <typename T>
+QCoro::Task<std::optional<T>> showResponsiveModal(QWidget* context, ResponsiveModal::Builder builder,
+                                                  std::optional<QColor> sheetSurfaceColor = std::nullopt)
+{
+    ResponsiveModal* modal = ResponsiveModal::open(context, builder, sheetSurfaceColor);
+    if (!modal)
+        co_return std::nullopt;
+    QFuture<std::any> future = modal->result();
+    const std::any value = co_await future;
+    if (const T* v = std::any_cast<T>(&value))
+        co_return *v;
+    co_return std::nullopt;
+}
+
+// The frame of a bottom sheet: drag handle, optional header (title and
+// close button, divider) and the content, never taller than 90 % of the
+// window.
+class MobileModalSheet : public QWidget {
+    Q_OBJECT
+public:
+    MobileModalSheet(QString title, QWidget* child, bool isDark, std::function<void()> onClose, bool scrollable,
+                     bool showHeader, QWidget* parent = nullptr);
+
+    QWidget* header() const { return header_; }
+    QWidget* closeButton() const { return close_; }
+    QWidget* child() const { return child_; }
+    QSize sizeHint() const override;
+
+private:
+    bool dark_;
+    QWidget* header_ = nullptr;
+    QWidget* close_ = nullptr;
+    QWidget* child_;
+};
+
+// The card form of the help and contact modals: a dimmed area (a tap closes)
+// with the card in its centre (taps on it are kept).
+class ContactCardShell : public QWidget {
+    Q_OBJECT
+public:
+    ContactCardShell(bool isDark, int maxWidth, std::function<void()> onClose, QWidget* child,
+                     QWidget* parent = nullptr);
+    QWidget* card() const { return card_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    bool dark_;
+    int maxWidth_;
+    std::function<void()> onClose_;
+    QWidget* card_;
+    AnimatedValue* enter_;
+};
+
+// A telephone number shown large, in its local form and the UI's digits,
+// always left to right.
+class NumberPanel : public QWidget {
+    Q_OBJECT
+public:
+    NumberPanel(QString number, bool isDark, bool large, QWidget* parent = nullptr);
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    void refresh();
+    QString number_;
+    bool dark_;
+    bool large_;
+    QLabel* label_;
+};
+
+// "Copy number": puts the number's local form in ASCII digits on the
+// clipboard and reads "Copied!" for 2 s after each press.
+class CopyNumberButton : public QWidget {
+    Q_OBJECT
+public:
+    CopyNumberButton(QString number, std::optional<bool> dark, QWidget* parent = nullptr,
+                     TimerSource& timers = QtTimerSource::instance());
+
+    bool copied() const { return copied_; }
+    Qv2OutlinePill* pill() const { return pill_; }
+    void copy();
+
+protected:
+    void changeEvent(QEvent* e) override;
+
+private:
+    void refresh();
+    QString number_;
+    TimerSource* timers_;
+    Qv2OutlinePill* pill_;
+    bool copied_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+// Makes a label's text selectable with the pointer and copyable through the
+// standard context menu.
+void makeCopyable(QLabel* label);
+
+} // namespace orv
