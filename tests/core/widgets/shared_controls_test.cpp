@@ -1,0 +1,94 @@
+#include "core/locale/locale_cubit.h"
+#include "core/platform/preference_store.h"
+#include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "core/widgets/shared_controls.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+TEST(SegmentedPillTest, LanguagePillKeepsEnglishLeftAndReappliesTheActiveLanguage)
+{
+    MemoryPreferenceStore store;
+    LocaleCubit locale(store);
+    QWidget page;
+    page.setLocale(QLocale(QLocale::Arabic));
+    page.setLayoutDirection(Qt::RightToLeft);
+    LanguagePill& pill = *new LanguagePill(locale, &page);
+    pill.resize(pill.sizeHint());
+    page.show();
+    EXPECT_EQ(pill.layoutDirection(), Qt::LeftToRight);
+    EXPECT_TRUE(pill.leftSelected());
+    EXPECT_EQ(pill.leftRect().width(), pill.rightRect().width());
+
+    ASSERT_TRUE(store.setString(QStringLiteral("locale"), QStringLiteral("xx")));
+    QTest::mouseClick(&pill, Qt::LeftButton, {}, pill.leftRect().center());
+    EXPECT_EQ(store.getString(QStringLiteral("locale")), QStringLiteral("en")) << "the active language is set again";
+
+    QTest::mouseClick(&pill, Qt::LeftButton, {}, pill.rightRect().center());
+    EXPECT_EQ(locale.state(), QStringLiteral("ar"));
+    EXPECT_FALSE(pill.leftSelected());
+}
+
+TEST(AppVersionLabelTest, ShowsTheVersionBetweenMarksOrADash)
+{
+    AppVersionLabel unknown(nullptr, [] { return QString(); });
+    EXPECT_EQ(unknown.text(), QStringLiteral("Version —"));
+
+    AppVersionLabel arabic(nullptr, [] { return QStringLiteral("1.2.3+45"); });
+    arabic.setLocale(QLocale(QLocale::Arabic));
+    EXPECT_EQ(arabic.text(), QStringLiteral("الإصدار ") + QChar(0x200E) + QStringLiteral("1.2.3+45") + QChar(0x200E));
+}
+
+TEST(AppBackButtonTest, RunsItsActionAndWithoutOneDoesNothingWhenNothingCanPop)
+{
+    int presses = 0;
+    AppBackButton withAction([&] { ++presses; }, true, 18, 36);
+    withAction.show();
+    QTest::mouseClick(withAction.button(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(withAction.button()->size(), QSize(36, 36));
+
+    AppBackButton plain({}, false, 18, 36);
+    plain.show();
+    QTest::mouseClick(plain.button(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_TRUE(plain.isVisible());
+}
+
+TEST(Qv2ErrorStateTest, RetryRunsTheAction)
+{
+    int retries = 0;
+    Qv2ErrorState state(false, QStringLiteral("Could not load"), QStringLiteral("Check the connection"), [&] { ++retries; });
+    state.show();
+    EXPECT_EQ(state.retryButton()->height(), 46);
+    QTest::mouseClick(state.retryButton(), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(retries, 1);
+}
+
+TEST(OrvessaLogoTest, InnerScaleWidensTheGreenMargin)
+{
+    auto render = [](double scale) {
+        QImage img(400, 400, QImage::Format_ARGB32);
+        img.fill(Qt::transparent);
+        QPainter p(&img);
+        OrvessaLogo::paint(p, 400, 0, scale);
+        return img;
+    };
+    const QImage full = render(1.0);
+    EXPECT_EQ(full.pixel(20, 20), 0xFF72C6A2u);
+    EXPECT_EQ(full.pixel(40, 60), 0xFFFDB813u);
+    EXPECT_EQ(full.pixel(300, 300), 0xFFFFFFFFu);
+    EXPECT_EQ(full.pixel(200, 200), 0xFFFABC2Au);
+    EXPECT_EQ(full.pixel(176, 200), 0xFF72C6A2u) << "notch about the centre";
+    const QImage small = render(0.85);
+    EXPECT_EQ(small.pixel(50, 60), 0xFF72C6A2u);
+    EXPECT_EQ(small.pixel(65, 80), 0xFFFDB813u);
+}
+
+} // namespace
+} // namespace orv
