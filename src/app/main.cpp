@@ -1,14 +1,19 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "app/process_hooks.h"
+#include "app/startup.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    // Installer hooks leave before anything is opened: no log, no window.
+    if (orv::isInstallerHookInvocation(arguments))
+        return 0;
+
+    orv::OrvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvessa"));
     QApplication::setOrganizationName(QStringLiteral("Orvessa"));
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Orvessa"));
-    window.resize(1280, 800);
-    window.show();
+    orv::AppSession session;
+    orv::startUp(session);
     return QApplication::exec();
 }

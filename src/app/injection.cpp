@@ -1,0 +1,69 @@
+#include "app/injection.h"
+
+#include "core/navigation/page_registry.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/platform/connectivity_monitor.h"
+#include "core/platform/platform_info.h"
+#include "core/platform/preference_store.h"
+#include "core/platform/process_launcher.h"
+#include "core/platform/secure_store.h"
+#include "core/platform/url_launcher.h"
+#include "core/services/auth_status_notifier.h"
+#include "core/services/clinic_preferences_service.h"
+#include "core/services/device_info_service.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace orv {
+
+namespace {
+template <typename T, typename... Deps>
+void single(ServiceLocator& s)
+{
+    s.registerLazySingleton<T>([](ServiceLocator& l) { return std::make_shared<T>(*l.get<Deps>()...); });
+}
+} // namespace
+
+void registerShellServices(ServiceLocator& s)
+{
+    s.registerLazySingleton<PlatformInfo>([](ServiceLocator&) { return std::make_shared<SystemPlatformInfo>(); });
+    s.registerLazySingleton<PreferenceStore>([](ServiceLocator&) {
+        return std::make_shared<SettingsPreferenceStore>(preferenceFilePath());
+    });
+    s.registerLazySingleton<SecureStore>([](ServiceLocator&) {
+        return std::make_shared<KeychainSecureStore>(QStringLiteral("Orvessa"));
+    });
+    s.registerLazySingleton<UrlLauncher>([](ServiceLocator&) { return std::make_shared<DesktopUrlLauncher>(); });
+    s.registerLazySingleton<ProcessLauncher>([](ServiceLocator&) { return std::make_shared<QtProcessLauncher>(); });
+    s.registerLazySingleton<ConnectivityMonitor>([](ServiceLocator&) {
+        return std::make_shared<NetworkInformationMonitor>();
+    });
+    s.registerLazySingleton<AppLifecycle>([](ServiceLocator&) { return std::make_shared<QtAppLifecycle>(); });
+
+    s.registerLazySingleton<AuthStatusNotifier>([](ServiceLocator&) { return std::make_shared<AuthStatusNotifier>(); });
+    single<ClinicPreferencesService, PreferenceStore>(s);
+    single<DeviceInfoService, PlatformInfo>(s);
+}
+
+void registerPages(ServiceLocator& s)
+{
+    s.registerLazySingleton<PageRegistry>([](ServiceLocator&) { return std::make_shared<PageRegistry>(); });
+}
+
+void registerServices(ServiceLocator& s)
+{
+    registerShellServices(s);
+    registerPages(s);
+}
+
+QString preferenceFilePath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QStringLiteral("preferences.ini"));
+}
+
+void configureInjection() { registerServices(serviceLocator()); }
+
+} // namespace orv

@@ -1,0 +1,20 @@
+#pragma once
+#include "core/di/service_locator.h"
+
+#include <QString>
+
+namespace orv {
+
+// Fills the process-wide container; called once at start-up, before any
+// lookup. Registering constructs nothing.
+void configureInjection();
+
+// The one preference file, in the application-support folder.
+QString preferenceFilePath();
+
+// One registration function per subsystem, so later subsystems add theirs.
+void registerServices(ServiceLocator& locator);
+void registerShellServices(ServiceLocator& locator);
+void registerPages(ServiceLocator& locator);
+
+} // namespace orv

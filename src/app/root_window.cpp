@@ -1,0 +1,71 @@
+#include "app/root_window.h"
+
+#include "core/di/service_locator.h"
+#include "core/l10n/app_localizations.h"
+#include "core/locale/locale_cubit.h"
+#include "core/logging/app_log.h"
+#include "core/logging/logger.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/router/app_router.h"
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/theme_cubit.h"
+#include "core/widgets/navigator.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace orv {
+
+RootWindow::RootWindow(AppRouter& router, LocaleCubit& locale, ThemeCubit& theme, QWidget* parent)
+    : QMainWindow(parent), locale_(locale), theme_(theme)
+{
+    setWindowTitle(QStringLiteral("Orvessa"));
+    resize(1280, 800);
+    setMinimumSize(960, 640);
+    setCentralWidget(router.host());
+    fontScope_ = new FontScope(this);
+    RootNavigator::set(&router, this);
+    localeSub_ = locale_.stateStream().listen([this](const QString&) { applyLook(); });
+    themeSub_ = theme_.stateStream().listen([this](bool) { applyLook(); });
+}
+
+RootWindow::~RootWindow() { RootNavigator::set(nullptr, nullptr); }
+
+void RootWindow::applyLook()
+{
+    const QLocale locale(locale_.state());
+    AppTheme::apply(AppTheme::of(theme_.state(), locale), qApp);
+    setWindowTitle(AppLocalizations::of(locale).appTitle());
+}
+
+QWidget* makeStartupErrorView()
+{
+    const auto& l10n = AppLocalizations::of(QLocale());
+    auto* view = new QWidget;
+    view->setWindowTitle(QStringLiteral("Orvessa"));
+    auto* layout = new QVBoxLayout(view);
+    auto* text = new QLabel(l10n.appStartupFailed());
+    text->setTextFormat(Qt::PlainText);
+    text->setWordWrap(true);
+    auto* exit = new QPushButton(l10n.appStartupExit());
+    QObject::connect(exit, &QPushButton::clicked, qApp, [] { QApplication::exit(1); });
+    layout->addWidget(text);
+    layout->addWidget(exit, 0, Qt::AlignRight);
+    view->resize(420, 160);
+    return view;
+}
+
+LifecycleLogger::LifecycleLogger()
+{
+    auto lifecycle = serviceLocator().get<AppLifecycle>();
+    sub_ = lifecycle->changes().listen([](AppLifecycleState state) {
+        Logger(QStringLiteral("Lifecycle")).info(appLifecycleStateName(state));
+        if (state == AppLifecycleState::Detached)
+            AppLog::writeSessionFooter();
+    });
+}
+
+} // namespace orv

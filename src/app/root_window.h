@@ -1,0 +1,48 @@
+#pragma once
+#include "core/async/subscription.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+
+namespace orv {
+
+class AppRouter;
+class FontScope;
+class LocaleCubit;
+class ThemeCubit;
+
+// The root view: one window hosting the router's pages. It restyles the
+// whole application whenever the theme, the language or the font
+// configuration changes; open pages keep their state.
+class RootWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    RootWindow(AppRouter& router, LocaleCubit& locale, ThemeCubit& theme, QWidget* parent = nullptr);
+    ~RootWindow() override;
+
+private:
+    void applyLook();
+
+    LocaleCubit& locale_;
+    ThemeCubit& theme_;
+    FontScope* fontScope_ = nullptr;
+    Subscription localeSub_;
+    Subscription themeSub_;
+};
+
+// Shown instead of the root when a start-up step failed: says so and exits.
+QWidget* makeStartupErrorView();
+
+// Logs every lifecycle change under "Lifecycle"; on "detached" it writes the
+// session footer.
+class LifecycleLogger {
+public:
+    LifecycleLogger();
+
+private:
+    Subscription sub_;
+};
+
+} // namespace orv

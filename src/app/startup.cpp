@@ -1,0 +1,108 @@
+#include "app/startup.h"
+
+#include "app/app_router.h"
+#include "app/injection.h"
+#include "app/process_hooks.h"
+#include "app/root_window.h"
+#include "core/auth/auth_local_data_source.h"
+#include "core/l10n/app_localizations.h"
+#include "core/locale/locale_cubit.h"
+#include "core/logging/app_log.h"
+#include "core/logging/logger.h"
+#include "core/navigation/page_registry.h"
+#include "core/platform/platform_info.h"
+#include "core/platform/preference_store.h"
+#include "core/router/nav_log_observer.h"
+#include "core/services/auth_status_notifier.h"
+#include "core/services/clinic_preferences_service.h"
+#include "core/theme/theme_cubit.h"
+#include "core/time/clock.h"
+#include "core/util/app_version.h"
+
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QStandardPaths>
+
+namespace orv {
+
+AppSession::AppSession() = default;
+AppSession::~AppSession() = default;
+
+namespace {
+
+QWidget* placeholderPage(const QString& pageName)
+{
+    auto* label = new QLabel(AppLocalizations::of(QLocale()).appPlaceholderPage());
+    label->setObjectName(pageName);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+void showRoot(AppSession& session)
+{
+    auto& s = serviceLocator();
+    auto status = s.get<AuthStatusNotifier>();
+    auto pages = s.get<PageRegistry>();
+    pages->setPlaceholder(placeholderPage);
+    static NavLogObserver navLog;
+    session.router = buildWindowsRouter({[status] { return status->isAuthenticated(); },
+                                         status.get(),
+                                         &s.get<ClinicPreferencesService>()->revision(),
+                                         pages.get(),
+                                         {&navLog},
+                                         true});
+    session.lifecycle = std::make_unique<LifecycleLogger>();
+    session.window = std::make_unique<RootWindow>(*session.router, *session.locale, *session.theme);
+    session.window->show();
+}
+
+} // namespace
+
+QCoro::Task<> startUp(AppSession& session)
+{
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    try {
+        AppLog::init({
+            [] { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); },
+            [] { return SettingsPreferenceStore(preferenceFilePath()).getBool(QStringLiteral("verboseLogging")); },
+            [](bool on) -> QCoro::Task<> {
+                (void)serviceLocator().get<PreferenceStore>()->setBool(QStringLiteral("verboseLogging"), on);
+                co_return;
+            },
+            &SystemClock::instance(),
+            {},
+            {},
+        });
+        AppLog::writeSessionHeader(AppVersion::load());
+        installToolkitMessageHandler();
+        configureInjection();
+        auto& s = serviceLocator();
+
+        auto status = s.get<AuthStatusNotifier>();
+        if (s.isRegistered<AuthLocalDataSource>()) {
+            auto tokens = s.get<AuthLocalDataSource>();
+            if (const auto token = co_await tokens->readToken())
+                status->setAuthenticated();
+        }
+        QObject::connect(status.get(), &ObservableBase::changed, status.get(), [st = status.get()] {
+            Logger(QStringLiteral("Auth")).info(st->isAuthenticated() ? QStringLiteral("authenticated")
+                                                                     : QStringLiteral("unauthenticated"));
+        });
+
+        auto preferences = s.get<PreferenceStore>();
+        session.locale = std::make_shared<LocaleCubit>(*preferences);
+        session.theme = std::make_shared<ThemeCubit>(*preferences);
+        Logger(QStringLiteral("App")).info(QStringLiteral("startup complete, launching UI (")
+                                           + QString::number(stopwatch.elapsed()) + QStringLiteral("ms)"));
+        showRoot(session);
+    } catch (...) {
+        Logger(QStringLiteral("Zone")).severe(QStringLiteral("zone-level uncaught"), describeCurrentException());
+        auto* view = makeStartupErrorView();
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        view->show();
+    }
+}
+
+} // namespace orv

@@ -1,0 +1,31 @@
+#pragma once
+#include <QCoroTask>
+
+#include <memory>
+
+namespace orv {
+
+class AppRouter;
+class LocaleCubit;
+class RootWindow;
+class ThemeCubit;
+class LifecycleLogger;
+
+// Everything start-up brings up that lives until the process ends.
+struct AppSession {
+    std::shared_ptr<LocaleCubit> locale;
+    std::shared_ptr<ThemeCubit> theme;
+    std::unique_ptr<AppRouter> router;
+    std::unique_ptr<RootWindow> window;
+    std::unique_ptr<LifecycleLogger> lifecycle;
+    AppSession();
+    ~AppSession();
+};
+
+// The guarded start-up, strictly in order: session log, version header,
+// toolkit hook, container, restored session flag, its listener, preference
+// store, language and theme, the "startup complete" line, then the root.
+// A failing step is logged under "Zone" and the start-up error view shown.
+QCoro::Task<> startUp(AppSession& session);
+
+} // namespace orv
