@@ -1,0 +1,67 @@
+#pragma once
+#include "fake_service.h"
+
+#include <QHash>
+#include <QMap>
+#include <QStringList>
+
+#include <optional>
+
+namespace orv::fake {
+
+class FakeSession;
+
+// The clinical sync routes and the recorded-value upload, with in-memory
+// clinics. An accepted upload lands on the patient's open visit when it
+// carries a visit id, on the patient otherwise; a repeated idempotency key
+// is answered as accepted without being applied again.
+class FakeClinical {
+public:
+    // With a session, every route needs a valid access token.
+    explicit FakeClinical(FakeService& service, const FakeSession* session = nullptr);
+
+    void setBlueprint(qint64 clinicId, Json stages, std::optional<QString> etag = std::nullopt);
+    void addPatient(qint64 clinicId, qint64 patientId, bool inWorkingSet = true, Json properties = Json::array());
+    void openVisit(qint64 clinicId, qint64 patientId, qint64 visitId, const QString& createdAt);
+
+    // Uploads seen with this key, and whether one of them was applied.
+    int uploadsOf(const QString& idempotencyKey) const { return uploads_.value(idempotencyKey); }
+    const QStringList& acceptedKeys() const { return accepted_; }
+    // The patient's properties as the routes send them.
+    Json patientProperties(qint64 clinicId, qint64 patientId) const;
+
+private:
+    struct Patient {
+        bool inWorkingSet = true;
+        Json properties = Json::array();
+    };
+    struct Visit {
+        qint64 patientId = 0;
+        qint64 visitId = 0;
+        QString createdAt;
+        std::optional<QString> closedAt;
+        Json properties = Json::array();
+    };
+    struct Clinic {
+        Json stages = Json::array();
+        std::optional<QString> etag;
+        QMap<qint64, Patient> patients;
+        QList<Visit> visits;
+    };
+
+    std::optional<FakeAnswer> refuse(const FakeRequest& request) const;
+    std::optional<qint64> id(const FakeRequest& request, const char* name) const;
+    FakeAnswer blueprint(const FakeRequest& request) const;
+    FakeAnswer workingSet(const FakeRequest& request) const;
+    FakeAnswer currentVisits(const FakeRequest& request) const;
+    FakeAnswer patient(const FakeRequest& request) const;
+    FakeAnswer visitHistory(const FakeRequest& request) const;
+    FakeAnswer upload(const FakeRequest& request);
+
+    const FakeSession* session_;
+    QHash<qint64, Clinic> clinics_;
+    QHash<QString, int> uploads_;
+    QStringList accepted_;
+};
+
+} // namespace orv::fake
