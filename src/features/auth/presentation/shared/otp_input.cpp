@@ -1,5 +1,7 @@
 #include "features/auth/presentation/shared/otp_input.h"
 
+#include "features/auth/presentation/shared/digits_validator.h"
+
 #include "core/l10n/digit_localization.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
@@ -11,39 +13,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
-#include <QValidator>
-
 namespace orv {
 
 namespace {
-
-bool isAcceptedDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= u'0' && u <= u'9') || (u >= 0x0660 && u <= 0x0669) || (u >= 0x06F0 && u <= 0x06F9);
-}
-
-// Drops every character that is not a digit before it reaches the box, so
-// a paste of "12-34" arrives as "1234".
-class DigitsOnly final : public QValidator {
-public:
-    using QValidator::QValidator;
-    State validate(QString& input, int& pos) const override
-    {
-        QString kept;
-        int keptBeforeCursor = 0;
-        for (int i = 0; i < input.size(); ++i) {
-            if (isAcceptedDigit(input[i])) {
-                kept.append(input[i]);
-                if (i < pos)
-                    ++keptBeforeCursor;
-            }
-        }
-        input = kept;
-        pos = keptBeforeCursor;
-        return Acceptable;
-    }
-};
 
 QString asciiDigits(const QString& text)
 {
@@ -85,7 +57,7 @@ OtpInput::OtpInput(std::function<void(const QString&)> onCompleted, OtpControlle
         box->setObjectName(QStringLiteral("otpBox%1").arg(i));
         box->setFixedSize(48, 56);
         box->setAlignment(Qt::AlignCenter);
-        box->setValidator(new DigitsOnly(box));
+        box->setValidator(new DigitsOnlyValidator(box));
         box->setInputMethodHints(Qt::ImhDigitsOnly);
         box->setContextMenuPolicy(Qt::DefaultContextMenu);
         box->installEventFilter(this);

@@ -1,0 +1,28 @@
+#include "features/account/data/mappers/account_mappers.h"
+
+namespace orv {
+
+Doctor DoctorModelMapper::toEntity(const DoctorModel& m)
+{
+    return {m.id, m.fullName, m.fullNameAr, m.fullNameEn, m.degreeAr, m.degreeEn};
+}
+
+Clinic ClinicModelMapper::toEntity(const ClinicModel& m)
+{
+    Clinic c{m.id,          m.name,           m.specialty,   m.addressOfficial, m.registrationNumber,
+             m.role,        m.defaultVisitFee, {},           m.stageWrite,      m.collectionRead,
+             m.permissions, m.roleNameAr,     m.roleNameEn};
+    for (const DoctorModel& d : m.doctors)
+        c.doctors << DoctorModelMapper::toEntity(d);
+    return c;
+}
+
+Account AccountModelMapper::toEntity(const AccountModel& m)
+{
+    Account a{m.id, m.fullName, m.isPhysician, {}};
+    for (const ClinicModel& c : m.clinics)
+        a.clinics << ClinicModelMapper::toEntity(c);
+    return a;
+}
+
+} // namespace orv

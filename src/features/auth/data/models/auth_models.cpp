@@ -1,0 +1,23 @@
+#include "features/auth/data/models/auth_models.h"
+
+namespace orv {
+
+Json OtpRequestBody::toJson() const { return Json{{"phone", toStd(phone)}}; }
+
+Json OtpVerifyBody::toJson() const
+{
+    Json body{{"phone", toStd(phone)}, {"otp", toStd(otp)}};
+    if (!deviceName.isEmpty())
+        body["device_name"] = toStd(deviceName);
+    return body;
+}
+
+TokenPairResponse TokenPairResponse::fromJson(const Json& json)
+{
+    const JsonView body = JsonView(json).object();
+    return {body["access_token"].string(), body["refresh_token"].string()};
+}
+
+Json LogoutRequest::toJson() const { return Json{{"refresh_token", toStd(refreshToken)}}; }
+
+} // namespace orv
