@@ -1,0 +1,49 @@
+#include "app/shell_composition.h"
+
+#include "core/navigation/app_routes.h"
+#include "core/navigation/page_registry.h"
+#include "core/router/app_router.h"
+#include "core/services/clinic_preferences_service.h"
+#include "core/theme/theme_cubit.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/shared_controls.h"
+#include "core/widgets/windows/app_sidebar_v2.h"
+
+namespace orv {
+
+void provideShellPage(ServiceLocator& s, ThemeCubit& theme)
+{
+    auto pages = s.get<PageRegistry>();
+    auto prefs = s.get<ClinicPreferencesService>();
+    PageRegistry* registry = pages.get();
+    pages->provide(QStringLiteral("AppSidebarV2"), [registry, prefs, &theme](const PageRegistry::Args&) -> QWidget* {
+        AppSidebarV2Deps deps;
+        const QString tabPages[6] = {
+            QStringLiteral("QueueWindowsPageV2"), QStringLiteral("ReservationWindowsPage"),
+            QStringLiteral("PatientsPage"), QStringLiteral("PaymentsWindowsPage"),
+            QStringLiteral("ConversationsPage"), QStringLiteral("SettingsWindowsPage")};
+        for (int i = 0; i < 6; ++i) {
+            const QString name = tabPages[i];
+            deps.pages[std::size_t(i)].create = [registry, name](bool dark) {
+                return registry->build(name, {RouteState{}, dark});
+            };
+        }
+        deps.widgets.logo = [](const BrandLogoSettings& l) {
+            return new OrvessaLogo(l.side, l.cornerRadius, l.shadow, l.innerScale);
+        };
+        deps.theme.darkValue = theme.stateStream();
+        deps.theme.toggle = [&theme] { theme.toggle(); };
+        deps.clinic.getClinicDisplay = [prefs]() -> QCoro::Task<Result<ShellClinicDisplay>> {
+            const auto d = prefs->getClinicDisplay();
+            co_return ShellClinicDisplay{d.name, d.roleNameAr, d.roleNameEn};
+        };
+        deps.clinic.revision = &prefs->revision();
+        deps.onSwitchClinic = [] {
+            if (auto* router = RootNavigator::router())
+                router->push(AppRoutes::clinicPicker);
+        };
+        return new AppSidebarV2(std::move(deps));
+    });
+}
+
+} // namespace orv
