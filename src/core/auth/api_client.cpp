@@ -1,0 +1,26 @@
+#include "core/auth/api_client.h"
+
+#include "core/auth/auth_interceptors.h"
+#include "core/auth/http_logging.h"
+#include "core/config/build_config.h"
+
+namespace orv {
+
+ApiClient::ApiClient(AuthLocalDataSource& tokens, AuthStatusNotifier& status, HttpClientOptions options,
+                     TimerSource& timers, const Clock& clock)
+    : http_(std::make_unique<HttpClient>(options, timers)), bare_(std::make_unique<HttpClient>(options, timers))
+{
+    http_->addInterceptor(std::make_shared<AuthInterceptor>(tokens));
+    http_->addInterceptor(std::make_shared<RefreshInterceptor>(tokens, status, *http_, *bare_));
+    http_->addInterceptor(makeLoggingInterceptor(clock));
+}
+
+ApiClient::~ApiClient() = default;
+
+HttpClientOptions ApiClient::defaultOptions()
+{
+    using namespace std::chrono_literals;
+    return HttpClientOptions{QUrl(apiBaseUrlSetting()), 30s, 30s, 30s};
+}
+
+} // namespace orv

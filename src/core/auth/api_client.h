@@ -1,0 +1,36 @@
+#pragma once
+#include "core/network/http_client.h"
+#include "core/time/clock.h"
+#include "core/time/timer_source.h"
+
+#include <memory>
+
+namespace orv {
+
+class AuthLocalDataSource;
+class AuthStatusNotifier;
+
+// The one configured REST client of the process. Data sources send through
+// http() with paths relative to the API base address; the access token, the
+// token refresh with its single retry, and the request log are handled here.
+// Errors reach the caller unconverted.
+class ApiClient {
+public:
+    ApiClient(AuthLocalDataSource& tokens, AuthStatusNotifier& status, HttpClientOptions options = defaultOptions(),
+              TimerSource& timers = QtTimerSource::instance(), const Clock& clock = SystemClock::instance());
+    ~ApiClient();
+    ApiClient(const ApiClient&) = delete;
+    ApiClient& operator=(const ApiClient&) = delete;
+
+    HttpClient& http() { return *http_; }
+
+    // The build's API base address with 30-second time-outs.
+    static HttpClientOptions defaultOptions();
+
+private:
+    std::unique_ptr<HttpClient> http_;
+    // Without interceptors; sends only the token refresh, unlogged.
+    std::unique_ptr<HttpClient> bare_;
+};
+
+} // namespace orv

@@ -1,0 +1,114 @@
+#include "core/auth/auth_interceptors.h"
+
+#include "core/auth/auth_local_data_source.h"
+#include "core/services/auth_status_notifier.h"
+
+#include <QCoroFuture>
+
+namespace orv {
+
+namespace {
+
+const QString kAuthorization = QStringLiteral("Authorization");
+
+QString bearer(const QString& token) { return QStringLiteral("Bearer ") + token; }
+
+std::optional<QString> textField(const Json& object, const char* name)
+{
+    const auto it = object.find(name);
+    if (it == object.end() || !it->is_string())
+        return std::nullopt;
+    return toQString(it->get_ref<const std::string&>());
+}
+
+Json refreshBody(const QString& refreshToken)
+{
+    return Json{{"refresh_token", toStd(refreshToken)}};
+}
+
+} // namespace
+
+QCoro::Task<std::expected<RequestOptions, HttpError>> AuthInterceptor::onRequest(RequestOptions options)
+{
+    if (const auto token = co_await tokens_->readToken())
+        options.headers.set(kAuthorization, bearer(*token));
+    co_return options;
+}
+
+QCoro::Task<HttpResult> RefreshInterceptor::onError(HttpError error)
+{
+    if (!error.response || error.response->status != 401)
+        co_return std::unexpected(std::move(error));
+
+    if (error.request.extras.value(QLatin1String(kRetried)).toBool()) {
+        co_await forceSignOut(QStringLiteral("401 after retry with a fresh token"));
+        co_return std::unexpected(std::move(error));
+    }
+
+    // Another request may have renewed the pair while this one was under way.
+    const auto stored = co_await tokens_->readToken();
+    if (stored && error.request.headers.value(kAuthorization) != bearer(*stored))
+        co_return co_await retry(std::move(error), *stored);
+
+    const auto fresh = co_await inFlight_.run([this] { return refresh(); });
+    if (!fresh)
+        co_return std::unexpected(std::move(error));
+    co_return co_await retry(std::move(error), *fresh);
+}
+
+QCoro::Task<HttpResult> RefreshInterceptor::retry(HttpError first, QString token)
+{
+    RequestOptions options = first.request;
+    options.headers.set(kAuthorization, bearer(token));
+    options.extras.insert(QLatin1String(kRetried), true);
+    std::optional<HttpResult> result;
+    try {
+        result = co_await main_->send(std::move(options));
+    } catch (...) {
+        // Only a transport error of the retry replaces the first one.
+    }
+    if (!result)
+        co_return std::unexpected(std::move(first));
+    co_return std::move(*result);
+}
+
+QCoro::Task<std::optional<QString>> RefreshInterceptor::refresh()
+{
+    try {
+        const auto refreshToken = co_await tokens_->readRefreshToken();
+        if (!refreshToken || refreshToken->isEmpty()) {
+            co_await forceSignOut(QStringLiteral("no refresh token"));
+            co_return std::nullopt;
+        }
+
+        const auto answer = co_await bare_->post(QStringLiteral("/auth/refresh/"), refreshBody(*refreshToken));
+        if (!answer) {
+            const HttpError& e = answer.error();
+            const int status = e.response ? e.response->status : 0;
+            if (status == 401 || status == 403) {
+                co_await forceSignOut(QStringLiteral("refresh rejected (") + QString::number(status) + u')');
+            } else {
+                log_.warning(QStringLiteral("refresh transient failure (") + httpErrorKindName(e.kind)
+                             + QStringLiteral("); session kept"));
+            }
+            co_return std::nullopt;
+        }
+
+        const auto access = textField(answer->data, "access_token");
+        const auto renewed = textField(answer->data, "refresh_token");
+        if (access && renewed && co_await tokens_->saveTokens(*access, *renewed))
+            co_return access;
+    } catch (...) {
+    }
+    log_.warning(QStringLiteral("refresh unexpected failure; session kept"));
+    co_return std::nullopt;
+}
+
+QCoro::Task<> RefreshInterceptor::forceSignOut(QString reason)
+{
+    log_.warning(QStringLiteral("forced logout: ") + reason);
+    co_await tokens_->deleteTokens();
+    status_->setUnauthenticated();
+}
+
+} // namespace orv
