@@ -1,0 +1,32 @@
+#pragma once
+#include "features/auth/data/datasources/auth_remote_data_source.h"
+#include "features/auth/domain/repositories/auth_repository.h"
+
+#include <memory>
+
+namespace orv {
+
+class AuthLocalDataSource;
+class AuthStatusNotifier;
+class ClinicPreferencesService;
+class DeviceInfoService;
+
+class AuthRepositoryImpl final : public AuthRepository {
+public:
+    AuthRepositoryImpl(std::shared_ptr<AuthRemoteDataSource> remote, std::shared_ptr<AuthLocalDataSource> local,
+                       std::shared_ptr<ClinicPreferencesService> clinicPrefs,
+                       std::shared_ptr<AuthStatusNotifier> authStatus, std::shared_ptr<DeviceInfoService> deviceInfo);
+
+    QCoro::Task<Result<void>> requestLoginOtp(QString phone) override;
+    QCoro::Task<Result<void>> verifyLoginOtp(QString otp, QString phone) override;
+    QCoro::Task<Result<void>> logout() override;
+
+private:
+    std::shared_ptr<AuthRemoteDataSource> remote_;
+    std::shared_ptr<AuthLocalDataSource> local_;
+    std::shared_ptr<ClinicPreferencesService> clinicPrefs_;
+    std::shared_ptr<AuthStatusNotifier> authStatus_;
+    std::shared_ptr<DeviceInfoService> deviceInfo_;
+};
+
+} // namespace orv
