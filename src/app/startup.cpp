@@ -5,7 +5,6 @@
 #include "app/process_hooks.h"
 #include "app/root_window.h"
 #include "app/shell_composition.h"
-#include "core/auth/auth_local_data_source.h"
 #include "core/l10n/app_localizations.h"
 #include "core/locale/locale_cubit.h"
 #include "core/logging/app_log.h"
@@ -83,11 +82,6 @@ QCoro::Task<> startUp(AppSession& session)
         auto& s = serviceLocator();
 
         auto status = s.get<AuthStatusNotifier>();
-        if (s.isRegistered<AuthLocalDataSource>()) {
-            auto tokens = s.get<AuthLocalDataSource>();
-            if (const auto token = co_await tokens->readToken())
-                status->setAuthenticated();
-        }
         QObject::connect(status.get(), &ObservableBase::changed, status.get(), [st = status.get()] {
             Logger(QStringLiteral("Auth")).info(st->isAuthenticated() ? QStringLiteral("authenticated")
                                                                      : QStringLiteral("unauthenticated"));
@@ -105,6 +99,7 @@ QCoro::Task<> startUp(AppSession& session)
         view->setAttribute(Qt::WA_DeleteOnClose);
         view->show();
     }
+    co_return;
 }
 
 } // namespace orv
