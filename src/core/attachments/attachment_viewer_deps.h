@@ -1,0 +1,32 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace orv {
+
+class PlainHttpClient;
+class UrlLauncher;
+
+enum class PrintOutcome { printed, cancelled, failed };
+
+// What the viewers reach outside the process through.
+struct AttachmentViewerDeps {
+    // Downloads, with 30 s connect and receive time-outs.
+    PlainHttpClient* http = nullptr;
+    UrlLauncher* launcher = nullptr;
+    // The system print dialog for a PDF under a job name.
+    std::function<PrintOutcome(QWidget* parent, const QByteArray& pdf, const QString& jobName)> print;
+};
+
+// The real ones: the shared plain client, the desktop launcher and the
+// system print dialog.
+AttachmentViewerDeps defaultAttachmentViewerDeps();
+
+// Prints the document's pages through QPrintDialog.
+PrintOutcome printPdfWithDialog(QWidget* parent, const QByteArray& pdf, const QString& jobName);
+
+} // namespace orv

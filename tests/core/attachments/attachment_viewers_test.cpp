@@ -1,0 +1,258 @@
+#include "core/attachments/attachment_image_viewer.h"
+#include "core/attachments/attachment_kind.h"
+#include "core/attachments/attachment_pdf_viewer.h"
+#include "core/attachments/open_attachment.h"
+#include "core/l10n/app_localizations.h"
+#include "core/logging/logger.h"
+#include "core/network/plain_http_client.h"
+#include "core/platform/url_launcher.h"
+#include "core/widgets/app_snackbar.h"
+#include "fake_service.h"
+#include "support/task_runner.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+using fake::FakeAnswer;
+using fake::FakeRequest;
+using fake::FakeService;
+
+QByteArray smallPdf()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    QPainter p(&writer);
+    p.drawText(QPointF(200, 200), QStringLiteral("Lab result"));
+    p.end();
+    return buffer.data();
+}
+
+QByteArray smallPng()
+{
+    QImage image(40, 30, QImage::Format_ARGB32);
+    image.fill(Qt::darkGreen);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+// Spins the event loop until the condition holds (network replies arrive
+// on it); fails after a few seconds.
+template <typename F>
+bool waitUntil(F done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+TEST(AttachmentKindTest, ImagesWinOverPdfsAndCaseIsIgnored)
+{
+    struct Case {
+        const char* name;
+        const char* mime;
+        bool image;
+        bool pdf;
+    };
+    const Case cases[] = {
+        {"report.PDF", "", false, true},       {"photo.HEIC", "", true, false},
+        {"notes.docx", "", false, false},      {"x.pdf", "IMAGE/JPEG", true, true},
+        {"scan.png", "application/pdf", true, true}, {"blob", "Application/PDF", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(isImageAttachment(QString::fromUtf8(c.name), QString::fromUtf8(c.mime)), c.image);
+        EXPECT_EQ(isPdfAttachment(QString::fromUtf8(c.name), QString::fromUtf8(c.mime)), c.pdf);
+    }
+}
+
+TEST(AttachmentKindTest, OnlyHttpsOrLoopbackHttpAddressesAreAllowed)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"https://files.example.com/a.pdf?sig=1", true},
+        {"http://127.0.0.1:8080/a.pdf", true},
+        {"http://localhost/a.pdf", true},
+        {"http://files.example.com/a.pdf", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://files.example.com/a.pdf", false},
+        {"C:\\Users\\me\\a.pdf", false},
+        {"/tmp/a.pdf", false},
+        {"", false},
+    };
+    for (const auto& [url, allowed] : cases) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(isAllowedAttachmentUrl(QUrl(QString::fromUtf8(url))), allowed);
+    }
+}
+
+// The viewers against files served by the local test service.
+class AttachmentViewersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.listen());
+        service.route(QStringLiteral("GET"), QStringLiteral("/files/{name}"), [this](const FakeRequest& r) {
+            const QString name = r.params.value(QStringLiteral("name"));
+            if (name == QStringLiteral("empty.pdf"))
+                return FakeAnswer::text(200, {}, QStringLiteral("application/pdf"));
+            if (name == QStringLiteral("missing.pdf"))
+                return FakeAnswer::error(404, "NOT_FOUND");
+            if (name.endsWith(QStringLiteral(".png")))
+                return FakeAnswer::text(200, name == QStringLiteral("broken.png") ? QByteArray("nope") : png,
+                                        QStringLiteral("image/png"));
+            return FakeAnswer::text(200, pdf, QStringLiteral("application/pdf"));
+        });
+        window.resize(1000, 700);
+        window.show();
+        deps = {&http, &launcher, [this](QWidget*, const QByteArray& bytes, const QString& job) {
+                    printed.emplace_back(job, bytes);
+                    return printAnswer;
+                }};
+        sub = LogHub::instance().records().listen([this](const LogRecord& r) { logs.push_back(r.message); });
+    }
+
+    QString url(const char* name) const { return service.baseUrl().toString() + QStringLiteral("/files/") + QString::fromUtf8(name); }
+
+    FakeService service;
+    PlainHttpClient http;
+    RecordingUrlLauncher launcher;
+    AttachmentViewerDeps deps;
+    QWidget window;
+    QByteArray pdf = smallPdf();
+    QByteArray png = smallPng();
+    std::vector<std::pair<QString, QByteArray>> printed;
+    PrintOutcome printAnswer = PrintOutcome::printed;
+    std::vector<QString> logs;
+    Subscription sub;
+};
+
+TEST_F(AttachmentViewersTest, APdfIsShownAndPrintedAsDownloadedUnderItsName)
+{
+    AttachmentPdfViewer viewer(&window, QStringLiteral("lab-result.pdf"), url("lab-result.pdf"), deps);
+    viewer.present();
+    EXPECT_FALSE(viewer.canPrint()); // inactive until the bytes arrive
+    viewer.print();
+    EXPECT_TRUE(printed.empty());
+    ASSERT_TRUE(waitUntil([&] { return viewer.state() != AttachmentPdfViewer::State::loading; }));
+    EXPECT_EQ(viewer.state(), AttachmentPdfViewer::State::ready);
+    EXPECT_EQ(viewer.pageCount(), 1);
+    EXPECT_TRUE(viewer.canPrint());
+
+    viewer.print();
+    ASSERT_EQ(printed.size(), 1u);
+    EXPECT_EQ(printed[0].first, QStringLiteral("lab-result.pdf"));
+    EXPECT_EQ(printed[0].second, pdf);
+
+    printAnswer = PrintOutcome::failed;
+    viewer.print();
+    ASSERT_NE(AppSnackbar::current(), nullptr);
+    EXPECT_EQ(AppSnackbar::current()->message(), QStringLiteral("Couldn't print. Try again."));
+    for (const auto& line : logs)
+        EXPECT_FALSE(line.contains(QStringLiteral("/files/"))) << line.toStdString();
+}
+
+TEST_F(AttachmentViewersTest, FailedDownloadsShowTheLoadErrorWithPrintInactive)
+{
+    for (const char* name : {"empty.pdf", "missing.pdf"}) {
+        SCOPED_TRACE(name);
+        AttachmentPdfViewer viewer(&window, QString::fromUtf8(name), url(name), deps);
+        ASSERT_TRUE(waitUntil([&] { return viewer.state() != AttachmentPdfViewer::State::loading; }));
+        EXPECT_EQ(viewer.state(), AttachmentPdfViewer::State::failed);
+        EXPECT_EQ(viewer.errorText(), QStringLiteral("Couldn't load this file. Try opening it outside the app."));
+        EXPECT_FALSE(viewer.canPrint());
+        viewer.openOutside(); // the way out still works
+        ASSERT_FALSE(launcher.opened.isEmpty());
+        EXPECT_EQ(launcher.opened.back(), QUrl(url(name)));
+    }
+}
+
+TEST_F(AttachmentViewersTest, EachOpeningDownloadsAgainAndClosingResolvesTheOpen)
+{
+    for (int i = 0; i < 2; ++i) {
+        bool done = false;
+        [&]() -> QCoro::Task<> {
+            co_await openAttachmentUrl(&window, QStringLiteral("report.PDF"), QString(), url("report.pdf"), deps);
+            done = true;
+        }();
+        auto* viewer = window.findChild<AttachmentPdfViewer*>();
+        ASSERT_NE(viewer, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return viewer->state() != AttachmentPdfViewer::State::loading; }));
+        EXPECT_FALSE(done);
+        viewer->reject();
+        ASSERT_TRUE(waitUntil([&] { return done; }));
+    }
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/files/report.pdf")), 2);
+}
+
+TEST_F(AttachmentViewersTest, ClosingDuringTheDownloadDropsIt)
+{
+    service.script(QStringLiteral("GET"), QStringLiteral("/files/{name}"), {.delay = std::chrono::milliseconds(300)});
+    auto* viewer = new AttachmentPdfViewer(&window, QStringLiteral("slow.pdf"), url("slow.pdf"), deps);
+    ASSERT_TRUE(waitUntil([&] { return service.requests().size() == 1; }));
+    delete viewer; // cancels the transfer; nothing may touch the viewer afterwards
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    SUCCEED();
+}
+
+TEST_F(AttachmentViewersTest, ImagesLoadFromTheServiceOrALocalFile)
+{
+    auto* shown = AttachmentImageViewer::open(&window, QUrl(url("photo.png")), deps);
+    ASSERT_TRUE(waitUntil([&] { return shown->state() != AttachmentImageViewer::State::loading; }));
+    EXPECT_EQ(shown->state(), AttachmentImageViewer::State::shown);
+    EXPECT_EQ(shown->image().size(), QSize(40, 30));
+    shown->reject();
+
+    AttachmentImageViewer broken(&window, QUrl(url("broken.png")), deps);
+    ASSERT_TRUE(waitUntil([&] { return broken.state() != AttachmentImageViewer::State::loading; }));
+    EXPECT_EQ(broken.state(), AttachmentImageViewer::State::failed);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("local.png"));
+    QImage(12, 8, QImage::Format_RGB32).save(path);
+    AttachmentImageViewer local(&window, QUrl::fromLocalFile(path), deps);
+    EXPECT_EQ(local.state(), AttachmentImageViewer::State::shown);
+    EXPECT_EQ(local.image().size(), QSize(12, 8));
+}
+
+TEST_F(AttachmentViewersTest, OtherFilesGoOutsideAndRefusedLinksAreNeverOpenedOrLogged)
+{
+    test::await(openAttachmentUrl(&window, QStringLiteral("notes.docx"), QString(), url("notes.docx"), deps));
+    ASSERT_EQ(launcher.opened.size(), 1);
+    EXPECT_EQ(launcher.opened[0], QUrl(url("notes.docx")));
+
+    for (const char* bad : {"file:///etc/passwd", "http://files.example.com/x.pdf", "javascript:alert(1)"}) {
+        SCOPED_TRACE(bad);
+        logs.clear();
+        test::await(openAttachmentUrl(&window, QStringLiteral("x.pdf"), QString(), QString::fromUtf8(bad), deps));
+        EXPECT_EQ(window.findChild<AttachmentPdfViewer*>(), nullptr);
+        ASSERT_NE(AppSnackbar::current(), nullptr);
+        EXPECT_EQ(AppSnackbar::current()->message(), QStringLiteral("This link can't be opened safely."));
+        ASSERT_FALSE(logs.empty());
+        for (const auto& line : logs)
+            EXPECT_FALSE(line.contains(QUrl(QString::fromUtf8(bad)).path())) << line.toStdString();
+    }
+    EXPECT_EQ(launcher.opened.size(), 1);
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/files/x.pdf")), 0);
+}
+
+} // namespace
+} // namespace orv
