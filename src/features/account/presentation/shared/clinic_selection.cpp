@@ -1,0 +1,49 @@
+#include "features/account/presentation/shared/clinic_selection.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/services/clinic_preferences_service.h"
+
+namespace orv {
+
+namespace {
+
+ClinicSelection toSelection(const Clinic& c)
+{
+    ClinicSelection s;
+    s.id = c.id;
+    s.name = c.name;
+    s.specialty = c.specialty;
+    s.role = c.role;
+    s.defaultVisitFee = c.defaultVisitFee;
+    for (const Doctor& d : c.doctors)
+        s.doctors << ClinicDoctor{d.id, d.fullName, d.fullNameAr, d.fullNameEn, d.degreeAr, d.degreeEn};
+    s.address = c.addressOfficial;
+    s.registrationNumber = c.registrationNumber;
+    s.stageWrite = c.stageWrite;
+    s.collectionRead = c.collectionRead;
+    s.permissions = c.permissions;
+    s.roleNameAr = c.roleNameAr;
+    s.roleNameEn = c.roleNameEn;
+    return s;
+}
+
+} // namespace
+
+void trackClinicSelected(AnalyticsService& analytics, const Clinic& clinic)
+{
+    analytics.group(QStringLiteral("clinic"), QString::number(clinic.id));
+    Json props = Json::object();
+    props["clinic_id"] = clinic.id;
+    props["clinic_name"] = clinic.name.toStdString();
+    props["role"] = clinic.role.toStdString();
+    analytics.capture(QStringLiteral("clinic_selected"), std::move(props));
+}
+
+Result<void> selectClinic(ClinicPreferencesService& prefs, AnalyticsService& analytics, const Clinic& clinic)
+{
+    auto saved = prefs.saveClinic(toSelection(clinic));
+    trackClinicSelected(analytics, clinic);
+    return saved;
+}
+
+} // namespace orv

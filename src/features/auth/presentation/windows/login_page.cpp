@@ -1,0 +1,529 @@
+#include "features/auth/presentation/windows/login_page.h"
+
+#include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/auth/presentation/shared/digits_validator.h"
+#include "features/auth/presentation/shared/login_primary_button.h"
+
+#include "core/error/failure_resolver.h"
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/digit_localization.h"
+#include "core/phone/country_dial_chip.h"
+#include "core/phone/country_picker_sheet.h"
+#include "core/phone/phone_numbers.h"
+#include "core/theme/app_text.h"
+#include "core/theme/qv2_palette.h"
+#include "core/util/iraqi_phone.h"
+#include "core/widgets/app_snackbar.h"
+#include "core/widgets/shared_controls.h"
+#include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "core/widgets/qv2_widgets/qv2_icon.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orv {
+
+namespace {
+
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+
+QLabel* plainLabel(QWidget* parent, bool wrap = true)
+{
+    auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(wrap);
+    return l;
+}
+
+void styleLabel(QLabel* label, const QWidget* ctx, const TextSpec& spec, const QColor& color)
+{
+    label->setFont(qv2Text(ctx, spec).font(ctx->font()));
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(css(color)));
+}
+
+bool isIraq(const PhoneCountry& c) { return c.regionCode == QLatin1String("IQ"); }
+
+} // namespace
+
+LoginPage::LoginPage(std::shared_ptr<AuthBloc> bloc, TimerSource& timers, QWidget* parent)
+    : QWidget(parent), bloc_(std::move(bloc)), timers_(&timers), country_(kDefaultPhoneCountry()),
+      cooldownTimer_(timers), expiryTimer_(timers)
+{
+    buildUi();
+    new DoubleBackToExitScope(this);
+    connect(bloc_.get(), &StateHolderBase::stateChanged, this, &LoginPage::onBlocState);
+    refresh();
+}
+
+LoginPage::~LoginPage()
+{
+    cooldownTimer_.stop();
+    expiryTimer_.stop();
+    bloc_->close();
+}
+
+void LoginPage::buildUi()
+{
+    setAutoFillBackground(true);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+
+    auto* viewport = new QWidget(scroll);
+    auto* centre = new QVBoxLayout(viewport);
+    centre->setContentsMargins(16, 32, 16, 32);
+    centre->addStretch(1);
+    card_ = new QWidget(viewport);
+    card_->setObjectName(QStringLiteral("loginCard"));
+    card_->setMaximumWidth(440);
+    card_->setAttribute(Qt::WA_StyledBackground);
+    centre->addWidget(card_, 0, Qt::AlignHCenter);
+    centre->addStretch(1);
+    scroll->setWidget(viewport);
+
+    auto* col = new QVBoxLayout(card_);
+    col->setContentsMargins(28, 20, 28, 28);
+    col->setSpacing(14);
+
+    auto* top = new QWidget(card_);
+    top->setFixedHeight(44);
+    topRow_ = new QHBoxLayout(top);
+    topRow_->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(top);
+
+    auto* brand = new QVBoxLayout();
+    brand->setSpacing(6);
+    brand->addWidget(new OrvessaLogo(56, 14, false, 1.0, card_), 0, Qt::AlignHCenter);
+    title_ = plainLabel(card_);
+    title_->setAlignment(Qt::AlignCenter);
+    subtitle_ = plainLabel(card_);
+    subtitle_->setAlignment(Qt::AlignCenter);
+    brand->addWidget(title_);
+    brand->addWidget(subtitle_);
+    col->addLayout(brand);
+
+    steps_ = new QStackedWidget(card_);
+    col->addWidget(steps_);
+
+    // Phone step.
+    auto* phoneStep = new QWidget(steps_);
+    phoneStep->setObjectName(QStringLiteral("phone"));
+    auto* pcol = new QVBoxLayout(phoneStep);
+    pcol->setContentsMargins(0, 0, 0, 0);
+    pcol->setSpacing(8);
+    phoneLabel_ = plainLabel(phoneStep);
+    pcol->addWidget(phoneLabel_);
+    phoneBox_ = new QWidget(phoneStep);
+    phoneBox_->setObjectName(QStringLiteral("loginPhoneBox"));
+    phoneBox_->setAttribute(Qt::WA_StyledBackground);
+    // The number reads left to right in both languages.
+    phoneBox_->setLayoutDirection(Qt::LeftToRight);
+    auto* prow = new QHBoxLayout(phoneBox_);
+    prow->setContentsMargins(2, 0, 8, 0);
+    prow->setSpacing(6);
+    chip_ = new CountryDialChip(country_, [this] { pickCountry(); }, phoneBox_);
+    prow->addWidget(chip_);
+    phoneField_ = new QLineEdit(phoneBox_);
+    phoneField_->setObjectName(QStringLiteral("loginPhoneField"));
+    phoneField_->setValidator(new DigitsOnlyValidator(phoneField_));
+    phoneField_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    phoneField_->setFrame(false);
+    phoneField_->installEventFilter(this);
+    prow->addWidget(phoneField_, 1);
+    pcol->addWidget(phoneBox_);
+    phoneErrorLabel_ = plainLabel(phoneStep);
+    phoneErrorLabel_->setObjectName(QStringLiteral("loginPhoneError"));
+    pcol->addWidget(phoneErrorLabel_);
+    phoneNote_ = plainLabel(phoneStep);
+    pcol->addWidget(phoneNote_);
+    steps_->addWidget(phoneStep);
+
+    connect(phoneField_, &QLineEdit::textChanged, this, [this] { onFieldChanged(); });
+    connect(phoneField_, &QLineEdit::returnPressed, this, [this] {
+        // Only what the button would do now: no second request while one
+        // is on its way, no request during the cooldown.
+        if (canSendFromPhoneStep())
+            sendCode();
+    });
+
+    // Code step.
+    auto* codeStep = new QWidget(steps_);
+    codeStep->setObjectName(QStringLiteral("code"));
+    auto* ccol = new QVBoxLayout(codeStep);
+    ccol->setContentsMargins(0, 0, 0, 0);
+    ccol->setSpacing(10);
+    codeSentence_ = plainLabel(codeStep);
+    codeSentence_->setAlignment(Qt::AlignCenter);
+    ccol->addWidget(codeSentence_);
+    otp_ = new OtpInput([this](const QString& code) { verify(code); }, otpController_, codeStep);
+    ccol->addWidget(otp_);
+
+    banner_ = new QWidget(codeStep);
+    banner_->setObjectName(QStringLiteral("loginErrorBanner"));
+    banner_->setAttribute(Qt::WA_StyledBackground);
+    auto* brow = new QHBoxLayout(banner_);
+    brow->setContentsMargins(12, 10, 12, 10);
+    auto* alert = new Qv2HoverBox(
+        [this](QPainter& p, const QRect& r, bool, bool) {
+            paintIcon(p, icons::circleAlert(), QRectF(r), Qv2Palette::of(this).pillRed().fg);
+        },
+        banner_);
+    alert->setFixedSize(18, 18);
+    brow->addWidget(alert, 0, Qt::AlignTop);
+    bannerText_ = plainLabel(banner_);
+    bannerText_->setObjectName(QStringLiteral("loginErrorBannerText"));
+    brow->addWidget(bannerText_, 1);
+    ccol->addWidget(banner_);
+
+    codeNote_ = plainLabel(codeStep);
+    codeNote_->setAlignment(Qt::AlignCenter);
+    ccol->addWidget(codeNote_);
+    resendButton_ = new QPushButton(codeStep);
+    resendButton_->setObjectName(QStringLiteral("loginResend"));
+    resendButton_->setFlat(true);
+    resendButton_->setCursor(Qt::PointingHandCursor);
+    connect(resendButton_, &QPushButton::clicked, this, [this] { resend(); });
+    ccol->addWidget(resendButton_, 0, Qt::AlignHCenter);
+    resendCountdown_ = plainLabel(codeStep);
+    resendCountdown_->setObjectName(QStringLiteral("loginResendCountdown"));
+    resendCountdown_->setAlignment(Qt::AlignCenter);
+    ccol->addWidget(resendCountdown_);
+    changeNumberButton_ = new QPushButton(codeStep);
+    changeNumberButton_->setObjectName(QStringLiteral("loginChangeNumber"));
+    changeNumberButton_->setFlat(true);
+    changeNumberButton_->setCursor(Qt::PointingHandCursor);
+    connect(changeNumberButton_, &QPushButton::clicked, this, [this] { changeNumber(); });
+    ccol->addWidget(changeNumberButton_, 0, Qt::AlignHCenter);
+    steps_->addWidget(codeStep);
+
+    primary_ = new LoginPrimaryButton(card_);
+    primary_->setObjectName(QStringLiteral("loginPrimary"));
+    col->addWidget(primary_);
+}
+
+void LoginPage::setTopControls(QWidget* languageSwitch, QWidget* helpButton)
+{
+    const int side = helpButton ? std::max(44, helpButton->sizeHint().width()) : 44;
+    topRow_->addSpacing(side);
+    topRow_->addStretch(1);
+    if (languageSwitch)
+        topRow_->addWidget(languageSwitch, 0, Qt::AlignCenter);
+    topRow_->addStretch(1);
+    if (helpButton)
+        topRow_->addWidget(helpButton);
+    else
+        topRow_->addSpacing(side);
+}
+
+void LoginPage::setCornerButton(QWidget* button)
+{
+    corner_ = button;
+    if (corner_) {
+        corner_->setParent(this);
+        corner_->show();
+        corner_->raise();
+        resizeEvent(nullptr);
+    }
+}
+
+void LoginPage::resizeEvent(QResizeEvent* e)
+{
+    if (e)
+        QWidget::resizeEvent(e);
+    if (corner_) {
+        const QSize s = corner_->sizeHint();
+        const int x = layoutDirection() == Qt::RightToLeft ? 12 : width() - s.width() - 12;
+        corner_->setGeometry(x, 12, s.width(), s.height());
+    }
+}
+
+bool LoginPage::isSending() const { return bloc_->state().is<OtpSending>(); }
+bool LoginPage::isVerifying() const { return bloc_->state().is<AuthLoading>(); }
+bool LoginPage::canSendFromPhoneStep() const { return step_ == Step::phone && cooldown_ == 0 && !isSending(); }
+
+QMap<QString, QString> LoginPage::computeErrors() const
+{
+    const auto& l10n = AppLocalizations::of(locale());
+    QMap<QString, QString> errors;
+    const QString text = phoneField_->text().trimmed();
+    if (text.isEmpty())
+        errors.insert(QStringLiteral("phone"), l10n.loginPhoneRequired());
+    else if (!isValidPhoneNumber(text, country_))
+        errors.insert(QStringLiteral("phone"), l10n.phoneInvalid());
+    return errors;
+}
+
+void LoginPage::onFieldChanged()
+{
+    if (!attempted_)
+        return;
+    fieldErrors_ = computeErrors();
+    refresh();
+}
+
+void LoginPage::sendCode()
+{
+    fieldErrors_ = computeErrors();
+    attempted_ = true;
+    if (!fieldErrors_.isEmpty()) {
+        refresh();
+        return;
+    }
+    const auto e164 = buildPhoneE164(phoneField_->text().trimmed(), country_);
+    if (!e164) {
+        fieldErrors_.insert(QStringLiteral("phone"), AppLocalizations::of(locale()).phoneInvalid());
+        refresh();
+        return;
+    }
+    sentTo_ = *e164;
+    refresh();
+    bloc_->add(LoginOtpRequested{sentTo_});
+}
+
+void LoginPage::pickCountry()
+{
+    QPointer<LoginPage> self(this);
+    auto picking = [](QPointer<LoginPage> page, PhoneCountry current) -> QCoro::Task<> {
+        auto chosen = co_await showCountryPickerSheet(page.data(), std::move(current));
+        if (page && chosen)
+            page->selectCountry(*chosen);
+    };
+    picking(self, country_);
+}
+
+void LoginPage::selectCountry(const PhoneCountry& country)
+{
+    country_ = country;
+    chip_->setCountry(country_);
+    phoneField_->setMaxLength(isIraq(country_) ? 11 : 15);
+    if (attempted_)
+        fieldErrors_ = computeErrors();
+    refresh();
+}
+
+void LoginPage::onBlocState()
+{
+    const AuthState& s = bloc_->state();
+    if (s.is<OtpSent>()) {
+        onOtpSent();
+    } else if (const auto* f = s.as<OtpSendFailure>()) {
+        if (f->startsCooldown)
+            startCooldown();
+        AppSnackbar::error(this, FailureResolver::toMessage(f->failure, AppLocalizations::of(locale())));
+    } else if (const auto* f = s.as<AuthFailure>()) {
+        onVerifyFailed(f->failure);
+    }
+    refresh();
+}
+
+void LoginPage::onOtpSent()
+{
+    startCooldown();
+    startExpiry();
+    otpController_.clear();
+    step_ = Step::code;
+    expired_ = false;
+    wrongCodes_ = 0;
+    codeError_.reset();
+    refresh();
+    AppSnackbar::info(this, AppLocalizations::of(locale()).loginCodeSent());
+    QTimer::singleShot(0, this, [this] { otpController_.focus(); });
+}
+
+void LoginPage::startCooldown()
+{
+    cooldownTimer_.stop();
+    cooldown_ = kCooldownSeconds;
+    cooldownTimer_.start(std::chrono::seconds(1), [this] { tickCooldown(); });
+}
+
+void LoginPage::tickCooldown()
+{
+    if (cooldown_ > 1) {
+        --cooldown_;
+        cooldownTimer_.start(std::chrono::seconds(1), [this] { tickCooldown(); });
+    } else {
+        cooldown_ = 0;
+    }
+    refresh();
+}
+
+void LoginPage::startExpiry()
+{
+    expiryTimer_.start(kCodeLifetime, [this] {
+        otpController_.clear();
+        expired_ = true;
+        codeError_ = AppLocalizations::of(locale()).loginCodeExpired();
+        refresh();
+    });
+}
+
+void LoginPage::onVerifyFailed(const Failure& failure)
+{
+    const auto& l10n = AppLocalizations::of(locale());
+    if (failure.code == QLatin1String("INVALID_REQUEST")) {
+        otpController_.clear();
+        codeError_ = l10n.loginNumberNotRegistered();
+    } else if (failure.kind == FailureKind::Network) {
+        // The typed code stays; it was never judged.
+        codeError_ = FailureResolver::toMessage(failure, l10n);
+    } else {
+        otpController_.clear();
+        ++wrongCodes_;
+        codeError_ = wrongCodes_ < kMaxWrongCodes ? FailureResolver::toMessage(failure, l10n)
+                                                  : l10n.loginTooManyAttempts();
+    }
+}
+
+void LoginPage::verify(const QString& code)
+{
+    if (isLocked() || latinizeDigits(code).size() != OtpInput::kLength)
+        return;
+    bloc_->add(LoginOtpVerified{sentTo_, code});
+}
+
+void LoginPage::resend()
+{
+    if (cooldown_ >= 1)
+        return;
+    bloc_->add(LoginOtpRequested{sentTo_});
+}
+
+void LoginPage::changeNumber()
+{
+    cooldownTimer_.stop();
+    expiryTimer_.stop();
+    otpController_.clear();
+    step_ = Step::phone;
+    cooldown_ = 0;
+    expired_ = false;
+    wrongCodes_ = 0;
+    codeError_.reset();
+    refresh();
+    phoneField_->setFocus(Qt::OtherFocusReason);
+}
+
+void LoginPage::refreshPrimaryButton()
+{
+    const auto& l10n = AppLocalizations::of(locale());
+    const QString countdown = l10n.loginResendIn(NumLocalization::toLocalized(cooldown_, locale()));
+    const bool cooling = cooldown_ > 0;
+    if (step_ == Step::phone) {
+        if (cooling)
+            primary_->setContent(countdown, {}, isSending());
+        else
+            primary_->setContent(l10n.loginSendCode(), isSending() ? std::function<void()>() : [this] { sendCode(); },
+                                 isSending());
+    } else if (isLocked()) {
+        if (cooling)
+            primary_->setContent(countdown, {}, isSending());
+        else
+            primary_->setContent(l10n.loginSendNewCode(), isSending() ? std::function<void()>() : [this] { resend(); },
+                                 isSending());
+    } else {
+        primary_->setContent(l10n.loginVerify(),
+                             isVerifying() ? std::function<void()>() : [this] { verify(otpController_.value()); },
+                             isVerifying());
+    }
+}
+
+void LoginPage::refresh()
+{
+    const auto& l10n = AppLocalizations::of(locale());
+    const Qv2Palette pal = Qv2Palette::of(this);
+    const QLocale loc = locale();
+
+    setStyleSheet(QStringLiteral("LoginPage { background: %1; }").arg(css(pal.mainBg())));
+    card_->setStyleSheet(QStringLiteral("#loginCard { background: %1; border: 1px solid %2; border-radius: 20px; }")
+                             .arg(css(pal.card()), css(pal.cardBorder())));
+
+    title_->setText(l10n.loginProductName());
+    styleLabel(title_, this, {.size = 24, .weight = weight::extraBold}, pal.heading());
+    subtitle_->setText(l10n.loginSubtitle());
+    styleLabel(subtitle_, this, {.size = 14, .weight = weight::medium}, pal.muted());
+
+    phoneLabel_->setText(l10n.loginPhoneLabel());
+    styleLabel(phoneLabel_, this, {.size = 13, .weight = weight::semibold}, pal.text());
+    const auto phoneError = fieldErrors_.value(QStringLiteral("phone"));
+    const QColor red = pal.pillRed().fg;
+    phoneBox_->setStyleSheet(
+        QStringLiteral("#loginPhoneBox { background: %1; border: %2px solid %3; border-radius: 12px; }")
+            .arg(css(pal.btnGhostBg()), phoneError.isEmpty() && phoneField_->hasFocus() ? QStringLiteral("1.5")
+                                                                                          : QStringLiteral("1"),
+                 css(!phoneError.isEmpty()       ? red
+                     : phoneField_->hasFocus() ? QColor::fromRgba(brand::primary)
+                                               : pal.btnGhostBorder())));
+    phoneField_->setFont(qv2Text(this, {.size = 15, .weight = weight::semibold}).font(font()));
+    phoneField_->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(css(pal.text())));
+    phoneField_->setMaxLength(isIraq(country_) ? 11 : 15);
+    QString hint = l10n.loginPhoneHintIraq();
+    if (!isIraq(country_)) {
+        if (auto example = phoneCountryExample(country_))
+            hint = *example;
+    }
+    phoneField_->setPlaceholderText(hint);
+    phoneErrorLabel_->setText(phoneError);
+    phoneErrorLabel_->setVisible(attempted_ && !phoneError.isEmpty());
+    styleLabel(phoneErrorLabel_, this, {.size = 12.5, .weight = weight::medium}, red);
+    phoneNote_->setText(l10n.loginPhoneNote());
+    styleLabel(phoneNote_, this, {.size = 12.5, .weight = weight::medium}, pal.muted());
+
+    QString sentence = l10n.loginCodeSentTo(LocalizedPhoneDisplay::toLocalizedPhone(sentTo_, loc));
+    if (isArabicLocale(loc))
+        sentence = arabicizeDigits(sentence);
+    codeSentence_->setText(sentence);
+    styleLabel(codeSentence_, this, {.size = 14, .weight = weight::medium}, pal.text());
+    otp_->setEnabled(!isLocked());
+
+    banner_->setVisible(codeError_.has_value());
+    bannerText_->setText(codeError_.value_or(QString()));
+    const Qv2Pill pill = pal.pillRed();
+    banner_->setStyleSheet(QStringLiteral("#loginErrorBanner { background: %1; border: 1px solid %2; "
+                                          "border-radius: 12px; }")
+                               .arg(css(pill.bg), css(withOpacity(pill.fg, 0.28))));
+    styleLabel(bannerText_, this, {.size = 13, .weight = weight::semibold}, pill.fg);
+
+    codeNote_->setText(l10n.loginCodeNote());
+    styleLabel(codeNote_, this, {.size = 12.5, .weight = weight::medium}, pal.muted());
+    resendButton_->setText(l10n.loginResendCode());
+    resendButton_->setVisible(cooldown_ == 0);
+    resendButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 700; }")
+                                     .arg(css(QColor::fromRgba(brand::primaryDark))));
+    resendCountdown_->setText(l10n.loginResendIn(NumLocalization::toLocalized(cooldown_, loc)));
+    resendCountdown_->setVisible(cooldown_ > 0);
+    styleLabel(resendCountdown_, this, {.size = 13, .weight = weight::medium}, pal.muted());
+    changeNumberButton_->setText(l10n.loginChangeNumber());
+    changeNumberButton_->setStyleSheet(
+        QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; }").arg(css(pal.muted())));
+
+    steps_->setCurrentIndex(step_ == Step::phone ? 0 : 1);
+    refreshPrimaryButton();
+}
+
+bool LoginPage::eventFilter(QObject* watched, QEvent* event)
+{
+    // The field's frame shows its focus.
+    if (watched == phoneField_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        refresh();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LoginPage::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange)
+        refresh();
+}
+
+} // namespace orv
