@@ -54,6 +54,8 @@ void registerPages(ServiceLocator& s)
 void registerServices(ServiceLocator& s)
 {
     registerShellServices(s);
+    registerSessionServices(s);
+    registerClinicalServices(s);
     registerPages(s);
 }
 

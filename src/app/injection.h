@@ -15,6 +15,8 @@ QString preferenceFilePath();
 // One registration function per subsystem, so later subsystems add theirs.
 void registerServices(ServiceLocator& locator);
 void registerShellServices(ServiceLocator& locator);
+void registerSessionServices(ServiceLocator& locator);
+void registerClinicalServices(ServiceLocator& locator);
 void registerPages(ServiceLocator& locator);
 
 } // namespace orv

@@ -1,5 +1,6 @@
 #include "app/shell_composition.h"
 
+#include "core/clinical/session/clinical_session.h"
 #include "core/navigation/app_routes.h"
 #include "core/navigation/page_registry.h"
 #include "core/router/app_router.h"
@@ -16,7 +17,8 @@ void provideShellPage(ServiceLocator& s, ThemeCubit& theme)
     auto pages = s.get<PageRegistry>();
     auto prefs = s.get<ClinicPreferencesService>();
     PageRegistry* registry = pages.get();
-    pages->provide(QStringLiteral("AppSidebarV2"), [registry, prefs, &theme](const PageRegistry::Args&) -> QWidget* {
+    std::weak_ptr<clinical::ClinicalSession> session = s.get<clinical::ClinicalSession>();
+    pages->provide(QStringLiteral("AppSidebarV2"), [registry, prefs, session, &theme](const PageRegistry::Args&) -> QWidget* {
         AppSidebarV2Deps deps;
         const QString tabPages[6] = {
             QStringLiteral("QueueWindowsPageV2"), QStringLiteral("ReservationWindowsPage"),
@@ -41,6 +43,10 @@ void provideShellPage(ServiceLocator& s, ThemeCubit& theme)
         deps.onSwitchClinic = [] {
             if (auto* router = RootNavigator::router())
                 router->push(AppRoutes::clinicPicker);
+        };
+        deps.refreshClinicalQuietly = [session] {
+            if (auto s = session.lock())
+                s->refreshQuietly();
         };
         return new AppSidebarV2(std::move(deps));
     });

@@ -5,6 +5,7 @@
 #include "app/process_hooks.h"
 #include "app/root_window.h"
 #include "app/shell_composition.h"
+#include "core/auth/auth_local_data_source.h"
 #include "core/l10n/app_localizations.h"
 #include "core/locale/locale_cubit.h"
 #include "core/logging/app_log.h"
@@ -82,6 +83,9 @@ QCoro::Task<> startUp(AppSession& session)
         auto& s = serviceLocator();
 
         auto status = s.get<AuthStatusNotifier>();
+        // Any stored token text counts; it is checked by the first request.
+        if (const auto token = co_await s.get<AuthLocalDataSource>()->readToken())
+            status->setAuthenticated();
         QObject::connect(status.get(), &ObservableBase::changed, status.get(), [st = status.get()] {
             Logger(QStringLiteral("Auth")).info(st->isAuthenticated() ? QStringLiteral("authenticated")
                                                                      : QStringLiteral("unauthenticated"));

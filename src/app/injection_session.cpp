@@ -1,0 +1,55 @@
+// Sign-in and account: the token store, the REST client and the two
+// features' data layers.
+#include "app/injection.h"
+
+#include "core/auth/api_client.h"
+#include "core/platform/secure_store.h"
+#include "core/services/auth_status_notifier.h"
+#include "core/services/clinic_preferences_service.h"
+#include "core/services/device_info_service.h"
+#include "features/account/data/datasources/account_remote_data_source.h"
+#include "features/account/data/repositories/account_repository_impl.h"
+#include "features/account/domain/usecases/get_account_use_case.h"
+#include "features/auth/data/datasources/auth_local_data_source_impl.h"
+#include "features/auth/data/datasources/auth_remote_data_source.h"
+#include "features/auth/data/repositories/auth_repository_impl.h"
+#include "features/auth/domain/usecases/auth_use_cases.h"
+
+namespace orv {
+
+void registerSessionServices(ServiceLocator& s)
+{
+    s.registerLazySingleton<AuthLocalDataSource>([](ServiceLocator& l) {
+        return std::make_shared<AuthLocalDataSourceImpl>(l.get<SecureStore>());
+    });
+    s.registerLazySingleton<ApiClient>([](ServiceLocator& l) {
+        // The client keeps references: the container holds both for good.
+        return std::make_shared<ApiClient>(*l.get<AuthLocalDataSource>(), *l.get<AuthStatusNotifier>());
+    });
+    s.registerLazySingleton<AccountRemoteDataSource>([](ServiceLocator& l) {
+        return std::make_shared<AccountRemoteDataSourceImpl>(l.get<ApiClient>()->http());
+    });
+    s.registerLazySingleton<AuthRemoteDataSource>([](ServiceLocator& l) {
+        return std::make_shared<AuthRemoteDataSourceImpl>(l.get<ApiClient>()->http());
+    });
+    s.registerLazySingleton<AuthRepository>([](ServiceLocator& l) {
+        return std::make_shared<AuthRepositoryImpl>(l.get<AuthRemoteDataSource>(), l.get<AuthLocalDataSource>(),
+                                                    l.get<ClinicPreferencesService>(), l.get<AuthStatusNotifier>(),
+                                                    l.get<DeviceInfoService>());
+    });
+    s.registerFactory<LogoutUseCase>([](ServiceLocator& l) { return std::make_shared<LogoutUseCase>(l.get<AuthRepository>()); });
+    s.registerFactory<RequestLoginOtpUseCase>([](ServiceLocator& l) {
+        return std::make_shared<RequestLoginOtpUseCase>(l.get<AuthRepository>());
+    });
+    s.registerFactory<VerifyLoginOtpUseCase>([](ServiceLocator& l) {
+        return std::make_shared<VerifyLoginOtpUseCase>(l.get<AuthRepository>());
+    });
+    s.registerLazySingleton<AccountRepository>([](ServiceLocator& l) {
+        return std::make_shared<AccountRepositoryImpl>(l.get<AccountRemoteDataSource>());
+    });
+    s.registerFactory<GetAccountUseCase>([](ServiceLocator& l) {
+        return std::make_shared<GetAccountUseCase>(l.get<AccountRepository>());
+    });
+}
+
+} // namespace orv
