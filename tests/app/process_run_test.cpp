@@ -1,0 +1,25 @@
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// The real executable, run as the installer would run it.
+TEST(ProcessRun, InstallerHookExitsAtOnceWithoutALogFile)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    for (const char* hook : {"--veloapp-install", "--veloapp-updated", "--veloapp-obsolete", "--veloapp-uninstall"}) {
+        QProcess p;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(ORV_APP_BINARY), {QStringLiteral("--flag"), QString::fromLatin1(hook)});
+        ASSERT_TRUE(p.waitForFinished(10000)) << hook;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << hook;
+    }
+    EXPECT_FALSE(QDir(home.filePath(QStringLiteral("data"))).exists());
+}
