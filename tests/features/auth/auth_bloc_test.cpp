@@ -3,6 +3,7 @@
 #include "core/services/auth_status_notifier.h"
 
 #include "features/account/recording_analytics.h"
+#include "features/auth/auth_fakes.h"
 #include "support/virtual_time.h"
 
 #include <gtest/gtest.h>
@@ -11,35 +12,6 @@ namespace orv {
 namespace {
 
 using namespace std::chrono_literals;
-
-// Answers each call with the next scripted result (success when none left).
-class ScriptedAuthRepository final : public AuthRepository {
-public:
-    QList<Result<void>> requestResults, verifyResults, logoutResults;
-    QStringList calls;
-
-    QCoro::Task<Result<void>> requestLoginOtp(QString phone) override
-    {
-        calls << QStringLiteral("request ") + phone;
-        co_return next(requestResults);
-    }
-    QCoro::Task<Result<void>> verifyLoginOtp(QString otp, QString phone) override
-    {
-        calls << QStringLiteral("verify %1 %2").arg(otp, phone);
-        co_return next(verifyResults);
-    }
-    QCoro::Task<Result<void>> logout() override
-    {
-        calls << QStringLiteral("logout");
-        co_return next(logoutResults);
-    }
-
-private:
-    static Result<void> next(QList<Result<void>>& results)
-    {
-        return results.isEmpty() ? Result<void>{} : results.takeFirst();
-    }
-};
 
 QString kindOf(const AuthState& s)
 {
@@ -59,7 +31,7 @@ protected:
     }
 
     test::VirtualTime time;
-    std::shared_ptr<ScriptedAuthRepository> repo = std::make_shared<ScriptedAuthRepository>();
+    std::shared_ptr<test::ScriptedAuthRepository> repo = std::make_shared<test::ScriptedAuthRepository>(time);
     std::shared_ptr<AuthStatusNotifier> status = std::make_shared<AuthStatusNotifier>();
     std::shared_ptr<test::RecordingAnalytics> analytics = std::make_shared<test::RecordingAnalytics>();
     AuthBloc bloc{std::make_shared<RequestLoginOtpUseCase>(repo), std::make_shared<VerifyLoginOtpUseCase>(repo),

@@ -65,6 +65,9 @@ LoginPage::LoginPage(std::shared_ptr<AuthBloc> bloc, TimerSource& timers, QWidge
 
 LoginPage::~LoginPage()
 {
+    // The code boxes unregister from the controller, a member that would be
+    // gone by the time QWidget deletes the children.
+    delete otp_;
     cooldownTimer_.stop();
     expiryTimer_.stop();
     bloc_->close();

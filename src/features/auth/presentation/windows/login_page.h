@@ -49,7 +49,11 @@ public:
     bool isLocked() const { return expired_ || wrongCodes_ >= kMaxWrongCodes; }
     int wrongCodes() const { return wrongCodes_; }
     std::optional<QString> codeError() const { return codeError_; }
-    std::optional<QString> phoneError() const { return fieldErrors_.value(QStringLiteral("phone")); }
+    std::optional<QString> phoneError() const
+    {
+        const auto it = fieldErrors_.constFind(QStringLiteral("phone"));
+        return it == fieldErrors_.cend() ? std::nullopt : std::optional<QString>(*it);
+    }
     const PhoneCountry& country() const { return country_; }
     QString sentToPhone() const { return sentTo_; }
 

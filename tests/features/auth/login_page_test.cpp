@@ -1,0 +1,192 @@
+#include "features/auth/presentation/windows/login_page.h"
+
+#include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/auth/presentation/shared/login_primary_button.h"
+
+#include "core/services/auth_status_notifier.h"
+
+#include "features/account/recording_analytics.h"
+#include "features/auth/auth_fakes.h"
+#include "support/virtual_time.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+using namespace std::chrono_literals;
+
+const Failure kWrongCode{FailureKind::Validation, QStringLiteral("INVALID_OTP")};
+const Failure kRateLimited{FailureKind::Server, QStringLiteral("RATE_LIMITED")};
+
+class LoginPageTest : public ::testing::Test {
+protected:
+    LoginPageTest()
+    {
+        auto bloc = std::make_shared<AuthBloc>(std::make_shared<RequestLoginOtpUseCase>(repo),
+                                               std::make_shared<VerifyLoginOtpUseCase>(repo),
+                                               std::make_shared<LogoutUseCase>(repo),
+                                               std::make_shared<AuthStatusNotifier>(),
+                                               std::make_shared<test::RecordingAnalytics>(), time);
+        page = std::make_unique<LoginPage>(bloc, time);
+        page->resize(480, 720);
+        page->show();
+        QCoreApplication::processEvents();
+    }
+    void TearDown() override { QApplication::clipboard()->clear(); }
+
+    void enterPhone(const QString& digits)
+    {
+        page->phoneField()->setFocus();
+        page->phoneField()->clear();
+        QTest::keyClicks(page->phoneField(), digits);
+        QTest::keyClick(page->phoneField(), Qt::Key_Return);
+    }
+    void toCodeStep()
+    {
+        enterPhone(QStringLiteral("07701234567"));
+        ASSERT_EQ(page->step(), LoginPage::Step::code);
+        repo->calls.clear();
+    }
+    void pasteCode(const QString& code, int box = 0)
+    {
+        QApplication::clipboard()->setText(code);
+        QLineEdit* target = page->otpInput()->box(box);
+        target->setFocus();
+        target->selectAll();
+        QTest::keyClick(target, Qt::Key_V, Qt::ControlModifier);
+    }
+    void clickPrimary() { QTest::mouseClick(page->primaryButton(), Qt::LeftButton); }
+    QString primaryLabel() const { return page->primaryButton()->label(); }
+
+    test::VirtualTime time;
+    std::shared_ptr<test::ScriptedAuthRepository> repo = std::make_shared<test::ScriptedAuthRepository>(time);
+    std::unique_ptr<LoginPage> page;
+};
+
+TEST_F(LoginPageTest, PhoneErrorsShowOnlyFromTheFirstAttemptAndFollowTheTyping)
+{
+    QTest::keyClicks(page->phoneField(), QStringLiteral("0770"));
+    EXPECT_EQ(page->phoneError(), std::nullopt);
+    page->phoneField()->clear();
+    QTest::keyClick(page->phoneField(), Qt::Key_Return);
+    EXPECT_EQ(page->phoneError(), QStringLiteral("Phone number is required"));
+    QTest::keyClicks(page->phoneField(), QStringLiteral("0770"));
+    EXPECT_EQ(page->phoneError(), QStringLiteral("Enter a valid phone number"));
+    QTest::keyClicks(page->phoneField(), QStringLiteral("1234567"));
+    EXPECT_EQ(page->phoneError(), std::nullopt);
+    EXPECT_TRUE(repo->calls.isEmpty());
+}
+
+TEST_F(LoginPageTest, EnterSendsOnlyWhileThePrimaryButtonCouldAct)
+{
+    repo->requestResults = {fail(kRateLimited)};
+    repo->requestDelay = 500ms;
+    enterPhone(QStringLiteral("07701234567"));
+    EXPECT_EQ(repo->calls, QStringList{QStringLiteral("request +9647701234567")});
+    // Still sending: the button is busy, so Enter does nothing.
+    EXPECT_FALSE(page->primaryButton()->isActionable());
+    QTest::keyClick(page->phoneField(), Qt::Key_Return);
+    EXPECT_EQ(repo->calls.size(), 1);
+
+    // Refused: the 60-second countdown runs on the button and holds Enter back.
+    time.advance(500ms);
+    EXPECT_EQ(page->step(), LoginPage::Step::phone);
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Resend in 60s"));
+    time.advance(59s);
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Resend in 1s"));
+    QTest::keyClick(page->phoneField(), Qt::Key_Return);
+    EXPECT_EQ(repo->calls.size(), 1);
+    time.advance(1s);
+    EXPECT_EQ(page->cooldown(), 0);
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Send code"));
+    EXPECT_TRUE(page->primaryButton()->isActionable());
+    QTest::keyClick(page->phoneField(), Qt::Key_Return);
+    EXPECT_EQ(repo->calls.size(), 2);
+}
+
+TEST_F(LoginPageTest, AnOfflineCodeRequestStartsNoCountdown)
+{
+    repo->requestResults = {fail(Failure::network())};
+    enterPhone(QStringLiteral("07701234567"));
+    EXPECT_EQ(page->cooldown(), 0);
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Send code"));
+}
+
+TEST_F(LoginPageTest, APastedArabicIndicCodeIsVerifiedOnceInAsciiDigits)
+{
+    toCodeStep();
+    pasteCode(QStringLiteral("١٢٣٤٥٦"), 3);
+    EXPECT_EQ(repo->calls, QStringList{QStringLiteral("verify 123456 +9647701234567")});
+}
+
+TEST_F(LoginPageTest, FiveWrongCodesLockTheStepButNetworkAndUnknownNumberFailuresDoNot)
+{
+    toCodeStep();
+    repo->verifyResults = {fail(Failure::network()),
+                           fail(Failure{FailureKind::Validation, QStringLiteral("INVALID_REQUEST")})};
+    pasteCode(QStringLiteral("111111"));
+    EXPECT_EQ(page->wrongCodes(), 0);
+    EXPECT_EQ(page->otpInput()->value(), QStringLiteral("111111")); // kept after a network failure
+    clickPrimary();
+    EXPECT_EQ(page->codeError(), QStringLiteral("This number isn't registered. Contact your clinic admin."));
+    EXPECT_EQ(page->wrongCodes(), 0);
+    EXPECT_EQ(page->otpInput()->value(), QString());
+
+    for (int i = 1; i <= LoginPage::kMaxWrongCodes; ++i) {
+        repo->verifyResults = {fail(kWrongCode)};
+        pasteCode(QStringLiteral("222222"));
+        EXPECT_EQ(page->wrongCodes(), i);
+        EXPECT_EQ(page->isLocked(), i == LoginPage::kMaxWrongCodes);
+    }
+    EXPECT_EQ(page->codeError(), QStringLiteral("Too many wrong attempts. Request a new code."));
+    EXPECT_FALSE(page->otpInput()->isEnabled());
+    const int verifies = int(repo->calls.size());
+    clickPrimary();
+    EXPECT_EQ(repo->calls.size(), verifies);
+
+    // The primary button offers a new code once the cooldown is over; a sent
+    // code unlocks the step.
+    time.advance(60s);
+    EXPECT_EQ(primaryLabel(), QStringLiteral("Send a new code"));
+    clickPrimary();
+    EXPECT_EQ(repo->calls.last(), QStringLiteral("request +9647701234567"));
+    EXPECT_FALSE(page->isLocked());
+    EXPECT_EQ(page->codeError(), std::nullopt);
+    EXPECT_TRUE(page->otpInput()->isEnabled());
+}
+
+TEST_F(LoginPageTest, TheCodeExpiresAfterFifteenMinutes)
+{
+    toCodeStep();
+    QTest::keyClicks(page->otpInput()->box(0), QStringLiteral("12"));
+    time.advance(900s - 1ms);
+    EXPECT_FALSE(page->isLocked());
+    time.advance(1ms);
+    EXPECT_TRUE(page->isLocked());
+    EXPECT_EQ(page->codeError(), QStringLiteral("This code has expired. Send a new one."));
+    EXPECT_EQ(page->otpInput()->value(), QString());
+    EXPECT_FALSE(page->otpInput()->isEnabled());
+}
+
+TEST_F(LoginPageTest, ChangeNumberStopsBothTimersAndAllowsANewRequestAtOnce)
+{
+    toCodeStep();
+    EXPECT_EQ(page->cooldown(), 60);
+    page->findChild<QPushButton*>(QStringLiteral("loginChangeNumber"))->click();
+    EXPECT_EQ(page->step(), LoginPage::Step::phone);
+    EXPECT_EQ(page->cooldown(), 0);
+    EXPECT_EQ(time.pendingCount(), 0u);
+    EXPECT_EQ(page->phoneField()->text(), QStringLiteral("07701234567"));
+    QTest::keyClick(page->phoneField(), Qt::Key_Return);
+    EXPECT_EQ(repo->calls, QStringList{QStringLiteral("request +9647701234567")});
+}
+
+} // namespace
+} // namespace orv
