@@ -1,6 +1,12 @@
 #include "app/injection.h"
 
+#include "core/analytics/analytics_identity.h"
+#include "core/analytics/analytics_service.h"
+#include "core/analytics/posthog_rest_analytics_service.h"
+#include "core/config/build_config.h"
 #include "core/navigation/page_registry.h"
+#include "core/time/random_source.h"
+#include "core/util/app_version.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/connectivity_monitor.h"
 #include "core/platform/platform_info.h"
@@ -43,6 +49,14 @@ void registerShellServices(ServiceLocator& s)
 
     s.registerLazySingleton<AuthStatusNotifier>([](ServiceLocator&) { return std::make_shared<AuthStatusNotifier>(); });
     single<ClinicPreferencesService, PreferenceStore>(s);
+    s.registerLazySingleton<AnalyticsService>([](ServiceLocator& l) -> std::shared_ptr<AnalyticsService> {
+        if (!analyticsEnabledSetting())
+            return std::make_shared<NoopAnalyticsService>();
+        auto prefs = l.get<PreferenceStore>();
+        auto service = new PosthogRestAnalyticsService(AnalyticsIdentity(*prefs, SecureRandom::instance()),
+                                                       PosthogSettings::fromBuild(AppVersion::load()));
+        return std::shared_ptr<AnalyticsService>(service, [prefs](AnalyticsService* p) { delete p; });
+    });
     single<DeviceInfoService, PlatformInfo>(s);
 }
 

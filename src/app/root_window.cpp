@@ -10,6 +10,9 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_cubit.h"
+#include "core/analytics/analytics_service.h"
+#include "core/updater/windows_update_controller.h"
+#include "core/updater/windows_update_watcher.h"
 #include "core/widgets/navigator.h"
 
 #include <QApplication>
@@ -25,7 +28,13 @@ RootWindow::RootWindow(AppRouter& router, LocaleCubit& locale, ThemeCubit& theme
     setWindowTitle(QStringLiteral("Orvessa"));
     resize(1280, 800);
     setMinimumSize(960, 640);
-    setCentralWidget(router.host());
+    // Every route sits under the update watcher: a check after the first
+    // frame, then every two hours.
+    auto analytics = serviceLocator().get<AnalyticsService>();
+    windowsUpdater().setCapture([analytics](const QString& event, const Json& properties) {
+        analytics->capture(event, properties);
+    });
+    setCentralWidget(new WindowsUpdateWatcher(router.host()));
     fontScope_ = new FontScope(this);
     RootNavigator::set(&router, this);
     localeSub_ = locale_.stateStream().listen([this](const QString&) { applyLook(); });
