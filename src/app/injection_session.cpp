@@ -2,6 +2,7 @@
 // features' data layers.
 #include "app/injection.h"
 
+#include "core/analytics/analytics_service.h"
 #include "core/auth/api_client.h"
 #include "core/platform/secure_store.h"
 #include "core/services/auth_status_notifier.h"
@@ -10,6 +11,8 @@
 #include "features/account/data/datasources/account_remote_data_source.h"
 #include "features/account/data/repositories/account_repository_impl.h"
 #include "features/account/domain/usecases/get_account_use_case.h"
+#include "features/account/presentation/bloc/account_bloc.h"
+#include "features/auth/presentation/bloc/auth_bloc.h"
 #include "features/auth/data/datasources/auth_local_data_source_impl.h"
 #include "features/auth/data/datasources/auth_remote_data_source.h"
 #include "features/auth/data/repositories/auth_repository_impl.h"
@@ -49,6 +52,13 @@ void registerSessionServices(ServiceLocator& s)
     });
     s.registerFactory<GetAccountUseCase>([](ServiceLocator& l) {
         return std::make_shared<GetAccountUseCase>(l.get<AccountRepository>());
+    });
+    s.registerFactory<AuthBloc>([](ServiceLocator& l) {
+        return std::make_shared<AuthBloc>(l.get<RequestLoginOtpUseCase>(), l.get<VerifyLoginOtpUseCase>(),
+                                          l.get<LogoutUseCase>(), l.get<AuthStatusNotifier>(), l.get<AnalyticsService>());
+    });
+    s.registerLazySingleton<AccountBloc>([](ServiceLocator& l) {
+        return std::make_shared<AccountBloc>(l.get<GetAccountUseCase>(), l.get<AnalyticsService>());
     });
 }
 

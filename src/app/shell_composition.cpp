@@ -2,6 +2,7 @@
 
 #include "core/clinical/session/clinical_session.h"
 #include "core/navigation/app_routes.h"
+#include "features/account/presentation/bloc/account_bloc.h"
 #include "core/navigation/page_registry.h"
 #include "core/router/app_router.h"
 #include "core/services/clinic_preferences_service.h"
@@ -40,9 +41,13 @@ void provideShellPage(ServiceLocator& s, ThemeCubit& theme)
             co_return ShellClinicDisplay{d.name, d.roleNameAr, d.roleNameEn};
         };
         deps.clinic.revision = &prefs->revision();
-        deps.onSwitchClinic = [] {
+        deps.onSwitchClinic = [account = serviceLocator().get<AccountBloc>()] {
+            // The loaded account's clinics, or an empty list before it loaded.
+            QList<Clinic> clinics;
+            if (const auto* loaded = std::get_if<AccountLoaded>(&account->state()))
+                clinics = loaded->account.clinics;
             if (auto* router = RootNavigator::router())
-                router->push(AppRoutes::clinicPicker);
+                router->push(AppRoutes::clinicPicker, clinics);
         };
         deps.refreshClinicalQuietly = [session] {
             if (auto s = session.lock())

@@ -4,6 +4,7 @@
 #include "app/injection.h"
 #include "app/process_hooks.h"
 #include "app/root_window.h"
+#include "app/session_pages.h"
 #include "app/shell_composition.h"
 #include "core/auth/auth_local_data_source.h"
 #include "core/l10n/app_localizations.h"
@@ -47,6 +48,7 @@ void showRoot(AppSession& session)
     auto pages = s.get<PageRegistry>();
     pages->setPlaceholder(placeholderPage);
     provideShellPage(s, *session.theme);
+    provideSessionPages(s);
     static NavLogObserver navLog;
     session.router = buildWindowsRouter({[status] { return status->isAuthenticated(); },
                                          status.get(),
