@@ -39,6 +39,10 @@ QCoro::Task<HttpResult> RefreshInterceptor::onError(HttpError error)
 {
     if (!error.response || error.response->status != 401)
         co_return std::unexpected(std::move(error));
+    // A 401 from the one-time code routes is a wrong or expired code, not an
+    // expired session: no refresh, no sign-out.
+    if (error.request.path.startsWith(QLatin1String("/auth/otp/")))
+        co_return std::unexpected(std::move(error));
 
     if (error.request.extras.value(QLatin1String(kRetried)).toBool()) {
         co_await forceSignOut(QStringLiteral("401 after retry with a fresh token"));

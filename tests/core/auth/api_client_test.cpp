@@ -185,6 +185,20 @@ TEST_F(ApiClientTest, RejectedSessionsSignOutWithTheirReason)
     }
 }
 
+TEST_F(ApiClientTest, WrongOneTimeCodeNeitherRefreshesNorSignsOut)
+{
+    signIn();
+    service.clearLog();
+    authLog.clear();
+    const auto result = test::await(client->http().post(
+        QStringLiteral("/auth/otp/verify/"), Json{{"phone", toStd(kPhone)}, {"otp", "000000"}}));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(statusOf(result), 401);
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), kRefresh), 0);
+    EXPECT_TRUE(authLog.messages(LogLevel::Warning).isEmpty());
+    EXPECT_TRUE(status.isAuthenticated());
+}
+
 TEST_F(ApiClientTest, RefreshTimeOutKeepsTheSession)
 {
     session.expireAccessTokens();
