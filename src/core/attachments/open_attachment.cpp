@@ -1,4 +1,5 @@
 #include "core/attachments/open_attachment.h"
+#include "core/widgets/launch_context.h"
 
 #include "core/attachments/attachment_image_viewer.h"
 #include "core/attachments/attachment_kind.h"
@@ -24,17 +25,6 @@ const Logger& log()
 {
     static const Logger logger(QStringLiteral("Attachments"));
     return logger;
-}
-
-LaunchContext launchContextFor(QWidget* screen)
-{
-    QPointer<QWidget> guard(screen);
-    return {screen, screen->locale(), [guard](LaunchNotice notice, const QString& message) {
-                if (guard)
-                    AppSnackbar::show(guard, notice == LaunchNotice::warning ? AppSnackbarVariant::warning
-                                                                             : AppSnackbarVariant::error,
-                                      message);
-            }};
 }
 
 // The address never reaches the log: only its scheme and the file's name.
@@ -98,7 +88,7 @@ void openAttachmentOutside(QWidget* context, const QString& fileName, const QStr
 {
     if (refuseUnlessAllowed(context, fileName, url) || !context)
         return;
-    launchExternalUrl(*deps.launcher, launchContextFor(context), url);
+    launchExternalUrl(*deps.launcher, snackbarLaunchContext(context), url);
 }
 
 QCoro::Task<> openAttachmentUrl(QWidget* context, QString fileName, QString mimeType, QString url,

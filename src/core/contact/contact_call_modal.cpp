@@ -1,4 +1,5 @@
 #include "core/contact/contact_call_modal.h"
+#include "core/widgets/launch_context.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/platform/url_launcher.h"
@@ -24,17 +25,6 @@ namespace orv {
 namespace {
 
 constexpr int kWideBreakpoint = 600;
-
-LaunchContext launchContext(QWidget* screen)
-{
-    QPointer<QWidget> guard(screen);
-    return {screen, screen->locale(), [guard](LaunchNotice notice, const QString& message) {
-                if (guard)
-                    AppSnackbar::show(guard, notice == LaunchNotice::warning ? AppSnackbarVariant::warning
-                                                                             : AppSnackbarVariant::error,
-                                      message);
-            }};
-}
 
 // A centred label cut with an ellipsis after two lines.
 class NameLabel : public QWidget {
@@ -168,13 +158,13 @@ bool ContactCallModal::wideWindow() const
 void ContactCallModal::whatsApp()
 {
     if (deps_.launcher)
-        launchWhatsApp(*deps_.launcher, launchContext(this), phone_, deps_.clickToChatUrl);
+        launchWhatsApp(*deps_.launcher, snackbarLaunchContext(this), phone_, deps_.clickToChatUrl);
 }
 
 void ContactCallModal::call()
 {
     if (deps_.launcher)
-        launchPhoneCall(*deps_.launcher, launchContext(this), phone_);
+        launchPhoneCall(*deps_.launcher, snackbarLaunchContext(this), phone_);
 }
 
 void ContactCallModal::rebuild()

@@ -1,4 +1,5 @@
 #include "features/auth/presentation/shared/help_support_sheet.h"
+#include "core/widgets/launch_context.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
@@ -54,17 +55,6 @@ QLabel* centredText(QWidget* parent, const QString& t, const TextStyle& style, Q
     return l;
 }
 
-LaunchContext launchContext(QWidget* screen)
-{
-    QPointer<QWidget> guard(screen);
-    return {screen, screen->locale(), [guard](LaunchNotice notice, const QString& message) {
-                if (guard)
-                    AppSnackbar::show(guard, notice == LaunchNotice::warning ? AppSnackbarVariant::warning
-                                                                             : AppSnackbarVariant::error,
-                                      message);
-            }};
-}
-
 } // namespace
 
 HelpSupportSheet::HelpSupportSheet(bool isDark, std::function<void()> onClose, HelpSupportDeps deps, QWidget* parent)
@@ -86,13 +76,13 @@ bool HelpSupportSheet::wideWindow() const
 void HelpSupportSheet::whatsApp()
 {
     if (deps_.launcher)
-        launchWhatsApp(*deps_.launcher, launchContext(this), deps_.supportPhoneNumber, deps_.clickToChatUrl);
+        launchWhatsApp(*deps_.launcher, snackbarLaunchContext(this), deps_.supportPhoneNumber, deps_.clickToChatUrl);
 }
 
 void HelpSupportSheet::call()
 {
     if (deps_.launcher)
-        launchPhoneCall(*deps_.launcher, launchContext(this), deps_.supportPhoneNumber);
+        launchPhoneCall(*deps_.launcher, snackbarLaunchContext(this), deps_.supportPhoneNumber);
 }
 
 void HelpSupportSheet::cancel()
