@@ -18,6 +18,16 @@
 
 namespace orv {
 
+namespace {
+// Owns `object` and keeps the instances its constructor was handed by
+// reference alive for as long as it lives.
+template <typename T, typename... Kept>
+std::shared_ptr<T> keeping(T* object, std::shared_ptr<Kept>... kept)
+{
+    return std::shared_ptr<T>(object, [... kept = std::move(kept)](T* p) { delete p; });
+}
+} // namespace
+
 void registerClinicalServices(ServiceLocator& s)
 {
     using namespace clinical;
@@ -27,29 +37,27 @@ void registerClinicalServices(ServiceLocator& s)
     s.registerLazySingleton<OutboxDatabase>([](ServiceLocator& l) {
         return std::shared_ptr<OutboxDatabase>(openClinicalOutbox(*l.get<PlatformInfo>()));
     });
-    // Dependencies are captured so that references handed to constructors
-    // outlive the objects holding them.
     s.registerLazySingleton<SnapshotStore>([](ServiceLocator& l) {
         auto db = l.get<SnapshotDatabase>();
-        return std::shared_ptr<SnapshotStore>(new SnapshotStore(*db), [db](SnapshotStore* p) { delete p; });
+        return keeping(new SnapshotStore(*db), db);
     });
     s.registerLazySingleton<OutboxStore>([](ServiceLocator& l) {
         auto db = l.get<OutboxDatabase>();
-        return std::shared_ptr<OutboxStore>(new OutboxStore(*db), [db](OutboxStore* p) { delete p; });
+        return keeping(new OutboxStore(*db), db);
     });
     s.registerLazySingleton<ClinicalHttp>([](ServiceLocator& l) {
         auto api = l.get<ApiClient>();
-        return std::shared_ptr<ClinicalHttp>(new AppClinicalHttp(api->http()), [api](ClinicalHttp* p) { delete p; });
+        return keeping<ClinicalHttp>(new AppClinicalHttp(api->http()), api);
     });
     s.registerLazySingleton<ClinicalSync>([](ServiceLocator& l) {
         auto http = l.get<ClinicalHttp>();
         auto store = l.get<SnapshotStore>();
-        return std::shared_ptr<ClinicalSync>(new ClinicalSync(*http, *store), [http, store](ClinicalSync* p) { delete p; });
+        return keeping(new ClinicalSync(*http, *store), http, store);
     });
     s.registerLazySingleton<OutboxDrain>([](ServiceLocator& l) {
         auto http = l.get<ClinicalHttp>();
         auto store = l.get<OutboxStore>();
-        return std::shared_ptr<OutboxDrain>(new OutboxDrain(*http, *store), [http, store](OutboxDrain* p) { delete p; });
+        return keeping(new OutboxDrain(*http, *store), http, store);
     });
     s.registerLazySingleton<LiveClinicalData>([](ServiceLocator& l) {
         auto snapshot = l.get<SnapshotStore>();
@@ -57,16 +65,15 @@ void registerClinicalServices(ServiceLocator& s)
         auto outboxDb = l.get<OutboxDatabase>();
         auto outbox = l.get<OutboxStore>();
         auto drain = l.get<OutboxDrain>();
-        return std::shared_ptr<LiveClinicalData>(new LiveClinicalData(*snapshot, *sync, *outboxDb, *outbox, *drain),
-                                                 [=](LiveClinicalData* p) { delete p; });
+        return keeping(new LiveClinicalData(*snapshot, *sync, *outboxDb, *outbox, *drain), snapshot, sync, outboxDb,
+                       outbox, drain);
     });
     s.registerAlias<ClinicalData, LiveClinicalData>();
     s.registerLazySingleton<ClinicalSession>([](ServiceLocator& l) {
         auto data = l.get<LiveClinicalData>();
         auto prefs = l.get<ClinicPreferencesService>();
         auto status = l.get<AuthStatusNotifier>();
-        return std::shared_ptr<ClinicalSession>(new ClinicalSession(*data, *prefs, *status),
-                                                [=](ClinicalSession* p) { delete p; });
+        return keeping(new ClinicalSession(*data, *prefs, *status), data, prefs, status);
     });
 }
 
