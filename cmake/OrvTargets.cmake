@@ -90,3 +90,16 @@ function(orv_add_areas)
     endif()
   endforeach()
 endfunction()
+
+# orv_bench(<name> SOURCES ... [DEPS ...])
+# A benchmark is a plain executable that prints its figures; scripts/bench
+# runs them, CI only builds them so they keep compiling.
+function(orv_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  orv_apply_defaults(${name})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests
+      ${PROJECT_SOURCE_DIR}/bench)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} Qt6::Widgets)
+  target_precompile_headers(${name} REUSE_FROM orv_widgets_pch)
+endfunction()
