@@ -40,6 +40,16 @@ ResponsiveModal::ResponsiveModal(QWidget* window, Form form, std::optional<QColo
     window->installEventFilter(this);
 }
 
+// Closing the window under an open modal still ends its result as dismissed;
+// a future without a result would be read by whoever awaits it.
+ResponsiveModal::~ResponsiveModal()
+{
+    if (!promise_->future().isFinished()) {
+        promise_->addResult(std::any{});
+        promise_->finish();
+    }
+}
+
 ResponsiveModal* ResponsiveModal::open(QWidget* context, const Builder& builder, std::optional<QColor> surface)
 {
     QWidget* window = RootNavigator::windowFor(context);

@@ -34,6 +34,7 @@ public:
 
     static ResponsiveModal* open(QWidget* context, const Builder& builder,
                                  std::optional<QColor> sheetSurfaceColor = std::nullopt);
+    ~ResponsiveModal() override;
     // The modal that holds widget, if any.
     static ResponsiveModal* of(const QWidget* widget);
     // The modal currently open over the window of context.

@@ -70,6 +70,14 @@ TEST_F(ResponsiveModalTest, GivesTheContentsResultOrNoneWhenTheBarrierIsTapped)
     auto dismissed = showResponsiveModal<int>(&window, label);
     QTest::mouseClick(ResponsiveModal::current(&window), Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(test::await(std::move(dismissed)), std::nullopt);
+
+    // The window goes away under an open modal: the awaiting caller gets none.
+    auto* other = new QWidget;
+    other->resize(800, 600);
+    other->show();
+    auto orphaned = showResponsiveModal<int>(other, label);
+    delete other;
+    EXPECT_EQ(test::await(std::move(orphaned)), std::nullopt);
 }
 
 TEST_F(ResponsiveModalTest, SheetFrameIsAtMostNinetyPercentHighAndHeaderIsOptional)
