@@ -116,6 +116,25 @@ TEST_F(OutboxStoreTest, RejectAndRequeueRoundTrip)
     EXPECT_EQ(due(ten).size(), 1);
 }
 
+TEST_F(OutboxStoreTest, DiscardingDeletesOnlyAnEntryThatIsStillRejected)
+{
+    awaitOrThrow(store.enqueue(entry(QStringLiteral("refused")), ten));
+    awaitOrThrow(store.enqueue(entry(QStringLiteral("again")), ten.addSecs(1)));
+    awaitOrThrow(store.enqueue(entry(QStringLiteral("never")), ten.addSecs(2)));
+    for (const char* key : {"refused", "again"})
+        awaitOrThrow(store.reject(QString::fromLatin1(key), {std::nullopt, std::nullopt, 422}));
+    // Resubmitted while a tray still listed it as rejected.
+    awaitOrThrow(store.requeue(QStringLiteral("again")));
+    auto rows = record(store.watchForPatient(1, 7));
+    settle(database->db());
+
+    for (const char* key : {"refused", "again", "never", "unknown"})
+        EXPECT_NO_THROW(awaitOrThrow(store.discardRejected(QString::fromLatin1(key)))) << key;
+    settle(database->db());
+    EXPECT_EQ(keys(rows->values.back()), (QStringList{QStringLiteral("again"), QStringLiteral("never")}));
+    EXPECT_EQ(due(ten.addSecs(10)), (QStringList{QStringLiteral("again"), QStringLiteral("never")}));
+}
+
 TEST_F(OutboxStoreTest, WatchesCountGroupAndOrder)
 {
     auto pending = record(store.watchPendingCount(1));

@@ -133,6 +133,13 @@ QCoro::Task<> OutboxStore::requeue(QString idempotencyKey)
     });
 }
 
+QCoro::Task<> OutboxStore::discardRejected(QString idempotencyKey)
+{
+    return db_.write(kOutbox, [=](const Connection& c) {
+        c.execute(R"(DELETE FROM "outbox_entries" WHERE "id" = ? AND "status" = 'rejected')", idempotencyKey);
+    });
+}
+
 Stream<int> OutboxStore::watchPendingCount(qint64 authorId) const
 {
     return db_.watch(kOutbox, [authorId](const Connection& c) {

@@ -30,6 +30,10 @@ public:
     QCoro::Task<> reject(QString idempotencyKey, OutboxRejection rejection);
     QCoro::Task<> accept(QString idempotencyKey);
     QCoro::Task<> requeue(QString idempotencyKey);
+    // Deletes the entry only while it is still rejected, in one statement,
+    // so a tray that has not caught up cannot delete a reading resubmitted
+    // meanwhile.
+    QCoro::Task<> discardRejected(QString idempotencyKey);
 
     Stream<int> watchPendingCount(qint64 authorId) const;
     Stream<QList<OutboxEntry>> watchForPatient(qint64 clinicId, qint64 patientId) const;

@@ -14,7 +14,7 @@ struct EngineStack {
                 RandomSource& random = SecureRandom::instance())
         : snapshotDb(openClinicalSnapshot(platform)), outboxDb(openClinicalOutbox(platform)), snapshot(*snapshotDb),
           outbox(*outboxDb), sync(http, snapshot, clock), drain(http, outbox, timers, clock),
-          data(snapshot, sync, *outboxDb, outbox, drain, clock, random)
+          data(snapshot, sync, outbox, drain, clock, random)
     {
     }
 

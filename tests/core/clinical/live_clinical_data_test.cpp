@@ -167,7 +167,7 @@ TEST_F(LiveClinicalDataTest, PendingCountNeedsAnAuthorAndOutdatedChangesOnlyOnce
     EXPECT_EQ(outdated->values, (std::vector<bool>{false, true}));
 }
 
-TEST_F(LiveClinicalDataTest, DismissingDeletesOnlyARejectedEntry)
+TEST_F(LiveClinicalDataTest, RejectedEntriesWithoutADefinitionShowTheirIdAndCanBeDismissed)
 {
     data.startDraining(1);
     settleAll();
@@ -189,15 +189,10 @@ TEST_F(LiveClinicalDataTest, DismissingDeletesOnlyARejectedEntry)
     EXPECT_EQ(view.detail, QString());
     EXPECT_TRUE(view.canWrite);
 
-    // Resubmitted elsewhere: a stale tray's dismissal leaves it pending.
-    awaitOrThrow(stack.outbox.requeue(QStringLiteral("k1")));
     awaitOrThrow(data.dismissRejected(QStringLiteral("k1")));
-    auto rows = record(stack.outbox.watchForPatient(3, 40));
     settleAll();
-    ASSERT_EQ(rows->values.back().size(), 1);
-
-    awaitOrThrow(stack.outbox.reject(QStringLiteral("k1"), OutboxRejection{std::nullopt, std::nullopt, 422}));
-    awaitOrThrow(data.dismissRejected(QStringLiteral("k1")));
+    EXPECT_TRUE(rejected->values.back().isEmpty());
+    auto rows = record(stack.outbox.watchForPatient(3, 40));
     settleAll();
     EXPECT_TRUE(rows->values.back().isEmpty());
 }

@@ -6,7 +6,6 @@
 #include "clinical_data/store/snapshot_store.h"
 #include "core/clinical/drain/outbox_drain.h"
 #include "core/clinical/live/combine_latest.h"
-#include "core/clinical/live/outbox_discard.h"
 #include "core/clinical/resolve/resolver.h"
 #include "core/clinical/sync/clinical_sync.h"
 
@@ -39,11 +38,9 @@ ClinicalArgumentError::ClinicalArgumentError(QString name, QString invalidValue,
 {
 }
 
-LiveClinicalData::LiveClinicalData(SnapshotStore& snapshot, ClinicalSync& sync, OutboxDatabase& outboxDatabase,
-                                   OutboxStore& outbox, OutboxDrain& drain, const Clock& clock,
-                                   RandomSource& random)
-    : snapshot_(snapshot), sync_(sync), outboxDatabase_(outboxDatabase), outbox_(outbox), drain_(drain),
-      clock_(clock), random_(random)
+LiveClinicalData::LiveClinicalData(SnapshotStore& snapshot, ClinicalSync& sync, OutboxStore& outbox,
+                                   OutboxDrain& drain, const Clock& clock, RandomSource& random)
+    : snapshot_(snapshot), sync_(sync), outbox_(outbox), drain_(drain), clock_(clock), random_(random)
 {
     drain_.setOnAccepted(
         [this](qint64 clinic, qint64 patient, const QString& property) { onAccepted(clinic, patient, property); });
@@ -177,7 +174,7 @@ QCoro::Task<> LiveClinicalData::record(qint64 clinicId, qint64 patientId, QStrin
 
 QCoro::Task<> LiveClinicalData::dismissRejected(QString idempotencyKey)
 {
-    co_await discardRejected(outboxDatabase_, std::move(idempotencyKey));
+    co_await outbox_.discardRejected(std::move(idempotencyKey));
 }
 
 QCoro::Task<> LiveClinicalData::resubmitRejected(QString idempotencyKey)

@@ -18,9 +18,16 @@ class OutboxDrain;
 // the author, the permissions, refreshes, invalidations and acceptances.
 class LiveClinicalData final : public ClinicalData {
 public:
-    LiveClinicalData(SnapshotStore& snapshot, ClinicalSync& sync, OutboxDatabase& outboxDatabase,
-                     OutboxStore& outbox, OutboxDrain& drain, const Clock& clock = SystemClock::instance(),
-                     RandomSource& random = SecureRandom::instance());
+    LiveClinicalData(SnapshotStore& snapshot, ClinicalSync& sync, OutboxStore& outbox, OutboxDrain& drain,
+                     const Clock& clock = SystemClock::instance(), RandomSource& random = SecureRandom::instance());
+    // The composition root still hands over the outbox database, which the
+    // facade no longer needs; remove once it passes the store alone.
+    LiveClinicalData(SnapshotStore& snapshot, ClinicalSync& sync, OutboxDatabase&, OutboxStore& outbox,
+                     OutboxDrain& drain, const Clock& clock = SystemClock::instance(),
+                     RandomSource& random = SecureRandom::instance())
+        : LiveClinicalData(snapshot, sync, outbox, drain, clock, random)
+    {
+    }
     ~LiveClinicalData() override;
 
     Stream<QList<StageView>> watchStages(qint64 clinicId, qint64 patientId) override;
@@ -53,7 +60,6 @@ public:
 private:
     SnapshotStore& snapshot_;
     ClinicalSync& sync_;
-    OutboxDatabase& outboxDatabase_;
     OutboxStore& outbox_;
     OutboxDrain& drain_;
     const Clock& clock_;
