@@ -1,5 +1,9 @@
 #include "demo_accounts.h"
 
+#include "fake_clinical.h"
+
+#include <QDateTime>
+
 namespace orv::fake {
 
 namespace {
@@ -42,7 +46,56 @@ Json account(qint64 id, const char* phone, const char* name, bool physician, Jso
                 {"clinics", std::move(clinics)}};
 }
 
+Json component(const char* id, const char* property, const char* collection)
+{
+    return Json{{"component_id", id}, {"version", 1}, {"property_key", property}, {"collection", collection},
+                {"group_id", nullptr}};
+}
+
+Json stage(const char* key, const char* labelEn, const char* labelAr, Json components)
+{
+    return Json{{"stage", key}, {"label_en", labelEn}, {"label_ar", labelAr}, {"components", std::move(components)}};
+}
+
+Json demoBlueprint()
+{
+    return Json::array(
+        {stage("check_in", "Check-in", "الاستقبال",
+               Json::array({component("dob_documented_v1", "date_of_birth", "history"),
+                            component("dob_estimated_v1", "date_of_birth", "history")})),
+         stage("presenting_complaint", "Presenting complaint", "الشكوى الحالية",
+               Json::array({component("presenting_complaint_v1", "presenting_complaint", "history")})),
+         stage("examination", "Examination", "الفحص",
+               Json::array({component("weight_v1", "weight", "vitals"), component("height_v1", "height", "vitals"),
+                            component("systolic_bp_v1", "systolic_bp", "vitals"),
+                            component("diastolic_bp_v1", "diastolic_bp", "vitals"),
+                            component("heart_rate_v1", "heart_rate", "vitals"),
+                            component("temperature_v1", "temperature", "vitals")})),
+         stage("past_medical_history", "Past medical history", "التاريخ المرضي",
+               Json::array({component("allergies_v1", "allergies", "history"),
+                            component("chronic_diseases_v1", "chronic_diseases", "history")}))});
+}
+
 } // namespace
+
+QList<qint64> demoPatientIds(qint64 clinicId)
+{
+    return {clinicId * 100 + 1, clinicId * 100 + 2, clinicId * 100 + 3};
+}
+
+void addDemoClinicalData(FakeClinical& clinical)
+{
+    const QString openedAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    for (const qint64 clinic : kDemoClinicIds) {
+        clinical.setBlueprint(clinic, demoBlueprint(), QStringLiteral("\"demo-1\""));
+        const auto patients = demoPatientIds(clinic);
+        for (int i = 0; i < patients.size(); ++i) {
+            clinical.addPatient(clinic, patients[i]);
+            if (i < 2)
+                clinical.openVisit(clinic, patients[i], patients[i] * 10, openedAt);
+        }
+    }
+}
 
 void addDemoAccounts(FakeSession& session)
 {

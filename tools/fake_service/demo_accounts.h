@@ -1,6 +1,8 @@
 #pragma once
 #include "fake_session.h"
 
+#include <QList>
+
 namespace orv::fake {
 
 // Phones of the demo users, in international form.
@@ -10,5 +12,17 @@ inline constexpr const char* kDemoInactivePhone = "+9647705550000";
 
 // A doctor with one clinic, an account with three clinics and an inactive user.
 void addDemoAccounts(FakeSession& session);
+
+class FakeClinical;
+
+// The clinics of the demo accounts.
+inline constexpr qint64 kDemoClinicIds[] = {11, 21, 22, 23};
+
+// Three patients in each demo clinic's working set, the first two with an open visit.
+QList<qint64> demoPatientIds(qint64 clinicId);
+
+// Each demo clinic's blueprint (check-in, presenting complaint, examination,
+// past medical history) and its patients.
+void addDemoClinicalData(FakeClinical& clinical);
 
 } // namespace orv::fake

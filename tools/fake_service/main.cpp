@@ -1,4 +1,5 @@
 #include "demo_accounts.h"
+#include "fake_clinical.h"
 #include "fake_service.h"
 #include "fake_session.h"
 
@@ -33,8 +34,11 @@ int main(int argc, char** argv)
 
     orv::fake::FakeService service;
     orv::fake::FakeSession session(service);
+    // Every clinical route needs a signed-in user's access token.
+    orv::fake::FakeClinical clinical(service, &session);
     if (parser.isSet(demoOption)) {
         orv::fake::addDemoAccounts(session);
+        orv::fake::addDemoClinicalData(clinical);
         // Keeps the client's silence watchdog of live channels satisfied.
         service.setSocketHeartbeat(std::chrono::seconds(30));
     }
@@ -49,7 +53,14 @@ int main(int argc, char** argv)
             << "  " << orv::fake::kDemoOneClinicPhone << "  one clinic\n"
             << "  " << orv::fake::kDemoThreeClinicsPhone << "  three clinics\n"
             << "  " << orv::fake::kDemoInactivePhone << "  inactive user\n"
-            << "demo one-time code: " << session.rules().otpCode << "\n";
+            << "demo one-time code: " << session.rules().otpCode << "\n"
+            << "demo patients (clinic: ids):";
+        for (const qint64 clinic : orv::fake::kDemoClinicIds) {
+            out << "  " << clinic << ":";
+            for (const qint64 patient : orv::fake::demoPatientIds(clinic))
+                out << " " << patient;
+        }
+        out << "\n";
     }
     out.flush();
     return app.exec();
