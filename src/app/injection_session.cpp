@@ -1,6 +1,7 @@
 // Sign-in and account: the token store, the REST client and the two
 // features' data layers.
 #include "app/injection.h"
+#include "app/session_pages.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/auth/api_client.h"
@@ -22,12 +23,17 @@ namespace orv {
 
 void registerSessionServices(ServiceLocator& s)
 {
+    s.registerLazySingleton<SessionEnvironment>([](ServiceLocator&) {
+        return std::make_shared<SessionEnvironment>(SessionEnvironment{ApiClient::defaultOptions()});
+    });
     s.registerLazySingleton<AuthLocalDataSource>([](ServiceLocator& l) {
         return std::make_shared<AuthLocalDataSourceImpl>(l.get<SecureStore>());
     });
     s.registerLazySingleton<ApiClient>([](ServiceLocator& l) {
-        // The client keeps references: the container holds both for good.
-        return std::make_shared<ApiClient>(*l.get<AuthLocalDataSource>(), *l.get<AuthStatusNotifier>());
+        // The client keeps references: the container holds all three for good.
+        const auto env = l.get<SessionEnvironment>();
+        return std::make_shared<ApiClient>(*l.get<AuthLocalDataSource>(), *l.get<AuthStatusNotifier>(), env->api,
+                                           *env->timers, *env->clock);
     });
     s.registerLazySingleton<AccountRemoteDataSource>([](ServiceLocator& l) {
         return std::make_shared<AccountRemoteDataSourceImpl>(l.get<ApiClient>()->http());
@@ -55,7 +61,8 @@ void registerSessionServices(ServiceLocator& s)
     });
     s.registerFactory<AuthBloc>([](ServiceLocator& l) {
         return std::make_shared<AuthBloc>(l.get<RequestLoginOtpUseCase>(), l.get<VerifyLoginOtpUseCase>(),
-                                          l.get<LogoutUseCase>(), l.get<AuthStatusNotifier>(), l.get<AnalyticsService>());
+                                          l.get<LogoutUseCase>(), l.get<AuthStatusNotifier>(), l.get<AnalyticsService>(),
+                                          *l.get<SessionEnvironment>()->timers);
     });
     s.registerLazySingleton<AccountBloc>([](ServiceLocator& l) {
         return std::make_shared<AccountBloc>(l.get<GetAccountUseCase>(), l.get<AnalyticsService>());

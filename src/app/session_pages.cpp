@@ -4,8 +4,6 @@
 #include "core/navigation/page_registry.h"
 #include "core/router/app_router.h"
 #include "core/services/clinic_preferences_service.h"
-#include "core/time/clock.h"
-#include "core/time/timer_source.h"
 #include "core/widgets/navigator.h"
 #include "features/account/presentation/bloc/account_bloc.h"
 #include "features/account/presentation/windows/account_loading_page.h"
@@ -37,7 +35,7 @@ void provideSessionPages(ServiceLocator& s)
     auto pages = s.get<PageRegistry>();
     ServiceLocator* locator = &s;
     pages->provide(QStringLiteral("LoginPage"), [locator](const PageRegistry::Args&) -> QWidget* {
-        return new LoginPage(locator->get<AuthBloc>(), QtTimerSource::instance());
+        return new LoginPage(locator->get<AuthBloc>(), *locator->get<SessionEnvironment>()->timers);
     });
     pages->provide(QStringLiteral("AccountLoadingPage"), [locator](const PageRegistry::Args&) -> QWidget* {
         return new AccountLoadingPage(locator->get<AccountBloc>(), locator->get<ClinicPreferencesService>(),
@@ -48,9 +46,10 @@ void provideSessionPages(ServiceLocator& s)
         QList<Clinic> clinics;
         if (const auto* list = std::any_cast<QList<Clinic>>(&args.route.extra))
             clinics = *list;
+        const auto env = locator->get<SessionEnvironment>();
         return new ClinicPickerPage(locator->get<AccountBloc>(), locator->get<ClinicPreferencesService>(),
-                                    locator->get<AnalyticsService>(), rootNavigation(), clinics,
-                                    SystemClock::instance(), QtTimerSource::instance());
+                                    locator->get<AnalyticsService>(), rootNavigation(), clinics, *env->clock,
+                                    *env->timers);
     });
 }
 

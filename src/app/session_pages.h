@@ -1,7 +1,19 @@
 #pragma once
 #include "core/di/service_locator.h"
+#include "core/network/http_client.h"
+#include "core/time/clock.h"
+#include "core/time/timer_source.h"
 
 namespace orv {
+
+// What the session wiring takes from outside: the service's address with its
+// time-outs, and time. The container holds one (the build's address, the
+// real clock); a test registers its own.
+struct SessionEnvironment {
+    HttpClientOptions api;
+    TimerSource* timers = &QtTimerSource::instance();
+    const Clock* clock = &SystemClock::instance();
+};
 
 // Provides "LoginPage", "AccountLoadingPage" and "ClinicPickerPage" to the
 // page registry, wired to the root router.
