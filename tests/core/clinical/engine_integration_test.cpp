@@ -3,6 +3,7 @@
 #include "clinical_data/store_fixture.h"
 #include "core/clinical/session/app_clinical_http.h"
 #include "core/network/http_client.h"
+#include "demo_accounts.h"
 #include "fake_clinical.h"
 #include "fake_service.h"
 
@@ -124,6 +125,28 @@ TEST_F(EngineIntegrationTest, ReadingsSurviveARestartAndAreAcceptedOncePerKey)
         EXPECT_EQ(clinical.acceptedKeys().count(key), 1);
     }
     EXPECT_EQ(clinical.acceptedKeys().size(), 3);
+    settleStack(*stack);
+}
+
+TEST_F(EngineIntegrationTest, DemoClinicsShowOnlyComponentsThisBuildDefines)
+{
+    ASSERT_TRUE(listening);
+    fake::addDemoClinicalData(clinical);
+    auto stack = openStack();
+    for (const qint64 id : fake::kDemoClinicIds)
+        awaitOrThrow(stack->sync.refreshClinic(id));
+    auto outdated = record(stack->data.watchAppOutdated());
+    const qint64 clinic = fake::kDemoClinicIds[0];
+    auto stages = record(stack->data.watchStages(clinic, fake::demoPatientIds(clinic)[0]));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !stages->values.empty(); }));
+    EXPECT_EQ(outdated->values, std::vector<bool>{false});
+    QStringList keys;
+    for (const auto& stage : stages->values.back()) {
+        keys << stage.stage;
+        EXPECT_EQ(stage.unsupportedCount, 0) << stage.stage.toStdString();
+    }
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("check_in"), QStringLiteral("presenting_complaint"),
+                                 QStringLiteral("examination"), QStringLiteral("past_medical_history")}));
     settleStack(*stack);
 }
 
