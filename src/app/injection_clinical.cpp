@@ -62,11 +62,9 @@ void registerClinicalServices(ServiceLocator& s)
     s.registerLazySingleton<LiveClinicalData>([](ServiceLocator& l) {
         auto snapshot = l.get<SnapshotStore>();
         auto sync = l.get<ClinicalSync>();
-        auto outboxDb = l.get<OutboxDatabase>();
         auto outbox = l.get<OutboxStore>();
         auto drain = l.get<OutboxDrain>();
-        return keeping(new LiveClinicalData(*snapshot, *sync, *outboxDb, *outbox, *drain), snapshot, sync, outboxDb,
-                       outbox, drain);
+        return keeping(new LiveClinicalData(*snapshot, *sync, *outbox, *drain), snapshot, sync, outbox, drain);
     });
     s.registerAlias<ClinicalData, LiveClinicalData>();
     s.registerLazySingleton<ClinicalSession>([](ServiceLocator& l) {

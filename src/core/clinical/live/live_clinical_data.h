@@ -9,7 +9,6 @@ namespace orv::clinical {
 
 class SnapshotStore;
 class ClinicalSync;
-class OutboxDatabase;
 class OutboxStore;
 class OutboxDrain;
 
@@ -20,14 +19,6 @@ class LiveClinicalData final : public ClinicalData {
 public:
     LiveClinicalData(SnapshotStore& snapshot, ClinicalSync& sync, OutboxStore& outbox, OutboxDrain& drain,
                      const Clock& clock = SystemClock::instance(), RandomSource& random = SecureRandom::instance());
-    // The composition root still hands over the outbox database, which the
-    // facade no longer needs; remove once it passes the store alone.
-    LiveClinicalData(SnapshotStore& snapshot, ClinicalSync& sync, OutboxDatabase&, OutboxStore& outbox,
-                     OutboxDrain& drain, const Clock& clock = SystemClock::instance(),
-                     RandomSource& random = SecureRandom::instance())
-        : LiveClinicalData(snapshot, sync, outbox, drain, clock, random)
-    {
-    }
     ~LiveClinicalData() override;
 
     Stream<QList<StageView>> watchStages(qint64 clinicId, qint64 patientId) override;
