@@ -1,14 +1,19 @@
 #include "app/session_pages.h"
 
 #include "core/analytics/analytics_service.h"
+#include "core/config/build_config.h"
+#include "core/locale/locale_cubit.h"
 #include "core/navigation/page_registry.h"
 #include "core/router/app_router.h"
 #include "core/services/clinic_preferences_service.h"
+#include "core/platform/url_launcher.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/shared_controls.h"
 #include "features/account/presentation/bloc/account_bloc.h"
 #include "features/account/presentation/windows/account_loading_page.h"
 #include "features/account/presentation/windows/clinic_picker_page.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/auth/presentation/shared/help_support_sheet.h"
 #include "features/auth/presentation/windows/login_page.h"
 
 namespace orv {
@@ -30,12 +35,20 @@ PageNavigation rootNavigation()
 }
 } // namespace
 
-void provideSessionPages(ServiceLocator& s)
+void provideSessionPages(ServiceLocator& s, LocaleCubit* locale)
 {
     auto pages = s.get<PageRegistry>();
     ServiceLocator* locator = &s;
-    pages->provide(QStringLiteral("LoginPage"), [locator](const PageRegistry::Args&) -> QWidget* {
-        return new LoginPage(locator->get<AuthBloc>(), *locator->get<SessionEnvironment>()->timers);
+    pages->provide(QStringLiteral("LoginPage"), [locator, locale](const PageRegistry::Args&) -> QWidget* {
+        auto* timers = locator->get<SessionEnvironment>()->timers;
+        auto* page = new LoginPage(locator->get<AuthBloc>(), *timers);
+        if (locale) {
+            const HelpSupportDeps help{supportPhoneNumberSetting(), clickToChatUrlSetting(),
+                                       locator->get<UrlLauncher>().get(), timers};
+            page->setTopControls(new LanguagePill(*locale), new HelpSupportIconButton(44, help));
+            page->setCornerButton(new DiagnosticsCornerButton);
+        }
+        return page;
     });
     pages->provide(QStringLiteral("AccountLoadingPage"), [locator](const PageRegistry::Args&) -> QWidget* {
         return new AccountLoadingPage(locator->get<AccountBloc>(), locator->get<ClinicPreferencesService>(),

@@ -15,8 +15,12 @@ struct SessionEnvironment {
     const Clock* clock = &SystemClock::instance();
 };
 
+class LocaleCubit;
+
 // Provides "LoginPage", "AccountLoadingPage" and "ClinicPickerPage" to the
-// page registry, wired to the root router.
-void provideSessionPages(ServiceLocator& locator);
+// page registry, wired to the root router. With a language state the sign-in
+// screen gets its top controls (language switch, help) and the diagnostics
+// corner button.
+void provideSessionPages(ServiceLocator& locator, LocaleCubit* locale = nullptr);
 
 } // namespace orv

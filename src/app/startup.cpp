@@ -48,7 +48,7 @@ void showRoot(AppSession& session)
     auto pages = s.get<PageRegistry>();
     pages->setPlaceholder(placeholderPage);
     provideShellPage(s, *session.theme);
-    provideSessionPages(s);
+    provideSessionPages(s, session.locale.get());
     static NavLogObserver navLog;
     session.router = buildWindowsRouter({[status] { return status->isAuthenticated(); },
                                          status.get(),

@@ -1,0 +1,75 @@
+// The sign-in screen as the composition root builds it: its language switch
+// drives the process-wide language state.
+#include "app/injection.h"
+#include "app/session_pages.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/locale/locale_cubit.h"
+#include "core/navigation/page_registry.h"
+#include "core/platform/preference_store.h"
+#include "core/platform/secure_store.h"
+#include "core/widgets/shared_controls.h"
+#include "features/auth/presentation/shared/help_support_sheet.h"
+#include "features/auth/presentation/windows/login_page.h"
+#include "support/virtual_time.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace orv {
+namespace {
+
+class SessionPagesTest : public ::testing::Test {
+protected:
+    SessionPagesTest()
+    {
+        registerServices(locator);
+        locator.registerLazySingleton<SecureStore>(
+            [](ServiceLocator&) { return std::make_shared<MemorySecureStore>(); });
+        locator.registerLazySingleton<PreferenceStore>([this](ServiceLocator&) { return preferences; });
+        locator.registerLazySingleton<AnalyticsService>(
+            [](ServiceLocator&) { return std::make_shared<NoopAnalyticsService>(); });
+        locator.registerLazySingleton<SessionEnvironment>(
+            [this](ServiceLocator&) { return std::make_shared<SessionEnvironment>(SessionEnvironment{{}, &time, &time}); });
+    }
+
+    std::unique_ptr<QWidget> loginPage()
+    {
+        return std::unique_ptr<QWidget>(
+            locator.get<PageRegistry>()->build(QStringLiteral("LoginPage"), {}));
+    }
+
+    ServiceLocator locator;
+    test::VirtualTime time;
+    std::shared_ptr<MemoryPreferenceStore> preferences = std::make_shared<MemoryPreferenceStore>();
+};
+
+TEST_F(SessionPagesTest, SignInScreenHasLanguageSwitchHelpAndDiagnostics)
+{
+    LocaleCubit locale(*preferences);
+    provideSessionPages(locator, &locale);
+    auto page = loginPage();
+    ASSERT_NE(qobject_cast<LoginPage*>(page.get()), nullptr);
+    page->resize(1000, 760);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+
+    EXPECT_NE(page->findChild<HelpSupportIconButton*>(), nullptr);
+    EXPECT_NE(page->findChild<DiagnosticsCornerButton*>(), nullptr);
+    auto* pill = page->findChild<LanguagePill*>();
+    ASSERT_NE(pill, nullptr);
+    ASSERT_TRUE(pill->isVisible());
+
+    // The right half is Arabic, the left English; the choice is stored.
+    QTest::mouseClick(pill, Qt::LeftButton, {}, QPoint(pill->width() * 3 / 4, pill->height() / 2));
+    EXPECT_EQ(locale.locale().language(), QLocale::Arabic);
+    EXPECT_EQ(LocaleCubit(*preferences).locale().language(), QLocale::Arabic);
+    QTest::mouseClick(pill, Qt::LeftButton, {}, QPoint(pill->width() / 4, pill->height() / 2));
+    EXPECT_EQ(locale.locale().language(), QLocale::English);
+}
+
+} // namespace
+} // namespace orv
