@@ -2,6 +2,7 @@
 
 #include <QDirIterator>
 #include <QFontDatabase>
+#include <QResource>
 #include <QWidget>
 
 namespace orv {
@@ -44,8 +45,16 @@ bool registerBundledFonts()
     static const bool done = [] {
         QDirIterator it(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf"), QStringLiteral("*.otf")},
                         QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext())
-            QFontDatabase::addApplicationFont(it.next());
+        while (it.hasNext()) {
+            // Straight from the resource: by file name Qt reads a bundled
+            // font onto the heap first (the emoji font alone is 10 MB).
+            const QResource font(it.next());
+            if (font.compressionAlgorithm() == QResource::NoCompression)
+                QFontDatabase::addApplicationFontFromData(
+                    QByteArray::fromRawData(reinterpret_cast<const char*>(font.data()), qsizetype(font.size())));
+            else
+                QFontDatabase::addApplicationFontFromData(font.uncompressedData());
+        }
         return true;
     }();
     return done;

@@ -7,6 +7,10 @@
 #include "core/platform/preference_store.h"
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
+#include <QPainter>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -170,6 +174,40 @@ TEST(ThemeCubitTest, StartsLightAndPersistsEveryChoice)
     nextStart.setDark(false);
     EXPECT_EQ(store.getBool(QStringLiteral("isDark")), false);
     EXPECT_FALSE(nextStart.isDark());
+}
+
+} // namespace
+} // namespace orv
+
+namespace orv {
+namespace {
+
+// The bundled fonts are registered straight from the resources on first use
+// and draw from there.
+TEST(AppTextTest, BundledFontsRegisterOnFirstUseAndDraw)
+{
+    const QFont font = AppText::textTheme(QLocale(QLocale::English), QFont());
+    const QStringList families = QFontDatabase::families();
+    for (const char* family : {"Plus Jakarta Sans", "IBM Plex Sans Arabic", "Noto Color Emoji"})
+        EXPECT_TRUE(families.contains(QString::fromLatin1(family))) << family;
+
+    QFont bold(QStringLiteral("Plus Jakarta Sans"));
+    bold.setPixelSize(32);
+    bold.setWeight(QFont::ExtraBold);
+    EXPECT_EQ(QFontInfo(bold).family(), QStringLiteral("Plus Jakarta Sans"));
+    QImage image(200, 60, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setFont(bold);
+        painter.setPen(Qt::black);
+        painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Orvessa"));
+    }
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            inked += qGray(image.pixel(x, y)) < 128;
+    EXPECT_GT(inked, 200);
 }
 
 } // namespace
