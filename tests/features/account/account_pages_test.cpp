@@ -259,5 +259,25 @@ TEST_F(AccountPagesTest, AnEmptyPickerCountsZeroAndIgnoresKeys)
     EXPECT_EQ(visits, QStringList{QStringLiteral("pop")});
 }
 
+// The router shows a pushed page before the page is on its stack: the way
+// back is offered once the push has finished, not decided at construction.
+TEST_F(AccountPagesTest, PickerPushedOverTheShellOffersBack)
+{
+    loaded({test::clinic(1)});
+    bool pushed = false;
+    PageNavigation nav = navigation();
+    nav.canPop = [&pushed] { return pushed; };
+    ClinicPickerPage page(bloc, prefs, analytics, nav, {}, time, time);
+    page.resize(480, 720);
+    page.show();
+    pushed = true;
+    QCoreApplication::processEvents();
+    auto* back = page.findChild<QWidget*>(QStringLiteral("clinicPickerBack"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->isVisible());
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(visits, QStringList{QStringLiteral("pop")});
+}
+
 } // namespace
 } // namespace orv

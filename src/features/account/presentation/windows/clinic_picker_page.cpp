@@ -410,6 +410,10 @@ void ClinicPickerPage::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     keys_->setFocus(Qt::OtherFocusReason);
+    // A pushed page is shown before the router has put it on its stack;
+    // whether there is a way back is known once the push has finished.
+    QMetaObject::invokeMethod(
+        this, [this] { back_->setVisible(nav_.canPop && nav_.canPop()); }, Qt::QueuedConnection);
 }
 
 void ClinicPickerPage::changeEvent(QEvent* e)
