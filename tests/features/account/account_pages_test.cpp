@@ -5,11 +5,13 @@
 
 #include "core/platform/preference_store.h"
 #include "core/services/clinic_preferences_service.h"
+#include "core/theme/qv2_palette.h"
 
 #include "features/account/account_fakes.h"
 #include "features/account/recording_analytics.h"
 #include "support/virtual_time.h"
 
+#include <QScrollArea>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -257,6 +259,21 @@ TEST_F(AccountPagesTest, AnEmptyPickerCountsZeroAndIgnoresKeys)
     EXPECT_FALSE(page->isSelectEnabled());
     QTest::mouseClick(page->findChild<QWidget*>(QStringLiteral("clinicPickerBack")), Qt::LeftButton);
     EXPECT_EQ(visits, QStringList{QStringLiteral("pop")});
+}
+
+// Below the rows the list shows the card, not a panel of its own colour.
+TEST_F(AccountPagesTest, PickerListStandsOnTheCard)
+{
+    loaded({test::clinic(1)});
+    auto page = picker();
+    auto* card = page->findChild<QWidget*>(QStringLiteral("clinicPickerCard"));
+    auto* list = page->findChild<QScrollArea*>();
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->height(), 120);
+    const QImage shot = page->grab().toImage();
+    const QPoint belowRows = list->mapTo(page.get(), QPoint(list->width() / 2, list->height() - 8));
+    EXPECT_EQ(QColor(shot.pixel(belowRows)), Qv2Palette::of(page.get()).card());
 }
 
 // The router shows a pushed page before the page is on its stack: the way

@@ -188,11 +188,14 @@ ClinicPickerPage::ClinicPickerPage(std::shared_ptr<AccountBloc> bloc, std::share
     listScroll_->setWidgetResizable(true);
     listScroll_->setFrameShape(QFrame::NoFrame);
     listScroll_->setFocusPolicy(Qt::NoFocus);
+    // The rows stand on the card: the scroll area paints nothing of its own.
+    listScroll_->viewport()->setAutoFillBackground(false);
     listHost_ = new QWidget(listScroll_);
     listLayout_ = new QVBoxLayout(listHost_);
     listLayout_->setContentsMargins(0, 0, 0, 0);
     listLayout_->setSpacing(10);
     listScroll_->setWidget(listHost_);
+    listHost_->setAutoFillBackground(false); // setWidget turns it on
     body_->addWidget(listScroll_);
     col->addWidget(body_, 1);
 
