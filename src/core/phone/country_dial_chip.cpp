@@ -58,6 +58,8 @@ void CountryDialChip::paintEvent(QPaintEvent*)
     p.setFont(f);
     p.setPen(pal.text());
     const double tw = QFontMetricsF(f).horizontalAdvance(country_.displayDial());
+    // "+964" keeps its reading order in an Arabic window too.
+    p.setLayoutDirection(Qt::LeftToRight);
     p.drawText(QRectF(x, 0, tw + 1, r.height()), Qt::AlignVCenter | Qt::AlignLeft, country_.displayDial());
     x += tw + 4;
 

@@ -74,7 +74,10 @@ public:
         // "+964" keeps its reading order in both languages.
         p->setFont(dialFont);
         p->setPen(pal.muted());
+        const Qt::LayoutDirection rowDirection = p->layoutDirection();
+        p->setLayoutDirection(Qt::LeftToRight);
         p->drawText(place({end - dialW, 0, dialW, h}), Qt::AlignVCenter | Qt::AlignHCenter, dial);
+        p->setLayoutDirection(rowDirection);
 
         if (selected)
             paintIcon(*p, icons::check(), place({row.width() - 18 - 20.0, (h - 20) / 2, 20, 20}),

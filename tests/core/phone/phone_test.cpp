@@ -193,5 +193,20 @@ TEST(CountryDialChipTest, TapRunsTheActionAndShowsTheDial)
     EXPECT_EQ(chip.country().displayDial(), QStringLiteral("+44"));
 }
 
+TEST(CountryDialChipTest, DialReadsTheSameInAnArabicWindow)
+{
+    // The chip paints in fixed positions, so mirrored text is the only way the
+    // two pictures could differ ("964+" instead of "+964").
+    auto picture = [](Qt::LayoutDirection direction) {
+        QGuiApplication::setLayoutDirection(direction);
+        CountryDialChip chip(kDefaultPhoneCountry(), [] {});
+        chip.setLayoutDirection(direction);
+        chip.resize(chip.sizeHint());
+        return chip.grab().toImage();
+    };
+    const QImage rtl = picture(Qt::RightToLeft);
+    EXPECT_EQ(rtl, picture(Qt::LeftToRight));
+}
+
 } // namespace
 } // namespace orv

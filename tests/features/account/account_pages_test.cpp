@@ -228,6 +228,18 @@ TEST_F(AccountPagesTest, ADoubleClickOnARowConfirms)
     EXPECT_EQ(visits, QStringList{QStringLiteral("/")});
 }
 
+TEST(ClinicRowTest, RoleBadgeIsASmallChipNotStretchedToTheRow)
+{
+    test::VirtualTime clock;
+    ClinicRow row(test::clinic(1), clock);
+    row.resize(420, row.height());
+    row.show();
+    const auto* badge = row.findChild<ClinicRoleBadge*>();
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->height(), badge->sizeHint().height());
+    EXPECT_LT(badge->height(), row.height() - 20);
+}
+
 TEST_F(AccountPagesTest, PickerErrorShowsTheFailureAndRetryPreselectsTheStoredClinic)
 {
     storeClinic(2);

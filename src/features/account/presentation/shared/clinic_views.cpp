@@ -104,6 +104,8 @@ void ClinicAvatar::paintEvent(QPaintEvent*)
 ClinicRoleBadge::ClinicRoleBadge(QString roleNameAr, std::optional<QString> roleNameEn, QWidget* parent)
     : QWidget(parent), ar_(std::move(roleNameAr)), en_(std::move(roleNameEn))
 {
+    // A chip of its own height, not stretched to the row.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QString ClinicRoleBadge::text() const { return clinicRoleDisplayName(locale(), ar_, en_.value_or(QString())); }
