@@ -468,7 +468,8 @@ void LoginPage::refresh()
                      : phoneField_->hasFocus() ? QColor::fromRgba(brand::primary)
                                                : pal.btnGhostBorder())));
     phoneField_->setFont(qv2Text(this, {.size = 15, .weight = weight::semibold}).font(font()));
-    phoneField_->setStyleSheet(QStringLiteral("background: transparent; color: %1;").arg(css(pal.text())));
+    // The box around it draws the one border.
+    phoneField_->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1;").arg(css(pal.text())));
     phoneField_->setMaxLength(isIraq(country_) ? 11 : 15);
     QString hint = l10n.loginPhoneHintIraq();
     if (!isIraq(country_)) {
