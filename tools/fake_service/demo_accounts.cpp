@@ -105,22 +105,22 @@ void addDemoAccounts(FakeSession& session)
 
     session.addUser(QString::fromLatin1(kDemoOneClinicPhone),
                     account(101, kDemoOneClinicPhone, "Dr. Layla Hassan", true,
-                            Json::array({clinic(11, "Hassan Family Clinic", "family_medicine",
+                            Json::array({clinic(11, "Hassan Family Clinic", "Family medicine",
                                                 "Baghdad, Al-Mansour, Street 14", "IQ-BGD-2231", "doctor",
                                                 Json::array({layla}), kAllPermissions, "طبيب", "Doctor")})));
 
     session.addUser(QString::fromLatin1(kDemoThreeClinicsPhone),
                     account(102, kDemoThreeClinicsPhone, "Dr. Omar Khalil", true,
-                            Json::array({clinic(21, "Khalil Heart Centre", "cardiology", "Baghdad, Karrada, Street 62",
+                            Json::array({clinic(21, "Khalil Heart Centre", "Cardiology", "Baghdad, Karrada, Street 62",
                                                 "IQ-BGD-4410", "doctor", Json::array({omar}), kAllPermissions, "طبيب",
                                                 "Doctor"),
-                                         clinic(22, "Al-Zahraa Medical Complex", "internal_medicine",
+                                         clinic(22, "Al-Zahraa Medical Complex", "Internal medicine",
                                                 "Basra, Al-Jazair Street", nullptr, "doctor",
                                                 Json::array({omar, noor}),
                                                 Json::array({"patient.read_profile", "visit.write_notes",
                                                              "prescription.write", "prescription.sign"}),
                                                 "طبيب", "Doctor"),
-                                         clinic(23, "Erbil Polyclinic", "general", "Erbil, 100m Street",
+                                         clinic(23, "Erbil Polyclinic", "General practice", "Erbil, 100m Street",
                                                 "IQ-EBL-0912", "medical_assistant", Json::array({noor}),
                                                 Json::array({"patient.read_profile"}), "مساعد طبي", nullptr)})));
 
