@@ -119,6 +119,25 @@ TEST_F(LoginPageTest, AnOfflineCodeRequestStartsNoCountdown)
     EXPECT_EQ(primaryLabel(), QStringLiteral("Send code"));
 }
 
+TEST_F(LoginPageTest, TheCodeBoxesAreNeverCutWhenTheSentenceWraps)
+{
+    page->resize(1440, 900);
+    toCodeStep();
+    for (const char* failure : {"", "INVALID_OTP"}) {
+        if (*failure) {
+            repo->verifyResults = {fail(kWrongCode)};
+            pasteCode(QStringLiteral("000000"));
+        }
+        QCoreApplication::processEvents();
+        const OtpInput* otp = page->otpInput();
+        for (int i = 0; i < 6; ++i) {
+            const QRect box = otp->box(i)->geometry();
+            EXPECT_TRUE(otp->rect().contains(box)) << failure << " box " << i << " " << box.height() << " in "
+                                                   << otp->height();
+        }
+    }
+}
+
 TEST_F(LoginPageTest, APastedArabicIndicCodeIsVerifiedOnceInAsciiDigits)
 {
     toCodeStep();

@@ -91,7 +91,13 @@ void LoginPage::buildUi()
     card_->setObjectName(QStringLiteral("loginCard"));
     card_->setMaximumWidth(440);
     card_->setAttribute(Qt::WA_StyledBackground);
-    centre->addWidget(card_, 0, Qt::AlignHCenter);
+    // Centred by stretches, not by alignment: an aligned widget gets its plain
+    // size hint, which is too short once the code sentence wraps.
+    auto* middle = new QHBoxLayout();
+    middle->addStretch(1);
+    middle->addWidget(card_);
+    middle->addStretch(1);
+    centre->addLayout(middle);
     centre->addStretch(1);
     scroll->setWidget(viewport);
 
