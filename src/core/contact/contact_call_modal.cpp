@@ -6,25 +6,16 @@
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/util/launchers.h"
-#include "core/widgets/app_snackbar.h"
-#include "core/widgets/qv2_widgets/qv2_action_pills.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/responsive_modal.h"
 
 #include <QCoroFuture>
-#include <QEvent>
-#include <QFutureWatcher>
-#include <QPromise>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
 namespace orv {
 
 namespace {
-
-constexpr int kWideBreakpoint = 600;
 
 // A centred label cut with an ellipsis after two lines.
 class NameLabel : public QWidget {
@@ -85,17 +76,6 @@ private:
     QColor color_;
 };
 
-QLabel* centredText(QWidget* parent, const QString& t, const TextStyle& style, QColor color)
-{
-    auto* l = new QLabel(t, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    l->setAlignment(Qt::AlignCenter);
-    l->setFont(style.font(parent->font()));
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
-    return l;
-}
-
 } // namespace
 
 GenderAvatar::GenderAvatar(std::optional<QString> gender, bool isDark, double iconSize, QWidget* parent)
@@ -139,20 +119,10 @@ void GenderAvatar::paintEvent(QPaintEvent*)
 
 ContactCallModal::ContactCallModal(QString name, QString phone, std::optional<QString> gender, bool isDark,
                                    QString title, std::function<void()> onClose, ContactCallDeps deps, QWidget* parent)
-    : QWidget(parent), name_(std::move(name)), phone_(std::move(phone)), gender_(std::move(gender)), isDark_(isDark),
-      title_(std::move(title)), onClose_(std::move(onClose)), deps_(std::move(deps))
+    : ContactModalBase(isDark, std::move(onClose), parent), name_(std::move(name)), phone_(std::move(phone)),
+      gender_(std::move(gender)), title_(std::move(title)), deps_(std::move(deps))
 {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    if (window() != this)
-        window()->installEventFilter(this);
     rebuild();
-}
-
-bool ContactCallModal::wideWindow() const
-{
-    const QWidget* w = window();
-    return (w && w != this ? w->width() : width()) >= kWideBreakpoint;
 }
 
 void ContactCallModal::whatsApp()
@@ -167,96 +137,26 @@ void ContactCallModal::call()
         launchPhoneCall(*deps_.launcher, snackbarLaunchContext(this), phone_);
 }
 
-void ContactCallModal::rebuild()
+void ContactCallModal::buildHeading(QVBoxLayout* col, QWidget* body)
 {
-    const auto& l10n = AppLocalizations::of(locale());
     const Qv2Palette pal(isDark_);
-    card_ = wideWindow();
-    if (form_)
-        form_->deleteLater();
-    auto close = [this] {
-        if (onClose_)
-            onClose_();
-    };
-
-    auto* body = new QWidget();
-    auto* col = new QVBoxLayout(body);
-    col->setContentsMargins(0, card_ ? 0 : 8, 0, 0);
-    col->setSpacing(0);
-    col->addWidget(new GenderAvatar(gender_, isDark_, card_ ? 34 : 31.92, body), 0, Qt::AlignHCenter);
+    col->setContentsMargins(0, isCard() ? 0 : 8, 0, 0);
+    col->addWidget(new GenderAvatar(gender_, isDark_, isCard() ? 34 : 31.92, body), 0, Qt::AlignHCenter);
     col->addSpacing(16);
     auto* nameLabel = new NameLabel(
         name_,
-        qv2Text(this, {.size = card_ ? 21.0 : 20.0, .weight = weight::extraBold, .letterSpacing = -0.3}).font(font()),
+        qv2Text(this, {.size = isCard() ? 21.0 : 20.0, .weight = weight::extraBold, .letterSpacing = -0.3})
+            .font(font()),
         pal.heading(), body);
     nameLabel->setObjectName(QStringLiteral("contactCallName"));
     col->addWidget(nameLabel);
-    col->addSpacing(card_ ? 18 : 16);
-    auto* number = new NumberPanel(phone_, isDark_, card_, body);
-    number->setObjectName(QStringLiteral("contactCallNumber"));
-    col->addWidget(number);
-
-    if (card_) {
-        col->addSpacing(14);
-        col->addWidget(centredText(body, l10n.contactCallNote(),
-                                   qv2Text(this, {.size = 13, .weight = weight::medium, .height = 1.4}), pal.muted()));
-        col->addSpacing(20);
-        auto* wa = new Qv2FilledPill(l10n.contactCallWhatsApp(), QColor::fromRgba(brand::messaging),
-                                     QColor::fromRgba(brand::messagingHover),
-                                     withOpacity(QColor::fromRgba(brand::messaging), 0.3), [this] { whatsApp(); },
-                                     icons::chat(), body);
-        wa->setObjectName(QStringLiteral("contactCallWhatsApp"));
-        col->addWidget(wa);
-    } else {
-        col->addSpacing(22);
-        auto* row = new QHBoxLayout();
-        row->setSpacing(10);
-        auto* callPill = new Qv2TintPill(l10n.contactCallCall(), icons::phone(), pal.btnGhostBg(), pal.btnHover(),
-                                         QColor::fromRgba(brand::primary), pal.btnGhostBorder(), [this] { call(); },
-                                         body);
-        callPill->setObjectName(QStringLiteral("contactCallCall"));
-        auto* wa = new Qv2TintPill(l10n.contactCallWhatsApp(), icons::chat(), pal.btnGhostBg(), pal.btnHover(),
-                                   pal.doneChipText(), pal.btnGhostBorder(), [this] { whatsApp(); }, body);
-        wa->setObjectName(QStringLiteral("contactCallWhatsApp"));
-        row->addWidget(callPill, 1);
-        row->addWidget(wa, 1);
-        col->addLayout(row);
-    }
-    col->addSpacing(10);
-    auto* copy = new CopyNumberButton(phone_, isDark_, body, *deps_.timers);
-    copy->setObjectName(QStringLiteral("contactCallCopy"));
-    col->addWidget(copy);
-    col->addSpacing(6);
-    auto* cancelPill = new Qv2TextPill(l10n.contactCallCancel(), pal.muted(), close, !card_, body);
-    cancelPill->setObjectName(QStringLiteral("contactCallCancel"));
-    col->addWidget(cancelPill);
-
-    if (card_)
-        form_ = new ContactCardShell(isDark_, 364, close, body, this);
-    else
-        form_ = new MobileModalSheet(title_, body, isDark_, close, false, false, this);
-    layout()->addWidget(form_);
 }
 
-bool ContactCallModal::eventFilter(QObject* watched, QEvent* event)
+ContactModalBase::Actions ContactCallModal::actions() const
 {
-    if (watched == window() && event->type() == QEvent::Resize && wideWindow() != card_)
-        rebuild();
-    return QWidget::eventFilter(watched, event);
-}
-
-void ContactCallModal::showEvent(QShowEvent* e)
-{
-    QWidget::showEvent(e);
-    if (wideWindow() != card_)
-        rebuild();
-}
-
-void ContactCallModal::changeEvent(QEvent* e)
-{
-    QWidget::changeEvent(e);
-    if (e->type() == QEvent::LocaleChange)
-        rebuild();
+    const auto& l10n = AppLocalizations::of(locale());
+    return {phone_,           l10n.contactCallNote(),   l10n.contactCallWhatsApp(), l10n.contactCallCall(),
+            l10n.contactCallCancel(), QStringLiteral("contactCall"), deps_.timers};
 }
 
 QCoro::Task<> showContactCallModal(QWidget* context, std::optional<QString> gender, bool isDark, QString name,
@@ -279,17 +179,8 @@ QCoro::Task<> showContactCallModal(QWidget* context, std::optional<QString> gend
         Qv2Palette(isDark).appBg());
     if (!modal)
         co_return;
-    // The modal has no result to read: wait only for it to end, however it
-    // ends (a dismissal or its window going away leaves no value).
-    auto ended = std::make_shared<QPromise<void>>();
-    ended->start();
-    auto* watcher = new QFutureWatcher<std::any>();
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, ended] {
-        ended->finish();
-        watcher->deleteLater();
-    });
-    watcher->setFuture(modal->result());
-    co_await ended->future();
+    // A dismissal and a window going away both end it without a value.
+    co_await modal->result();
 }
 
 } // namespace orv

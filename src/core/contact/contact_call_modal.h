@@ -1,5 +1,6 @@
 #pragma once
 #include "core/time/timer_source.h"
+#include "core/widgets/responsive_modal.h"
 
 #include <QCoroTask>
 
@@ -23,36 +24,26 @@ struct ContactCallDeps {
 // The ways to reach one person: WhatsApp, a call (narrow windows only) and
 // copying the number. Windows at least 600 wide get the card, narrower ones
 // the sheet; it rebuilds in the other form when resized across.
-class ContactCallModal : public QWidget {
+class ContactCallModal : public ContactModalBase {
     Q_OBJECT
 public:
     ContactCallModal(QString name, QString phone, std::optional<QString> gender, bool isDark, QString title,
                      std::function<void()> onClose, ContactCallDeps deps, QWidget* parent = nullptr);
 
-    bool isCard() const { return card_; }
-    QWidget* form() const { return form_; }
-
-    void whatsApp();
-    void call();
+    void whatsApp() override;
+    void call() override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* e) override;
-    void changeEvent(QEvent* e) override;
+    void buildHeading(QVBoxLayout* col, QWidget* body) override;
+    Actions actions() const override;
+    QString sheetTitle() const override { return title_; }
 
 private:
-    bool wideWindow() const;
-    void rebuild();
-
     QString name_;
     QString phone_;
     std::optional<QString> gender_;
-    bool isDark_;
     QString title_;
-    std::function<void()> onClose_;
     ContactCallDeps deps_;
-    bool card_ = false;
-    QWidget* form_ = nullptr;
 };
 
 // The round emblem of the person's gender ("male", "female", anything else

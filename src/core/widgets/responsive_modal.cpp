@@ -338,4 +338,123 @@ void makeCopyable(QLabel* label)
     label->setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
+QLabel* centredModalText(QWidget* parent, const QString& text, const TextStyle& style, QColor color)
+{
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignCenter);
+    l->setFont(style.font(parent->font()));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
+    return l;
+}
+
+// ---- ContactModalBase
+
+ContactModalBase::ContactModalBase(bool isDark, std::function<void()> onClose, QWidget* parent)
+    : QWidget(parent), isDark_(isDark), onClose_(std::move(onClose))
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    if (window() != this)
+        window()->installEventFilter(this);
+}
+
+bool ContactModalBase::wideWindow() const
+{
+    const QWidget* w = window();
+    return (w && w != this ? w->width() : width()) >= kWideBreakpoint;
+}
+
+void ContactModalBase::cancel()
+{
+    if (onClose_)
+        onClose_();
+}
+
+void ContactModalBase::rebuild()
+{
+    card_ = wideWindow();
+    if (form_)
+        form_->deleteLater();
+
+    auto* body = new QWidget();
+    auto* col = new QVBoxLayout(body);
+    col->setSpacing(0);
+    buildHeading(col, body);
+    addActions(col, body);
+
+    if (card_)
+        form_ = new ContactCardShell(isDark_, 364, [this] { cancel(); }, body, this);
+    else
+        form_ = new MobileModalSheet(sheetTitle(), body, isDark_, [this] { cancel(); }, false, false, this);
+    layout()->addWidget(form_);
+}
+
+void ContactModalBase::addActions(QVBoxLayout* col, QWidget* body)
+{
+    const Actions a = actions();
+    const Qv2Palette pal(isDark_);
+    auto named = [&a](QWidget* w, const char* part) {
+        w->setObjectName(a.namePrefix + QLatin1String(part));
+        return w;
+    };
+
+    col->addSpacing(card_ ? 18 : 16);
+    col->addWidget(named(new NumberPanel(a.phone, isDark_, card_, body), "Number"));
+    if (card_) {
+        col->addSpacing(14);
+        col->addWidget(named(centredModalText(body, a.note,
+                                              qv2Text(this, {.size = 13, .weight = weight::medium, .height = 1.4}),
+                                              pal.muted()),
+                             "Note"));
+        col->addSpacing(20);
+        col->addWidget(named(new Qv2FilledPill(a.whatsApp, QColor::fromRgba(brand::messaging),
+                                               QColor::fromRgba(brand::messagingHover),
+                                               withOpacity(QColor::fromRgba(brand::messaging), 0.3),
+                                               [this] { whatsApp(); }, icons::chat(), body),
+                             "WhatsApp"));
+    } else {
+        col->addSpacing(22);
+        auto* row = new QHBoxLayout();
+        row->setSpacing(10);
+        row->addWidget(named(new Qv2TintPill(a.call, icons::phone(), pal.btnGhostBg(), pal.btnHover(),
+                                             QColor::fromRgba(brand::primary), pal.btnGhostBorder(),
+                                             [this] { call(); }, body),
+                             "Call"),
+                       1);
+        row->addWidget(named(new Qv2TintPill(a.whatsApp, icons::chat(), pal.btnGhostBg(), pal.btnHover(),
+                                             pal.doneChipText(), pal.btnGhostBorder(), [this] { whatsApp(); }, body),
+                             "WhatsApp"),
+                       1);
+        col->addLayout(row);
+    }
+    col->addSpacing(10);
+    col->addWidget(named(new CopyNumberButton(a.phone, isDark_, body, *a.timers), "Copy"));
+    col->addSpacing(6);
+    col->addWidget(named(new Qv2TextPill(a.cancel, pal.muted(), [this] { cancel(); }, !card_, body), "Cancel"));
+}
+
+bool ContactModalBase::eventFilter(QObject* watched, QEvent* event)
+{
+    // Resized across the breakpoint while open: the other form.
+    if (watched == window() && event->type() == QEvent::Resize && wideWindow() != card_)
+        rebuild();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ContactModalBase::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (wideWindow() != card_)
+        rebuild();
+}
+
+void ContactModalBase::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::LocaleChange)
+        rebuild();
+}
+
 } // namespace orv

@@ -14,11 +14,13 @@
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 
 namespace orv {
 
 class AnimatedValue;
 class Qv2OutlinePill;
+struct TextStyle;
 
 // A modal over a window: a centred dialog when the window is at least 600
 // wide, else a bottom sheet. A tap on the barrier or Escape dismisses it
@@ -171,5 +173,61 @@ private:
 // Makes a label's text selectable with the pointer and copyable through the
 // standard context menu.
 void makeCopyable(QLabel* label);
+
+// A centred, wrapped label in plain text, as the contact cards write them.
+QLabel* centredModalText(QWidget* parent, const QString& text, const TextStyle& style, QColor color);
+
+// What the help and the contact modals share: the card on windows at least
+// 600 wide, the sheet on narrower ones, built again in the other form when
+// the window is resized across or the language changes; and, under each
+// one's own heading, the number panel, WhatsApp (with Call beside it in the
+// sheet: a desktop cannot place calls), copy and cancel.
+class ContactModalBase : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWideBreakpoint = 600;
+
+    bool isCard() const { return card_; }
+    QWidget* form() const { return form_; }
+
+    virtual void whatsApp() = 0;
+    virtual void call() = 0;
+    void cancel();
+
+protected:
+    // The shared part's texts; its widgets are named prefix + "Number",
+    // "Note", "WhatsApp", "Call", "Copy" and "Cancel".
+    struct Actions {
+        QString phone;
+        QString note, whatsApp, call, cancel;
+        QString namePrefix;
+        TimerSource* timers = &QtTimerSource::instance();
+    };
+
+    ContactModalBase(bool isDark, std::function<void()> onClose, QWidget* parent);
+
+    // Everything above the number panel, and the body's margins.
+    virtual void buildHeading(QVBoxLayout* col, QWidget* body) = 0;
+    virtual Actions actions() const = 0;
+    virtual QString sheetTitle() const = 0;
+
+    // Builds the form for the window's width; a subclass calls it once its
+    // own members are set.
+    void rebuild();
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+    const bool isDark_;
+
+private:
+    bool wideWindow() const;
+    void addActions(QVBoxLayout* col, QWidget* body);
+
+    std::function<void()> onClose_;
+    bool card_ = false;
+    QWidget* form_ = nullptr;
+};
 
 } // namespace orv

@@ -31,7 +31,7 @@ TEST(HelpSupportSheetTest, TheFormFollowsTheWindowWidth)
         ASSERT_NE(modal, nullptr) << c.width;
         auto* sheet = modal->findChild<HelpSupportSheet*>();
         ASSERT_NE(sheet, nullptr);
-        EXPECT_EQ(sheet->isCardForm(), c.card);
+        EXPECT_EQ(sheet->isCard(), c.card);
         EXPECT_EQ(sheet->findChild<QWidget*>(QStringLiteral("helpSupportCall")) != nullptr, !c.card);
         EXPECT_EQ(sheet->findChild<QWidget*>(QStringLiteral("helpSupportNote")) != nullptr, c.card);
         EXPECT_EQ(sheet->findChild<QWidget*>(QStringLiteral("helpSupportSubtitle")) != nullptr, !c.card);

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/time/timer_source.h"
+#include "core/widgets/responsive_modal.h"
 
 #include <QWidget>
 
@@ -23,33 +24,21 @@ struct HelpSupportDeps {
 // the card (no Call: a desktop cannot place calls); narrower ones the sheet
 // with Call and WhatsApp side by side. Only Cancel and the modal's own
 // gestures close it.
-class HelpSupportSheet : public QWidget {
+class HelpSupportSheet : public ContactModalBase {
     Q_OBJECT
 public:
-    static constexpr int kWideBreakpoint = 600;
-
     HelpSupportSheet(bool isDark, std::function<void()> onClose, HelpSupportDeps deps, QWidget* parent = nullptr);
 
-    bool isCardForm() const { return card_; }
-
-    void whatsApp();
-    void call();
-    void cancel();
+    void whatsApp() override;
+    void call() override;
 
 protected:
-    void changeEvent(QEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* e) override;
+    void buildHeading(QVBoxLayout* col, QWidget* body) override;
+    Actions actions() const override;
+    QString sheetTitle() const override;
 
 private:
-    bool wideWindow() const;
-    void rebuild();
-
-    bool isDark_;
-    std::function<void()> onClose_;
     HelpSupportDeps deps_;
-    bool card_ = false;
-    QWidget* form_ = nullptr;
 };
 
 // Opens the sheet over the context's window as a dialog or a bottom sheet.
