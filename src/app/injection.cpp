@@ -80,6 +80,10 @@ QString preferenceFilePath()
     return QDir(folder).filePath(QStringLiteral("preferences.ini"));
 }
 
-void configureInjection() { registerServices(serviceLocator()); }
+void configureInjection()
+{
+    registerServices(serviceLocator());
+    connectClinicalEntryPoints(serviceLocator());
+}
 
 } // namespace orv

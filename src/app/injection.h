@@ -18,5 +18,8 @@ void registerShellServices(ServiceLocator& locator);
 void registerSessionServices(ServiceLocator& locator);
 void registerClinicalServices(ServiceLocator& locator);
 void registerPages(ServiceLocator& locator);
+// Lets the clinical entry points reach the engine through the container on
+// each use.
+void connectClinicalEntryPoints(ServiceLocator& locator);
 
 } // namespace orv

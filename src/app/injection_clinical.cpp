@@ -7,6 +7,7 @@
 #include "clinical_data/store/snapshot_database.h"
 #include "clinical_data/store/snapshot_store.h"
 #include "core/auth/api_client.h"
+#include "core/clinical/access/clinical_access.h"
 #include "core/clinical/drain/outbox_drain.h"
 #include "core/clinical/live/live_clinical_data.h"
 #include "core/clinical/session/app_clinical_http.h"
@@ -15,6 +16,8 @@
 #include "core/platform/platform_info.h"
 #include "core/services/auth_status_notifier.h"
 #include "core/services/clinic_preferences_service.h"
+#include "core/time/clock.h"
+#include "core/time/timer_source.h"
 
 namespace orv {
 
@@ -72,6 +75,21 @@ void registerClinicalServices(ServiceLocator& s)
         auto prefs = l.get<ClinicPreferencesService>();
         auto status = l.get<AuthStatusNotifier>();
         return keeping(new ClinicalSession(*data, *prefs, *status), data, prefs, status);
+    });
+}
+
+void connectClinicalEntryPoints(ServiceLocator& s)
+{
+    installClinicalAccess({
+        [&s]() -> std::optional<ClinicalEngine> {
+            if (!s.isRegistered<clinical::ClinicalSession>() || !s.isRegistered<clinical::ClinicalData>())
+                return std::nullopt;
+            auto session = s.get<clinical::ClinicalSession>();
+            return ClinicalEngine{s.get<clinical::ClinicalData>(),
+                                  {session, &session->activeClinic()}};
+        },
+        &SystemClock::instance(),
+        &QtTimerSource::instance(),
     });
 }
 

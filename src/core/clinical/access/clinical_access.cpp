@@ -1,0 +1,48 @@
+#include "core/clinical/access/clinical_access.h"
+
+#include "core/logging/logger.h"
+#include "core/time/clock.h"
+#include "core/time/timer_source.h"
+
+namespace orv {
+
+namespace {
+ClinicalAccess& installed()
+{
+    static ClinicalAccess access;
+    return access;
+}
+} // namespace
+
+void installClinicalAccess(ClinicalAccess access) { installed() = std::move(access); }
+
+std::optional<ClinicalEngine> clinicalEngine()
+{
+    const auto& lookup = installed().lookup;
+    if (!lookup)
+        return std::nullopt;
+    try {
+        auto engine = lookup();
+        if (engine && !engine->data)
+            return std::nullopt;
+        return engine;
+    } catch (const std::exception& e) {
+        // A half-built engine must not take the screen that asked with it.
+        Logger(QStringLiteral("Clinical")).warning(QStringLiteral("engine unavailable: ") + QString::fromUtf8(e.what()));
+        return std::nullopt;
+    }
+}
+
+const Clock& clinicalClock()
+{
+    const auto* clock = installed().clock;
+    return clock ? *clock : SystemClock::instance();
+}
+
+TimerSource& clinicalTimers()
+{
+    auto* timers = installed().timers;
+    return timers ? *timers : QtTimerSource::instance();
+}
+
+} // namespace orv

@@ -1,0 +1,44 @@
+#pragma once
+#include "core/async/observable.h"
+#include "core/clinical/live/clinical_data.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace orv {
+
+class Clock;
+class TimerSource;
+
+// The engine as one use of a clinical entry point finds it: its interface
+// for screens and the clinic the clinical session activated last.
+struct ClinicalEngine {
+    std::shared_ptr<clinical::ClinicalData> data;
+    std::shared_ptr<const Observable<std::optional<qint64>>> activeClinic;
+
+    std::optional<qint64> activeClinicId() const
+    {
+        return activeClinic ? activeClinic->value() : std::nullopt;
+    }
+};
+
+// How the clinical entry points reach the engine. The composition root
+// installs it once; `lookup` asks the container on every call, so nothing
+// here holds the engine between uses. None: no engine in this process.
+struct ClinicalAccess {
+    std::function<std::optional<ClinicalEngine>()> lookup;
+    const Clock* clock = nullptr;
+    TimerSource* timers = nullptr;
+};
+
+// Replaces the installed access; unset parts fall back on no engine, the
+// system clock and Qt timers.
+void installClinicalAccess(ClinicalAccess access);
+
+// The engine for this use, or none (not registered, or its lookup failed).
+std::optional<ClinicalEngine> clinicalEngine();
+const Clock& clinicalClock();
+TimerSource& clinicalTimers();
+
+} // namespace orv
