@@ -70,6 +70,7 @@ void registerServices(ServiceLocator& s)
     registerShellServices(s);
     registerSessionServices(s);
     registerClinicalServices(s);
+    registerPrintServices(s);
     registerPages(s);
 }
 

@@ -17,6 +17,7 @@ void registerServices(ServiceLocator& locator);
 void registerShellServices(ServiceLocator& locator);
 void registerSessionServices(ServiceLocator& locator);
 void registerClinicalServices(ServiceLocator& locator);
+void registerPrintServices(ServiceLocator& locator);
 void registerPages(ServiceLocator& locator);
 // Lets the clinical entry points reach the engine through the container on
 // each use.
