@@ -5,6 +5,7 @@
 #include "core/analytics/posthog_rest_analytics_service.h"
 #include "core/config/build_config.h"
 #include "core/navigation/page_registry.h"
+#include "core/network/ws_channel_factory.h"
 #include "core/time/random_source.h"
 #include "core/util/app_version.h"
 #include "core/platform/app_lifecycle.h"
@@ -46,6 +47,7 @@ void registerShellServices(ServiceLocator& s)
         return std::make_shared<NetworkInformationMonitor>();
     });
     s.registerLazySingleton<AppLifecycle>([](ServiceLocator&) { return std::make_shared<QtAppLifecycle>(); });
+    s.registerLazySingleton<WsChannelFactory>([](ServiceLocator&) { return std::make_shared<WsChannelFactory>(); });
 
     s.registerLazySingleton<AuthStatusNotifier>([](ServiceLocator&) { return std::make_shared<AuthStatusNotifier>(); });
     single<ClinicPreferencesService, PreferenceStore>(s);

@@ -46,8 +46,12 @@ protected:
     {
         // Upgrades come here first; accepting one hands the socket to the
         // WebSocket server, which answers the handshake itself.
-        if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0)
-            return request.url().path().startsWith(QLatin1String("/ws/"));
+        if (request.value("upgrade").compare("websocket", Qt::CaseInsensitive) == 0) {
+            if (!request.url().path().startsWith(QLatin1String("/ws/")))
+                return false;
+            owner_.upgrades_.insert(socket->peerPort(), socket);
+            return true;
+        }
         FakeRequest r;
         r.method = methodName(request.method());
         r.path = request.url().path(QUrl::FullyDecoded);
@@ -244,6 +248,7 @@ void FakeService::acceptSockets()
 {
     while (server_->hasPendingWebSocketConnections()) {
         auto socket = new FakeSocket(server_->nextPendingWebSocketConnection(), *timers_);
+        socket->setTransport(upgrades_.take(socket->peerPort()));
         sockets_.append(socket);
         log_.append(LoggedRequest{QStringLiteral("WS"), socket->path(), QString(), socket->headers(), Json(), {}});
         Q_EMIT requestLogged();

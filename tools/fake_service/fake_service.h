@@ -4,7 +4,9 @@
 
 #include "core/time/timer_source.h"
 
+#include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QObject>
 #include <QUrl>
 
@@ -65,6 +67,9 @@ public:
 
     // Decides, per new socket, a close code to refuse it with.
     void setSocketGate(std::function<std::optional<int>(const FakeSocket&)> gate) { socketGate_ = std::move(gate); }
+    // The gate in place, so a fake can decide its own paths and hand the
+    // others on.
+    const std::function<std::optional<int>(const FakeSocket&)>& socketGate() const { return socketGate_; }
     // Heartbeats on every socket opened from now on; zero: none.
     void setSocketHeartbeat(std::chrono::milliseconds interval) { socketHeartbeat_ = interval; }
     const QList<FakeSocket*>& sockets() const { return sockets_; }
@@ -105,6 +110,9 @@ private:
     QList<FakeSocket*> sockets_;
     std::function<std::optional<int>(const FakeSocket&)> socketGate_;
     std::chrono::milliseconds socketHeartbeat_{0};
+    // TCP connections of accepted upgrades, by the client's port, until
+    // their WebSocket arrives.
+    QHash<quint16, QPointer<QTcpSocket>> upgrades_;
 };
 
 } // namespace orv::fake

@@ -53,7 +53,7 @@ void FakeSocket::sendHeartbeat()
 
 void FakeSocket::sendText(const QString& text)
 {
-    if (isOpen())
+    if (isOpen() && !halfOpen_)
         socket_->sendTextMessage(text);
 }
 
@@ -89,6 +89,18 @@ void FakeSocket::drop()
 {
     stopHeartbeats();
     socket_->abort();
+}
+
+} // namespace orv::fake
+
+namespace orv::fake {
+
+void FakeSocket::goHalfOpen()
+{
+    stopHeartbeats();
+    halfOpen_ = true;
+    if (transport_)
+        QObject::disconnect(transport_, &QIODevice::readyRead, nullptr, nullptr);
 }
 
 } // namespace orv::fake

@@ -4,6 +4,8 @@
 #include "core/time/timer_source.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QWebSocket>
 
 #include <chrono>
@@ -24,6 +26,7 @@ public:
     const HttpHeaders& headers() const { return headers_; }
     std::optional<QString> bearerToken() const;
     bool isOpen() const;
+    quint16 peerPort() const { return socket_->peerPort(); }
     qint64 nextSeq() const { return nextSeq_; }
 
     // Sends the frame, adding "seq" when it has none.
@@ -38,6 +41,12 @@ public:
     void close(int code, const QString& reason = {});
     // Ends the connection without a close frame.
     void drop();
+    // The link goes half-open: nothing is sent from now on, and nothing the
+    // client sends, its close frame included, is read or answered.
+    void goHalfOpen();
+    bool isHalfOpen() const { return halfOpen_; }
+    // The TCP connection under the WebSocket, for the half-open mode.
+    void setTransport(QTcpSocket* transport) { transport_ = transport; }
 
 Q_SIGNALS:
     void closed();
@@ -51,6 +60,8 @@ private:
     QString path_;
     HttpHeaders headers_;
     qint64 nextSeq_ = 1;
+    QPointer<QTcpSocket> transport_;
+    bool halfOpen_ = false;
 };
 
 } // namespace orv::fake

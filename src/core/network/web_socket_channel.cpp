@@ -10,7 +10,7 @@
 namespace orv {
 
 WebSocketChannel::WebSocketChannel(TimerSource& timers, QObject* parent)
-    : QObject(parent), timers_(&timers)
+    : QObject(parent), timers_(&timers), closeDeadline_(timers)
 {
     connect(&socket_, &QWebSocket::textMessageReceived, this, [this](const QString& frame) {
         Q_EMIT textFrameReceived(frame);
@@ -100,16 +100,51 @@ QCoro::Task<std::expected<void, QString>> WebSocketChannel::open(QUrl url, HttpH
     co_return {};
 }
 
+void WebSocketChannel::start(QUrl url, HttpHeaders headers)
+{
+    openInBackground(std::move(url), std::move(headers));
+}
+
+QCoro::Task<> WebSocketChannel::openInBackground(QUrl url, HttpHeaders headers)
+{
+    QPointer<WebSocketChannel> self = this;
+    const auto opened = co_await open(std::move(url), std::move(headers));
+    if (!self || opened)
+        co_return;
+    // Queued: a refused address fails before the caller has even connected.
+    QMetaObject::invokeMethod(this, [this, error = opened.error()] {
+        Q_EMIT errorOccurred(error);
+        Q_EMIT closed();
+    }, Qt::QueuedConnection);
+}
+
 void WebSocketChannel::close(int code, const QString& reason)
 {
     if (auto settle = std::exchange(settleOpen_, {}))
         settle(QStringLiteral("closed during the handshake"));
     closedByUs_ = true;
+    if (wasOpen_ && !closeDeadline_.active())
+        closeDeadline_.start(kCloseGrace, [this] { abort(); });
     socket_.close(static_cast<QWebSocketProtocol::CloseCode>(code), reason);
+}
+
+void WebSocketChannel::abort()
+{
+    if (auto settle = std::exchange(settleOpen_, {}))
+        settle(QStringLiteral("aborted during the handshake"));
+    closeDeadline_.stop();
+    closedByUs_ = true;
+    const bool wasOpen = std::exchange(wasOpen_, false);
+    socket_.abort();
+    // Queued: abort() is often called from inside a frame's handling, whose
+    // owner must not be torn down under it.
+    if (wasOpen)
+        QMetaObject::invokeMethod(this, [this] { Q_EMIT closed(); }, Qt::QueuedConnection);
 }
 
 void WebSocketChannel::onDisconnected()
 {
+    closeDeadline_.stop();
     if (!wasOpen_)
         return;
     wasOpen_ = false;

@@ -29,8 +29,20 @@ public:
     QCoro::Task<std::expected<void, QString>> open(QUrl url, HttpHeaders headers,
                                                    std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
-    // Ends the channel with the code; closed() follows.
+    // Opens in the background: frames, errors and the end arrive through the
+    // signals; a failed opening is errorOccurred() and then closed() without
+    // a close code.
+    void start(QUrl url, HttpHeaders headers);
+
+    // Ends the channel with the code; closed() follows, within kCloseGrace:
+    // a peer that never answers the close frame gets the channel aborted.
     void close(int code = 1000, const QString& reason = {});
+    // Drops the connection without a close frame; closed() follows on the
+    // next turn of the event loop, without a close code, even when the link
+    // is half-open and the socket would never report its end.
+    void abort();
+
+    static constexpr std::chrono::milliseconds kCloseGrace{3000};
 
     bool isOpen() const;
     QUrl url() const { return url_; }
@@ -47,6 +59,7 @@ Q_SIGNALS:
 
 private:
     void onDisconnected();
+    QCoro::Task<> openInBackground(QUrl url, HttpHeaders headers);
 
     TimerSource* timers_;
     QWebSocket socket_;
@@ -56,6 +69,7 @@ private:
     std::optional<int> closeCode_;
     QString closeReason_;
     std::function<void(std::optional<QString>)> settleOpen_;
+    ScopedTimer closeDeadline_;
 };
 
 } // namespace orv

@@ -1,7 +1,13 @@
 #include "core/network/web_socket_channel.h"
+#include "core/network/ws_channel_factory.h"
 #include "fake_service.h"
 #include "fake_session.h"
 #include "support/task_runner.h"
+#include "support/virtual_time.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -104,4 +110,116 @@ TEST_F(WebSocketChannelTest, OpenFailsForARefusedAddressAndForAClosedPort)
         EXPECT_EQ(closed.count(), 0);
     }
     EXPECT_TRUE(service.requests().isEmpty());
+}
+
+namespace {
+
+struct Ending {
+    QStringList events;
+    std::optional<int> code;
+};
+
+// Records, in order, what a factory channel reports until its end.
+Ending watch(WebSocketChannel& channel)
+{
+    Ending ending;
+    QObject::connect(&channel, &WebSocketChannel::errorOccurred, [&ending](const QString&) { ending.events << QStringLiteral("error"); });
+    QObject::connect(&channel, &WebSocketChannel::closed, [&ending, &channel] {
+        ending.events << QStringLiteral("closed");
+        ending.code = channel.closeCode();
+    });
+    QSignalSpy closed(&channel, &WebSocketChannel::closed);
+    closed.wait(5000);
+    return ending;
+}
+
+} // namespace
+
+TEST_F(WebSocketChannelTest, FactorySendsExactlyTheGivenHeadersWithoutASubprotocol)
+{
+    WsChannelFactory factory;
+    const auto token = session.signIn(kPhone).accessToken;
+    QSignalSpy opened(&service, &FakeService::socketOpened);
+    auto live = factory.open(service.socketUrl(QStringLiteral("/ws/11/conversations/")), bearer(token));
+    QStringList received;
+    QObject::connect(live.get(), &WebSocketChannel::textFrameReceived, [&](const QString& f) { received << f; });
+    ASSERT_TRUE(opened.wait(3000));
+
+    const FakeSocket* peer = service.lastSocket();
+    EXPECT_EQ(peer->headers().value(u"authorization"), QStringLiteral("Bearer ") + token);
+    EXPECT_FALSE(peer->headers().contains(u"sec-websocket-protocol"));
+    service.lastSocket()->send(Json{{"type", "snapshot"}});
+    QSignalSpy frame(live.get(), &WebSocketChannel::textFrameReceived);
+    ASSERT_TRUE(frame.wait(3000));
+    EXPECT_EQ(received, QStringList{QStringLiteral(R"({"type":"snapshot","seq":1})")});
+}
+
+TEST_F(WebSocketChannelTest, FactoryChannelThatCannotOpenEndsWithAnErrorAndNoCloseCode)
+{
+    quint16 closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closedPort = probe.serverPort();
+    }
+    WsChannelFactory factory;
+    const QUrl addresses[] = {QUrl(QStringLiteral("ws://svc.example/ws/notifications/")),
+                              QUrl(QStringLiteral("ws://127.0.0.1:%1/ws/notifications/").arg(closedPort))};
+    for (const auto& address : addresses) {
+        auto live = factory.open(address, bearer(QStringLiteral("t")));
+        const Ending ending = watch(*live);
+        EXPECT_EQ(ending.events, (QStringList{QStringLiteral("error"), QStringLiteral("closed")}))
+            << address.toString().toStdString();
+        EXPECT_EQ(ending.code, std::nullopt);
+    }
+}
+
+TEST_F(WebSocketChannelTest, ServicesCloseCodeArrivesWithTheEndOfAFactoryChannel)
+{
+    WsChannelFactory factory;
+    service.setSocketGate([](const FakeSocket&) { return std::optional<int>(4003); });
+    auto live = factory.open(service.socketUrl(QStringLiteral("/ws/11/conversations/")), bearer(QStringLiteral("t")));
+    const Ending ending = watch(*live);
+    EXPECT_EQ(ending.events, QStringList{QStringLiteral("closed")});
+    EXPECT_EQ(ending.code, 4003);
+}
+
+TEST_F(WebSocketChannelTest, AbortEndsTheChannelOnTheNextTurnAndTheServiceSeesItGo)
+{
+    WsChannelFactory factory;
+    const auto token = session.signIn(kPhone).accessToken;
+    QSignalSpy opened(&service, &FakeService::socketOpened);
+    auto live = factory.open(service.socketUrl(QStringLiteral("/ws/notifications/")), bearer(token));
+    ASSERT_TRUE(opened.wait(3000));
+    QSignalSpy peerClosed(service.lastSocket(), &FakeSocket::closed);
+    QSignalSpy ended(live.get(), &WebSocketChannel::closed);
+    while (!live->isOpen())
+        ASSERT_TRUE(QTest::qWaitFor([&] { return live->isOpen(); }, 3000));
+
+    live->abort();
+    EXPECT_EQ(ended.count(), 0) << "delivered queued, not inside abort()";
+    ASSERT_TRUE(ended.wait(3000));
+    EXPECT_EQ(live->closeCode(), std::nullopt);
+    ASSERT_TRUE(peerClosed.count() > 0 || peerClosed.wait(3000));
+    live->abort();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ended.count(), 1) << "one end only";
+}
+
+TEST_F(WebSocketChannelTest, CloseToAHalfOpenPeerStillEnds)
+{
+    test::VirtualTime time;
+    WsChannelFactory factory(time);
+    const auto token = session.signIn(kPhone).accessToken;
+    QSignalSpy opened(&service, &FakeService::socketOpened);
+    auto live = factory.open(service.socketUrl(QStringLiteral("/ws/notifications/")), bearer(token));
+    ASSERT_TRUE(opened.wait(3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return live->isOpen(); }, 3000));
+    service.lastSocket()->goHalfOpen();
+    QSignalSpy ended(live.get(), &WebSocketChannel::closed);
+
+    live->close(1000);
+    time.advance(WebSocketChannel::kCloseGrace);
+    ASSERT_TRUE(ended.count() > 0 || ended.wait(3000));
+    EXPECT_EQ(live->closeCode(), std::nullopt);
 }
