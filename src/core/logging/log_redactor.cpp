@@ -23,18 +23,43 @@ const QSet<QString>& visibleQueryKeys()
     return keys;
 }
 
+// Keys are compared lower-cased with "_" and "-" removed, so "full_name",
+// "phoneNumber" and "date-of-birth" meet the same entry.
 const QSet<QString>& maskedJsonKeys()
 {
     static const QSet<QString> keys{
-        QStringLiteral("name"),         QStringLiteral("firstname"),    QStringLiteral("lastname"),
-        QStringLiteral("fullname"),     QStringLiteral("displayname"),  QStringLiteral("phone"),
-        QStringLiteral("phonenumber"),  QStringLiteral("mobile"),       QStringLiteral("email"),
-        QStringLiteral("dob"),          QStringLiteral("dateofbirth"),  QStringLiteral("nationalid"),
-        QStringLiteral("password"),     QStringLiteral("pin"),          QStringLiteral("token"),
-        QStringLiteral("access_token"), QStringLiteral("accesstoken"),  QStringLiteral("refresh_token"),
-        QStringLiteral("refreshtoken"),
+        QStringLiteral("name"),        QStringLiteral("firstname"),   QStringLiteral("lastname"),
+        QStringLiteral("fullname"),    QStringLiteral("displayname"), QStringLiteral("phone"),
+        QStringLiteral("phonenumber"), QStringLiteral("mobile"),      QStringLiteral("email"),
+        QStringLiteral("dob"),         QStringLiteral("dateofbirth"), QStringLiteral("nationalid"),
+        QStringLiteral("password"),    QStringLiteral("pin"),         QStringLiteral("token"),
+        QStringLiteral("accesstoken"), QStringLiteral("refreshtoken"), QStringLiteral("otp"),
+        QStringLiteral("notes"),       QStringLiteral("body"),
     };
     return keys;
+}
+
+// Names, numbers and notes arrive under many prefixes ("patient_name",
+// "author_phone", "visit_notes") and with a language suffix ("full_name_ar").
+bool isMaskedKey(const std::string& key)
+{
+    QString normal = QString::fromStdString(key).toLower();
+    normal.remove(u'_');
+    normal.remove(u'-');
+    static constexpr QLatin1StringView kSuffixes[] = {QLatin1StringView("name"), QLatin1StringView("phone"),
+                                                      QLatin1StringView("mobile"), QLatin1StringView("notes")};
+    const auto matches = [](QStringView k) {
+        if (maskedJsonKeys().contains(k.toString()))
+            return true;
+        for (const auto suffix : kSuffixes)
+            if (k.endsWith(suffix))
+                return true;
+        return false;
+    };
+    if (matches(normal))
+        return true;
+    const QStringView view(normal);
+    return (view.endsWith(u"ar") || view.endsWith(u"en")) && matches(view.chopped(2));
 }
 
 const QRegularExpression& sensitiveHeader()
@@ -126,7 +151,7 @@ LogRedactor::Json LogRedactor::redactJson(const Json& value)
     if (value.is_object()) {
         Json out = Json::object();
         for (const auto& [key, item] : value.items()) {
-            if (maskedJsonKeys().contains(QString::fromStdString(key).toLower()))
+            if (isMaskedKey(key))
                 out[key] = kMask.toStdString();
             else
                 out[key] = redactJson(item);

@@ -65,13 +65,13 @@ TEST(LogRedactor, MasksPersonalJsonKeysAtAnyDepthAndKeepsEverythingElse)
     const Json in = Json::parse(R"({
         "id": 70, "fee": 70.0, "Phone": "0770",
         "patients": [{"FullName": "A B", "age": 3}, {"email": "a@b.co"}],
-        "phone_number": {"name": "x", "kept": true},
+        "meta": {"name": "x", "kept": true},
         "token": {"access": "t"}, "refreshToken": "r", "dob": null
     })");
     const Json expected = Json::parse(R"({
         "id": 70, "fee": 70.0, "Phone": "***",
         "patients": [{"FullName": "***", "age": 3}, {"email": "***"}],
-        "phone_number": {"name": "***", "kept": true},
+        "meta": {"name": "***", "kept": true},
         "token": "***", "refreshToken": "***", "dob": "***"
     })");
     const Json out = LogRedactor::redactJson(in);
@@ -79,6 +79,46 @@ TEST(LogRedactor, MasksPersonalJsonKeysAtAnyDepthAndKeepsEverythingElse)
     // Key order and the integer/real distinction survive.
     EXPECT_EQ(out.dump(), expected.dump());
     EXPECT_EQ(LogRedactor::redactJson(Json("plain")), Json("plain"));
+}
+
+// Bodies and frames shaped as the service sends them: no name, number, code
+// or note may survive, while ids, states, types, sequence numbers and times
+// stay readable for whoever reads the log.
+TEST(LogRedactor, LeavesNoPersonalValueInServiceBodiesAndFrames)
+{
+    const std::vector<const char*> bodies{
+        R"({"phone": "+9647701234567", "otp": "482913", "device_name": "Front desk"})",
+        R"({"access_token": "eyJ.a.b", "refresh_token": "eyJ.c.d", "user": {"id": 3, "full_name": "Sara Ali",
+            "full_name_ar": "سارة علي", "first_name": "Sara", "phone_number": "07701234567",
+            "Email": "s@x.io", "role": "doctor"}})",
+        R"({"results": [{"id": 41, "status": "waiting", "patient_name": "Omar K", "patient_phone": "07709876543",
+            "date_of_birth": "1990-02-03", "national_id": "199012345", "name_en": "Omar", "created_at": "2025-01-02T10:00:00Z"}]})",
+        R"({"id": 9, "visit_notes": "chest pain since Monday", "notes": "allergic to penicillin",
+            "lab_notes": "fasting", "doctor": {"id": 2, "display-name": "Dr Hana", "mobile": "0780"}})",
+        R"({"type": "message.created", "seq": 118, "data": {"id": 77, "conversation_id": 12,
+            "author_phone": "07705550000", "contact_name": "Laila", "body": "see you at 5", "sent_at": "2025-01-02T10:00:00Z"}})",
+        R"({"type": "queue.updated", "seq": 4, "entries": [{"id": 5, "state": "called", "patientName": "Zaid",
+            "fullNameAr": "زيد"}]})",
+    };
+    const std::vector<std::string> secrets{
+        "Sara", "سارة", "0770", "0780", "s@x.io", "Omar", "1990-02-03", "199012345", "482913", "Front desk",
+        "chest", "penicillin", "fasting", "Hana", "Laila", "see you", "Zaid", "زيد", "eyJ",
+    };
+    const std::vector<std::string> readable{
+        R"("id":)", R"("status":"waiting")", R"("state":"called")", R"("type":"message.created")",
+        R"("seq":118)", R"("created_at":"2025-01-02T10:00:00Z")", R"("sent_at")", R"("conversation_id":12)",
+        R"("role":"doctor")",
+    };
+    std::string all;
+    for (const char* body : bodies) {
+        const std::string out = LogRedactor::redactJsonString(QString::fromUtf8(body)).toStdString();
+        ASSERT_EQ(out.find("{"), 0u) << body; // still JSON, not scrubbed free text
+        all += out;
+        for (const auto& secret : secrets)
+            EXPECT_EQ(out.find(secret), std::string::npos) << secret << " in " << out;
+    }
+    for (const auto& kept : readable)
+        EXPECT_NE(all.find(kept), std::string::npos) << kept;
 }
 
 TEST(LogRedactor, EncodesMaskedBodiesPrettyOrCompact)
