@@ -1,3 +1,7 @@
+// GCC 12 at -O2 takes the copy of a disengaged std::optional<QString> in
+// these settings for a read of uninitialised memory; it is not one.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
 #include "core/forms/date_input_field.h"
 
 #include "core/theme/motion.h"
