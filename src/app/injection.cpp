@@ -18,6 +18,8 @@
 #include "core/services/auth_status_notifier.h"
 #include "core/services/clinic_preferences_service.h"
 #include "core/services/device_info_service.h"
+#include "features/clinic_members/clinic_members_registration.h"
+#include "features/clinic_roles/clinic_roles_registration.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -73,6 +75,8 @@ void registerServices(ServiceLocator& s)
     registerSessionServices(s);
     registerClinicalServices(s);
     registerPrintServices(s);
+    registerClinicRolesServices(s);
+    registerClinicMembersServices(s);
     registerPages(s);
 }
 

@@ -109,6 +109,11 @@ void FakeService::route(const QString& method, const QString& pattern, FakeHandl
     routes_.push_back(Route{method, pattern, std::move(handler)});
 }
 
+void FakeService::control(const QString& method, const QString& name, FakeHandler handler)
+{
+    controls_.push_back(Route{method, name, std::move(handler)});
+}
+
 void FakeService::script(const QString& method, const QString& pattern, FakeScript script)
 {
     scripts_.push_back(PendingScript{method, pattern, std::move(script)});
@@ -197,6 +202,10 @@ FakeAnswer FakeService::dispatch(FakeRequest& request)
 FakeAnswer FakeService::control(const FakeRequest& request)
 {
     const QString what = request.path.mid(kControlBase.size());
+    for (const auto& c : controls_) {
+        if (c.method == request.method && c.pattern == what)
+            return c.handler(request);
+    }
     if (what == QLatin1String("requests") && request.method == QLatin1String("GET"))
         return FakeAnswer::json(200, requestLog());
     if (what == QLatin1String("requests") && request.method == QLatin1String("DELETE")) {

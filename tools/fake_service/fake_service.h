@@ -58,6 +58,9 @@ public:
     void route(const QString& method, const QString& pattern, FakeHandler handler);
     void script(const QString& method, const QString& pattern, FakeScript script);
     void clearScripts() { scripts_.clear(); }
+    // A control under "/__fake/<name>" for scripts driving a running service;
+    // "requests" and "scripts" are the service's own.
+    void control(const QString& method, const QString& name, FakeHandler handler);
 
     const QList<LoggedRequest>& requests() const { return log_; }
     // Requests to a path relative to "/api".
@@ -105,6 +108,7 @@ private:
     std::unique_ptr<Server> server_;
     quint16 port_ = 0;
     std::vector<Route> routes_;
+    std::vector<Route> controls_;
     std::vector<PendingScript> scripts_;
     QList<LoggedRequest> log_;
     QList<FakeSocket*> sockets_;

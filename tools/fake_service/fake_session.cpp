@@ -46,6 +46,14 @@ void FakeSession::addUser(const QString& phone, Json account, bool active)
     users_.append(User{id, phone, std::move(account), active});
 }
 
+QList<FakeSession::UserRecord> FakeSession::users() const
+{
+    QList<UserRecord> out;
+    for (const auto& user : users_)
+        out.append(UserRecord{user.id, user.phone, user.account});
+    return out;
+}
+
 const FakeSession::User* FakeSession::userByPhone(const QString& phone) const
 {
     for (const auto& user : users_) {

@@ -46,6 +46,15 @@ public:
     std::expected<qint64, FakeAnswer> authenticate(const FakeRequest& request) const;
     std::optional<qint64> userForAccessToken(const QString& token) const;
 
+    struct UserRecord {
+        qint64 id = 0;
+        QString phone;
+        // The answer of GET "/account/".
+        Json account;
+    };
+    // Every user, in the order added.
+    QList<UserRecord> users() const;
+
 private:
     struct User {
         qint64 id = 0;

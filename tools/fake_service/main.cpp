@@ -1,4 +1,5 @@
 #include "demo_accounts.h"
+#include "fake_admin.h"
 #include "fake_clinical.h"
 #include "fake_service.h"
 #include "fake_session.h"
@@ -36,9 +37,11 @@ int main(int argc, char** argv)
     orv::fake::FakeSession session(service);
     // Every clinical route needs a signed-in user's access token.
     orv::fake::FakeClinical clinical(service, &session);
+    orv::fake::FakeAdministration administration(service, session);
     if (parser.isSet(demoOption)) {
         orv::fake::addDemoAccounts(session);
         orv::fake::addDemoClinicalData(clinical);
+        orv::fake::addDemoAdministration(administration, session);
         // Keeps the client's silence watchdog of live channels satisfied.
         service.setSocketHeartbeat(std::chrono::seconds(30));
     }

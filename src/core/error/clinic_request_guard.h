@@ -1,0 +1,43 @@
+#pragma once
+#include "core/error/result.h"
+#include "core/error/transport_failure.h"
+#include "core/json/json_view.h"
+#include "core/network/http_types.h"
+
+#include <QCoroTask>
+
+#include <exception>
+#include <expected>
+#include <optional>
+
+namespace orv {
+
+// Thrown by a guarded request to answer a failure exactly as it is.
+struct CarriedFailure {
+    Failure failure;
+};
+
+// Runs one request of the selected clinic: without a clinic it answers
+// "NO_CLINIC_SELECTED" and sends nothing; a transport error becomes
+// mapTransportError of it, a malformed answer "invalid_response", anything
+// else "unexpected". `request(clinicId)` answers std::expected<T, HttpError>.
+template <typename T, typename Request>
+QCoro::Task<Result<T>> guardClinicRequest(std::optional<qint64> clinicId, Request request)
+{
+    if (!clinicId)
+        co_return fail(Failure::noClinicSelected());
+    try {
+        std::expected<T, HttpError> answer = co_await request(*clinicId);
+        if (!answer)
+            co_return fail(mapTransportError(answer.error()));
+        co_return std::move(*answer);
+    } catch (const CarriedFailure& carried) {
+        co_return fail(carried.failure);
+    } catch (const JsonFormatError&) {
+        co_return fail(Failure::invalidResponse());
+    } catch (...) {
+        co_return fail(Failure::unexpected());
+    }
+}
+
+} // namespace orv

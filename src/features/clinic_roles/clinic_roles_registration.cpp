@@ -1,0 +1,27 @@
+#include "features/clinic_roles/clinic_roles_registration.h"
+
+#include "features/clinic_roles/data/datasources/clinic_roles_remote_data_source.h"
+#include "features/clinic_roles/data/repositories/clinic_roles_repository_impl.h"
+#include "features/clinic_roles/presentation/bloc/clinic_roles_bloc.h"
+
+#include "core/auth/api_client.h"
+#include "core/di/service_locator.h"
+#include "core/services/clinic_preferences_service.h"
+
+namespace orv {
+
+void registerClinicRolesServices(ServiceLocator& s)
+{
+    s.registerLazySingleton<ClinicRolesRemoteDataSource>([](ServiceLocator& l) {
+        return std::make_shared<ClinicRolesRemoteDataSourceImpl>(l.get<ApiClient>()->http());
+    });
+    s.registerLazySingleton<ClinicRolesRepository>([](ServiceLocator& l) {
+        return std::make_shared<ClinicRolesRepositoryImpl>(l.get<ClinicRolesRemoteDataSource>(),
+                                                           l.get<ClinicPreferencesService>());
+    });
+    s.registerFactory<ClinicRolesBloc>([](ServiceLocator& l) {
+        return std::make_shared<ClinicRolesBloc>(l.get<ClinicRolesRepository>());
+    });
+}
+
+} // namespace orv

@@ -1,0 +1,63 @@
+#include "features/clinic_roles/data/datasources/clinic_roles_remote_data_source.h"
+
+#include "features/clinic_roles/data/models/clinic_roles_model.h"
+
+#include "core/network/http_client.h"
+#include "core/util/api_endpoints.h"
+
+namespace orv {
+
+namespace {
+RolesAnswer document(HttpResult result)
+{
+    if (!result)
+        return std::unexpected(std::move(result.error()));
+    return ClinicRolesModel::fromJson(result->data);
+}
+} // namespace
+
+Json ClinicRolesRemoteDataSourceImpl::roleBody(const QString& nameAr, const std::optional<QString>& nameEn,
+                                               const QStringList& permissions)
+{
+    Json body = Json::object();
+    body["name_ar"] = toStd(nameAr);
+    if (nameEn && !nameEn->trimmed().isEmpty())
+        body["name_en"] = toStd(nameEn->trimmed());
+    Json keys = Json::array();
+    for (const auto& p : permissions)
+        keys.push_back(toStd(p));
+    body["permissions"] = std::move(keys);
+    return body;
+}
+
+QCoro::Task<RolesAnswer> ClinicRolesRemoteDataSourceImpl::getRoles(qint64 clinicId)
+{
+    QString path = ApiEndpoints::clinicRoles(clinicId);
+    co_return document(co_await http_->get(std::move(path)));
+}
+
+QCoro::Task<RolesAnswer> ClinicRolesRemoteDataSourceImpl::createRole(qint64 clinicId, QString nameAr,
+                                                                     std::optional<QString> nameEn,
+                                                                     QStringList permissions)
+{
+    QString path = ApiEndpoints::clinicRoles(clinicId);
+    RequestBody body = roleBody(nameAr, nameEn, permissions);
+    co_return document(co_await http_->post(std::move(path), std::move(body)));
+}
+
+QCoro::Task<RolesAnswer> ClinicRolesRemoteDataSourceImpl::updateRole(qint64 clinicId, QString nameAr,
+                                                                     std::optional<QString> nameEn,
+                                                                     QStringList permissions, qint64 roleId)
+{
+    QString path = ApiEndpoints::clinicRole(clinicId, roleId);
+    RequestBody body = roleBody(nameAr, nameEn, permissions);
+    co_return document(co_await http_->put(std::move(path), std::move(body)));
+}
+
+QCoro::Task<RolesAnswer> ClinicRolesRemoteDataSourceImpl::deleteRole(qint64 clinicId, qint64 roleId)
+{
+    QString path = ApiEndpoints::clinicRole(clinicId, roleId);
+    co_return document(co_await http_->del(std::move(path)));
+}
+
+} // namespace orv
