@@ -4,7 +4,6 @@
 #include <QObject>
 
 #include <concepts>
-#include <variant>
 
 namespace orv {
 
@@ -31,14 +30,6 @@ private:
     bool closed_ = false;
 };
 
-// Whether equal emits can be dropped. std::variant declares operator== for
-// any alternatives, so a variant compares only when every alternative does;
-// states without equality reach the listeners on every emit.
-template <typename T>
-inline constexpr bool kStateComparable = std::equality_comparable<T>;
-template <typename... Ts>
-inline constexpr bool kStateComparable<std::variant<Ts...>> = (std::equality_comparable<Ts> && ...);
-
 // A state holder driven by methods.
 template <typename State>
 class Cubit : public StateHolderBase {
@@ -64,7 +55,7 @@ protected:
     {
         if (isClosed())
             return;
-        if constexpr (kStateComparable<State>) {
+        if constexpr (std::equality_comparable<State>) {
             if (next == state_)
                 return;
         }

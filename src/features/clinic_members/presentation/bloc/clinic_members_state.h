@@ -30,7 +30,12 @@ struct ClinicMembersLoaded {
     bool writing() const { return adding || busyUserId.has_value(); }
 };
 
-using ClinicMembersState = std::variant<ClinicMembersInitial, ClinicMembersLoading, ClinicMembersForbidden,
-                                        ClinicMembersError, ClinicMembersLoaded>;
+// Deleted equality: every emit is a new state for the listeners, even one
+// equal in content.
+struct ClinicMembersState : std::variant<ClinicMembersInitial, ClinicMembersLoading, ClinicMembersForbidden,
+                                        ClinicMembersError, ClinicMembersLoaded> {
+    using variant::variant;
+    friend bool operator==(const ClinicMembersState&, const ClinicMembersState&) = delete;
+};
 
 } // namespace orv

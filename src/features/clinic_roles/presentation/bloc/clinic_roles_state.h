@@ -25,7 +25,11 @@ struct ClinicRolesLoaded {
     std::optional<Failure> mutationError;
 };
 
-using ClinicRolesState =
-    std::variant<ClinicRolesInitial, ClinicRolesLoading, ClinicRolesForbidden, ClinicRolesError, ClinicRolesLoaded>;
+// Deleted equality: every emit is a new state for the listeners, even one
+// equal in content.
+struct ClinicRolesState : std::variant<ClinicRolesInitial, ClinicRolesLoading, ClinicRolesForbidden, ClinicRolesError, ClinicRolesLoaded> {
+    using variant::variant;
+    friend bool operator==(const ClinicRolesState&, const ClinicRolesState&) = delete;
+};
 
 } // namespace orv
