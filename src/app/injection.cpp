@@ -77,6 +77,7 @@ void registerServices(ServiceLocator& s)
     registerPrintServices(s);
     registerClinicRolesServices(s);
     registerClinicMembersServices(s);
+    registerReservationServices(s);
     registerPages(s);
 }
 

@@ -18,6 +18,7 @@ void registerShellServices(ServiceLocator& locator);
 void registerSessionServices(ServiceLocator& locator);
 void registerClinicalServices(ServiceLocator& locator);
 void registerPrintServices(ServiceLocator& locator);
+void registerReservationServices(ServiceLocator& locator);
 void registerPages(ServiceLocator& locator);
 // Lets the clinical entry points reach the engine through the container on
 // each use.

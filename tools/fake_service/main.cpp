@@ -1,11 +1,14 @@
 #include "demo_accounts.h"
 #include "fake_admin.h"
+#include "fake_bookings.h"
 #include "fake_clinical.h"
+#include "fake_reservations.h"
 #include "fake_service.h"
 #include "fake_session.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDate>
 #include <QTextStream>
 
 #include <cstdio>
@@ -38,10 +41,13 @@ int main(int argc, char** argv)
     // Every clinical route needs a signed-in user's access token.
     orv::fake::FakeClinical clinical(service, &session);
     orv::fake::FakeAdministration administration(service, session);
+    orv::fake::FakeBookings bookings;
+    orv::fake::FakeReservations reservations(service, bookings, &session);
     if (parser.isSet(demoOption)) {
         orv::fake::addDemoAccounts(session);
         orv::fake::addDemoClinicalData(clinical);
         orv::fake::addDemoAdministration(administration, session);
+        orv::fake::addDemoBookings(bookings, QDate::currentDate());
         // Keeps the client's silence watchdog of live channels satisfied.
         service.setSocketHeartbeat(std::chrono::seconds(30));
     }
