@@ -78,6 +78,7 @@ void registerServices(ServiceLocator& s)
     registerClinicRolesServices(s);
     registerClinicMembersServices(s);
     registerReservationServices(s);
+    registerClinicalListServices(s);
     registerPages(s);
 }
 
@@ -92,6 +93,7 @@ void configureInjection()
 {
     registerServices(serviceLocator());
     connectClinicalEntryPoints(serviceLocator());
+    connectClinicalEditors(serviceLocator());
 }
 
 } // namespace orv

@@ -19,9 +19,12 @@ void registerSessionServices(ServiceLocator& locator);
 void registerClinicalServices(ServiceLocator& locator);
 void registerPrintServices(ServiceLocator& locator);
 void registerReservationServices(ServiceLocator& locator);
+void registerClinicalListServices(ServiceLocator& locator);
 void registerPages(ServiceLocator& locator);
 // Lets the clinical entry points reach the engine through the container on
 // each use.
 void connectClinicalEntryPoints(ServiceLocator& locator);
+// Gives the clinical editors their suggestion holders from the container.
+void connectClinicalEditors(ServiceLocator& locator);
 
 } // namespace orv

@@ -1,6 +1,7 @@
 #include "demo_accounts.h"
 
 #include "fake_clinical.h"
+#include "fake_clinical_lists.h"
 
 #include <QDateTime>
 
@@ -95,6 +96,34 @@ void addDemoClinicalData(FakeClinical& clinical)
                 clinical.openVisit(clinic, patients[i], patients[i] * 10, openedAt);
         }
     }
+}
+
+void addDemoClinicalLists(FakeClinicalLists& lists)
+{
+    const auto items = [](std::initializer_list<std::pair<const char*, bool>> entries, const char* prefix) {
+        Json out = Json::array();
+        int n = 0;
+        for (const auto& [name, choice] : entries)
+            out.push_back(Json{{"name", name}, {"code", std::string(prefix) + std::to_string(++n)}, {"is_choice", choice}});
+        return out;
+    };
+    lists.setAllergens(items({{"Penicillin", true}, {"Amoxicillin", false}, {"Sulfonamides", true}, {"Aspirin", true},
+                              {"Ibuprofen", false}, {"Latex", true}, {"Peanuts", true}, {"Shellfish", false},
+                              {"Eggs", false}, {"Cow's milk", false}, {"Pollen", true}, {"Dust mites", false}},
+                             "ALG-"));
+    lists.setChronicDiseases(items({{"Diabetes mellitus type 2", true}, {"Hypertension", true}, {"Asthma", true},
+                                    {"Chronic kidney disease", false}, {"Hypothyroidism", true},
+                                    {"Coronary artery disease", false}, {"COPD", false}, {"Epilepsy", false},
+                                    {"Rheumatoid arthritis", false}},
+                                   "CHR-"));
+    Json complaints = Json::array();
+    for (const auto& [en, ar] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"Fever", "حمى"}, {"Cough", "سعال"}, {"Headache", "صداع"}, {"Abdominal pain", "ألم في البطن"},
+             {"Sore throat", "التهاب الحلق"}, {"Shortness of breath", "ضيق التنفس"}, {"Back pain", "ألم الظهر"},
+             {"Follow-up visit", ""}})
+        complaints.push_back(Json{{"name_en", en}, {"name_ar", ar}});
+    for (const qint64 clinic : kDemoClinicIds)
+        lists.setComplaints(clinic, complaints);
 }
 
 void addDemoAccounts(FakeSession& session)

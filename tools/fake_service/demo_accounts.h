@@ -25,4 +25,10 @@ QList<qint64> demoPatientIds(qint64 clinicId);
 // past medical history) and its patients.
 void addDemoClinicalData(FakeClinical& clinical);
 
+class FakeClinicalLists;
+
+// Allergens and chronic diseases with some choices, and each demo clinic's
+// common complaints in both languages (one without an Arabic name).
+void addDemoClinicalLists(FakeClinicalLists& lists);
+
 } // namespace orv::fake

@@ -3,6 +3,7 @@
 #include "fake_bookings.h"
 #include "fake_clinical.h"
 #include "fake_reservations.h"
+#include "fake_clinical_lists.h"
 #include "fake_service.h"
 #include "fake_session.h"
 
@@ -41,11 +42,13 @@ int main(int argc, char** argv)
     // Every clinical route needs a signed-in user's access token.
     orv::fake::FakeClinical clinical(service, &session);
     orv::fake::FakeAdministration administration(service, session);
+    orv::fake::FakeClinicalLists clinicalLists(service, &session);
     orv::fake::FakeBookings bookings;
     orv::fake::FakeReservations reservations(service, bookings, &session);
     if (parser.isSet(demoOption)) {
         orv::fake::addDemoAccounts(session);
         orv::fake::addDemoClinicalData(clinical);
+        orv::fake::addDemoClinicalLists(clinicalLists);
         orv::fake::addDemoAdministration(administration, session);
         orv::fake::addDemoBookings(bookings, QDate::currentDate());
         // Keeps the client's silence watchdog of live channels satisfied.

@@ -1,0 +1,63 @@
+#pragma once
+#include "core/theme/app_text.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/qv2_palette.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace orv::test {
+
+// One of the four looks a screen is checked in.
+struct Look {
+    bool dark;
+    bool arabic;
+    QString name() const
+    {
+        return QString::fromLatin1(arabic ? "ar" : "en") + QLatin1Char('-')
+               + QString::fromLatin1(dark ? "dark" : "light");
+    }
+    QLocale locale() const { return QLocale(arabic ? QLocale::Arabic : QLocale::English); }
+};
+
+inline const Look looks[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+
+// Styles the application in the look, builds the content on a card-coloured
+// page of the given width, and saves its picture as
+// <test binary dir>/shots/<name>-<look>.png for a person to look at.
+inline QImage saveLook(const QString& name, const Look& look, int width,
+                       const std::function<void(QWidget* page, QVBoxLayout* column)>& build)
+{
+    AppTheme::apply(AppTheme::of(look.dark, look.locale()), qApp);
+    auto page = std::make_unique<QWidget>();
+    page->setLocale(look.locale());
+    page->setLayoutDirection(look.arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, Qv2Palette(look.dark).card());
+    page->setPalette(pal);
+    auto* column = new QVBoxLayout(page.get());
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    build(page.get(), column);
+    column->addStretch(1);
+    page->resize(width, page->sizeHint().height());
+    page->show();
+    QApplication::processEvents();
+    page->resize(width, page->heightForWidth(width) > 0 ? page->heightForWidth(width) : page->sizeHint().height());
+    QApplication::processEvents();
+    const QImage image = page->grab().toImage();
+    const QString dir = QApplication::applicationDirPath() + QStringLiteral("/shots");
+    QDir().mkpath(dir);
+    image.save(dir + QLatin1Char('/') + name + QLatin1Char('-') + look.name() + QStringLiteral(".png"));
+    AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);
+    return image;
+}
+
+} // namespace orv::test

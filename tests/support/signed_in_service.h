@@ -1,0 +1,45 @@
+#pragma once
+#include "core/auth/api_client.h"
+#include "core/auth/auth_local_data_source.h"
+#include "core/platform/preference_store.h"
+#include "core/services/auth_status_notifier.h"
+#include "core/services/clinic_preferences_service.h"
+
+#include "demo_accounts.h"
+#include "fake_service.h"
+#include "fake_session.h"
+
+#include <memory>
+
+namespace orv::test {
+
+// The local test service with its sign-in, and the client's own ApiClient
+// signed in as the one-clinic demo doctor with clinic 11 selected.
+struct SignedInService {
+    fake::FakeService service;
+    bool listening = service.listen();
+    fake::FakeSession session{service};
+    MemoryAuthLocalDataSource tokens;
+    AuthStatusNotifier status;
+    std::shared_ptr<MemoryPreferenceStore> store = std::make_shared<MemoryPreferenceStore>();
+    std::shared_ptr<ClinicPreferencesService> preferences = std::make_shared<ClinicPreferencesService>(*store);
+    std::unique_ptr<ApiClient> api;
+
+    SignedInService()
+    {
+        fake::addDemoAccounts(session);
+        const auto pair = session.signIn(QString::fromLatin1(fake::kDemoOneClinicPhone));
+        tokens.accessToken = pair.accessToken;
+        tokens.refreshToken = pair.refreshToken;
+        api = std::make_unique<ApiClient>(tokens, status,
+                                          HttpClientOptions{service.baseUrl(), std::chrono::milliseconds(3000),
+                                                            std::chrono::milliseconds(3000),
+                                                            std::chrono::milliseconds(3000)});
+        ClinicSelection clinic;
+        clinic.id = 11;
+        clinic.name = QStringLiteral("Hassan Family Clinic");
+        (void)preferences->saveClinic(clinic);
+    }
+};
+
+} // namespace orv::test
