@@ -1,0 +1,82 @@
+#include "core/print/print_service.h"
+
+#include "core/logging/logger.h"
+#include "core/print/sheet_painter.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
+
+namespace orv {
+
+namespace {
+
+const Logger& log()
+{
+    static const Logger l(QStringLiteral("Print"));
+    return l;
+}
+
+bool near(const QSizeF& a, const QSizeF& b) { return qAbs(a.width() - b.width()) < 0.5 && qAbs(a.height() - b.height()) < 0.5; }
+
+} // namespace
+
+PageFormat pageFormatOf(const QSizeF& paperPoints)
+{
+    const QSizeF portrait(qMin(paperPoints.width(), paperPoints.height()), qMax(paperPoints.width(), paperPoints.height()));
+    for (const PageFormat& f : {PageFormat::a4(), PageFormat::a5()}) {
+        if (near(f.size, portrait))
+            return f;
+    }
+    return {portrait, PageFormat::a4().margins};
+}
+
+PrintOutcome DialogPrintService::print(const QString& jobName, const PageFormat& initialFormat,
+                                       const SheetBuilderFn& builder, QWidget* parent)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(jobName);
+    printer.setFullPage(true);
+    printer.setPageSize(initialFormat.pageSize());
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPrintDialog dialog(&printer, parent);
+    dialog.setWindowTitle(jobName);
+    if (dialog.exec() != QDialog::Accepted)
+        return PrintOutcome::cancelled;
+
+    const PageFormat format = pageFormatOf(printer.pageLayout().fullRect(QPageLayout::Point).size());
+    Result<SheetModel> model = builder(format);
+    if (!model) {
+        log().warning(QStringLiteral("sheet not built for ") + jobName, model.error().code);
+        return PrintOutcome::failed;
+    }
+    if (Result<void> painted = paintSheet(*model, printer); !painted) {
+        log().warning(QStringLiteral("sheet not printed: ") + jobName, painted.error().code);
+        return PrintOutcome::failed;
+    }
+    return PrintOutcome::printed;
+}
+
+PrintOutcome RecordingPrintService::print(const QString& jobName, const PageFormat& initialFormat,
+                                          const SheetBuilderFn& builder, QWidget*)
+{
+    Job job{jobName, initialFormat, userFormat.value_or(initialFormat), {}, {}};
+    if (cancel) {
+        jobs.push_back(std::move(job));
+        return PrintOutcome::cancelled;
+    }
+    Result<SheetModel> model = builder(job.format);
+    if (model) {
+        if (Result<QByteArray> pdf = writeSheetPdf(*model, jobName))
+            job.pdf = *pdf;
+        else
+            job.failure = pdf.error();
+    } else {
+        job.failure = model.error();
+    }
+    const bool ok = !job.failure && !failPrint;
+    jobs.push_back(std::move(job));
+    return ok ? PrintOutcome::printed : PrintOutcome::failed;
+}
+
+} // namespace orv

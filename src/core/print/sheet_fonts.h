@@ -1,0 +1,24 @@
+#pragma once
+#include "core/error/result.h"
+
+#include <QFont>
+
+namespace orv {
+
+// The two fonts every sheet is set in, for Latin and Arabic alike.
+struct SheetFonts {
+    QFont bold;
+    QFont regular;
+};
+
+// "IBM Plex Sans Arabic" Bold and Regular from the bundled fonts; a failure
+// when they are not there.
+Result<SheetFonts> loadSheetFonts();
+
+// The colour-emoji font, only for texts a sheet marks for fallback.
+Result<QFont> loadSheetEmojiFont();
+
+QString sheetFontFamily();
+QString sheetEmojiFamily();
+
+} // namespace orv

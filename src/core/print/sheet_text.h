@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+
+namespace orv {
+
+// Whether a text reads right to left: Arabic-script code points at least as
+// many as ASCII letters (so a text without letters, or none, reads RTL).
+bool isRtlText(const QString& text);
+
+// Whether a text holds a code point that needs the colour-emoji font.
+bool hasEmoji(const QString& text);
+
+// A text as the sheet engine can lay it out: lone surrogates become U+FFFD,
+// line feeds become line separators, tabs spaces, and other control
+// characters are dropped.
+QString sheetSafeText(const QString& text);
+
+} // namespace orv

@@ -1,0 +1,56 @@
+#pragma once
+#include "core/print/sheet_fonts.h"
+#include "core/print/sheet_kit.h"
+#include "core/print/sheet_layout.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace orv::test {
+
+inline SheetFonts sheetFonts()
+{
+    Result<SheetFonts> fonts = loadSheetFonts();
+    EXPECT_TRUE(fonts.has_value());
+    return fonts.value_or(SheetFonts{});
+}
+
+// A section on A5 with 20 pt margins, the given body and footer block under
+// the common page footer, and a one-line header.
+inline SheetSection sheetSection(SheetBlocks body, SheetBlock footerBlock = SheetSpacer{0, 40},
+                                 Qt::LayoutDirection direction = Qt::RightToLeft)
+{
+    SheetSection s;
+    s.format = PageFormat::a5();
+    s.margins = QMarginsF(20, 20, 20, 20);
+    s.direction = direction;
+    s.fonts = sheetFonts();
+    const QFont regular = s.fonts.regular;
+    s.header = [regular](const SheetPageContext&) -> SheetBlock {
+        return SheetText{.text = QStringLiteral("Header"), .font = regular, .size = 10};
+    };
+    s.footer = [regular, footerBlock](const SheetPageContext& ctx) { return sheetPageFooter(ctx, footerBlock, regular); };
+    s.body = std::move(body);
+    return s;
+}
+
+inline std::vector<const SheetTextItem*> texts(const SheetPage& page)
+{
+    std::vector<const SheetTextItem*> out;
+    for (const SheetItem& item : page.items) {
+        if (const auto* t = std::get_if<SheetTextItem>(&item))
+            out.push_back(t);
+    }
+    return out;
+}
+
+inline QStringList textsOf(const SheetPage& page)
+{
+    QStringList out;
+    for (const SheetTextItem* t : texts(page))
+        out << t->text;
+    return out;
+}
+
+} // namespace orv::test
