@@ -65,10 +65,11 @@ TEST(VirtualTime, SleepResumesOnlyWhenTimeAdvances)
 {
     test::VirtualTime vt;
     bool done = false;
-    auto task = [&]() -> QCoro::Task<> {
+    auto sleeper = [&]() -> QCoro::Task<> {
         co_await vt.sleep(5s);
         done = true;
-    }();
+    };
+    auto task = sleeper();
     vt.advance(4999ms);
     EXPECT_FALSE(done);
     vt.advance(1ms);

@@ -186,10 +186,11 @@ TEST_F(AttachmentViewersTest, EachOpeningDownloadsAgainAndClosingResolvesTheOpen
 {
     for (int i = 0; i < 2; ++i) {
         bool done = false;
-        [&]() -> QCoro::Task<> {
+        auto open = [&]() -> QCoro::Task<> {
             co_await openAttachmentUrl(&window, QStringLiteral("report.PDF"), QString(), url("report.pdf"), deps);
             done = true;
-        }();
+        };
+        auto opening = open();
         auto* viewer = window.findChild<AttachmentPdfViewer*>();
         ASSERT_NE(viewer, nullptr);
         ASSERT_TRUE(waitUntil([&] { return viewer->state() != AttachmentPdfViewer::State::loading; }));

@@ -135,9 +135,10 @@ protected:
 TEST_F(CountryPickerTest, TappingARowCompletesWithThatCountry)
 {
     std::optional<std::optional<PhoneCountry>> result;
-    auto task = [&]() -> QCoro::Task<> {
+    auto pick = [&]() -> QCoro::Task<> {
         result = co_await showCountryPickerSheet(&window, kDefaultPhoneCountry());
-    }();
+    };
+    auto task = pick();
     auto* overlay = CountryPickerOverlay::current();
     ASSERT_NE(overlay, nullptr);
     CountryPickerSheet* sheet = overlay->sheet();
@@ -158,9 +159,10 @@ TEST_F(CountryPickerTest, NoMatchesShowsTheEmptyTextAndCloseGivesNone)
 {
     for (auto close : {0, 1, 2}) {
         std::optional<std::optional<PhoneCountry>> result;
-        auto task = [&]() -> QCoro::Task<> {
+        auto pick = [&]() -> QCoro::Task<> {
             result = co_await showCountryPickerSheet(&window, kDefaultPhoneCountry());
-        }();
+        };
+        auto task = pick();
         auto* overlay = CountryPickerOverlay::current();
         ASSERT_NE(overlay, nullptr);
         CountryPickerSheet* sheet = overlay->sheet();

@@ -206,10 +206,11 @@ TEST_F(RouterTest, PushYieldsThePopResultAndRemovedPagesYieldNothing)
 
     // Awaited from a coroutine, as callers do.
     QString got;
-    auto waiter = [&]() -> QCoro::Task<> {
+    auto awaitPush = [&]() -> QCoro::Task<> {
         const std::any r = co_await router.push(QStringLiteral("/diagnostics"));
         got = std::any_cast<QString>(r);
-    }();
+    };
+    auto waiter = awaitPush();
     router.pop(QStringLiteral("done"));
     QCoro::waitFor(std::move(waiter));
     EXPECT_EQ(got, u"done"_s);

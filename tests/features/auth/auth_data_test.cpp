@@ -211,7 +211,8 @@ TEST_F(AuthRepositoryTest, AnUnansweredLogoutGivesUpAfterFourSeconds)
     tokens->refreshToken = QStringLiteral("r");
     service.script(QStringLiteral("POST"), QStringLiteral("/auth/logout/"), {.delay = 60s});
     std::optional<Result<void>> result;
-    auto task = [&]() -> QCoro::Task<> { result = co_await repository->logout(); }();
+    auto logout = [&]() -> QCoro::Task<> { result = co_await repository->logout(); };
+    auto task = logout();
     while (service.countOf(QStringLiteral("POST"), QStringLiteral("/auth/logout/")) == 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     time.advance(3900ms);
