@@ -24,11 +24,6 @@ function(orv_apply_defaults target)
         -Wno-missing-field-initializers)
     if(ORV_WERROR)
       target_compile_options(${target} PRIVATE -Werror)
-      # GCC 12 at -O2 reports copies of std::optional<QString> as maybe
-      # uninitialized; kept as a warning, not a failed build.
-      if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        target_compile_options(${target} PRIVATE -Wno-error=maybe-uninitialized)
-      endif()
     endif()
   endif()
 endfunction()
