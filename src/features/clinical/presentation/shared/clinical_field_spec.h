@@ -32,7 +32,7 @@ struct ClinicalFieldSpec {
     QString unitText(const QLocale& locale) const;
 };
 
-// The specification of a component id (exact match), or none for a
+// The field description of a component id (exact match), or none for a
 // component this build does not know.
 const ClinicalFieldSpec* clinicalFieldSpec(const QString& componentId);
 
