@@ -79,6 +79,7 @@ void registerServices(ServiceLocator& s)
     registerClinicMembersServices(s);
     registerReservationServices(s);
     registerClinicalListServices(s);
+    registerPatientServices(s);
     registerPages(s);
 }
 

@@ -20,6 +20,7 @@ void registerClinicalServices(ServiceLocator& locator);
 void registerPrintServices(ServiceLocator& locator);
 void registerReservationServices(ServiceLocator& locator);
 void registerClinicalListServices(ServiceLocator& locator);
+void registerPatientServices(ServiceLocator& locator);
 void registerPages(ServiceLocator& locator);
 // Lets the clinical entry points reach the engine through the container on
 // each use.

@@ -2,6 +2,7 @@
 
 #include "fake_clinical.h"
 #include "fake_clinical_lists.h"
+#include "fake_patients.h"
 
 #include <QDateTime>
 
@@ -155,6 +156,181 @@ void addDemoAccounts(FakeSession& session)
 
     session.addUser(QString::fromLatin1(kDemoInactivePhone),
                     account(103, kDemoInactivePhone, "Sara Ahmed", false, Json::array()), false);
+}
+
+} // namespace orv::fake
+
+namespace orv::fake {
+
+namespace {
+
+struct DemoPerson {
+    const char* name;
+    const char* gender;
+};
+
+// Arabic and Latin names, as front desks type them.
+const DemoPerson kDemoPeople[] = {
+    {"أحمد كريم العبيدي", "male"},   {"Zainab Ali Hussein", "female"}, {"مصطفى جاسم", "male"},
+    {"Noor Al-Huda Salman", "female"}, {"فاطمة حسن علي", "female"},     {"Ali Abbas Mahdi", "male"},
+    {"حسين عبد الرضا", "male"},      {"Maryam Qasim", "female"},       {"سارة محمود", "female"},
+    {"Omar Farouk", "male"},         {"زهراء عادل", "female"},         {"Yousif Haider", "male"},
+    {"رقية صباح", "female"},         {"Hassan Jabbar", "male"},        {"علي رضا الموسوي", "male"},
+    {"Rana Khalid", "female"},       {"محمد باقر", "male"},            {"Huda Saleem", "female"},
+    {"آية ستار", "female"},          {"Karrar Adnan", "male"},         {"عباس فاضل", "male"},
+    {"Shahad Nabil", "female"},      {"منتظر حميد", "male"},           {"Dina Sabah", "female"},
+    {"هبة الله ماجد", "female"},     {"Mohammed Salih", "male"},       {"سجاد كاظم", "male"},
+    {"Ruqaya Hameed", "female"},     {"إسراء فلاح", "female"},         {"Haider Ali", "male"},
+    {"نور الهدى جبار", "female"},    {"Ammar Yasser", "male"},         {"ضحى ناصر", "female"},
+    {"Tabarak Riyadh", "female"},    {"عمر صلاح الدين", "male"},       {"Layan Mustafa", "female"},
+    {"جعفر محسن", "male"},           {"Sajjad Hussein", "male"},       {"مريم عبد الله", "female"},
+    {"Ban Waleed", "female"},        {"كرار حيدر", "male"},            {"Ahmed Naji", "male"},
+    {"بنين علاء", "female"},         {"Ridha Kadhim", "male"},         {"تبارك سعد", "female"},
+};
+
+QString stamp(const QDateTime& t) { return t.toUTC().toString(Qt::ISODateWithMs); }
+
+Json demoVisit(qint64 clinic, qint64 patient, qint64 id, const QDateTime& opened, std::optional<QDateTime> closed,
+               const char* title, int index)
+{
+    Json notes = Json::array();
+    Json files = Json::array();
+    if (closed && index % 2 == 0)
+        notes.push_back(Json{{"id", id * 10 + 1},
+                             {"visit", id},
+                             {"author", 101},
+                             {"body", "Follow up in two weeks; continue the current treatment."},
+                             {"created_at", toStd(stamp(opened))},
+                             {"last_updated", toStd(stamp(opened.addSecs(1200)))}});
+    if (closed && index % 3 == 0)
+        files.push_back(Json{{"id", id * 10 + 2},
+                             {"visit", id},
+                             {"uploaded_by", 101},
+                             {"file_name", "blood-test.pdf"},
+                             {"mime_type", "application/pdf"},
+                             {"file_size", 48213},
+                             {"label", nullptr},
+                             {"description", nullptr},
+                             {"created_at", toStd(stamp(opened.addSecs(600)))}});
+    return Json{{"id", id},
+                {"patient", patient},
+                {"clinic", clinic},
+                {"created_by", 101},
+                {"title", title ? Json(title) : Json()},
+                {"title_overridden_at", nullptr},
+                {"created_at", toStd(stamp(opened))},
+                {"closed_at", closed ? Json(toStd(stamp(*closed))) : Json()},
+                {"notes", notes},
+                {"attachments", files}};
+}
+
+Json demoReferral(qint64 id, qint64 patient, const char* patientName, const char* state, const QDateTime& at,
+                  qint64 sharedVisit, bool replied)
+{
+    Json notes = Json::array();
+    if (replied)
+        notes.push_back(Json{{"id", id * 10},
+                             {"content", "Seen today. Echo normal; no further action needed."},
+                             {"author_phone", "+9647801112233"},
+                             {"author_display", "Dr. Samir Younis"},
+                             {"created_at", toStd(stamp(at.addDays(2)))}});
+    return Json{{"id", id},
+                {"contact_id", 7001},
+                {"contact_name", "Dr. Samir Younis"},
+                {"patient_id", patient},
+                {"patient_name", patientName},
+                {"urgency", "normal"},
+                {"letter", "Kindly assess for palpitations."},
+                {"state", state},
+                {"token", "demo-referral-" + std::to_string(id)},
+                {"expires_at", toStd(stamp(at.addDays(30)))},
+                {"created_at", toStd(stamp(at))},
+                {"shared_visits", Json::array({sharedVisit})},
+                {"snapshot_erased_at", nullptr},
+                {"shared_attachments", Json::array()},
+                {"notes", notes},
+                {"attachments", Json::array()}};
+}
+
+Json demoDocuments(qint64 patient, const QDateTime& at)
+{
+    const auto doc = [&](qint64 id, const char* source, const char* name, const char* type) {
+        return Json{{"id", id},
+                    {"source", source},
+                    {"uuid", "demo-doc-" + std::to_string(id)},
+                    {"visit_id", nullptr},
+                    {"file_name", name},
+                    {"created_at", toStd(stamp(at))},
+                    {"mime_type", type},
+                    {"file_size", 120400},
+                    {"uploaded_by_user_id", 101},
+                    {"uploaded_by_display", "Dr. Layla Hassan"},
+                    {"label", nullptr},
+                    {"description", nullptr}};
+    };
+    return Json::array({doc(patient * 10 + 1, "patient", "referral-letter.jpg", "image/jpeg"),
+                        doc(patient * 10 + 2, "visit", "x-ray.png", "image/png"),
+                        doc(patient * 10 + 3, "lab", "lab-results.pdf", "application/pdf")});
+}
+
+} // namespace
+
+void addDemoPatients(FakePatients& patients)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    int n = 0;
+    for (const qint64 clinic : kDemoClinicIds) {
+        const auto clinicalIds = demoPatientIds(clinic);
+        QList<qint64> ids = clinicalIds;
+        if (clinic == kDemoClinicIds[0]) {
+            for (qint64 extra = 4; ids.size() < qsizetype(std::size(kDemoPeople)); ++extra)
+                ids << clinic * 100 + extra;
+        }
+        for (int i = 0; i < ids.size(); ++i, ++n) {
+            const qint64 id = ids[i];
+            const DemoPerson& person = kDemoPeople[n % std::size(kDemoPeople)];
+            const bool clinical = i < clinicalIds.size();
+            // Last visits spread over two years, the clinical ones today.
+            const std::optional<QDateTime> lastVisit = clinical ? std::optional(now.addSecs(-3600 * (i + 1)))
+                : i % 9 == 5 ? std::nullopt
+                             : std::optional(now.addDays(-((i * 53) % 730) - 1).addSecs(-i * 977));
+            Json visits = Json::array();
+            if (lastVisit) {
+                const int count = 1 + i % 3;
+                for (int k = count; k >= 1; --k) {
+                    const QDateTime opened = lastVisit->addDays(-(k - 1) * 41);
+                    visits.push_back(demoVisit(clinic, id, id * 10 + k, opened, opened.addSecs(1500 + k * 60),
+                                               k == 1 ? "Follow-up" : nullptr, i + k));
+                }
+            }
+            // The open visits of the clinical demo data come first.
+            if (clinical && i < 2)
+                visits.insert(visits.begin(), demoVisit(clinic, id, id * 10, now, std::nullopt, nullptr, 0));
+            Json referrals = Json::array();
+            if (clinical && i == 0 && visits.size() > 1) {
+                referrals.push_back(demoReferral(id * 10 + 7, id, person.name, "in_progress", now.addDays(-9),
+                                                 visits[1]["id"].get<qint64>(), true));
+                referrals.push_back(demoReferral(id * 10 + 8, id, person.name, "sent", now.addDays(-1),
+                                                 visits[1]["id"].get<qint64>(), false));
+            }
+            const QString phone = QStringLiteral("+96477%1").arg(qint64(20000000 + id * 7919 % 9999999), 8, 10, QLatin1Char('0'));
+            const bool hasAge = i % 5 != 3;
+            const int years = 18 + (i * 17) % 62;
+            const Json dateOfBirth = hasAge && i % 4 == 0
+                ? Json(toStd(QDate(now.date().year() - years - 1, 1 + i % 12, 1 + i % 28).toString(Qt::ISODate)))
+                : Json();
+            patients.addPatient(clinic, Json{{"id", id},
+                                             {"full_name", person.name},
+                                             {"phone", toStd(phone)},
+                                             {"gender", person.gender},
+                                             {"age", hasAge ? Json(years) : Json()},
+                                             {"date_of_birth", dateOfBirth},
+                                             {"last_visit_at", lastVisit ? Json(toStd(stamp(*lastVisit))) : Json()},
+                                             {"visits", visits},
+                                             {"referrals", referrals},
+                                             {"documents", clinical || i % 6 == 0 ? demoDocuments(id, now.addDays(-i)) : Json::array()}});
+        }
+    }
 }
 
 } // namespace orv::fake

@@ -21,6 +21,13 @@ inline constexpr qint64 kDemoClinicIds[] = {11, 21, 22, 23};
 // Three patients in each demo clinic's working set, the first two with an open visit.
 QList<qint64> demoPatientIds(qint64 clinicId);
 
+class FakePatients;
+
+// About 45 patients in the one-clinic doctor's clinic (paged and sortable),
+// and in every demo clinic the patients and open visits of the clinical
+// data, with visits, notes, files, documents and referrals.
+void addDemoPatients(FakePatients& patients);
+
 // Each demo clinic's blueprint (check-in, presenting complaint, examination,
 // past medical history) and its patients.
 void addDemoClinicalData(FakeClinical& clinical);

@@ -1,5 +1,7 @@
 #include "fake_http.h"
 
+#include <QUrl>
+
 namespace orv::fake {
 
 std::optional<QString> FakeRequest::bearerToken() const
@@ -52,9 +54,10 @@ bool matchPattern(const QString& pattern, const QString& path, QHash<QString, QS
     QHash<QString, QString> captured;
     for (qsizetype i = 0; i < want.size(); ++i) {
         const auto w = want[i];
-        if (w.startsWith(u'{') && w.endsWith(u'}') && !got[i].isEmpty())
-            captured.insert(w.mid(1, w.size() - 2).toString(), got[i].toString());
-        else if (w != got[i])
+        const QString segment = QUrl::fromPercentEncoding(got[i].toUtf8());
+        if (w.startsWith(u'{') && w.endsWith(u'}') && !segment.isEmpty())
+            captured.insert(w.mid(1, w.size() - 2).toString(), segment);
+        else if (w != segment)
             return false;
     }
     if (params)

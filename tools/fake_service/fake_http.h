@@ -16,6 +16,7 @@ namespace orv::fake {
 struct FakeRequest {
     QString method;  // "GET", "POST", ...
     QString path;    // decoded, e.g. "/api/auth/otp/request/"
+    QString encodedPath; // as sent: one segment may hold an encoded "/"
     QString query;   // as sent, without "?"
     HttpHeaders headers;
     QByteArray rawBody;
@@ -49,7 +50,8 @@ struct FakeAnswer {
 
 using FakeHandler = std::function<FakeAnswer(const FakeRequest&)>;
 
-// "/auth/otp/verify/" or with captures, "/{clinicId}/queue/".
+// "/auth/otp/verify/" or with captures, "/{clinicId}/queue/". The path's
+// segments are percent-decoded one by one, so "a%2Fb" is one segment.
 bool matchPattern(const QString& pattern, const QString& path, QHash<QString, QString>* params);
 
 // The bytes of an HTTP/1.1 answer.

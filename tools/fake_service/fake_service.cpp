@@ -55,6 +55,7 @@ protected:
         FakeRequest r;
         r.method = methodName(request.method());
         r.path = request.url().path(QUrl::FullyDecoded);
+        r.encodedPath = request.url().path(QUrl::FullyEncoded);
         r.query = request.url().query(QUrl::FullyEncoded);
         for (const auto& [name, value] : request.headers())
             r.headers.add(QString::fromLatin1(name), QString::fromUtf8(value));
@@ -158,7 +159,7 @@ void FakeService::handle(FakeRequest request, QTcpSocket* socket)
         return;
     }
     log_.append(LoggedRequest{request.method, request.path, request.query, request.headers, request.json,
-                              request.rawBody});
+                              request.rawBody, request.encodedPath});
     Q_EMIT requestLogged();
 
     FakeAnswer answer = dispatch(request);
@@ -169,7 +170,7 @@ FakeAnswer FakeService::dispatch(FakeRequest& request)
 {
     if (!request.path.startsWith(kApiBase + QLatin1Char('/')))
         return FakeAnswer::json(404, Json{{"detail", "Not found."}});
-    const QString path = request.path.mid(kApiBase.size());
+    const QString path = request.encodedPath.mid(kApiBase.size());
 
     const auto script = takeScript(request.method, path);
     FakeAnswer answer;

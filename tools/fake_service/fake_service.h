@@ -37,6 +37,7 @@ struct LoggedRequest {
     HttpHeaders headers;
     Json json;
     QByteArray raw;
+    QString encodedPath;
 };
 
 // The local test service: HTTP routes under "/api" and WebSocket upgrades on

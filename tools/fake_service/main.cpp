@@ -4,6 +4,7 @@
 #include "fake_clinical.h"
 #include "fake_reservations.h"
 #include "fake_clinical_lists.h"
+#include "fake_patients.h"
 #include "fake_service.h"
 #include "fake_session.h"
 
@@ -45,9 +46,11 @@ int main(int argc, char** argv)
     orv::fake::FakeClinicalLists clinicalLists(service, &session);
     orv::fake::FakeBookings bookings;
     orv::fake::FakeReservations reservations(service, bookings, &session);
+    orv::fake::FakePatients patients(service, &session);
     if (parser.isSet(demoOption)) {
         orv::fake::addDemoAccounts(session);
         orv::fake::addDemoClinicalData(clinical);
+        orv::fake::addDemoPatients(patients);
         orv::fake::addDemoClinicalLists(clinicalLists);
         orv::fake::addDemoAdministration(administration, session);
         orv::fake::addDemoBookings(bookings, QDate::currentDate());

@@ -24,12 +24,14 @@ QUrl resolveRequestUrl(const QUrl& base, const QString& path, const QueryParams&
         || pathPart.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) {
         url = QUrl(pathPart, QUrl::TolerantMode);
     } else {
+        // Paths arrive percent-encoded (one segment per id or text): kept as
+        // encoded, so "a%2Fb" stays one segment instead of becoming "a%252Fb".
         url = base;
-        QString basePath = base.path(QUrl::FullyDecoded);
+        QString basePath = base.path(QUrl::FullyEncoded);
         while (basePath.endsWith(QLatin1Char('/')))
             basePath.chop(1);
         const QString rel = pathPart.startsWith(QLatin1Char('/')) ? pathPart : QLatin1Char('/') + pathPart;
-        url.setPath(basePath + rel, QUrl::DecodedMode);
+        url.setPath(basePath + rel, QUrl::TolerantMode);
     }
 
     for (const auto& [key, value] : query) {
@@ -178,6 +180,10 @@ QCoro::Task<HttpResult> HttpTransport::perform(RequestOptions options, QUrl url)
     QNetworkRequest request(url);
     for (const auto& [name, value] : options.headers.entries())
         request.setRawHeader(name.toLatin1(), value.toUtf8());
+    if (!options.useCookies) {
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    }
 
     const QByteArray body = encodeBody(options.body);
     const QByteArray verb = httpMethodName(options.method).toLatin1();
@@ -234,11 +240,13 @@ QCoro::Task<HttpResult> HttpTransport::perform(RequestOptions options, QUrl url)
         if (ex && received > 0)
             ex->enter(Phase::Receiving);
     });
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [weak](const QUrl& target) {
+    QObject::connect(reply, &QNetworkReply::redirected, reply, [weak, follow = options.followRedirects](const QUrl& target) {
         auto ex = weak.lock();
         if (!ex)
             return;
-        if (auto problem = insecureAddressProblem(target))
+        if (!follow)
+            ex->abortWith(HttpErrorKind::Unknown, QStringLiteral("redirect refused"));
+        else if (auto problem = insecureAddressProblem(target))
             ex->abortWith(HttpErrorKind::Unknown, QStringLiteral("redirect refused: ") + *problem);
         else if (ex->reply)
             Q_EMIT ex->reply->redirectAllowed();

@@ -85,6 +85,10 @@ struct RequestOptions {
     std::optional<std::chrono::milliseconds> receiveTimeout;
     ResponseType responseType = ResponseType::Json;
     std::shared_ptr<CancelToken> cancelToken;
+    // Off: a redirect answer fails the request instead of being followed.
+    bool followRedirects = true;
+    // Off: no stored cookie is sent and none from the answer is kept.
+    bool useCookies = true;
 
     bool hasBody() const { return !std::holds_alternative<std::monostate>(body); }
     bool accepts(int status) const;

@@ -38,6 +38,10 @@ QCoro::Task<HttpResult> PlainHttpClient::upload(QUrl url, QByteArray bytes, QStr
 {
     auto options = optionsFor(HttpMethod::Put, url, std::move(cancel));
     options.body = std::move(bytes);
+    // A pre-signed address is the only place the bytes may go: no redirect
+    // elsewhere, and no cookie of another exchange rides along.
+    options.followRedirects = false;
+    options.useCookies = false;
     options.headers.set(QStringLiteral("content-type"),
                         contentType.isEmpty() ? QStringLiteral("application/octet-stream") : contentType);
     return performWith(transport_, std::move(options), std::move(url));

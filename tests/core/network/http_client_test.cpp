@@ -77,6 +77,8 @@ TEST(RequestUrl, ResolvesAgainstTheBaseAndEncodesQueryValues)
          QStringLiteral("https://svc.example/api/12/queue/?page=1&page_size=20")},
         {QStringLiteral("/p/"), {{QStringLiteral("phone"), QStringLiteral("+964 770&x")}},
          QStringLiteral("https://svc.example/api/p/?phone=%2B964%20770%26x")},
+        {QStringLiteral("/7/attachments/..%2Fx%20y/"), {},
+         QStringLiteral("https://svc.example/api/7/attachments/..%2Fx%20y/")},
         {QStringLiteral("/s/?q=a+b"), {{QStringLiteral("k"), QStringLiteral("v")}},
          QStringLiteral("https://svc.example/api/s/?q=a+b&k=v")},
         {QStringLiteral("https://bucket.example/f.pdf?X-Sig=a%2Fb%3D"), {},

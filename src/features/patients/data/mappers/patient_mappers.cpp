@@ -1,0 +1,126 @@
+#include "features/patients/data/mappers/patient_mappers.h"
+
+#include "features/patients/data/models/server_time.h"
+
+namespace orv {
+
+namespace {
+
+template <typename Entity, typename Model>
+QList<Entity> mapAll(const QList<Model>& models, Entity (*map)(const Model&))
+{
+    QList<Entity> out;
+    out.reserve(models.size());
+    for (const Model& m : models)
+        out << map(m);
+    return out;
+}
+
+ReferralState referralStateOf(const QString& wire)
+{
+    if (wire == u"opened")
+        return ReferralState::opened;
+    if (wire == u"active")
+        return ReferralState::active;
+    if (wire == u"in_progress")
+        return ReferralState::inProgress;
+    if (wire == u"declined")
+        return ReferralState::declined;
+    if (wire == u"revoked")
+        return ReferralState::revoked;
+    if (wire == u"expired")
+        return ReferralState::expired;
+    return ReferralState::sent;
+}
+
+ReferralUrgency referralUrgencyOf(const QString& wire)
+{
+    if (wire == u"low")
+        return ReferralUrgency::low;
+    if (wire == u"urgent")
+        return ReferralUrgency::urgent;
+    return ReferralUrgency::normal;
+}
+
+} // namespace
+
+Patient PatientModelMapper::toEntity(const PatientModel& m) { return {m.id, m.fullName, m.phone, m.gender}; }
+
+PatientProfile PatientModelMapper::toProfileEntity(const PatientModel& m)
+{
+    return {m.id, m.fullName, m.phone, m.gender, m.age, parseLenientDateTime(m.dateOfBirth),
+            parseLenientDateTime(m.lastVisitAt)};
+}
+
+PatientFullProfile PatientFullProfileModelMapper::toEntity(const PatientFullProfileModel& m)
+{
+    return {m.id,
+            m.fullName,
+            m.phone,
+            m.gender,
+            m.age,
+            parseLenientDateTime(m.dateOfBirth),
+            m.clinic,
+            mapAll(m.visits, &VisitModelMapper::toEntity),
+            mapAll(m.referrals, &ReferralModelMapper::toEntity)};
+}
+
+Visit VisitModelMapper::toEntity(const VisitModel& m)
+{
+    return {m.id,
+            m.patient,
+            m.clinic,
+            m.createdBy,
+            m.title,
+            tryParseServerDateTime(m.titleOverriddenAt),
+            parseServerDateTime(m.createdAt, QStringLiteral("created_at")),
+            tryParseServerDateTime(m.closedAt),
+            mapAll(m.notes, &VisitNoteModelMapper::toEntity),
+            mapAll(m.attachments, &VisitAttachmentModelMapper::toEntity)};
+}
+
+VisitNote VisitNoteModelMapper::toEntity(const VisitNoteModel& m)
+{
+    return {m.id, m.author, m.body, parseServerDateTime(m.lastUpdated, QStringLiteral("last_updated"))};
+}
+
+VisitAttachment VisitAttachmentModelMapper::toEntity(const VisitAttachmentModel& m)
+{
+    return {m.id, m.visit, m.fileName, m.mimeType, parseServerDateTime(m.createdAt, QStringLiteral("created_at"))};
+}
+
+PatientAttachment PatientAttachmentModelMapper::toEntity(const PatientAttachmentModel& m)
+{
+    return {m.id, m.uuid, m.fileName, parseServerDateTime(m.createdAt, QStringLiteral("created_at")), m.mimeType};
+}
+
+Referral ReferralModelMapper::toEntity(const ReferralModel& m)
+{
+    return {m.id,
+            m.contactName,
+            m.patientId,
+            m.patientName,
+            referralUrgencyOf(m.urgency),
+            m.letter,
+            referralStateOf(m.state),
+            m.token,
+            tryParseServerDateTime(m.expiresAt),
+            parseServerDateTime(m.createdAt, QStringLiteral("created_at")),
+            m.sharedVisits,
+            m.sharedAttachments,
+            tryParseServerDateTime(m.snapshotErasedAt),
+            mapAll(m.notes, &ReferralNoteModelMapper::toEntity),
+            mapAll(m.attachments, &ReferralAttachmentModelMapper::toEntity)};
+}
+
+ReferralNote ReferralNoteModelMapper::toEntity(const ReferralNoteModel& m)
+{
+    return {m.content, m.authorDisplay, parseServerDateTime(m.createdAt, QStringLiteral("created_at"))};
+}
+
+ReferralAttachment ReferralAttachmentModelMapper::toEntity(const ReferralAttachmentModel& m)
+{
+    return {m.id, m.fileName, m.mimeType, m.authorDisplay};
+}
+
+} // namespace orv

@@ -1,0 +1,54 @@
+#pragma once
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace orv {
+
+enum class ReferralState { sent, opened, active, inProgress, declined, revoked, expired };
+
+enum class ReferralUrgency { low, normal, urgent };
+
+struct ReferralNote {
+    QString content;
+    QString authorDisplay;
+    QDateTime createdAt;
+};
+
+struct ReferralAttachment {
+    qint64 id = 0;
+    QString fileName;
+    QString mimeType;
+    QString authorDisplay;
+};
+
+// A letter of referral to another doctor, with what was shared and the
+// receiving doctor's replies. Lists keep the service's order.
+struct Referral {
+    qint64 id = 0;
+    QString contactName;
+    qint64 patientId = 0;
+    QString patientName;
+    ReferralUrgency urgency = ReferralUrgency::normal;
+    QString letter;
+    ReferralState state = ReferralState::sent;
+    std::optional<QString> token;
+    std::optional<QDateTime> expiresAt;
+    QDateTime createdAt;
+    QList<qint64> sharedVisits;
+    QList<qint64> sharedAttachments;
+    std::optional<QDateTime> snapshotErasedAt;
+    QList<ReferralNote> notes;
+    QList<ReferralAttachment> attachments;
+
+    // The receiving doctor has replied.
+    bool hasResults() const { return !notes.isEmpty() || !attachments.isEmpty(); }
+    bool canRevoke() const
+    {
+        return state != ReferralState::revoked && state != ReferralState::declined && state != ReferralState::expired;
+    }
+};
+
+} // namespace orv

@@ -1,0 +1,184 @@
+#include "features/patients/data/mappers/patient_mappers.h"
+#include "features/patients/data/models/server_time.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+
+namespace {
+
+Json parse(const std::string& text) { return Json::parse(text); }
+
+// "ok" when the answer reads and maps, else "invalid" (what the repository
+// reports as "invalid_response").
+template <typename Model, typename Map>
+std::string outcome(const char* json, Map map)
+{
+    try {
+        const Json value = parse(json);
+        (void)map(Model::fromJson(JsonView(value)));
+        return "ok";
+    } catch (const JsonFormatError&) {
+        return "invalid";
+    }
+}
+
+PatientFullProfile profile(const Json& json)
+{
+    return PatientFullProfileModelMapper::toEntity(PatientFullProfileModel::fromJson(JsonView(json)));
+}
+
+QDateTime utc(int y, int mo, int d, int h, int mi, int s = 0) { return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC); }
+
+const char* const kVisit = R"({"id": 70, "patient": 5, "clinic": 11, "created_by": 101, "created_at": "2025-03-01T08:30:00"})";
+
+} // namespace
+
+TEST(PatientModels, WholeAnswersFailOnAWrongTypeAndDefaultOnlyMissingOrNull)
+{
+    const auto row = [](const char* json) { return outcome<PatientModel>(json, &PatientModelMapper::toProfileEntity); };
+    EXPECT_EQ(row(R"({"id": 1, "full_name": "A", "phone": "+964", "age": null})"), "ok");
+    EXPECT_EQ(row(R"({"id": 1, "full_name": "A", "phone": "+964", "age": 34.0})"), "invalid");
+    EXPECT_EQ(row(R"({"id": 1, "full_name": "A"})"), "invalid") << "a row needs its phone";
+    EXPECT_EQ(row(R"({"id": "1", "full_name": "A", "phone": "+964"})"), "invalid");
+    EXPECT_EQ(row(R"({"id": 1, "full_name": "A", "phone": "+964", "gender": 1})"), "invalid");
+
+    const auto file = [](const char* json) {
+        return outcome<PatientFullProfileModel>(json, &PatientFullProfileModelMapper::toEntity);
+    };
+    EXPECT_EQ(file(R"({"id": 1, "full_name": "A", "clinic": 11})"), "ok");
+    EXPECT_EQ(file(R"({"id": 1, "full_name": "A", "clinic": 11, "visits": [7]})"), "invalid");
+    EXPECT_EQ(file(R"({"id": 1, "full_name": "A", "clinic": 11, "visits": [{"id": 70, "patient": 5, "clinic": 11,
+                      "created_by": 101, "created_at": "yesterday"}]})"), "invalid");
+    EXPECT_EQ(file(R"({"id": 1, "full_name": "A", "clinic": 11, "visits": [{"id": 70, "patient": 5, "clinic": 11,
+                      "created_by": 101, "created_at": "2025-03-01T08:30:00", "notes": ["text"]}]})"), "invalid");
+    EXPECT_EQ(file(R"({"id": 1, "full_name": "A", "clinic": 11, "referrals": [{"id": 3, "contact_id": 4,
+                      "patient_id": 1, "created_at": "2025-03-01T08:30:00Z", "shared_visits": [70, "71"]}]})"), "invalid");
+
+    const Json bare = parse(R"({"id": 1, "full_name": "A", "clinic": 11, "visits": null, "referrals": null})");
+    const PatientFullProfile p = profile(bare);
+    EXPECT_EQ(p.phone, QString());
+    EXPECT_EQ(p.gender, QStringLiteral("male"));
+    EXPECT_TRUE(p.visits.isEmpty());
+    EXPECT_TRUE(p.referrals.isEmpty());
+
+    const Json docs = parse(R"({"id": 9, "uuid": "u", "created_at": "2025-03-01T08:30:00Z", "mime_type": null})");
+    EXPECT_FALSE(PatientAttachmentModelMapper::toEntity(PatientAttachmentModel::fromJson(JsonView(docs))).mimeType);
+    const Json file2 = parse(R"({"id": 9, "visit": 70, "uploaded_by": 1, "created_at": "2025-03-01T08:30:00Z"})");
+    EXPECT_EQ(VisitAttachmentModelMapper::toEntity(VisitAttachmentModel::fromJson(JsonView(file2))).mimeType, QString());
+}
+
+TEST(PatientModels, ServerTimesAreUtcUnlessZonedAndOptionalOnesTolerateGarbage)
+{
+    struct Case {
+        const char* text;
+        std::optional<QDateTime> strict; // none: the read fails
+    } cases[] = {
+        {"2025-03-01T08:30:00", utc(2025, 3, 1, 8, 30)},
+        {"2025-03-01T08:30:00Z", utc(2025, 3, 1, 8, 30)},
+        {"2025-03-01T08:30:00+03:00", utc(2025, 3, 1, 5, 30)},
+        {"2025-03-01T08:30:00+0300", utc(2025, 3, 1, 5, 30)},
+        {"2025-03-01T08:30:00-01:30", utc(2025, 3, 1, 10, 0)},
+        {"2025-03-01 08:30:00.250", utc(2025, 3, 1, 8, 30).addMSecs(250)},
+        {"2025-03-01T08:30:00.123456Z", utc(2025, 3, 1, 8, 30).addMSecs(123)},
+        {"2025-02-30T08:30:00Z", std::nullopt},
+        {"yesterday", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        if (c.strict) {
+            EXPECT_EQ(parseServerDateTime(text, QStringLiteral("t")), *c.strict) << c.text;
+        } else {
+            EXPECT_THROW(parseServerDateTime(text, QStringLiteral("t")), JsonFormatError) << c.text;
+        }
+        EXPECT_EQ(tryParseServerDateTime(text), c.strict) << c.text;
+    }
+    EXPECT_EQ(tryParseServerDateTime(std::nullopt), std::nullopt);
+
+    // Rows take zone-less times as local; a plain date is local midnight.
+    EXPECT_EQ(parseLenientDateTime(QStringLiteral("2025-03-01T08:30:00")),
+              QDateTime(QDate(2025, 3, 1), QTime(8, 30), Qt::LocalTime));
+    EXPECT_EQ(parseLenientDateTime(QStringLiteral("1990-04-02")), QDateTime(QDate(1990, 4, 2), QTime(0, 0), Qt::LocalTime));
+    EXPECT_EQ(parseLenientDateTime(QStringLiteral("2025-03-01T08:30:00Z")), utc(2025, 3, 1, 8, 30));
+    EXPECT_EQ(parseLenientDateTime(QStringLiteral("02/04/1990")), std::nullopt);
+
+    const Json visit = parse(R"({"id": 70, "patient": 5, "clinic": 11, "created_by": 101, "created_at": "2025-03-01T08:30:00",
+                                 "closed_at": "soon", "title_overridden_at": "2025-03-01T09:00:00+03:00"})");
+    const Visit v = VisitModelMapper::toEntity(VisitModel::fromJson(JsonView(visit)));
+    EXPECT_EQ(v.createdAt, utc(2025, 3, 1, 8, 30));
+    EXPECT_FALSE(v.closedAt) << "a closing time that is not a time reads as an open visit";
+    EXPECT_EQ(v.titleOverriddenAt, utc(2025, 3, 1, 6, 0));
+}
+
+TEST(PatientModels, ReferralsReadStatesUrgenciesAndRepliesAsTheCardsNeedThem)
+{
+    const auto read = [](const std::string& extra) {
+        const Json j = Json::parse(R"({"id": 3, "contact_id": 4, "patient_id": 1, "created_at": "2025-03-01T08:30:00Z")"
+                                   + extra + "}");
+        return ReferralModelMapper::toEntity(ReferralModel::fromJson(JsonView(j)));
+    };
+    struct StateCase {
+        const char* wire;
+        ReferralState state;
+        bool canRevoke;
+    } states[] = {
+        {"sent", ReferralState::sent, true},           {"opened", ReferralState::opened, true},
+        {"active", ReferralState::active, true},       {"in_progress", ReferralState::inProgress, true},
+        {"IN_PROGRESS", ReferralState::sent, true},    {"declined", ReferralState::declined, false},
+        {"revoked", ReferralState::revoked, false},    {"expired", ReferralState::expired, false},
+        {"archived", ReferralState::sent, true},
+    };
+    for (const auto& c : states) {
+        const Referral r = read(std::string(R"(, "state": ")") + c.wire + "\"");
+        EXPECT_EQ(r.state, c.state) << c.wire;
+        EXPECT_EQ(r.canRevoke(), c.canRevoke) << c.wire;
+    }
+    EXPECT_EQ(read("").state, ReferralState::sent);
+    EXPECT_EQ(read(R"(, "urgency": "urgent")").urgency, ReferralUrgency::urgent);
+    EXPECT_EQ(read(R"(, "urgency": "Urgent")").urgency, ReferralUrgency::normal);
+    EXPECT_EQ(read(R"(, "urgency": "low")").urgency, ReferralUrgency::low);
+
+    EXPECT_FALSE(read("").hasResults());
+    EXPECT_TRUE(read(R"(, "notes": [{"id": 1, "created_at": "2025-03-02T10:00:00"}])").hasResults());
+    EXPECT_TRUE(read(R"(, "attachments": [{"id": 1, "created_at": "x"}])").hasResults());
+
+    const Referral full = read(R"(, "expires_at": "never", "shared_visits": [71, 70], "shared_attachments": [5],
+                                   "snapshot_erased_at": "2025-03-05T00:00:00", "token": "t1")");
+    EXPECT_FALSE(full.expiresAt);
+    EXPECT_EQ(full.sharedVisits, (QList<qint64>{71, 70}));
+    EXPECT_EQ(full.snapshotErasedAt, utc(2025, 3, 5, 0, 0));
+    EXPECT_THROW(read(R"(, "notes": [{"id": 1, "created_at": "later"}])"), JsonFormatError);
+}
+
+TEST(PatientEntities, CopiesReplaceOnlyWhatIsGivenAndNeverReopenAVisit)
+{
+    const Json json = parse(kVisit);
+    Visit v = VisitModelMapper::toEntity(VisitModel::fromJson(JsonView(json)));
+    v.title = QStringLiteral("Check-up");
+    v.titleOverriddenAt = utc(2025, 3, 1, 9, 0);
+    v.closedAt = utc(2025, 3, 1, 10, 0);
+
+    const Visit cleared = v.copyWith({.title = [] { return std::optional<QString>(); },
+                                      .titleOverriddenAt = [] { return std::optional<QDateTime>(); }});
+    EXPECT_FALSE(cleared.title);
+    EXPECT_FALSE(cleared.titleOverriddenAt);
+    EXPECT_EQ(cleared.closedAt, v.closedAt) << "no argument keeps the closing time";
+
+    const Visit kept = v.copyWith({.notes = QList<VisitNote>{VisitNote{1, 2, QStringLiteral("n"), utc(2025, 3, 1, 9, 0)}}});
+    EXPECT_EQ(kept.title, v.title);
+    EXPECT_EQ(kept.notes.size(), 1);
+    EXPECT_EQ(kept.id, 70);
+    EXPECT_EQ(kept.createdAt, v.createdAt);
+
+    const Json file = parse(R"({"id": 1, "full_name": "A", "clinic": 11, "visits": [)" + std::string(kVisit) + R"(],
+        "referrals": [{"id": 3, "contact_id": 4, "patient_id": 1, "created_at": "2025-03-01T08:30:00Z"}]})");
+    const PatientFullProfile p = profile(file);
+    const PatientFullProfile replaced = p.copyWith({cleared, kept});
+    EXPECT_EQ(replaced.visits.size(), 2);
+    EXPECT_EQ(replaced.referrals.size(), 1);
+    EXPECT_EQ(replaced.clinicId, 11);
+
+    EXPECT_TRUE((PatientsPage{40, 2, 20, {}}.isLastPage()));
+    EXPECT_FALSE((PatientsPage{41, 2, 20, {}}.isLastPage()));
+}

@@ -1,0 +1,85 @@
+#pragma once
+#include "fake_service.h"
+
+#include <QHash>
+#include <QList>
+
+#include <expected>
+#include <utility>
+
+#include <optional>
+
+namespace orv::fake {
+
+class FakeSession;
+
+// The patient routes with in-memory clinics: the paged and sorted list,
+// search over names and phone digits, create, basic-info (a phone another
+// patient of the clinic has is refused), the patient file, visits (close,
+// title, delete), visit and patient files through pre-signed addresses
+// under this service ("/s3/{key}", PUT to store, GET to read back) and their
+// download links.
+class FakePatients {
+public:
+    // With a session, every route but the storage ones needs a valid access token.
+    FakePatients(FakeService& service, const FakeSession* session = nullptr);
+
+    // `patient` holds the row keys ("id", "full_name", "phone", "gender",
+    // "age", "date_of_birth", "last_visit_at") and may hold "visits",
+    // "referrals" and "documents" (the patient's files of every source).
+    void addPatient(qint64 clinicId, Json patient);
+    // The patient as stored, or null.
+    Json patient(qint64 clinicId, qint64 patientId) const;
+    // Bytes put under a storage key, or none.
+    std::optional<QByteArray> storedObject(const QString& key) const;
+
+private:
+    struct Clinic {
+        QList<Json> patients; // in the order they were added
+    };
+
+    std::optional<FakeAnswer> refuse(const FakeRequest& request) const;
+    Json* findPatient(const FakeRequest& request);
+    // The patient (and visit) of the path after the token check, or the answer refusing it.
+    std::expected<Json*, FakeAnswer> patientOf(const FakeRequest& request);
+    std::expected<std::pair<Json*, Json*>, FakeAnswer> visitOf(const FakeRequest& request);
+    // The download link of a stored file.
+    FakeAnswer linkTo(const Json& file) const;
+    Json* findVisit(Json& patient, const FakeRequest& request);
+    QString storageAddress(const QString& key) const;
+
+    FakeAnswer list(const FakeRequest& request) const;
+    FakeAnswer search(const FakeRequest& request) const;
+    FakeAnswer create(const FakeRequest& request);
+    FakeAnswer basicInfo(const FakeRequest& request);
+    FakeAnswer profile(const FakeRequest& request);
+    FakeAnswer closeVisit(const FakeRequest& request);
+    FakeAnswer retitleVisit(const FakeRequest& request);
+    FakeAnswer deleteVisit(const FakeRequest& request);
+    FakeAnswer uploadUrl(const FakeRequest& request);
+    FakeAnswer addVisitFile(const FakeRequest& request);
+    FakeAnswer deleteVisitFile(const FakeRequest& request);
+    FakeAnswer visitFileUrl(const FakeRequest& request);
+    FakeAnswer documents(const FakeRequest& request);
+    FakeAnswer addDocument(const FakeRequest& request);
+    FakeAnswer deleteDocument(const FakeRequest& request);
+    FakeAnswer documentUrl(const FakeRequest& request);
+    FakeAnswer putObject(const FakeRequest& request);
+    FakeAnswer getObject(const FakeRequest& request) const;
+
+    FakeService* service_;
+    const FakeSession* session_;
+    QHash<qint64, Clinic> clinics_;
+    struct StoredObject {
+        QByteArray bytes;
+        QString contentType;
+    };
+    QHash<QString, StoredObject> objects_;
+    QHash<QString, QString> issuedKeys_; // storage key → media type announced
+    qint64 nextId_ = 900000;
+};
+
+// The rows of a patient list answer and of search: the row keys only.
+Json patientRowJson(const Json& patient);
+
+} // namespace orv::fake
