@@ -56,7 +56,8 @@ bool isMaskedKey(const std::string& key)
                 return true;
         return false;
     };
-    if (matches(normal))
+    // Pre-signed storage addresses carry their credential in the query.
+    if (matches(normal) || normal == u"url" || normal == u"uploadurl")
         return true;
     const QStringView view(normal);
     return (view.endsWith(u"ar") || view.endsWith(u"en")) && matches(view.chopped(2));

@@ -119,6 +119,15 @@ TEST(LogRedactor, LeavesNoPersonalValueInServiceBodiesAndFrames)
     }
     for (const auto& kept : readable)
         EXPECT_NE(all.find(kept), std::string::npos) << kept;
+TEST(LogRedactor, MasksSignedAddressesOfUploadsAndDownloads)
+{
+    const Json in{{"storage_key", "obj-1"},
+                  {"upload_url", "https://bucket.example/obj-1?X-Signature=abc"},
+                  {"files", Json::array({Json{{"url", "https://bucket.example/f?sig=1"}}})}};
+    const Json out = LogRedactor::redactJson(in);
+    EXPECT_EQ(out["storage_key"], "obj-1");
+    EXPECT_EQ(out["upload_url"], "***");
+    EXPECT_EQ(out["files"][0]["url"], "***");
 }
 
 TEST(LogRedactor, EncodesMaskedBodiesPrettyOrCompact)
