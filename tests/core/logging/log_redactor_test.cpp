@@ -119,6 +119,8 @@ TEST(LogRedactor, LeavesNoPersonalValueInServiceBodiesAndFrames)
     }
     for (const auto& kept : readable)
         EXPECT_NE(all.find(kept), std::string::npos) << kept;
+}
+
 TEST(LogRedactor, MasksSignedAddressesOfUploadsAndDownloads)
 {
     const Json in{{"storage_key", "obj-1"},
