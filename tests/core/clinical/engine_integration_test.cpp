@@ -36,8 +36,11 @@ protected:
         return std::make_unique<EngineStack>(platform, http, QtTimerSource::instance(), SystemClock::instance());
     }
 
+    // Follow-up refreshes run unawaited; one still in flight when the stack
+    // goes would come back to a freed engine.
     static void settleStack(EngineStack& s)
     {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s.sync.idle(); }));
         settle(s.outboxDb->db());
         settle(s.snapshotDb->db());
     }

@@ -26,6 +26,9 @@ public:
     QCoro::Task<VisitHistoryPage> refreshVisitHistory(qint64 clinicId, qint64 patientId);
     // refreshPatient when the patient has no cached row or a stale one.
     QCoro::Task<> ensurePatientFresh(qint64 clinicId, qint64 patientId);
+    // No clinic or patient refresh is running; the sync lives as long as the
+    // process, so only a holder that tears it down early needs to wait for this.
+    bool idle() const { return inFlight_.empty(); }
 
 private:
     QCoro::Task<> runClinic(qint64 clinicId);

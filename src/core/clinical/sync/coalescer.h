@@ -32,6 +32,7 @@ public:
     }
 
     bool running(const QString& key) const { return inFlight_.contains(key); }
+    bool empty() const { return inFlight_.isEmpty(); }
 
 private:
     static QCoro::Task<> launch(QString key, std::function<QCoro::Task<>()> start,

@@ -3,6 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/discard_widget.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/text_button.h"
@@ -78,7 +79,7 @@ void ChiefComplaintSuggestions::refresh()
 {
     if (!cubit_)
         return;
-    delete body_;
+    discardWidget(body_);
     body_ = nullptr;
     chips_.clear();
     const auto p = Qv2Palette::of(this);
@@ -111,7 +112,7 @@ void ChiefComplaintSuggestions::refresh()
     } else {
         const auto& complaints = std::get<ChiefComplaintsLoaded>(state).complaints;
         if (complaints.isEmpty()) {
-            delete body;
+            discardWidget(body);
             setVisible(false);
             updateGeometry();
             return;

@@ -3,6 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/discard_widget.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/wrap_layout.h"
@@ -333,7 +334,7 @@ void ClinicalChipsInput::rebuild()
     const auto& l = AppLocalizations::of(locale());
     const auto pal = Qv2Palette::of(this);
     while (auto* item = chips_->takeAt(0)) {
-        delete item->widget();
+        discardWidget(item->widget());
         delete item;
     }
     for (int i = 0; i < items_.size(); ++i) {
@@ -354,7 +355,7 @@ void ClinicalChipsInput::rebuild()
     add->update();
 
     while (auto* item = suggestions_->takeAt(0)) {
-        delete item->widget();
+        discardWidget(item->widget());
         delete item;
     }
     if (cubit_) {

@@ -3,6 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/discard_widget.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/text_button.h"
 #include "core/widgets/wrap_layout.h"
@@ -115,7 +116,7 @@ QString ClinicalComponentField::errorText() const
 
 void ClinicalComponentField::rebuild()
 {
-    delete content_;
+    discardWidget(content_);
     content_ = new QWidget(this);
     label_ = nullptr;
     labelRow_ = nullptr;

@@ -5,6 +5,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
 #include "core/time/clock.h"
+#include "core/widgets/discard_widget.h"
 #include "core/widgets/shared_controls.h"
 #include "features/chief_complaints/presentation/bloc/chief_complaints_cubit.h"
 #include "features/chief_complaints/presentation/shared/chief_complaint_suggestions.h"
@@ -129,7 +130,7 @@ void ClinicalAgeInput::relabel()
 {
     const auto& l = AppLocalizations::of(locale());
     box_->setHint(l.clinicalAgeHint());
-    delete unit_;
+    discardWidget(unit_);
     unit_ = new SegmentedPill({.leftLabel = l.clinicalAgeYearsUnit(),
                                .rightLabel = l.clinicalAgeMonthsUnit(),
                                .leftSelected = !months_,
