@@ -126,6 +126,10 @@ void ClinicalInputBox::restyle()
     const auto p = Qv2Palette::of(this);
     const TextStyle style = qv2Text(this, {.size = 14, .weight = weight::medium, .color = p.text()});
     edit_->setFont(style.font(font()));
+    // The box draws the frame; the application's field frame would draw a second one inside it.
+    edit_->setStyleSheet(QStringLiteral("QLineEdit,QLineEdit:focus{background:transparent;border:none;"
+                                        "padding:0;margin:0;color:%1;}")
+                             .arg(p.text().name(QColor::HexArgb)));
     QPalette pal = edit_->palette();
     pal.setColor(QPalette::Text, p.text());
     pal.setColor(QPalette::Base, Qt::transparent);
