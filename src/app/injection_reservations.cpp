@@ -1,11 +1,15 @@
-// Reservations: the booking data layer and the tab's state holder.
+// Reservations: the booking data layer and the tab's state holder, which
+// creates the patients of check-ins through the patients feature.
 #include "app/injection.h"
 
 #include "core/auth/api_client.h"
 #include "core/services/clinic_preferences_service.h"
 #include "features/reservations/data/datasources/reservation_remote_data_source.h"
 #include "features/reservations/data/repositories/reservation_repository_impl.h"
+#include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/reservations/domain/usecases/reservation_use_cases.h"
+#include "features/reservations/presentation/bloc/booking_patient.h"
+#include "features/reservations/presentation/bloc/reservation_bloc.h"
 
 namespace orv {
 
@@ -31,6 +35,12 @@ void registerReservationServices(ServiceLocator& s)
     useCase<UpdateReservationUseCase>(s);
     useCase<CancelReservationUseCase>(s);
     useCase<ArriveReservationUseCase>(s);
+    s.registerFactory<ReservationBloc>([](ServiceLocator& l) {
+        return std::make_shared<ReservationBloc>(
+            l.get<GetReservationsUseCase>(), l.get<CreateReservationUseCase>(), l.get<UpdateReservationUseCase>(),
+            l.get<CancelReservationUseCase>(), l.get<ArriveReservationUseCase>(),
+            bookingPatientsVia(l.get<CreatePatientUseCase>()));
+    });
 }
 
 } // namespace orv

@@ -11,6 +11,7 @@
 #include "core/widgets/shared_controls.h"
 #include "features/auth/presentation/shared/help_support_sheet.h"
 #include "features/auth/presentation/windows/login_page.h"
+#include "features/reservations/presentation/bloc/reservation_bloc.h"
 #include "support/virtual_time.h"
 
 #include <QTest>
@@ -69,6 +70,15 @@ TEST_F(SessionPagesTest, SignInScreenHasLanguageSwitchHelpAndDiagnostics)
     EXPECT_EQ(LocaleCubit(*preferences).locale().language(), QLocale::Arabic);
     QTest::mouseClick(pill, Qt::LeftButton, {}, QPoint(pill->width() / 4, pill->height() / 2));
     EXPECT_EQ(locale.locale().language(), QLocale::English);
+}
+
+// The reservations holder needs the patients feature for check-ins without a record.
+TEST_F(SessionPagesTest, TheReservationsHolderResolvesWithThePatientsFeature)
+{
+    const auto bloc = locator.get<ReservationBloc>();
+    ASSERT_NE(bloc, nullptr);
+    EXPECT_TRUE(std::holds_alternative<ReservationInitial>(bloc->state()));
+    EXPECT_NE(locator.get<ReservationBloc>(), bloc);
 }
 
 } // namespace

@@ -75,16 +75,6 @@ QList<const FakeBooking*> FakeBookings::all(qint64 clinic) const
     return out;
 }
 
-qint64 FakeBookings::addPatient(qint64 clinic, Json patient)
-{
-    const qint64 id = nextPatientId_++;
-    patient["id"] = id;
-    patients_[clinic].append(std::move(patient));
-    return id;
-}
-
-int FakeBookings::patientCount(qint64 clinic) const { return int(patients_.value(clinic).size()); }
-
 void FakeBookings::changed(const FakeBooking& booking) const
 {
     for (const auto& listener : listeners_)

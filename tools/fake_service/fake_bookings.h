@@ -38,7 +38,7 @@ struct FakeBooking {
     Json toJson() const;
 };
 
-// The bookings of every clinic, by id, and the patient records they link.
+// The bookings of every clinic, by id.
 class FakeBookings {
 public:
     // Gives the booking its id, and the next booking and call number of its
@@ -49,18 +49,13 @@ public:
     QList<const FakeBooking*> day(qint64 clinic, const QString& date) const;
     QList<const FakeBooking*> all(qint64 clinic) const;
 
-    qint64 addPatient(qint64 clinic, Json patient);
-    int patientCount(qint64 clinic) const;
-
     // Told after every change a route makes, with the booking's new form.
     void onChanged(std::function<void(const FakeBooking&)> listener) { listeners_.append(std::move(listener)); }
     void changed(const FakeBooking& booking) const;
 
 private:
     QMap<qint64, FakeBooking> bookings_;
-    QMap<qint64, QList<Json>> patients_;
     qint64 nextId_ = 9001;
-    qint64 nextPatientId_ = 7001;
     QList<std::function<void(const FakeBooking&)>> listeners_;
 };
 

@@ -149,6 +149,8 @@ Json FakePatients::patient(qint64 clinicId, qint64 patientId) const
     return Json();
 }
 
+int FakePatients::patientCount(qint64 clinicId) const { return int(clinics_.value(clinicId).patients.size()); }
+
 std::optional<QByteArray> FakePatients::storedObject(const QString& key) const
 {
     const auto it = objects_.constFind(key);

@@ -30,6 +30,7 @@ public:
     void addPatient(qint64 clinicId, Json patient);
     // The patient as stored, or null.
     Json patient(qint64 clinicId, qint64 patientId) const;
+    int patientCount(qint64 clinicId) const;
     // Bytes put under a storage key, or none.
     std::optional<QByteArray> storedObject(const QString& key) const;
 

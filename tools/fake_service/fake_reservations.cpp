@@ -43,7 +43,6 @@ FakeReservations::FakeReservations(FakeService& service, FakeBookings& bookings,
                   [this](const FakeRequest& r) { return cancel(r); });
     service.route(post, QStringLiteral("/{clinicId}/reservations/{id}/arrive/"),
                   [this](const FakeRequest& r) { return arrive(r); });
-    service.route(post, QStringLiteral("/{clinicId}/patients/"), [this](const FakeRequest& r) { return createPatient(r); });
 }
 
 QString FakeReservations::now() const { return clock_->now().toUTC().toString(Qt::ISODateWithMs); }
@@ -181,25 +180,6 @@ FakeAnswer FakeReservations::arrive(const FakeRequest& request)
     b->arrivedAt = now();
     bookings_->changed(*b);
     return FakeAnswer::json(200, b->toJson());
-}
-
-FakeAnswer FakeReservations::createPatient(const FakeRequest& request)
-{
-    if (auto refused = refuse(request, nullptr))
-        return *refused;
-    const Json& body = request.json;
-    if (!body.is_object() || !isText(body, "full_name") || !isText(body, "phone") || !isTextOrNull(body, "gender") ||
-        (body.contains("age") && !body["age"].is_null() && !body["age"].is_number_integer()))
-        return invalid();
-    Json patient = Json::object();
-    patient["id"] = 0;
-    patient["full_name"] = body["full_name"];
-    patient["phone"] = body["phone"];
-    patient["gender"] = body.contains("gender") ? body["gender"] : Json();
-    patient["age"] = body.contains("age") ? body["age"] : Json();
-    patient["date_of_birth"] = Json();
-    patient["id"] = bookings_->addPatient(*param(request, "clinicId"), patient);
-    return FakeAnswer::json(201, patient);
 }
 
 void addDemoBookings(FakeBookings& bookings, const QDate& today)

@@ -10,8 +10,8 @@ class FakeSession;
 
 // The booking routes of a clinic over FakeBookings: the day's list, create
 // (answered with the queue entry), edit, cancel and check-in, refused by
-// state as the service does. Also creates patient records, which a
-// check-in of a booking without one needs first.
+// state as the service does. The patient record a check-in without one needs
+// first comes from the patients routes (FakePatients).
 class FakeReservations {
 public:
     // With a session, every route needs a valid access token.
@@ -25,7 +25,6 @@ private:
     FakeAnswer update(const FakeRequest& request);
     FakeAnswer cancel(const FakeRequest& request);
     FakeAnswer arrive(const FakeRequest& request);
-    FakeAnswer createPatient(const FakeRequest& request);
     FakeBooking* booking(const FakeRequest& request);
     QString now() const;
 

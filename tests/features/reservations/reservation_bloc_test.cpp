@@ -1,5 +1,8 @@
 #include "features/reservations/presentation/bloc/reservation_bloc.h"
 
+#include "features/patients/domain/usecases/patient_use_cases.h"
+#include "features/reservations/presentation/bloc/booking_patient.h"
+
 #include "features/reservations/reservation_service_fixture.h"
 
 #include "core/network/http_client.h"
@@ -12,28 +15,16 @@ using namespace std::chrono_literals;
 const QString kDay = QStringLiteral("2026-03-02");
 const QString kNextDay = QStringLiteral("2026-03-03");
 
-// The tab's holder over the real use cases and repository, against the local
-// service. Patient records are created with a plain POST, as the patients
-// feature does.
+// The tab's holder over the real use cases and repositories (patients are
+// created through the patients feature), against the local service.
 class ReservationBlocTest : public test::ReservationServiceFixture {
 protected:
     void SetUp() override
     {
         ReservationServiceFixture::SetUp();
-        createPatient = [this](std::optional<int> age, QString fullName, QString gender,
-                               QString phone) -> QCoro::Task<Result<qint64>> {
-            ages << age;
-            Json body{{"full_name", toStd(fullName)}, {"phone", toStd(phone)}, {"gender", toStd(gender)}};
-            if (age)
-                body["age"] = *age;
-            body["date_of_birth"] = nullptr;
-            QString path = QStringLiteral("/11/patients/");
-            RequestBody payload = std::move(body);
-            auto answer = co_await api->http().post(std::move(path), std::move(payload));
-            ++patientAnswers;
-            if (!answer)
-                co_return fail(Failure{FailureKind::Server, QStringLiteral("unexpected")});
-            co_return answer->data["id"].get<qint64>();
+        viaPatients = bookingPatientsVia(std::make_shared<CreatePatientUseCase>(patientRepository));
+        createPatient = [this](std::optional<int> age, QString fullName, QString gender, QString phone) {
+            return createCounted(age, std::move(fullName), std::move(gender), std::move(phone));
         };
         bloc = std::make_unique<ReservationBloc>(
             std::make_shared<GetReservationsUseCase>(repository), std::make_shared<CreateReservationUseCase>(repository),
@@ -80,6 +71,15 @@ protected:
                                           QStringLiteral("male"), std::nullopt};
     }
 
+    QCoro::Task<Result<qint64>> createCounted(std::optional<int> age, QString fullName, QString gender, QString phone)
+    {
+        ages << age;
+        Result<qint64> created = co_await viaPatients(age, std::move(fullName), std::move(gender), std::move(phone));
+        ++patientAnswers;
+        co_return created;
+    }
+
+    CreateBookingPatient viaPatients;
     CreateBookingPatient createPatient;
     QList<std::optional<int>> ages;
     int patientAnswers = 0;
@@ -236,11 +236,11 @@ TEST_F(ReservationBlocTest, ACheckInCreatesOnePatientRecordAcrossAFailedArriveAn
     waitUntil([this] { return loaded()->actionError.has_value(); });
     EXPECT_EQ(loaded()->actionError, (Failure{FailureKind::Server, QStringLiteral("BUSY")}));
     EXPECT_TRUE(loaded()->mutatingIds.isEmpty());
-    EXPECT_EQ(bookings.patientCount(11), 1);
+    EXPECT_EQ(patients.patientCount(11), 1);
 
     bloc->add(ReservationArriveRequested{id});
     waitUntil([this] { return loaded()->reservations.first().status == ReservationStatus::present; });
-    EXPECT_EQ(bookings.patientCount(11), 1);
+    EXPECT_EQ(patients.patientCount(11), 1);
     EXPECT_EQ(service.requests().last().json, (Json{{"patient_id", *loaded()->reservations.first().patientId}}));
     EXPECT_FALSE(loaded()->actionError);
     EXPECT_EQ(ages, QList<std::optional<int>>{30});
@@ -249,7 +249,7 @@ TEST_F(ReservationBlocTest, ACheckInCreatesOnePatientRecordAcrossAFailedArriveAn
     bloc->add(ReservationArriveRequested{linked});
     waitUntil([this] { return loaded()->reservations.last().status == ReservationStatus::present; });
     EXPECT_EQ(loaded()->reservations.last().patientId, 7500);
-    EXPECT_EQ(bookings.patientCount(11), 1);
+    EXPECT_EQ(patients.patientCount(11), 1);
 }
 
 TEST_F(ReservationBlocTest, APatientRecordThatCameBackWithoutAListIsReusedByTheNextTry)
@@ -271,7 +271,7 @@ TEST_F(ReservationBlocTest, APatientRecordThatCameBackWithoutAListIsReusedByTheN
     EXPECT_TRUE(settled().mutatingIds.isEmpty());
     bloc->add(ReservationArriveRequested{id});
     waitUntil([this] { return loaded()->reservations.first().status == ReservationStatus::present; });
-    EXPECT_EQ(bookings.patientCount(11), 1);
+    EXPECT_EQ(patients.patientCount(11), 1);
     EXPECT_EQ(ages, QList<std::optional<int>>{std::nullopt});
 }
 

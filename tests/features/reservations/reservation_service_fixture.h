@@ -8,8 +8,11 @@
 #include "core/services/auth_status_notifier.h"
 #include "core/services/clinic_preferences_service.h"
 #include "core/util/api_endpoints.h"
+#include "features/patients/data/datasources/patient_remote_data_source.h"
+#include "features/patients/data/repositories/patient_repository_impl.h"
 #include "demo_accounts.h"
 #include "fake_bookings.h"
+#include "fake_patients.h"
 #include "fake_reservations.h"
 #include "fake_service.h"
 #include "fake_session.h"
@@ -38,6 +41,8 @@ protected:
         api = std::make_unique<ApiClient>(tokens, status, HttpClientOptions{service.baseUrl()}, clientTime, clientTime);
         remote = std::make_shared<ReservationRemoteDataSourceImpl>(api->http());
         repository = std::make_shared<ReservationRepositoryImpl>(remote, preferences);
+        patientRepository = std::make_shared<PatientRepositoryImpl>(
+            std::make_shared<PatientRemoteDataSourceImpl>(api->http(), clientTime), preferences);
         selectClinic(11);
     }
 
@@ -88,6 +93,7 @@ protected:
     fake::FakeSession session{service};
     fake::FakeBookings bookings;
     fake::FakeReservations reservations{service, bookings, &session};
+    fake::FakePatients patients{service, &session};
     MemoryAuthLocalDataSource tokens;
     AuthStatusNotifier status;
     std::unique_ptr<ApiClient> api;
@@ -95,6 +101,7 @@ protected:
     std::shared_ptr<ClinicPreferencesService> preferences = std::make_shared<ClinicPreferencesService>(*store);
     std::shared_ptr<ReservationRemoteDataSourceImpl> remote;
     std::shared_ptr<ReservationRepositoryImpl> repository;
+    std::shared_ptr<PatientRepositoryImpl> patientRepository;
 };
 
 } // namespace orv::test
