@@ -18,8 +18,10 @@
 #include "core/services/auth_status_notifier.h"
 #include "core/services/clinic_preferences_service.h"
 #include "core/services/device_info_service.h"
+#include "features/active_visit/active_visit_injection.h"
 #include "features/clinic_members/clinic_members_registration.h"
 #include "features/clinic_roles/clinic_roles_registration.h"
+#include "features/medicine/medicine_injection.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -80,6 +82,8 @@ void registerServices(ServiceLocator& s)
     registerReservationServices(s);
     registerClinicalListServices(s);
     registerPatientServices(s);
+    registerActiveVisitServices(s);
+    registerMedicineServices(s);
     registerPages(s);
 }
 

@@ -26,6 +26,12 @@ void registerSessionServices(ServiceLocator& s)
     s.registerLazySingleton<SessionEnvironment>([](ServiceLocator&) {
         return std::make_shared<SessionEnvironment>(SessionEnvironment{ApiClient::defaultOptions()});
     });
+    // Features take the session's timer source from the container, so a test
+    // that registers its own environment runs them in its time.
+    s.registerFactory<TimerSource>([](ServiceLocator& l) {
+        auto env = l.get<SessionEnvironment>();
+        return std::shared_ptr<TimerSource>(env, env->timers);
+    });
     s.registerLazySingleton<AuthLocalDataSource>([](ServiceLocator& l) {
         return std::make_shared<AuthLocalDataSourceImpl>(l.get<SecureStore>());
     });

@@ -37,5 +37,10 @@ class FakeClinicalLists;
 // Allergens and chronic diseases with some choices, and each demo clinic's
 // common complaints in both languages (one without an Arabic name).
 void addDemoClinicalLists(FakeClinicalLists& lists);
+class FakePrescriptions;
+
+// On the first demo patient of each clinic: a signed prescription on an
+// earlier visit and a draft on the open visit.
+void addDemoPrescriptions(FakePrescriptions& prescriptions);
 
 } // namespace orv::fake

@@ -92,6 +92,17 @@ std::optional<qint64> FakeSession::userForAccessToken(const QString& token) cons
     return it->userId;
 }
 
+bool FakeSession::isPhysician(qint64 userId) const
+{
+    for (const auto& user : users_) {
+        if (user.id == userId) {
+            const auto it = user.account.find("is_physician");
+            return it != user.account.end() && it->is_boolean() && it->get<bool>();
+        }
+    }
+    return false;
+}
+
 std::expected<qint64, FakeAnswer> FakeSession::authenticate(const FakeRequest& request) const
 {
     const auto token = request.bearerToken();

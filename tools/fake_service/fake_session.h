@@ -45,6 +45,8 @@ public:
     // the 401 answer; for routes that need a signed-in user.
     std::expected<qint64, FakeAnswer> authenticate(const FakeRequest& request) const;
     std::optional<qint64> userForAccessToken(const QString& token) const;
+    // The "is_physician" of the user's account; false for an unknown user.
+    bool isPhysician(qint64 userId) const;
 
     struct UserRecord {
         qint64 id = 0;

@@ -5,6 +5,8 @@
 #include "fake_reservations.h"
 #include "fake_clinical_lists.h"
 #include "fake_patients.h"
+#include "fake_medicine.h"
+#include "fake_prescriptions.h"
 #include "fake_service.h"
 #include "fake_session.h"
 
@@ -47,6 +49,9 @@ int main(int argc, char** argv)
     orv::fake::FakeBookings bookings;
     orv::fake::FakeReservations reservations(service, bookings, &session);
     orv::fake::FakePatients patients(service, &session);
+    orv::fake::FakePrescriptions prescriptions(service, &session);
+    orv::fake::FakeMedicine medicine(service, &session);
+    prescriptions.setDrugNames([&medicine](qint64 id) { return medicine.nameOf(id); });
     if (parser.isSet(demoOption)) {
         orv::fake::addDemoAccounts(session);
         orv::fake::addDemoClinicalData(clinical);
@@ -54,6 +59,8 @@ int main(int argc, char** argv)
         orv::fake::addDemoClinicalLists(clinicalLists);
         orv::fake::addDemoAdministration(administration, session);
         orv::fake::addDemoBookings(bookings, QDate::currentDate());
+        orv::fake::addDemoPrescriptions(prescriptions);
+        orv::fake::addDemoMedicines(medicine);
         // Keeps the client's silence watchdog of live channels satisfied.
         service.setSocketHeartbeat(std::chrono::seconds(30));
     }

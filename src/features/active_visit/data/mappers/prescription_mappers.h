@@ -1,0 +1,24 @@
+#pragma once
+#include "features/active_visit/data/models/prescription_model.h"
+#include "features/active_visit/domain/entities/prescription.h"
+
+#include <QDateTime>
+
+#include <optional>
+
+namespace orv {
+
+// An ISO 8601 date-time of the service: with "Z", "+03:00" or "+0300", or
+// without a zone (then local time). None when the text is not one.
+std::optional<QDateTime> parseServiceDateTime(const QString& text);
+
+namespace PrescriptionLineItemModelMapper {
+PrescriptionLineItem toEntity(const PrescriptionLineItemModel& model);
+}
+namespace PrescriptionModelMapper {
+// Throws JsonFormatError when "created_at" is not a date-time; the other
+// times are dropped when they do not read.
+Prescription toEntity(const PrescriptionModel& model);
+} // namespace PrescriptionModelMapper
+
+} // namespace orv

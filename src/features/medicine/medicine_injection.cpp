@@ -1,0 +1,35 @@
+#include "features/medicine/medicine_injection.h"
+
+#include "features/medicine/data/datasources/medicine_remote_data_source.h"
+#include "features/medicine/data/repositories/medicine_repository_impl.h"
+#include "features/medicine/domain/usecases/medicine_use_cases.h"
+#include "features/medicine/presentation/bloc/medicine_search_cubit.h"
+
+#include "core/auth/api_client.h"
+#include "core/di/service_locator.h"
+
+namespace orv {
+
+void registerMedicineServices(ServiceLocator& s)
+{
+    s.registerLazySingleton<MedicineRemoteDataSource>([](ServiceLocator& l) {
+        return std::make_shared<MedicineRemoteDataSourceImpl>(l.get<ApiClient>()->http());
+    });
+    s.registerLazySingleton<MedicineRepository>([](ServiceLocator& l) {
+        return std::make_shared<MedicineRepositoryImpl>(l.get<MedicineRemoteDataSource>());
+    });
+    s.registerFactory<SearchMedicinesUseCase>([](ServiceLocator& l) {
+        return std::make_shared<SearchMedicinesUseCase>(l.get<MedicineRepository>());
+    });
+    s.registerFactory<CheckDrugInteractionsUseCase>([](ServiceLocator& l) {
+        return std::make_shared<CheckDrugInteractionsUseCase>(l.get<MedicineRepository>());
+    });
+    s.registerFactory<MedicineSearchCubit>([](ServiceLocator& l) {
+        // The timer source outlives the cubit: it is held with it.
+        auto timers = l.get<TimerSource>();
+        auto* cubit = new MedicineSearchCubit(l.get<SearchMedicinesUseCase>(), *timers);
+        return std::shared_ptr<MedicineSearchCubit>(cubit, [timers](MedicineSearchCubit* c) { delete c; });
+    });
+}
+
+} // namespace orv
