@@ -56,6 +56,7 @@ TEST(PrescribingWiring, TheContainerReachesTheDemoPrescriptionsAndCatalogue)
     ASSERT_TRUE(found) << found.error().code.toStdString();
     ASSERT_EQ(found->size(), 2);
     EXPECT_EQ(found->at(0).status(), PrescriptionStatus::Signed);
+    EXPECT_EQ(found->at(0).visitId, 11011); // the closed visit the patient data lists
     EXPECT_EQ(found->at(1).status(), PrescriptionStatus::Draft);
     EXPECT_EQ(found->at(1).visitId, 11010);
 

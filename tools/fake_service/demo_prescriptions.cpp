@@ -25,8 +25,9 @@ void addDemoPrescriptions(FakePrescriptions& prescriptions)
     for (const qint64 clinic : kDemoClinicIds) {
         const qint64 patient = demoPatientIds(clinic).first();
         const qint64 openVisit = patient * 10;
-        const qint64 earlierVisit = openVisit - 1;
-        const QDateTime earlier = now.addDays(-14);
+        // The demo patient's closed visit of an hour ago, as the patient data lists it.
+        const qint64 earlierVisit = openVisit + 1;
+        const QDateTime earlier = now.addSecs(-3600 + 300);
         prescriptions.add(clinic, patient, earlierVisit,
                           Json::array({line("Amoxicillin 500 mg", "1 capsule", "capsule", "three_times_daily", "7 days",
                                             "After food"),

@@ -178,6 +178,38 @@ FakeAnswer FakePrescriptions::list(const FakeRequest& request) const
     return FakeAnswer::json(200, std::move(out));
 }
 
+std::optional<Json> FakePrescriptions::requestedLines(const FakeRequest& request)
+{
+    if (!request.json.is_object() || !request.json.contains("line_items"))
+        return std::nullopt;
+    qint64 nextLine = nextLineId_;
+    auto lines = lineItems(request.json["line_items"], nextLine);
+    if (lines)
+        nextLineId_ = nextLine;
+    return lines;
+}
+
+std::expected<FakePrescriptions::Stored*, FakeAnswer> FakePrescriptions::physicianEdit(const FakeRequest& request)
+{
+    const auto who = caller(request);
+    if (!who)
+        return std::unexpected(who.error());
+    const auto target = addressed(request);
+    if (!target)
+        return target;
+    if (!who->physician)
+        return std::unexpected(FakeAnswer::error(403, "PRESCRIPTION_DOCTOR_REQUIRED"));
+    return target;
+}
+
+std::expected<FakePrescriptions::Stored*, FakeAnswer> FakePrescriptions::editableDraft(const FakeRequest& request)
+{
+    const auto target = physicianEdit(request);
+    if (target && (!(*target)->json["signed_at"].is_null() || !(*target)->json["revoked_at"].is_null()))
+        return std::unexpected(FakeAnswer::error(400, "PRESCRIPTION_ALREADY_SIGNED"));
+    return target;
+}
+
 FakeAnswer FakePrescriptions::create(const FakeRequest& request)
 {
     const auto who = caller(request);
@@ -188,13 +220,9 @@ FakeAnswer FakePrescriptions::create(const FakeRequest& request)
         return FakeAnswer::error(404, "VISIT_NOT_FOUND");
     if (!who->physician)
         return FakeAnswer::error(403, "PRESCRIPTION_DOCTOR_REQUIRED");
-    qint64 nextLine = nextLineId_;
-    const auto lines = request.json.is_object() && request.json.contains("line_items")
-                           ? lineItems(request.json["line_items"], nextLine)
-                           : std::nullopt;
+    const auto lines = requestedLines(request);
     if (!lines)
         return FakeAnswer::error(400, "VALIDATION_ERROR");
-    nextLineId_ = nextLine;
     const qint64 id = nextId_++;
     Stored stored{*idParam(request, "clinicId"), *idParam(request, "patientId"), *visit, who->userId, Json(), {}};
     stored.json = Json{{"id", id},           {"visit", *visit},    {"created_by", who->userId},
@@ -206,55 +234,32 @@ FakeAnswer FakePrescriptions::create(const FakeRequest& request)
 
 FakeAnswer FakePrescriptions::update(const FakeRequest& request)
 {
-    const auto who = caller(request);
-    if (!who)
-        return who.error();
-    const auto target = addressed(request);
+    const auto target = editableDraft(request);
     if (!target)
         return target.error();
-    if (!who->physician)
-        return FakeAnswer::error(403, "PRESCRIPTION_DOCTOR_REQUIRED");
     Stored& s = **target;
-    if (!s.json["signed_at"].is_null() || !s.json["revoked_at"].is_null())
-        return FakeAnswer::error(400, "PRESCRIPTION_ALREADY_SIGNED");
-    qint64 nextLine = nextLineId_;
-    const auto lines = request.json.is_object() && request.json.contains("line_items")
-                           ? lineItems(request.json["line_items"], nextLine)
-                           : std::nullopt;
+    const auto lines = requestedLines(request);
     if (!lines)
         return FakeAnswer::error(400, "VALIDATION_ERROR");
-    nextLineId_ = nextLine;
     s.json["line_items"] = *lines;
     return answer(200, s.json);
 }
 
 FakeAnswer FakePrescriptions::signRoute(const FakeRequest& request)
 {
-    const auto who = caller(request);
-    if (!who)
-        return who.error();
-    const auto target = addressed(request);
+    const auto target = editableDraft(request);
     if (!target)
         return target.error();
-    if (!who->physician)
-        return FakeAnswer::error(403, "PRESCRIPTION_DOCTOR_REQUIRED");
     Stored& s = **target;
-    if (!s.json["signed_at"].is_null() || !s.json["revoked_at"].is_null())
-        return FakeAnswer::error(400, "PRESCRIPTION_ALREADY_SIGNED");
     sign(s, clock_->now());
     return answer(200, s.json);
 }
 
 FakeAnswer FakePrescriptions::revoke(const FakeRequest& request)
 {
-    const auto who = caller(request);
-    if (!who)
-        return who.error();
-    const auto target = addressed(request);
+    const auto target = physicianEdit(request);
     if (!target)
         return target.error();
-    if (!who->physician)
-        return FakeAnswer::error(403, "PRESCRIPTION_DOCTOR_REQUIRED");
     Stored& s = **target;
     if (!s.json["revoked_at"].is_null())
         return FakeAnswer::error(400, "PRESCRIPTION_ALREADY_REVOKED");

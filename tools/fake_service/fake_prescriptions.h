@@ -62,6 +62,12 @@ private:
     // The stored prescription the path names, or the 404.
     std::expected<Stored*, FakeAnswer> addressed(const FakeRequest& request);
     std::optional<Json> lineItems(const Json& requested, qint64& nextLineId) const;
+    // The request's "line_items" with fresh line ids; none when absent or malformed.
+    std::optional<Json> requestedLines(const FakeRequest& request);
+    // The addressed prescription when a physician is signed in.
+    std::expected<Stored*, FakeAnswer> physicianEdit(const FakeRequest& request);
+    // As physicianEdit, and the prescription is still a draft.
+    std::expected<Stored*, FakeAnswer> editableDraft(const FakeRequest& request);
     void sign(Stored& stored, const QDateTime& at);
 
     FakeAnswer answer(int status, const Json& prescription) const;
