@@ -56,6 +56,8 @@ function(orv_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   orv_apply_defaults(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  # The developer gallery links every library, so views of any area can join it.
+  set_property(GLOBAL APPEND PROPERTY ORV_LIBRARIES ${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   if(ARG_WIDGETS)
     target_precompile_headers(${name} REUSE_FROM orv_widgets_pch)

@@ -11,7 +11,9 @@
 #include "core/clinical/engine_stack.h"
 #include "core/clinical/session/app_clinical_http.h"
 #include "core/platform/platform_info.h"
+#include "core/platform/preference_store.h"
 #include "core/services/auth_status_notifier.h"
+#include "core/services/clinic_preferences_service.h"
 #include "demo_accounts.h"
 #include "fake_clinical.h"
 #include "fake_service.h"
@@ -206,7 +208,9 @@ int run()
     tokens.accessToken = ready->tokens.accessToken;
     tokens.refreshToken = ready->tokens.refreshToken;
     AuthStatusNotifier status;
-    ApiClient api(tokens, status, HttpClientOptions{ready->baseUrl, 30s, 30s, 30s});
+    MemoryPreferenceStore preferences;
+    ClinicPreferencesService clinicPrefs(preferences);
+    ApiClient api(tokens, status, clinicPrefs, HttpClientOptions{ready->baseUrl, 30s, 30s, 30s});
     AppClinicalHttp http(api.http());
     EngineStack stack(platform, http, QtTimerSource::instance(), SystemClock::instance());
 

@@ -36,9 +36,10 @@ void registerSessionServices(ServiceLocator& s)
         return std::make_shared<AuthLocalDataSourceImpl>(l.get<SecureStore>());
     });
     s.registerLazySingleton<ApiClient>([](ServiceLocator& l) {
-        // The client keeps references: the container holds all three for good.
+        // The client keeps references: the container holds all four for good.
         const auto env = l.get<SessionEnvironment>();
-        return std::make_shared<ApiClient>(*l.get<AuthLocalDataSource>(), *l.get<AuthStatusNotifier>(), env->api,
+        return std::make_shared<ApiClient>(*l.get<AuthLocalDataSource>(), *l.get<AuthStatusNotifier>(),
+                                           *l.get<ClinicPreferencesService>(), env->api,
                                            *env->timers, *env->clock);
     });
     s.registerLazySingleton<AccountRemoteDataSource>([](ServiceLocator& l) {

@@ -3,6 +3,9 @@
 #include "store_fixture.h"
 
 #include <QDir>
+#include <QTimer>
+
+#include <sqlite3.h>
 
 using namespace orv;
 using namespace orv::clinical;
@@ -209,4 +212,25 @@ TEST_F(OutboxStoreTest, MalformedStoredValueOrStatusFailsTheRead)
     }));
     settle(database->db());
     EXPECT_EQ(watch->errors, 2);
+}
+
+// Another reader of the file (a backup, a support copy, a second process)
+// holding a read transaction: the write waits for it and succeeds.
+TEST_F(OutboxStoreTest, EnqueueWaitsForAnotherReaderOfTheFile)
+{
+    awaitOrThrow(store.enqueue(entry(QStringLiteral("first")), ten));
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(database->db().filePath()).constData(), &reader, SQLITE_OPEN_READONLY,
+                              nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM outbox_entries;", nullptr, nullptr, nullptr), SQLITE_OK);
+    bool released = false;
+    QTimer::singleShot(300, [&] {
+        released = sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    });
+
+    EXPECT_NO_THROW(awaitOrThrow(store.enqueue(entry(QStringLiteral("second")), ten)));
+    EXPECT_TRUE(released);
+    EXPECT_EQ(due(ten), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+    sqlite3_close_v2(reader);
 }

@@ -31,7 +31,7 @@ struct SignedInService {
         const auto pair = session.signIn(QString::fromLatin1(fake::kDemoOneClinicPhone));
         tokens.accessToken = pair.accessToken;
         tokens.refreshToken = pair.refreshToken;
-        api = std::make_unique<ApiClient>(tokens, status,
+        api = std::make_unique<ApiClient>(tokens, status, *preferences,
                                           HttpClientOptions{service.baseUrl(), std::chrono::milliseconds(3000),
                                                             std::chrono::milliseconds(3000),
                                                             std::chrono::milliseconds(3000)});

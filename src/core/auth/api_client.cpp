@@ -6,12 +6,13 @@
 
 namespace orv {
 
-ApiClient::ApiClient(AuthLocalDataSource& tokens, AuthStatusNotifier& status, HttpClientOptions options,
+ApiClient::ApiClient(AuthLocalDataSource& tokens, AuthStatusNotifier& status, ClinicPreferencesService& clinicPrefs,
+                     HttpClientOptions options,
                      TimerSource& timers, const Clock& clock)
     : http_(std::make_unique<HttpClient>(options, timers)), bare_(std::make_unique<HttpClient>(options, timers))
 {
-    http_->addInterceptor(std::make_shared<AuthInterceptor>(tokens));
-    http_->addInterceptor(std::make_shared<RefreshInterceptor>(tokens, status, *http_, *bare_));
+    http_->addInterceptor(std::make_shared<AuthInterceptor>(tokens, status));
+    http_->addInterceptor(std::make_shared<RefreshInterceptor>(tokens, status, clinicPrefs, *http_, *bare_));
     http_->addInterceptor(makeLoggingInterceptor(clock));
 }
 

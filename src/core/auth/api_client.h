@@ -9,6 +9,7 @@ namespace orv {
 
 class AuthLocalDataSource;
 class AuthStatusNotifier;
+class ClinicPreferencesService;
 
 // The one configured REST client of the process. Data sources send through
 // http() with paths relative to the API base address; the access token, the
@@ -16,7 +17,10 @@ class AuthStatusNotifier;
 // Errors reach the caller unconverted.
 class ApiClient {
 public:
-    ApiClient(AuthLocalDataSource& tokens, AuthStatusNotifier& status, HttpClientOptions options = defaultOptions(),
+    // A forced sign-out ends the session as a sign-out does: tokens and the
+    // clinic preferences go, so the next user inherits nothing.
+    ApiClient(AuthLocalDataSource& tokens, AuthStatusNotifier& status, ClinicPreferencesService& clinicPrefs,
+              HttpClientOptions options = defaultOptions(),
               TimerSource& timers = QtTimerSource::instance(), const Clock& clock = SystemClock::instance());
     ~ApiClient();
     ApiClient(const ApiClient&) = delete;

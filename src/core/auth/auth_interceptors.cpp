@@ -2,6 +2,7 @@
 
 #include "core/auth/auth_local_data_source.h"
 #include "core/services/auth_status_notifier.h"
+#include "core/services/clinic_preferences_service.h"
 
 #include <QCoroFuture>
 
@@ -26,10 +27,20 @@ Json refreshBody(const QString& refreshToken)
     return Json{{"refresh_token", toStd(refreshToken)}};
 }
 
+// A refresh that never reached a working service: the waiting requests report
+// that, not an expired session.
+bool isUnreachable(const HttpError& e)
+{
+    if (e.response)
+        return e.response->status >= 500;
+    return e.kind != HttpErrorKind::Cancel && e.kind != HttpErrorKind::Unknown;
+}
+
 } // namespace
 
 QCoro::Task<std::expected<RequestOptions, HttpError>> AuthInterceptor::onRequest(RequestOptions options)
 {
+    options.extras.insert(QLatin1String(kSession), status_->generation());
     if (const auto token = co_await tokens_->readToken())
         options.headers.set(kAuthorization, bearer(*token));
     co_return options;
@@ -44,6 +55,11 @@ QCoro::Task<HttpResult> RefreshInterceptor::onError(HttpError error)
     if (error.request.path.startsWith(QLatin1String("/auth/otp/")))
         co_return std::unexpected(std::move(error));
 
+    // Sent before the last sign-in or sign-out: its session is gone, and the
+    // stored token, if any, belongs to the next one.
+    if (sessionEnded(error))
+        co_return std::unexpected(std::move(error));
+
     if (error.request.extras.value(QLatin1String(kRetried)).toBool()) {
         co_await forceSignOut(QStringLiteral("401 after retry with a fresh token"));
         co_return std::unexpected(std::move(error));
@@ -51,13 +67,26 @@ QCoro::Task<HttpResult> RefreshInterceptor::onError(HttpError error)
 
     // Another request may have renewed the pair while this one was under way.
     const auto stored = co_await tokens_->readToken();
+    if (sessionEnded(error))
+        co_return std::unexpected(std::move(error));
     if (stored && error.request.headers.value(kAuthorization) != bearer(*stored))
         co_return co_await retry(std::move(error), *stored);
 
-    const auto fresh = co_await inFlight_.run([this] { return refresh(); });
-    if (!fresh)
+    Renewal renewal = co_await inFlight_.run([this] { return refresh(); });
+    if (renewal.unreachable) {
+        HttpError reason = std::move(*renewal.unreachable);
+        reason.request = std::move(error.request);
+        co_return std::unexpected(std::move(reason));
+    }
+    if (!renewal.token || sessionEnded(error))
         co_return std::unexpected(std::move(error));
-    co_return co_await retry(std::move(error), *fresh);
+    co_return co_await retry(std::move(error), *renewal.token);
+}
+
+bool RefreshInterceptor::sessionEnded(const HttpError& error) const
+{
+    const QVariant sent = error.request.extras.value(QLatin1String(AuthInterceptor::kSession));
+    return sent.isValid() && sent.toULongLong() != status_->generation();
 }
 
 QCoro::Task<HttpResult> RefreshInterceptor::retry(HttpError first, QString token)
@@ -76,42 +105,51 @@ QCoro::Task<HttpResult> RefreshInterceptor::retry(HttpError first, QString token
     co_return std::move(*result);
 }
 
-QCoro::Task<std::optional<QString>> RefreshInterceptor::refresh()
+QCoro::Task<RefreshInterceptor::Renewal> RefreshInterceptor::refresh()
 {
+    const quint64 session = status_->generation();
     try {
         const auto refreshToken = co_await tokens_->readRefreshToken();
         if (!refreshToken || refreshToken->isEmpty()) {
             co_await forceSignOut(QStringLiteral("no refresh token"));
-            co_return std::nullopt;
+            co_return Renewal{};
         }
 
         const auto answer = co_await bare_->post(QStringLiteral("/auth/refresh/"), refreshBody(*refreshToken));
+        // The user signed out (and perhaps someone else in) meanwhile: the old
+        // pair must neither overwrite the new one nor sign the new user out.
+        if (status_->generation() != session)
+            co_return Renewal{};
         if (!answer) {
             const HttpError& e = answer.error();
             const int status = e.response ? e.response->status : 0;
             if (status == 401 || status == 403) {
                 co_await forceSignOut(QStringLiteral("refresh rejected (") + QString::number(status) + u')');
-            } else {
-                log_.warning(QStringLiteral("refresh transient failure (") + httpErrorKindName(e.kind)
-                             + QStringLiteral("); session kept"));
+                co_return Renewal{};
             }
-            co_return std::nullopt;
+            log_.warning(QStringLiteral("refresh transient failure (") + httpErrorKindName(e.kind)
+                         + QStringLiteral("); session kept"));
+            if (isUnreachable(e))
+                co_return Renewal{.unreachable = e};
+            co_return Renewal{};
         }
 
         const auto access = textField(answer->data, "access_token");
         const auto renewed = textField(answer->data, "refresh_token");
         if (access && renewed && co_await tokens_->saveTokens(*access, *renewed))
-            co_return access;
+            co_return Renewal{.token = access};
     } catch (...) {
     }
     log_.warning(QStringLiteral("refresh unexpected failure; session kept"));
-    co_return std::nullopt;
+    co_return Renewal{};
 }
 
 QCoro::Task<> RefreshInterceptor::forceSignOut(QString reason)
 {
     log_.warning(QStringLiteral("forced logout: ") + reason);
     co_await tokens_->deleteTokens();
+    if (const auto cleared = clinicPrefs_->clear(); !cleared)
+        log_.warning(QStringLiteral("forced logout: clinic preferences not cleared (") + cleared.error().code + u')');
     status_->setUnauthenticated();
 }
 

@@ -9,44 +9,60 @@ namespace orv {
 
 class AuthLocalDataSource;
 class AuthStatusNotifier;
+class ClinicPreferencesService;
 
-// Sends the stored access token with every request.
+// Sends the stored access token with every request and marks the request
+// with the session it was sent in.
 class AuthInterceptor final : public HttpInterceptor {
 public:
-    explicit AuthInterceptor(AuthLocalDataSource& tokens) : tokens_(&tokens) {}
+    AuthInterceptor(AuthLocalDataSource& tokens, const AuthStatusNotifier& status) : tokens_(&tokens), status_(&status) {}
 
     QCoro::Task<std::expected<RequestOptions, HttpError>> onRequest(RequestOptions options) override;
 
+    static constexpr const char* kSession = "__session";
+
 private:
     AuthLocalDataSource* tokens_;
+    const AuthStatusNotifier* status_;
 };
 
 // Answers a 401 by retrying once with a fresh access token: the stored one
 // when another request already renewed the pair, otherwise the result of one
 // refresh shared by every request waiting for it. A rejected session signs
-// the user out.
+// the user out. A request whose session has ended meanwhile is never retried
+// under the next one; a refresh that could not reach the service fails the
+// waiting requests with its own transport error.
 class RefreshInterceptor final : public HttpInterceptor {
 public:
     // `main` carries retries through the whole chain again; `bare` has no
     // interceptors and sends only the refresh.
-    RefreshInterceptor(AuthLocalDataSource& tokens, AuthStatusNotifier& status, HttpClient& main, HttpClient& bare)
-        : tokens_(&tokens), status_(&status), main_(&main), bare_(&bare) {}
+    RefreshInterceptor(AuthLocalDataSource& tokens, AuthStatusNotifier& status, ClinicPreferencesService& clinicPrefs,
+                       HttpClient& main, HttpClient& bare)
+        : tokens_(&tokens), status_(&status), clinicPrefs_(&clinicPrefs), main_(&main), bare_(&bare) {}
 
     QCoro::Task<HttpResult> onError(HttpError error) override;
 
     static constexpr const char* kRetried = "__retried";
 
 private:
+    struct Renewal {
+        // The new access token, or none when the session could not be renewed.
+        std::optional<QString> token;
+        // Why the service could not be reached, when that was the reason.
+        std::optional<HttpError> unreachable;
+    };
+
     QCoro::Task<HttpResult> retry(HttpError first, QString token);
-    // The new access token, or none when the session could not be renewed.
-    QCoro::Task<std::optional<QString>> refresh();
+    QCoro::Task<Renewal> refresh();
+    bool sessionEnded(const HttpError& error) const;
     QCoro::Task<> forceSignOut(QString reason);
 
     AuthLocalDataSource* tokens_;
     AuthStatusNotifier* status_;
+    ClinicPreferencesService* clinicPrefs_;
     HttpClient* main_;
     HttpClient* bare_;
-    SingleFlight<std::optional<QString>> inFlight_;
+    SingleFlight<Renewal> inFlight_;
     Logger log_{QStringLiteral("Auth")};
 };
 

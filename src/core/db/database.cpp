@@ -44,6 +44,9 @@ private:
             sqlite3_close_v2(db);
             throw SqliteError(rc & 0xff, rc, message);
         }
+        // Another reader of the file (a backup, a copy for support, a second
+        // process) makes a write wait for it instead of failing at once.
+        sqlite3_busy_timeout(db, Database::kBusyTimeoutMs);
         try {
             Connection c(db);
             c.executeScript("BEGIN IMMEDIATE");

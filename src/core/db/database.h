@@ -43,6 +43,9 @@ public:
 
     const QString& filePath() const;
 
+    // How long a statement waits for another connection's lock on the file.
+    static constexpr int kBusyTimeoutMs = 5000;
+
     // Runs a job that only reads; nothing is announced.
     template <typename F>
     auto read(F job) -> QCoro::Task<std::invoke_result_t<F&, Connection&>>

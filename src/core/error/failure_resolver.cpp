@@ -23,6 +23,7 @@ const QHash<QStringView, Message>& codeMessages()
         {u"DOCTOR_REQUIRED", &AppLocalizations::failureDoctorRequired},
         {u"PERMISSION_DENIED", &AppLocalizations::failurePermissionDenied},
         {u"PHYSICIAN_REQUIRED", &AppLocalizations::failurePhysicianRequired},
+        {u"NOT_FOUND", &AppLocalizations::failureNotFound},
         {u"USER_NOT_FOUND", &AppLocalizations::failureUserNotFound},
         {u"PATIENT_NOT_FOUND", &AppLocalizations::failurePatientNotFound},
         {u"QUEUE_ENTRY_NOT_FOUND", &AppLocalizations::failureQueueEntryNotFound},

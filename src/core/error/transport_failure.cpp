@@ -22,7 +22,8 @@ QString codeForStatus(int status)
     case 422: return QStringLiteral("VALIDATION_ERROR");
     case 401: return QStringLiteral("INVALID_TOKEN");
     case 403: return QStringLiteral("FORBIDDEN");
-    case 404: return QStringLiteral("USER_NOT_FOUND");
+    // Whatever was asked for is missing, not necessarily the user's account.
+    case 404: return QStringLiteral("NOT_FOUND");
     case 429: return QStringLiteral("RATE_LIMITED");
     default: return QStringLiteral("unexpected");
     }

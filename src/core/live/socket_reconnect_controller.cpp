@@ -42,6 +42,8 @@ void SocketReconnectController::stop()
     if (!started_)
         return;
     started_ = false;
+    busy_ = false;
+    ++run_;
     lifecycleSub_.cancel();
     connectivitySub_.cancel();
     timer_.stop();
@@ -76,21 +78,41 @@ void SocketReconnectController::requestReconnect()
 
 QCoro::Task<> SocketReconnectController::connectStep()
 {
-    if (!started_ || terminal_)
+    if (!started_ || terminal_ || busy_)
         co_return;
-    co_await connect_();
+    co_await exclusive(connect_);
 }
 
 QCoro::Task<> SocketReconnectController::resetAndConnect()
 {
+    if (busy_)
+        co_return;
     backoffMs_ = kBaseDelayMs;
     pending_ = false;
     timer_.stop();
-    std::weak_ptr<bool> alive = alive_;
-    co_await disconnect_();
-    if (alive.expired())
-        co_return;
-    co_await connectStep();
+    const bool mine = co_await exclusive(disconnect_);
+    if (mine)
+        co_await connectStep();
+}
+
+QCoro::Task<bool> SocketReconnectController::exclusive(const Action& action)
+{
+    busy_ = true;
+    const int run = run_;
+    const std::weak_ptr<bool> alive = alive_;
+    std::exception_ptr failure;
+    try {
+        co_await action();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Gone, or stopped and started again: this step no longer owns the slot.
+    const bool current = !alive.expired() && run == run_;
+    if (current)
+        busy_ = false;
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return current;
 }
 
 void SocketReconnectController::onResumed()

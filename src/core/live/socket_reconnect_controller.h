@@ -13,7 +13,11 @@ namespace orv {
 
 // Decides when a live channel is connected again: exponential backoff with
 // jitter after failures, at once when the network returns or the application
-// resumes, never once marked terminal.
+// resumes, never once marked terminal. One connect (or reset and connect) runs
+// at a time: a timer, a network return or a resume meeting one under way
+// starts nothing, since that connect is the fresh one. Owners ignore the end
+// event of a connection they closed themselves, or the old channel's end
+// would schedule a second connect beside the new one.
 class SocketReconnectController {
 public:
     using Action = std::function<QCoro::Task<>()>;
@@ -45,11 +49,15 @@ public:
     bool started() const { return started_; }
     bool pending() const { return pending_; }
     bool terminal() const { return terminal_; }
+    // A connect or a reset and connect is under way.
+    bool connecting() const { return busy_; }
     int backoffMs() const { return backoffMs_; }
 
 private:
     QCoro::Task<> connectStep();
     QCoro::Task<> resetAndConnect();
+    // Runs one of the owner's actions as the one step under way.
+    QCoro::Task<bool> exclusive(const Action& action);
     void onConnectivity(bool online);
     void onResumed();
 
@@ -64,6 +72,10 @@ private:
     bool started_ = false;
     bool pending_ = false;
     bool terminal_ = false;
+    bool busy_ = false;
+    // Moves at every stop, so a connect of an earlier run does not free the
+    // current one.
+    int run_ = 0;
     bool online_ = true;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

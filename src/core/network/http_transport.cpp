@@ -174,6 +174,8 @@ QCoro::Task<HttpResult> HttpTransport::perform(RequestOptions options, QUrl url)
 {
     if (auto problem = insecureAddressProblem(url))
         co_return std::unexpected(makeError(HttpErrorKind::Unknown, std::move(options), *problem));
+    if (auto problem = dotSegmentProblem(url))
+        co_return std::unexpected(makeError(HttpErrorKind::Unknown, std::move(options), *problem));
     if (options.cancelToken && options.cancelToken->isCancelled())
         co_return std::unexpected(makeError(HttpErrorKind::Cancel, std::move(options), QStringLiteral("cancelled")));
 

@@ -27,4 +27,14 @@ std::optional<QString> insecureAddressProblem(const QUrl& url)
     return QStringLiteral("unsupported scheme \"%1\"").arg(scheme);
 }
 
+std::optional<QString> dotSegmentProblem(const QUrl& url)
+{
+    // The encoded form keeps "%2F" inside its segment; "%2E" already reads ".".
+    const QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'));
+    for (const QString& segment : segments)
+        if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+            return QStringLiteral("refusing a path with a \"%1\" segment").arg(segment);
+    return std::nullopt;
+}
+
 } // namespace orv

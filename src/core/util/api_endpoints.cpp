@@ -10,10 +10,16 @@ namespace orv {
 namespace {
 
 // A piece of a path: a fixed word of the table, an integer id, or a value
-// that becomes one encoded segment.
+// that becomes one encoded segment. "." and ".." are encoded too, so a value
+// never reads as a step up the path (the client refuses to send those).
 QString piece(const char* word) { return QString::fromLatin1(word); }
 QString piece(qint64 id) { return QString::number(id); }
-QString piece(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+QString piece(const QString& value)
+{
+    if (value == u'.' || value == QStringLiteral(".."))
+        return QString(value).replace(u'.', QStringLiteral("%2E"));
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
 
 template <typename... Pieces>
 QString path(const Pieces&... pieces)

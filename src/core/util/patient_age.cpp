@@ -1,5 +1,7 @@
 #include "core/util/patient_age.h"
 
+#include "core/l10n/digit_localization.h"
+
 #include <cmath>
 
 namespace orv {
@@ -7,7 +9,8 @@ namespace orv {
 std::optional<int> parsePatientAge(const QString& text)
 {
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
+    // An age typed on an Arabic or Persian keyboard counts like ASCII digits.
+    const double value = latinizeDigits(text).trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     const double rounded = std::round(value);

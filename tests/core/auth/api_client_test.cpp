@@ -4,7 +4,9 @@
 #include "core/auth/log_capture.h"
 #include "core/logging/app_log.h"
 #include "core/logging/log_redactor.h"
+#include "core/platform/preference_store.h"
 #include "core/services/auth_status_notifier.h"
+#include "core/services/clinic_preferences_service.h"
 #include "fake_service.h"
 #include "fake_session.h"
 #include "support/task_runner.h"
@@ -33,7 +35,7 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(service.listen());
-        client = std::make_unique<ApiClient>(tokens, status, options(), clientTime, clientTime);
+        client = std::make_unique<ApiClient>(tokens, status, clinicPrefs, options(), clientTime, clientTime);
         session.addUser(kPhone, Json{{"id", 5}, {"full_name", "Sara"}});
         signIn();
     }
@@ -43,7 +45,17 @@ public:
         const auto pair = session.signIn(kPhone);
         tokens.accessToken = pair.accessToken;
         tokens.refreshToken = pair.refreshToken;
+        ASSERT_TRUE(clinicPrefs.saveClinic(ClinicSelection{.id = 11, .name = QStringLiteral("North"), .role = QStringLiteral("doctor")}));
         status.setAuthenticated();
+    }
+
+    // A new session with nothing left of the last case: no log, scripts or warnings.
+    void signInAfresh()
+    {
+        signIn();
+        service.clearLog();
+        service.clearScripts();
+        authLog.clear();
     }
 
     HttpClientOptions options() const { return HttpClientOptions{service.baseUrl(), 30s, 30s, 30s}; }
@@ -70,6 +82,8 @@ public:
     FakeSession session{service};
     MemoryAuthLocalDataSource tokens;
     AuthStatusNotifier status;
+    MemoryPreferenceStore preferences;
+    ClinicPreferencesService clinicPrefs{preferences};
     std::unique_ptr<ApiClient> client;
     test::LogCapture authLog{QStringLiteral("Auth")};
 };
@@ -167,10 +181,7 @@ TEST_F(ApiClientTest, RejectedSessionsSignOutWithTheirReason)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        signIn();
-        service.clearLog();
-        service.clearScripts();
-        authLog.clear();
+        signInAfresh();
         c.arrange(*this);
 
         const auto result = test::await(client->http().get(kAccount));
@@ -181,6 +192,9 @@ TEST_F(ApiClientTest, RejectedSessionsSignOutWithTheirReason)
         EXPECT_EQ(authLog.messages(LogLevel::Warning), QStringList{QStringLiteral("forced logout: ") + c.reason});
         EXPECT_EQ(tokens.accessToken, std::nullopt);
         EXPECT_EQ(tokens.refreshToken, std::nullopt);
+        // The next user of the machine inherits neither the clinic nor the role.
+        EXPECT_EQ(clinicPrefs.getClinicId(), std::nullopt);
+        EXPECT_EQ(clinicPrefs.getClinicDisplay().name, std::nullopt);
         EXPECT_FALSE(status.isAuthenticated());
     }
 }
@@ -199,31 +213,102 @@ TEST_F(ApiClientTest, WrongOneTimeCodeNeitherRefreshesNorSignsOut)
     EXPECT_TRUE(status.isAuthenticated());
 }
 
-TEST_F(ApiClientTest, RefreshTimeOutKeepsTheSession)
+// A refresh that cannot reach a working service keeps the session, and the
+// waiting requests say why: the connection, not an expired session.
+TEST_F(ApiClientTest, UnreachableRefreshKeepsTheSessionAndReportsItsOwnFailure)
+{
+    struct Case {
+        const char* name;
+        FakeScript refresh;
+        HttpErrorKind kind;
+        int status;
+        QString warning;
+    } cases[] = {
+        // Answered only after the client has given up (a scripted answer, so
+        // the service does not spend the refresh token).
+        {"time-out", FakeScript{.status = 503, .delay = 1h}, HttpErrorKind::ReceiveTimeout, -1,
+         QStringLiteral("refresh transient failure (receiveTimeout); session kept")},
+        {"service down", FakeScript{.status = 503, .body = Json{{"detail", "maintenance"}}}, HttpErrorKind::BadResponse,
+         503, QStringLiteral("refresh transient failure (badResponse); session kept")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        signInAfresh();
+        session.expireAccessTokens();
+        const auto before = tokens;
+        service.script(QStringLiteral("POST"), kRefresh, c.refresh);
+        auto pending = client->http().get(kAccount);
+        waitForRequests(QStringLiteral("POST"), kRefresh, 1);
+        // Only the held answer waits for the client's time-out; an immediate
+        // one must arrive before the client's clock moves.
+        if (c.refresh.delay > 0s)
+            clientTime.advance(30s);
+
+        const auto result = test::await(std::move(pending));
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().kind, c.kind);
+        EXPECT_EQ(statusOf(result), c.status);
+        // Still the caller's own request, never retried.
+        EXPECT_EQ(result.error().request.path, kAccount);
+        EXPECT_FALSE(result.error().request.extras.contains(QStringLiteral("__retried")));
+        EXPECT_EQ(authLog.messages(LogLevel::Warning), QStringList{c.warning});
+        EXPECT_EQ(tokens.accessToken, before.accessToken);
+        EXPECT_EQ(tokens.refreshToken, before.refreshToken);
+        EXPECT_TRUE(status.isAuthenticated());
+        EXPECT_EQ(clinicPrefs.getClinicId(), 11);
+
+        // The next 401 tries a new refresh.
+        service.clearScripts();
+        const auto next = test::await(client->http().get(kAccount));
+        EXPECT_TRUE(next) << statusOf(next);
+        EXPECT_EQ(service.countOf(QStringLiteral("POST"), kRefresh), 2);
+    }
+}
+
+// A request that outlives its session (sign-out, then the next user signs
+// in) gets its own 401 and is never sent again with the next user's token.
+TEST_F(ApiClientTest, RequestFromAnEndedSessionIsNotRetriedUnderTheNextOne)
 {
     session.expireAccessTokens();
-    const auto before = tokens;
-    // The refresh is answered only after the client has given up (a scripted
-    // answer, so the service does not spend the refresh token).
-    service.script(QStringLiteral("POST"), kRefresh, FakeScript{.status = 503, .delay = 1h});
+    service.script(QStringLiteral("GET"), kAccount, FakeScript{.delay = 1s});
     auto pending = client->http().get(kAccount);
-    waitForRequests(QStringLiteral("POST"), kRefresh, 1);
-    clientTime.advance(30s);
+    waitForRequests(QStringLiteral("GET"), kAccount, 1);
+    status.setUnauthenticated();
+    signIn();
+    const QString next = QStringLiteral("Bearer ") + *tokens.accessToken;
+    serviceTime.advance(1s);
 
     const auto result = test::await(std::move(pending));
     ASSERT_FALSE(result);
     EXPECT_EQ(statusOf(result), 401);
-    EXPECT_FALSE(result.error().request.extras.contains(QStringLiteral("__retried")));
-    EXPECT_EQ(authLog.messages(LogLevel::Warning),
-              QStringList{QStringLiteral("refresh transient failure (receiveTimeout); session kept")});
-    EXPECT_EQ(tokens.accessToken, before.accessToken);
-    EXPECT_EQ(tokens.refreshToken, before.refreshToken);
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), kRefresh), 0);
+    EXPECT_FALSE(bearersOn(kAccount).contains(next));
+    // The new session is untouched.
+    EXPECT_TRUE(authLog.messages(LogLevel::Warning).isEmpty());
     EXPECT_TRUE(status.isAuthenticated());
+    EXPECT_EQ(QStringLiteral("Bearer ") + *tokens.accessToken, next);
+}
 
-    // The next 401 tries a new refresh.
-    const auto next = test::await(client->http().get(kAccount));
-    EXPECT_TRUE(next) << statusOf(next);
-    EXPECT_EQ(service.countOf(QStringLiteral("POST"), kRefresh), 2);
+// A refresh under way when the session ends neither stores the old pair over
+// the next user's nor signs the next user out.
+TEST_F(ApiClientTest, RefreshAnsweredAfterTheSessionEndedChangesNothing)
+{
+    session.expireAccessTokens();
+    service.script(QStringLiteral("POST"), kRefresh, FakeScript{.status = 401, .body = Json{{"code", "INVALID_TOKEN"}}, .delay = 1s});
+    auto pending = client->http().get(kAccount);
+    waitForRequests(QStringLiteral("POST"), kRefresh, 1);
+    status.setUnauthenticated();
+    signIn();
+    const auto nextPair = tokens;
+    serviceTime.advance(1s);
+
+    const auto result = test::await(std::move(pending));
+    EXPECT_EQ(statusOf(result), 401);
+    EXPECT_TRUE(authLog.messages(LogLevel::Warning).isEmpty());
+    EXPECT_EQ(tokens.accessToken, nextPair.accessToken);
+    EXPECT_EQ(tokens.refreshToken, nextPair.refreshToken);
+    EXPECT_TRUE(status.isAuthenticated());
+    EXPECT_EQ(clinicPrefs.getClinicId(), 11);
 }
 
 TEST_F(ApiClientTest, RefreshAnswerWithoutTheTokenPairKeepsTheSession)
@@ -309,7 +394,7 @@ TEST_F(ApiClientTest, ErrorsAreLoggedWithStatusOrNoStatus)
     ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
     const quint16 closedPort = probe.serverPort();
     probe.close();
-    ApiClient offline(tokens, status, HttpClientOptions{QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(closedPort))},
+    ApiClient offline(tokens, status, clinicPrefs, HttpClientOptions{QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(closedPort))},
                       clientTime, clientTime);
     http.clear();
     const auto result = test::await(offline.http().get(kAccount));

@@ -45,7 +45,10 @@ TEST(MapTransportError, BadResponsesByStatusAndCode)
         QString code;
         QString english;
     } cases[] = {
-        {404, Json::object(), FailureKind::Server, u"USER_NOT_FOUND"_qs, u"Account not found."_qs},
+        // A missing patient or file must not read as a missing account.
+        {404, Json::object(), FailureKind::Server, u"NOT_FOUND"_qs,
+         u"What you asked for was not found. It may have been removed."_qs},
+        {404, Json{{"code", "USER_NOT_FOUND"}}, FailureKind::Server, u"USER_NOT_FOUND"_qs, u"Account not found."_qs},
         {404, Json{{"code", "PATIENT_NOT_FOUND"}}, FailureKind::Server, u"PATIENT_NOT_FOUND"_qs, u"Patient not found."_qs},
         {401, Json{{"code", "INVALID_OTP"}}, FailureKind::Unauthorized, u"INVALID_OTP"_qs, u"Invalid verification code."_qs},
         {401, Json(), FailureKind::Unauthorized, u"INVALID_TOKEN"_qs,
@@ -139,6 +142,7 @@ TEST(FailureResolver, LanguageAndKindMessages)
     EXPECT_EQ(FailureResolver::toMessage(Failure::noToken(), ar()), u"لم تقم بتسجيل الدخول. يرجى تسجيل الدخول مجدداً."_qs);
     EXPECT_EQ(FailureResolver::toMessage(Failure::noClinicSelected(), ar()), u"لم يتم اختيار عيادة. يرجى اختيار عيادة."_qs);
     EXPECT_EQ(FailureResolver::toMessage({FailureKind::Server, u"USER_NOT_FOUND"_qs}, ar()), u"الحساب غير موجود."_qs);
+    EXPECT_EQ(FailureResolver::toMessage({FailureKind::Server, u"NOT_FOUND"_qs}, ar()), u"لم يُعثر على ما طلبته. ربما حُذف."_qs);
 
     struct Case {
         Failure failure;

@@ -126,6 +126,63 @@ TEST(SocketReconnect, ResetCancelsAnArmedTimerAndStopCancelsEverything)
     EXPECT_EQ(r.vt.pendingCount(), 0u);
 }
 
+// A connect that takes longer than the backoff: nothing that arrives while
+// it runs starts a second one beside it.
+TEST(SocketReconnect, ConnectsNeverOverlap)
+{
+    test::VirtualTime vt;
+    test::FakeRandom random;
+    random.fallbackDouble = 0.0;
+    StreamController<bool> connectivity;
+    StreamController<bool> resumed;
+    int started = 0;
+    int running = 0;
+    int mostAtOnce = 0;
+    int disconnects = 0;
+    SocketReconnectController controller(
+        [&]() -> QCoro::Task<> {
+            ++started;
+            mostAtOnce = std::max(mostAtOnce, ++running);
+            co_await vt.sleep(5s);
+            --running;
+        },
+        [&]() -> QCoro::Task<> {
+            ++disconnects;
+            co_return;
+        },
+        SocketReconnectController::Environment{&vt, &random, connectivity.stream(), resumed.stream()});
+
+    controller.start();
+    EXPECT_TRUE(controller.connecting());
+    controller.scheduleReconnect(); // e.g. the old channel's end, due after 1 s
+    vt.advance(2s);
+    connectivity.add(false);
+    connectivity.add(true);
+    resumed.add(true);
+    controller.requestReconnect();
+    vt.advance(3s);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(disconnects, 0);
+    EXPECT_FALSE(controller.connecting());
+    EXPECT_FALSE(controller.pending());
+
+    // Once it has ended, a resume resets and connects again, still one at a time.
+    resumed.add(true);
+    resumed.add(true);
+    vt.advance(5s);
+    EXPECT_EQ(started, 2);
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_EQ(mostAtOnce, 1);
+
+    // A stop ends the run: the next start connects even if an old connect
+    // is still finishing.
+    resumed.add(true);
+    controller.stop();
+    controller.start();
+    EXPECT_EQ(started, 4);
+    vt.advance(5s);
+}
+
 namespace {
 struct GateRig {
     test::VirtualTime vt;

@@ -38,6 +38,8 @@ TEST(PatientAge, ParsesRoundsAndBoundsTypedAges)
         {u"120.4"_s, 120},    {u"120.5"_s, std::nullopt}, {u"abc"_s, std::nullopt},
         {u""_s, std::nullopt}, {u"-3"_s, std::nullopt},  {u"inf"_s, std::nullopt},
         {u"nan"_s, std::nullopt}, {u"1e2"_s, 100},
+        // Arabic-Indic and Persian digits, bounded like ASCII ones.
+        {u"\u0663\u0665"_s, 35}, {u" \u06F4\u06F2 "_s, 42}, {u"\u0661\u0662\u0661"_s, std::nullopt},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(parsePatientAge(text), expected) << text.toStdString();

@@ -67,8 +67,9 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(service.listen());
-        client = std::make_unique<ApiClient>(tokens, status, HttpClientOptions{service.baseUrl(), 30s, 30s, 30s},
-                                             clientTime, clientTime);
+        client = std::make_unique<ApiClient>(tokens, status, *preferences,
+                                             HttpClientOptions{service.baseUrl(), 30s, 30s, 30s}, clientTime,
+                                             clientTime);
         session.addUser(kDoctorPhone, Json{{"id", 5}, {"full_name", "Dr. Layla"}, {"is_physician", true}});
         session.addUser(kAssistantPhone, Json{{"id", 6}, {"full_name", "Sara"}, {"is_physician", false}});
         signIn(kDoctorPhone);

@@ -5,7 +5,9 @@
 
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"
+#include "core/platform/preference_store.h"
 #include "core/services/auth_status_notifier.h"
+#include "core/services/clinic_preferences_service.h"
 #include "fake_medicine.h"
 #include "fake_service.h"
 #include "fake_session.h"
@@ -34,8 +36,9 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(service.listen());
-        client = std::make_unique<ApiClient>(tokens, status, HttpClientOptions{service.baseUrl(), 30s, 30s, 30s},
-                                             clientTime, clientTime);
+        client = std::make_unique<ApiClient>(tokens, status, clinicPrefs,
+                                             HttpClientOptions{service.baseUrl(), 30s, 30s, 30s}, clientTime,
+                                             clientTime);
         session.addUser(kPhone, Json{{"id", 5}, {"full_name", "Dr. Layla"}});
         const auto pair = session.signIn(kPhone);
         tokens.accessToken = pair.accessToken;
@@ -64,6 +67,8 @@ public:
     FakeMedicine medicine{service, &session};
     MemoryAuthLocalDataSource tokens;
     AuthStatusNotifier status;
+    MemoryPreferenceStore store;
+    ClinicPreferencesService clinicPrefs{store};
     std::unique_ptr<ApiClient> client;
     std::shared_ptr<MedicineRepository> repository;
 };

@@ -76,8 +76,8 @@ protected:
         tokens.accessToken = pair.accessToken;
         tokens.refreshToken = pair.refreshToken;
         status.setAuthenticated();
-        api = std::make_unique<ApiClient>(tokens, status, HttpClientOptions{service.baseUrl(), 30s, 30s, 30s},
-                                          clientTime, clientTime);
+        api = std::make_unique<ApiClient>(tokens, status, *clinicPrefs,
+                                          HttpClientOptions{service.baseUrl(), 30s, 30s, 30s}, clientTime, clientTime);
         ClinicSelection clinic;
         clinic.id = 11;
         clinic.name = QStringLiteral("Hassan Family Clinic");

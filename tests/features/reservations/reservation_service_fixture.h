@@ -38,7 +38,8 @@ protected:
         tokens.accessToken = pair.accessToken;
         tokens.refreshToken = pair.refreshToken;
         status.setAuthenticated();
-        api = std::make_unique<ApiClient>(tokens, status, HttpClientOptions{service.baseUrl()}, clientTime, clientTime);
+        api = std::make_unique<ApiClient>(tokens, status, *preferences, HttpClientOptions{service.baseUrl()}, clientTime,
+                                          clientTime);
         remote = std::make_shared<ReservationRemoteDataSourceImpl>(api->http());
         repository = std::make_shared<ReservationRepositoryImpl>(remote, preferences);
         patientRepository = std::make_shared<PatientRepositoryImpl>(

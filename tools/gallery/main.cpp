@@ -1,0 +1,124 @@
+// orvessa_gallery <folder> [name-filter]: renders every registered view in
+// the four looks to <folder>/<view>_<look>.png. Exits with 1 when Qt warned
+// while rendering or a view could not be written.
+// orvessa_gallery --list: the names of the views, one a line.
+#include "gallery.h"
+
+#include "core/theme/app_theme.h"
+#include "core/theme/motion.h"
+#include "core/theme/qv2_palette.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QPixmap>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+int warnings = 0;
+
+// Notices of the offscreen platform itself; they say nothing about a view.
+bool platformNotice(const QString& message)
+{
+    return message == QLatin1String("This plugin does not support propagateSizeHints()")
+        || message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"));
+}
+
+void onMessage(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (platformNotice(message))
+        return;
+    if (type != QtDebugMsg && type != QtInfoMsg)
+        ++warnings;
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+// The window with every visible dialog it owns painted where it stands.
+QImage capture(QWidget& window)
+{
+    QPixmap shot = window.grab();
+    QPainter painter(&shot);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top == &window || !top->isVisible() || !top->parentWidget() || top->parentWidget()->window() != &window)
+            continue;
+        painter.drawPixmap(top->geometry().topLeft() - window.geometry().topLeft(), top->grab());
+    }
+    painter.end();
+    return shot.toImage();
+}
+
+bool render(const orv::gallery::Entry& entry, const orv::gallery::Look& look, const QDir& out)
+{
+    orv::AppTheme::apply(orv::AppTheme::of(look.dark, look.locale()), qApp);
+    QWidget window;
+    window.setObjectName(QStringLiteral("galleryWindow"));
+    window.setLocale(look.locale());
+    window.setLayoutDirection(look.arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, orv::Qv2Palette(look.dark).mainBg());
+    window.setPalette(palette);
+    window.resize(entry.size);
+    window.show();
+    entry.build(window, look);
+    settle();
+    const QImage image = capture(window);
+    // Whatever the view opened goes with it before the next look.
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != &window && top->parentWidget() && top->parentWidget()->window() == &window)
+            top->hide();
+    const QString path = out.filePath(entry.name + u'_' + look.name() + QStringLiteral(".png"));
+    if (!image.save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    qInstallMessageHandler(onMessage);
+    QApplication app(argc, argv);
+    const QStringList args = QApplication::arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: orvessa_gallery <folder> [name-filter]\n");
+        return 2;
+    }
+    if (args.at(1) == QStringLiteral("--list")) {
+        for (const auto& entry : orv::gallery::entries())
+            std::printf("%s\n", qPrintable(entry.name));
+        return 0;
+    }
+    const QString filter = args.size() > 2 ? args.at(2) : QString();
+    QDir out(args.at(1));
+    if (!out.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot create %s\n", qPrintable(args.at(1)));
+        return 2;
+    }
+    // Still pictures: every animation at its end state.
+    orv::Motion::setEnabled(false);
+
+    bool written = true;
+    int count = 0;
+    for (const auto& entry : orv::gallery::entries()) {
+        if (!filter.isEmpty() && !entry.name.contains(filter))
+            continue;
+        for (const auto& look : orv::gallery::looks()) {
+            written = render(entry, look, out) && written;
+            ++count;
+        }
+    }
+    std::printf("%d images in %s\n", count, qPrintable(out.absolutePath()));
+    return written && warnings == 0 ? 0 : 1;
+}
