@@ -57,9 +57,9 @@ const Register endVisit(QStringLiteral("end-visit-dialog"), {800, 560}, [](QWidg
 });
 
 // The contact modal fills the window: a card on a wide one, a sheet on a narrow one.
-void contactModal(QWidget& window, const Look& look, const QString& gender)
+void contactModal(QWidget& window, const Look& look)
 {
-    auto* modal = new ContactCallModal(patientName(look), kPhone, gender, look.dark,
+    auto* modal = new ContactCallModal(patientName(look), kPhone, QStringLiteral("female"), look.dark,
                                        look.pick(QStringLiteral("Contact"), QStringLiteral("تواصل")), [] {},
                                        ContactCallDeps{}, &window);
     modal->setGeometry(window.rect());
@@ -67,11 +67,11 @@ void contactModal(QWidget& window, const Look& look, const QString& gender)
 }
 
 const Register contactCard(QStringLiteral("contact-call-card"), {800, 560}, [](QWidget& window, const Look& look) {
-    contactModal(window, look, QStringLiteral("female"));
+    contactModal(window, look);
 });
 
 const Register contactSheet(QStringLiteral("contact-call-sheet"), {420, 720}, [](QWidget& window, const Look& look) {
-    contactModal(window, look, QStringLiteral("male"));
+    contactModal(window, look);
 });
 
 const Register countryPicker(QStringLiteral("country-picker-sheet"), {420, 720}, [](QWidget& window, const Look&) {
