@@ -7,6 +7,7 @@
 #include "fake_patients.h"
 #include "fake_medicine.h"
 #include "fake_prescriptions.h"
+#include "fake_conversations.h"
 #include "fake_service.h"
 #include "fake_session.h"
 
@@ -52,6 +53,7 @@ int main(int argc, char** argv)
     orv::fake::FakePrescriptions prescriptions(service, &session);
     orv::fake::FakeMedicine medicine(service, &session);
     prescriptions.setDrugNames([&medicine](qint64 id) { return medicine.nameOf(id); });
+    orv::fake::FakeConversations conversations(service, &session);
     if (parser.isSet(demoOption)) {
         orv::fake::addDemoAccounts(session);
         orv::fake::addDemoClinicalData(clinical);
@@ -61,6 +63,7 @@ int main(int argc, char** argv)
         orv::fake::addDemoBookings(bookings, QDate::currentDate());
         orv::fake::addDemoPrescriptions(prescriptions);
         orv::fake::addDemoMedicines(medicine);
+        orv::fake::addDemoConversations(conversations);
         // Keeps the client's silence watchdog of live channels satisfied.
         service.setSocketHeartbeat(std::chrono::seconds(30));
     }

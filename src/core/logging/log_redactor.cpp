@@ -34,7 +34,7 @@ const QSet<QString>& maskedJsonKeys()
         QStringLiteral("dob"),         QStringLiteral("dateofbirth"), QStringLiteral("nationalid"),
         QStringLiteral("password"),    QStringLiteral("pin"),         QStringLiteral("token"),
         QStringLiteral("accesstoken"), QStringLiteral("refreshtoken"), QStringLiteral("otp"),
-        QStringLiteral("notes"),       QStringLiteral("body"),
+        QStringLiteral("notes"),       QStringLiteral("body"),        QStringLiteral("title"),
     };
     return keys;
 }

@@ -96,13 +96,13 @@ TEST(LogRedactor, LeavesNoPersonalValueInServiceBodiesAndFrames)
         R"({"id": 9, "visit_notes": "chest pain since Monday", "notes": "allergic to penicillin",
             "lab_notes": "fasting", "doctor": {"id": 2, "display-name": "Dr Hana", "mobile": "0780"}})",
         R"({"type": "message.created", "seq": 118, "data": {"id": 77, "conversation_id": 12,
-            "author_phone": "07705550000", "contact_name": "Laila", "body": "see you at 5", "sent_at": "2025-01-02T10:00:00Z"}})",
+            "author_phone": "07705550000", "contact_name": "Laila", "body": "see you at 5", "title": "Lab results ready", "sent_at": "2025-01-02T10:00:00Z"}})",
         R"({"type": "queue.updated", "seq": 4, "entries": [{"id": 5, "state": "called", "patientName": "Zaid",
             "fullNameAr": "زيد"}]})",
     };
     const std::vector<std::string> secrets{
         "Sara", "سارة", "0770", "0780", "s@x.io", "Omar", "1990-02-03", "199012345", "482913", "Front desk",
-        "chest", "penicillin", "fasting", "Hana", "Laila", "see you", "Zaid", "زيد", "eyJ",
+        "chest", "penicillin", "fasting", "Hana", "Laila", "see you", "Lab results", "Zaid", "زيد", "eyJ",
     };
     const std::vector<std::string> readable{
         R"("id":)", R"("status":"waiting")", R"("state":"called")", R"("type":"message.created")",

@@ -1,0 +1,256 @@
+#include "features/conversations/data/repositories/conversation_repository_impl.h"
+
+#include "features/conversations/data/mappers/conversation_mappers.h"
+
+#include "core/auth/auth_local_data_source.h"
+#include "core/error/transport_failure.h"
+#include "core/services/clinic_preferences_service.h"
+#include "core/util/api_endpoints.h"
+
+#include <QPointer>
+
+namespace orv {
+
+namespace {
+
+// Closes a connection nobody listens to any more, then frees it.
+QCoro::Task<> closeAndDelete(ConversationSocketConnection* connection)
+{
+    if (!connection)
+        co_return;
+    QPointer<ConversationSocketConnection> guard = connection;
+    co_await connection->disconnect();
+    if (guard)
+        guard->deleteLater();
+}
+
+template <typename T>
+Paginated<T> toPage(qint64 total, qint64 page, qint64 pageSize, QList<T> items)
+{
+    return Paginated<T>{.total = total, .page = page, .pageSize = pageSize, .items = std::move(items)};
+}
+
+} // namespace
+
+ConversationRepositoryImpl::ConversationRepositoryImpl(std::shared_ptr<ConversationRemoteDataSource> remote,
+                                                       std::unique_ptr<ConversationWebSocketDataSource> socket,
+                                                       std::shared_ptr<AuthLocalDataSource> tokens,
+                                                       std::shared_ptr<ClinicPreferencesService> preferences,
+                                                       LiveChannelEnvironment env)
+    : remote_(std::move(remote)), socket_(std::move(socket)), tokens_(std::move(tokens)),
+      preferences_(std::move(preferences)), env_(std::move(env))
+{
+    reconnect_ = std::make_unique<SocketReconnectController>(
+        [this] { return connectChannel(); }, [this] { return dropConnection(); },
+        SocketReconnectController::Environment{env_.timers, env_.random, env_.connectivity, env_.resumed});
+}
+
+ConversationRepositoryImpl::~ConversationRepositoryImpl()
+{
+    reconnect_->stop();
+    ++generation_;
+    if (auto connection = takeConnection())
+        closeAndDelete(connection.release());
+}
+
+Stream<ConversationRealtimeEvent> ConversationRepositoryImpl::watchConversations()
+{
+    if (!realtime_)
+        realtime_ = std::make_shared<StreamController<ConversationRealtimeEvent>>();
+    auto stream = realtime_->stream();
+    if (watchers_++ == 0) {
+        reconnect_->start();
+    } else if (clinicInUse_ && clinicInUse_ != preferences_->getClinicId()) {
+        // A new shell for another clinic watched before the old one let go.
+        reconnect_->requestReconnect();
+    }
+    return stream;
+}
+
+void ConversationRepositoryImpl::stopWatchingConversations()
+{
+    if (watchers_ == 0)
+        return;
+    if (--watchers_ == 0)
+        teardown();
+}
+
+void ConversationRepositoryImpl::reconnectConversations()
+{
+    if (watchers_ > 0)
+        reconnect_->requestReconnect();
+}
+
+void ConversationRepositoryImpl::teardown()
+{
+    reconnect_->stop();
+    ++generation_;
+    clinicInUse_.reset();
+    if (auto connection = takeConnection())
+        closeAndDelete(connection.release());
+    realtime_.reset();
+}
+
+QCoro::Task<> ConversationRepositoryImpl::connectChannel()
+{
+    const quint64 generation = ++generation_;
+    QPointer<ConversationRepositoryImpl> self = this;
+    const std::optional<qint64> clinic = preferences_->getClinicId();
+    clinicInUse_ = clinic;
+    auto tokens = tokens_;
+    const std::optional<QString> token = co_await tokens->readToken();
+    if (!self || !isCurrent(generation))
+        co_return;
+    if (!clinic || !token) {
+        reconnect_->scheduleReconnect();
+        co_return;
+    }
+    try {
+        const QUrl address(ApiEndpoints::conversationsSocket(*clinic, ApiHosts{.webSocket = env_.webSocketHost}));
+        const HttpHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token}};
+        if (auto previous = takeConnection())
+            closeAndDelete(previous.release());
+        adopt(socket_->connect(address, headers));
+    } catch (const std::exception& e) {
+        log_.warning(QStringLiteral("connect failed: ") + QString::fromUtf8(e.what()));
+        reconnect_->scheduleReconnect();
+    }
+}
+
+QCoro::Task<> ConversationRepositoryImpl::dropConnection()
+{
+    ++generation_;
+    co_await closeAndDelete(takeConnection().release());
+}
+
+void ConversationRepositoryImpl::adopt(std::unique_ptr<ConversationSocketConnection> connection)
+{
+    connection_ = std::move(connection);
+    QObject::connect(connection_.get(), &ConversationSocketConnection::eventReceived, this,
+                     &ConversationRepositoryImpl::onEvent);
+    QObject::connect(connection_.get(), &ConversationSocketConnection::errorOccurred, this,
+                     &ConversationRepositoryImpl::onError);
+    QObject::connect(connection_.get(), &ConversationSocketConnection::ended, this, &ConversationRepositoryImpl::onDone);
+}
+
+std::unique_ptr<ConversationSocketConnection> ConversationRepositoryImpl::takeConnection()
+{
+    if (connection_)
+        QObject::disconnect(connection_.get(), nullptr, this, nullptr);
+    return std::move(connection_);
+}
+
+void ConversationRepositoryImpl::onEvent(const ConversationSocketEvent& frame)
+{
+    reconnect_->onHealthyFrame();
+    auto realtime = realtime_;
+    if (!realtime)
+        return;
+    std::visit(
+        [&realtime](const auto& f) {
+            using F = std::decay_t<decltype(f)>;
+            if constexpr (std::is_same_v<F, ConversationSnapshotFrame>) {
+                ConversationsSnapshot snapshot;
+                snapshot.conversations.reserve(f.entries.size());
+                for (const auto& entry : f.entries)
+                    snapshot.conversations.append(ConversationModelMapper::toEntity(entry));
+                realtime->add(std::move(snapshot));
+            } else if constexpr (std::is_same_v<F, ConversationUpdatedFrame>) {
+                realtime->add(ConversationUpserted{ConversationModelMapper::toEntity(f.conversation)});
+            } else if constexpr (std::is_same_v<F, ConversationMessageFrame>) {
+                realtime->add(ConversationMessageArrived{ConversationMessageModelMapper::toEntity(f.message)});
+            } else {
+                realtime->add(ConversationMessageStatusUpdated{.conversationId = f.conversationId,
+                                                               .messageId = f.id,
+                                                               .status = messageStatusFromApi(f.status),
+                                                               .error = f.error});
+            }
+        },
+        frame);
+}
+
+void ConversationRepositoryImpl::onError(ConversationSocketError error)
+{
+    // The end that follows an error is not ours to handle any more.
+    if (auto connection = takeConnection())
+        closeAndDelete(connection.release());
+    switch (error) {
+    case ConversationSocketError::Forbidden:
+        reconnect_->markTerminal();
+        if (auto realtime = realtime_)
+            realtime->addError(std::make_exception_ptr(ConversationWebSocketForbidden()));
+        break;
+    case ConversationSocketError::AuthExpired:
+        probeToken();
+        break;
+    case ConversationSocketError::Channel:
+        reconnect_->scheduleReconnect();
+        break;
+    }
+}
+
+QCoro::Task<> ConversationRepositoryImpl::probeToken()
+{
+    // Only so the REST client's 401 handling refreshes the access token.
+    const quint64 generation = generation_;
+    QPointer<ConversationRepositoryImpl> self = this;
+    auto remote = remote_;
+    const qint64 clinic = preferences_->getClinicId().value_or(0);
+    try {
+        co_await remote->listConversations(clinic, 1, 1);
+    } catch (const std::exception&) {
+    }
+    if (!self || !isCurrent(generation))
+        co_return;
+    reconnect_->scheduleReconnect();
+}
+
+void ConversationRepositoryImpl::onDone()
+{
+    if (auto connection = takeConnection())
+        connection.release()->deleteLater();
+    reconnect_->scheduleReconnect();
+}
+
+QCoro::Task<Result<Paginated<ConversationMessage>>> ConversationRepositoryImpl::getMessages(qint64 conversationId,
+                                                                                              int page)
+{
+    const std::optional<qint64> clinic = preferences_->getClinicId();
+    if (!clinic)
+        co_return fail(Failure::cacheNoClinicSelected());
+    auto remote = remote_;
+    try {
+        auto answer = co_await remote->listMessages(*clinic, conversationId, page);
+        if (!answer)
+            co_return fail(mapTransportError(answer.error()));
+        QList<ConversationMessage> items;
+        items.reserve(answer->results.size());
+        for (const auto& model : answer->results)
+            items.append(ConversationMessageModelMapper::toEntity(model));
+        co_return toPage(answer->total, answer->page, answer->pageSize, std::move(items));
+    } catch (const JsonFormatError&) {
+        co_return fail(Failure::invalidResponse());
+    } catch (const std::exception&) {
+        co_return fail(Failure::unexpected());
+    }
+}
+
+QCoro::Task<Result<ConversationMessage>> ConversationRepositoryImpl::sendFreeform(QString text, qint64 conversationId)
+{
+    const std::optional<qint64> clinic = preferences_->getClinicId();
+    if (!clinic)
+        co_return fail(Failure::cacheNoClinicSelected());
+    auto remote = remote_;
+    try {
+        auto answer = co_await remote->sendFreeform(*clinic, conversationId, std::move(text));
+        if (!answer)
+            co_return fail(mapTransportError(answer.error()));
+        co_return ConversationMessageModelMapper::toEntity(*answer);
+    } catch (const JsonFormatError&) {
+        co_return fail(Failure::invalidResponse());
+    } catch (const std::exception&) {
+        co_return fail(Failure::unexpected());
+    }
+}
+
+} // namespace orv

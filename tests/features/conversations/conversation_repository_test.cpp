@@ -1,0 +1,438 @@
+#include "features/conversations/data/datasources/conversation_remote_data_source.h"
+#include "features/conversations/data/datasources/conversation_web_socket_data_source.h"
+#include "features/conversations/data/repositories/conversation_repository_impl.h"
+
+#include "core/auth/api_client.h"
+#include "core/auth/auth_local_data_source.h"
+#include "core/logging/app_log.h"
+#include "core/network/ws_channel_factory.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/platform/connectivity_monitor.h"
+#include "core/platform/preference_store.h"
+#include "core/services/auth_status_notifier.h"
+#include "core/services/clinic_preferences_service.h"
+#include "fake_conversations.h"
+#include "fake_service.h"
+#include "fake_session.h"
+#include "support/task_runner.h"
+#include "support/virtual_time.h"
+
+#include <QCoroFuture>
+#include <QPromise>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::fake;
+using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kPhone = QStringLiteral("+9647701234567");
+constexpr qint64 kClinic = 11;
+
+// A token store whose reads wait until the test lets them through.
+class HeldTokens final : public AuthLocalDataSource {
+public:
+    explicit HeldTokens(std::shared_ptr<MemoryAuthLocalDataSource> inner) : inner_(std::move(inner)) {}
+    bool hold = false;
+    int waiting() const { return int(gates_.size()); }
+    void release()
+    {
+        auto gates = std::move(gates_);
+        for (auto& g : gates) {
+            g->start();
+            g->finish();
+        }
+    }
+
+    QCoro::Task<std::optional<QString>> readToken() override
+    {
+        if (hold) {
+            auto gate = std::make_shared<QPromise<void>>();
+            gates_.push_back(gate);
+            auto future = gate->future();
+            co_await future;
+        }
+        std::optional<QString> token = inner_->accessToken;
+        co_return token;
+    }
+    QCoro::Task<std::optional<QString>> readRefreshToken() override { return inner_->readRefreshToken(); }
+    QCoro::Task<Result<void>> saveTokens(QString a, QString r) override { return inner_->saveTokens(a, r); }
+    QCoro::Task<Result<void>> deleteTokens() override { return inner_->deleteTokens(); }
+
+private:
+    std::shared_ptr<MemoryAuthLocalDataSource> inner_;
+    std::vector<std::shared_ptr<QPromise<void>>> gates_;
+};
+
+struct Recorded {
+    QStringList kinds;
+    QList<ConversationRealtimeEvent> events;
+    int forbidden = 0;
+};
+
+class ConversationRepositoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(service.listen());
+        session.addUser(kPhone, Json{{"id", 7}});
+        const TokenPair pair = session.signIn(kPhone);
+        memory->accessToken = pair.accessToken;
+        memory->refreshToken = pair.refreshToken;
+        ASSERT_TRUE(preferences->saveClinic(ClinicSelection{.id = kClinic, .name = QStringLiteral("Clinic")}));
+        conversations.addConversation(kClinic, Json{{"id", 1}, {"patient_name", "Zainab Kareem"},
+                                                    {"patient_phone", "+9647701112233"}, {"chat_state", "freeform"}});
+        conversations.addConversation(kClinic, Json{{"id", 2}, {"chat_state", "template_only"}});
+
+        api = std::make_unique<ApiClient>(*tokens, status, HttpClientOptions{service.baseUrl()}, time, time);
+        remote = std::make_shared<ConversationRemoteDataSourceImpl>(api->http(), time);
+        LiveChannelEnvironment env{.timers = &time,
+                                   .clock = &time,
+                                   .random = &random,
+                                   .webSocketHost = QStringLiteral("ws://127.0.0.1:%1").arg(service.port()),
+                                   .connectivity = connectivity.changes(),
+                                   .resumed = lifecycle.changes().map([](AppLifecycleState s) {
+                                       return s == AppLifecycleState::Resumed;
+                                   })};
+        repository = std::make_unique<ConversationRepositoryImpl>(
+            remote, std::make_unique<ConversationWebSocketDataSource>(std::make_shared<WsChannelFactory>(time), time, time),
+            tokens, preferences, env);
+    }
+
+    void TearDown() override { AppLog::setVerbose(false); }
+
+    Subscription watch(Recorded& into)
+    {
+        return repository->watchConversations().listen(
+            [&into](const ConversationRealtimeEvent& e) {
+                static const char* names[] = {"snapshot", "upserted", "message", "status"};
+                into.kinds << QString::fromLatin1(names[e.index()]);
+                into.events << e;
+            },
+            [&into](std::exception_ptr e) {
+                try {
+                    std::rethrow_exception(e);
+                } catch (const ConversationWebSocketForbidden&) {
+                    ++into.forbidden;
+                } catch (...) {
+                }
+            });
+    }
+
+    bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
+    // Lets queued deliveries and socket traffic settle.
+    void settle() { QTest::qWait(50); }
+
+    int socketsOpened() const { return int(service.sockets().size()); }
+
+    test::VirtualTime time;
+    test::FakeRandom random;
+    FakeService service{time};
+    FakeSession session{service, time};
+    FakeConversations conversations{service, &session, time};
+    std::shared_ptr<MemoryAuthLocalDataSource> memory = std::make_shared<MemoryAuthLocalDataSource>();
+    std::shared_ptr<HeldTokens> tokens = std::make_shared<HeldTokens>(memory);
+    std::shared_ptr<MemoryPreferenceStore> store = std::make_shared<MemoryPreferenceStore>();
+    std::shared_ptr<ClinicPreferencesService> preferences = std::make_shared<ClinicPreferencesService>(*store);
+    AuthStatusNotifier status;
+    FakeConnectivityMonitor connectivity;
+    FakeAppLifecycle lifecycle;
+    std::unique_ptr<ApiClient> api;
+    std::shared_ptr<ConversationRemoteDataSourceImpl> remote;
+    std::unique_ptr<ConversationRepositoryImpl> repository;
+};
+
+} // namespace
+
+namespace {
+// A round trip through the service: what the client sent before it has arrived.
+void roundTrip(FakeService& service)
+{
+    QNetworkAccessManager nam;
+    auto* reply = nam.get(QNetworkRequest(QUrl(service.baseUrl().toString() + QStringLiteral("/ping/"))));
+    EXPECT_TRUE(QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000));
+    reply->deleteLater();
+}
+} // namespace
+
+TEST_F(ConversationRepositoryTest, SnapshotAndLiveFramesBecomeEventsAndBadFramesAreDropped)
+{
+    Recorded seen;
+    auto sub = watch(seen);
+    ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 1; }));
+    const auto& snapshot = std::get<ConversationsSnapshot>(seen.events[0]);
+    ASSERT_EQ(snapshot.conversations.size(), 2);
+    EXPECT_EQ(snapshot.conversations[0].patientName, QStringLiteral("Zainab Kareem"));
+    FakeSocket* peer = service.lastSocket();
+    EXPECT_EQ(peer->path(), QStringLiteral("/ws/11/conversations/"));
+    EXPECT_EQ(peer->bearerToken(), memory->accessToken);
+
+    conversations.pushConversationUpdated(kClinic, 2);
+    peer->sendText(QStringLiteral("not json"));
+    peer->send(Json::array());
+    peer->send(Json{{"type", "typing"}});
+    peer->send(Json{{"type", "message"}, {"message", {{"id", 9}}}});
+    conversations.pushMessage(kClinic, Json{{"conversation_id", 1}, {"direction", "inbound"}, {"body", "hello"}});
+    conversations.pushMessageStatus(kClinic, 1, 42, QStringLiteral("failed"), QStringLiteral("blocked"));
+    ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 4; }));
+
+    EXPECT_EQ(seen.kinds, (QStringList{u"snapshot"_s, u"upserted"_s, u"message"_s, u"status"_s}));
+    EXPECT_EQ(std::get<ConversationUpserted>(seen.events[1]).conversation.chatState, ChatState::TemplateOnly);
+    EXPECT_EQ(std::get<ConversationMessageArrived>(seen.events[2]).message.body, QStringLiteral("hello"));
+    const auto status = std::get<ConversationMessageStatusUpdated>(seen.events[3]);
+    EXPECT_EQ(status.messageId, 42);
+    EXPECT_EQ(status.status, MessageStatus::Failed);
+    EXPECT_EQ(status.error, QStringLiteral("blocked"));
+    EXPECT_EQ(socketsOpened(), 1) << "bad frames never end the connection";
+    EXPECT_TRUE(peer->isOpen());
+}
+
+TEST_F(ConversationRepositoryTest, AGapAMissingSeqOrSilenceGivesOneReconnectWhoseGateTakesAnyFirstSeq)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FakeSocket&)> breakIt;
+        std::chrono::milliseconds wait;
+    } cases[] = {
+        {"gap", [](FakeSocket& s) { s.skip(3); s.sendHeartbeat(); }, 0ms},
+        {"missing seq", [](FakeSocket& s) { s.sendText(QStringLiteral(R"({"type":"heartbeat"})")); }, 0ms},
+        {"silence", [](FakeSocket& s) { s.stopHeartbeats(); }, WsFrameGate::kWindow},
+        {"half-open", [](FakeSocket& s) { s.goHalfOpen(); }, WsFrameGate::kWindow},
+    };
+    for (const auto& c : cases) {
+        Recorded seen;
+        auto sub = watch(seen);
+        ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 1; })) << c.name;
+        const int before = socketsOpened();
+        conversations.pushConversationUpdated(kClinic, 1); // seq 2: the old gate is past 1
+        ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 2; })) << c.name;
+
+        c.breakIt(*service.lastSocket());
+        roundTrip(service);
+        time.advance(c.wait);
+        ASSERT_TRUE(waitFor([&] { return !repository->hasConnection(); })) << c.name;
+        time.advance(1300ms); // the backoff of 1 s with its jitter
+        ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 3; })) << c.name;
+        EXPECT_EQ(seen.kinds.last(), QStringLiteral("snapshot")) << c.name;
+        EXPECT_EQ(socketsOpened(), before + 1) << c.name;
+        EXPECT_EQ(conversations.openSocketCount(), 1) << c.name;
+        repository->stopWatchingConversations();
+        ASSERT_TRUE(waitFor([&] { return conversations.openSocketCount() == 0; })) << c.name;
+    }
+}
+
+TEST_F(ConversationRepositoryTest, HeartbeatsKeepTheBackoffAndARealFrameResetsIt)
+{
+    Recorded seen;
+    auto sub = watch(seen);
+    ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 1; }));
+    conversations.holdSnapshots(true);
+    service.lastSocket()->drop();
+    ASSERT_TRUE(waitFor([&] { return !repository->hasConnection(); }));
+    EXPECT_EQ(repository->reconnectController().backoffMs(), 2000);
+    time.advance(1300ms);
+    ASSERT_TRUE(waitFor([&] { return conversations.openSocketCount() == 1; }));
+
+    FakeSocket* peer = service.lastSocket();
+    for (int i = 0; i < 3; ++i)
+        peer->sendHeartbeat();
+    roundTrip(service);
+    QTest::qWait(100);
+    EXPECT_EQ(repository->reconnectController().backoffMs(), 2000);
+    conversations.pushConversationUpdated(kClinic, 1);
+    ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 2; }));
+    EXPECT_EQ(repository->reconnectController().backoffMs(), 1000);
+}
+
+TEST_F(ConversationRepositoryTest, AuthorizationExpiredSendsOneProbeThatRefreshesTheTokenThenReconnects)
+{
+    Recorded seen;
+    auto sub = watch(seen);
+    ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 1; }));
+    const QString oldToken = *memory->accessToken;
+    session.expireAccessTokens();
+    service.lastSocket()->close(4001);
+
+    ASSERT_TRUE(waitFor([&] { return service.countOf(QStringLiteral("POST"), QStringLiteral("/auth/refresh/")) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return repository->reconnectController().pending(); }));
+    EXPECT_NE(*memory->accessToken, oldToken);
+    time.advance(1300ms);
+    ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 2; }));
+    EXPECT_EQ(service.lastSocket()->bearerToken(), memory->accessToken);
+    EXPECT_EQ(seen.forbidden, 0) << "the watchers are not told";
+    int probes = 0;
+    for (const auto& r : service.requests())
+        probes += r.path.endsWith(QLatin1String("/11/conversations/")) && r.query == QLatin1String("page=1&page_size=1");
+    EXPECT_EQ(probes, 2) << "one probe, retried once by the refresh";
+}
+
+TEST_F(ConversationRepositoryTest, AuthorizationExpiredWithoutAClinicProbesClinicZero)
+{
+    Recorded seen;
+    auto sub = watch(seen);
+    ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 1; }));
+    ASSERT_TRUE(preferences->clear());
+    service.lastSocket()->close(4001);
+    ASSERT_TRUE(waitFor([&] { return service.countOf(QStringLiteral("GET"), QStringLiteral("/0/conversations/")) == 1; }));
+    ASSERT_TRUE(waitFor([&] { return repository->reconnectController().pending(); }));
+}
+
+TEST_F(ConversationRepositoryTest, WithdrawnAccessStaysDownThroughNetworkReturnAndResumeUntilAskedAgain)
+{
+    Recorded seen;
+    auto sub = watch(seen);
+    ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 1; }));
+    conversations.withdrawAccess(kClinic);
+    ASSERT_TRUE(waitFor([&] { return seen.forbidden == 1; }));
+    EXPECT_TRUE(repository->reconnectController().terminal());
+
+    conversations.restoreAccess(kClinic);
+    connectivity.setOnline(false);
+    connectivity.setOnline(true);
+    lifecycle.emitState(AppLifecycleState::Resumed);
+    time.advance(60s);
+    roundTrip(service);
+    EXPECT_EQ(socketsOpened(), 1);
+
+    repository->reconnectConversations();
+    ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 2; }));
+    EXPECT_EQ(socketsOpened(), 2);
+}
+
+TEST_F(ConversationRepositoryTest, WatchersShareOneConnectionAndTheLastOneTearsItDown)
+{
+    Recorded inbox, thread;
+    auto a = watch(inbox);
+    ASSERT_TRUE(waitFor([&] { return inbox.kinds.size() == 1; }));
+    auto b = watch(thread);
+    conversations.pushConversationUpdated(kClinic, 1);
+    ASSERT_TRUE(waitFor([&] { return thread.kinds.size() == 1 && inbox.kinds.size() == 2; }));
+    EXPECT_EQ(thread.kinds, QStringList{u"upserted"_s}) << "no replay for a later watcher";
+    EXPECT_EQ(socketsOpened(), 1);
+
+    repository->stopWatchingConversations();
+    roundTrip(service);
+    EXPECT_EQ(conversations.openSocketCount(), 1);
+    repository->stopWatchingConversations();
+    ASSERT_TRUE(waitFor([&] { return conversations.openSocketCount() == 0; }));
+    repository->stopWatchingConversations();
+    repository->reconnectConversations();
+    EXPECT_EQ(repository->watcherCount(), 0);
+
+    Recorded again;
+    auto c = watch(again);
+    ASSERT_TRUE(waitFor([&] { return again.kinds.size() == 1; }));
+    EXPECT_EQ(socketsOpened(), 2);
+}
+
+TEST_F(ConversationRepositoryTest, AStopWhileConnectWaitsForTheTokenOpensNothing)
+{
+    tokens->hold = true;
+    Recorded seen;
+    auto sub = watch(seen);
+    ASSERT_EQ(tokens->waiting(), 1);
+    repository->stopWatchingConversations();
+    tokens->release();
+    roundTrip(service);
+    EXPECT_EQ(socketsOpened(), 0);
+    EXPECT_FALSE(repository->hasConnection());
+
+    // Leave and come back while the first attempt still waits: one connection.
+    auto first = watch(seen);
+    repository->stopWatchingConversations();
+    auto second = watch(seen);
+    ASSERT_EQ(tokens->waiting(), 2);
+    tokens->release();
+    ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 1; }));
+    roundTrip(service);
+    EXPECT_EQ(socketsOpened(), 1);
+    EXPECT_EQ(conversations.openSocketCount(), 1);
+}
+
+TEST_F(ConversationRepositoryTest, ChoosingAnotherClinicEndsWithOneConnectionToTheNewClinic)
+{
+    Recorded oldShell, newShell;
+    auto a = watch(oldShell);
+    ASSERT_TRUE(waitFor([&] { return oldShell.kinds.size() == 1; }));
+    ASSERT_TRUE(preferences->saveClinic(ClinicSelection{.id = 21, .name = QStringLiteral("Other")}));
+    auto b = watch(newShell); // the new shell is built before the old one goes
+    repository->stopWatchingConversations();
+    ASSERT_TRUE(waitFor([&] { return !newShell.kinds.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return conversations.openSocketCount() == 1; }));
+    EXPECT_EQ(conversations.sockets(21).size(), 1);
+    EXPECT_TRUE(conversations.sockets(kClinic).isEmpty());
+}
+
+TEST_F(ConversationRepositoryTest, VerboseFrameLinesCarryNoPatientContent)
+{
+    QStringList lines;
+    auto logs = LogHub::instance().records().listen([&](const LogRecord& r) {
+        if (r.loggerName == QLatin1String("ConvWS"))
+            lines << r.message;
+    });
+    AppLog::setVerbose(true);
+    Recorded seen;
+    auto sub = watch(seen);
+    ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 1; }));
+    conversations.pushMessage(kClinic, Json{{"conversation_id", 1}, {"direction", "inbound"},
+                                            {"body", "my results from Dr Salim"}, {"title", "Lab results ready"}});
+    ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 2; }));
+
+    const QString all = lines.join(u'\n');
+    for (const char* secret : {"Zainab", "Kareem", "7701112233", "my results", "Lab results ready"})
+        EXPECT_FALSE(all.contains(QString::fromLatin1(secret))) << secret << "\n" << all.toStdString();
+    for (const char* kept : {"\"type\":\"snapshot\"", "\"seq\":2", "\"chat_state\":\"freeform\"", "\"conversation_id\":1"})
+        EXPECT_TRUE(all.contains(QString::fromLatin1(kept))) << kept << "\n" << all.toStdString();
+}
+
+TEST_F(ConversationRepositoryTest, RestCallsGiveFailuresAsValues)
+{
+    conversations.addMessage(kClinic, Json{{"conversation_id", 1}, {"body", "a"}, {"direction", "inbound"}});
+    const auto page = test::await(repository->getMessages(1, 1));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->total, 1);
+    EXPECT_EQ(page->items[0].direction, MessageDirection::Inbound);
+
+    const auto sent = test::await(repository->sendFreeform(QStringLiteral(" hi "), 1));
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->body, QStringLiteral(" hi "));
+    EXPECT_EQ(service.requests().last().json, (Json{{"body", " hi "}, {"message_type", "freeform"}}));
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        qint64 conversation;
+        Failure expected;
+    } cases[] = {
+        {"window closed", [] {}, 2, Failure{FailureKind::Validation, QStringLiteral("MESSAGING_WINDOW_CLOSED")}},
+        {"not found", [] {}, 99, Failure{FailureKind::Server, QStringLiteral("CONVERSATION_NOT_FOUND")}},
+        {"wrong shape",
+         [this] {
+             service.script(QStringLiteral("POST"), QStringLiteral("/11/conversations/1/messages/"),
+                            FakeScript{.status = 201, .body = Json{{"id", "x"}}});
+         },
+         1, Failure::invalidResponse()},
+        {"no clinic", [this] { ASSERT_TRUE(preferences->clear()); }, 1, Failure::cacheNoClinicSelected()},
+    };
+    for (const auto& c : cases) {
+        c.arrange();
+        const int before = int(service.requests().size());
+        const auto result = test::await(repository->sendFreeform(QStringLiteral("x"), c.conversation));
+        ASSERT_FALSE(result) << c.name;
+        EXPECT_EQ(result.error(), c.expected) << c.name;
+        if (c.expected == Failure::cacheNoClinicSelected()) {
+            EXPECT_EQ(int(service.requests().size()), before) << "no request without a clinic";
+        }
+    }
+
+    ASSERT_TRUE(preferences->saveClinic(ClinicSelection{.id = kClinic}));
+    service.script(QStringLiteral("GET"), QStringLiteral("/11/conversations/1/messages/"),
+                   FakeScript{.status = 200, .body = Json{{"results", Json::object()}}});
+    const auto malformed = test::await(repository->getMessages(1, 1));
+    ASSERT_FALSE(malformed);
+    EXPECT_EQ(malformed.error(), Failure::invalidResponse());
+}
