@@ -22,6 +22,7 @@
 #include "features/clinic_members/clinic_members_registration.h"
 #include "features/clinic_roles/clinic_roles_registration.h"
 #include "features/medicine/medicine_injection.h"
+#include "features/conversations/conversations_registration.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -84,6 +85,7 @@ void registerServices(ServiceLocator& s)
     registerPatientServices(s);
     registerActiveVisitServices(s);
     registerMedicineServices(s);
+    registerConversationServices(s);
     registerPages(s);
 }
 

@@ -196,15 +196,24 @@ FakeAnswer FakeConversations::list(const FakeRequest& request) const
     return FakeAnswer::json(200, Json{{"results", results}, {"total", all.size()}, {"page", page}, {"page_size", size}});
 }
 
-FakeAnswer FakeConversations::messages(const FakeRequest& request) const
+std::expected<std::pair<qint64, qint64>, FakeAnswer> FakeConversations::threadOf(const FakeRequest& request) const
 {
     if (auto refused = refuse(request))
-        return *refused;
+        return std::unexpected(*refused);
     const qint64 clinic = *number(request.params.value(QStringLiteral("clinicId")));
     const auto id = number(request.params.value(QStringLiteral("conversationId")));
     if (!id || !clinics_.value(clinic).contains(*id))
-        return FakeAnswer::error(404, "CONVERSATION_NOT_FOUND");
-    const QList<Json> all = clinics_.value(clinic).value(*id).messages;
+        return std::unexpected(FakeAnswer::error(404, "CONVERSATION_NOT_FOUND"));
+    return std::pair{clinic, *id};
+}
+
+FakeAnswer FakeConversations::messages(const FakeRequest& request) const
+{
+    const auto thread = threadOf(request);
+    if (!thread)
+        return thread.error();
+    const auto [clinic, id] = *thread;
+    const QList<Json> all = clinics_.value(clinic).value(id).messages;
     const int page = std::max(1, queryInt(request.query, QStringLiteral("page"), 1));
     const int size = std::max(1, queryInt(request.query, QStringLiteral("page_size"), 50));
     // Page 1 holds the newest; each page is oldest first.
@@ -218,18 +227,16 @@ FakeAnswer FakeConversations::messages(const FakeRequest& request) const
 
 FakeAnswer FakeConversations::send(const FakeRequest& request)
 {
-    if (auto refused = refuse(request))
-        return *refused;
-    const qint64 clinic = *number(request.params.value(QStringLiteral("clinicId")));
-    const auto id = number(request.params.value(QStringLiteral("conversationId")));
-    if (!id || !clinics_.value(clinic).contains(*id))
-        return FakeAnswer::error(404, "CONVERSATION_NOT_FOUND");
+    const auto thread = threadOf(request);
+    if (!thread)
+        return thread.error();
+    const auto [clinic, id] = *thread;
     const auto body = request.jsonText("body");
     if (!body || body->trimmed().isEmpty())
         return FakeAnswer::error(400, "VALIDATION_ERROR");
-    if (clinics_[clinic][*id].conversation.value("chat_state", std::string()) != "freeform")
+    if (clinics_[clinic][id].conversation.value("chat_state", std::string()) != "freeform")
         return FakeAnswer::error(400, "MESSAGING_WINDOW_CLOSED");
-    Json message{{"conversation_id", *id},   {"direction", "outbound"}, {"body", toStd(*body)},
+    Json message{{"conversation_id", id},   {"direction", "outbound"}, {"body", toStd(*body)},
                  {"channel", "whatsapp"},    {"message_type", "freeform"}, {"template_name", nullptr},
                  {"status", "sent"},         {"created_at", toStd(nowStamp())}};
     if (session_) {

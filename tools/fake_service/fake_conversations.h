@@ -7,6 +7,9 @@
 #include <QMap>
 #include <QSet>
 
+#include <expected>
+#include <utility>
+
 namespace orv::fake {
 
 class FakeSession;
@@ -53,6 +56,8 @@ private:
     };
 
     std::optional<FakeAnswer> refuse(const FakeRequest& request) const;
+    // The (clinic, conversation) a request names, or its refusal.
+    std::expected<std::pair<qint64, qint64>, FakeAnswer> threadOf(const FakeRequest& request) const;
     FakeAnswer list(const FakeRequest& request) const;
     FakeAnswer messages(const FakeRequest& request) const;
     FakeAnswer send(const FakeRequest& request);

@@ -19,7 +19,11 @@ void SocketReconnectController::start()
     terminal_ = false;
     online_ = true;
     backoffMs_ = kBaseDelayMs;
-    lifecycleSub_ = env_.resumed.listen([this](bool) { onResumed(); });
+    // A lifecycle mapped to "is resumed" also reports the other states.
+    lifecycleSub_ = env_.resumed.listen([this](bool resumed) {
+        if (resumed)
+            onResumed();
+    });
     connectivitySub_ = env_.connectivity.listen(
         [this](bool online) { onConnectivity(online); },
         [this](std::exception_ptr e) {

@@ -95,6 +95,8 @@ TEST(SocketReconnect, NetworkReturnAndResumeReconnectUnlessTerminal)
     EXPECT_EQ(r.disconnects, 1);
     r.resumed.add(true);
     EXPECT_EQ(r.connects.size(), 3u);
+    r.resumed.add(false); // going to the background is no reason to reconnect
+    EXPECT_EQ(r.connects.size(), 3u);
 
     r.controller->markTerminal();
     r.controller->scheduleReconnect();

@@ -99,7 +99,7 @@ protected:
                                        return s == AppLifecycleState::Resumed;
                                    })};
         repository = std::make_unique<ConversationRepositoryImpl>(
-            remote, std::make_unique<ConversationWebSocketDataSource>(std::make_shared<WsChannelFactory>(time), time, time),
+            remote, std::make_shared<ConversationWebSocketDataSource>(std::make_shared<WsChannelFactory>(time), time, time),
             tokens, preferences, env);
     }
 

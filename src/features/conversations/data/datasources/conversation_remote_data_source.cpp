@@ -5,28 +5,29 @@
 
 namespace orv {
 
+namespace {
+template <typename Model>
+QCoro::Task<std::expected<PageModel<Model>, HttpError>> getPage(HttpClient& http, QString path, const Clock& clock)
+{
+    auto result = co_await http.get(std::move(path));
+    if (!result)
+        co_return std::unexpected(std::move(result.error()));
+    co_return readPage<Model>(JsonView(result->data), [&clock](const JsonView& j) { return Model::fromJson(j, clock); });
+}
+} // namespace
+
 QCoro::Task<std::expected<PageModel<ConversationModel>, HttpError>>
 ConversationRemoteDataSourceImpl::listConversations(qint64 clinicId, int page, int pageSize)
 {
     QString path = ApiEndpoints::conversations(clinicId, page, pageSize);
-    auto result = co_await http_->get(std::move(path));
-    if (!result)
-        co_return std::unexpected(std::move(result.error()));
-    const Clock& clock = *clock_;
-    co_return readPage<ConversationModel>(JsonView(result->data),
-                                          [&clock](const JsonView& j) { return ConversationModel::fromJson(j, clock); });
+    co_return co_await getPage<ConversationModel>(*http_, std::move(path), *clock_);
 }
 
 QCoro::Task<std::expected<PageModel<ConversationMessageModel>, HttpError>>
 ConversationRemoteDataSourceImpl::listMessages(qint64 clinicId, qint64 conversationId, int page)
 {
     QString path = ApiEndpoints::conversationMessages(clinicId, conversationId, page);
-    auto result = co_await http_->get(std::move(path));
-    if (!result)
-        co_return std::unexpected(std::move(result.error()));
-    const Clock& clock = *clock_;
-    co_return readPage<ConversationMessageModel>(
-        JsonView(result->data), [&clock](const JsonView& j) { return ConversationMessageModel::fromJson(j, clock); });
+    co_return co_await getPage<ConversationMessageModel>(*http_, std::move(path), *clock_);
 }
 
 QCoro::Task<std::expected<ConversationMessageModel, HttpError>>

@@ -3,7 +3,7 @@
 #include "features/conversations/data/mappers/conversation_mappers.h"
 
 #include "core/auth/auth_local_data_source.h"
-#include "core/error/transport_failure.h"
+#include "core/error/clinic_request_guard.h"
 #include "core/services/clinic_preferences_service.h"
 #include "core/util/api_endpoints.h"
 
@@ -33,7 +33,7 @@ Paginated<T> toPage(qint64 total, qint64 page, qint64 pageSize, QList<T> items)
 } // namespace
 
 ConversationRepositoryImpl::ConversationRepositoryImpl(std::shared_ptr<ConversationRemoteDataSource> remote,
-                                                       std::unique_ptr<ConversationWebSocketDataSource> socket,
+                                                       std::shared_ptr<ConversationWebSocketDataSource> socket,
                                                        std::shared_ptr<AuthLocalDataSource> tokens,
                                                        std::shared_ptr<ClinicPreferencesService> preferences,
                                                        LiveChannelEnvironment env)
@@ -219,20 +219,15 @@ QCoro::Task<Result<Paginated<ConversationMessage>>> ConversationRepositoryImpl::
     if (!clinic)
         co_return fail(Failure::cacheNoClinicSelected());
     auto remote = remote_;
-    try {
-        auto answer = co_await remote->listMessages(*clinic, conversationId, page);
-        if (!answer)
-            co_return fail(mapTransportError(answer.error()));
-        QList<ConversationMessage> items;
-        items.reserve(answer->results.size());
-        for (const auto& model : answer->results)
-            items.append(ConversationMessageModelMapper::toEntity(model));
-        co_return toPage(answer->total, answer->page, answer->pageSize, std::move(items));
-    } catch (const JsonFormatError&) {
-        co_return fail(Failure::invalidResponse());
-    } catch (const std::exception&) {
-        co_return fail(Failure::unexpected());
-    }
+    auto request = [remote, conversationId, page](qint64 c) { return remote->listMessages(c, conversationId, page); };
+    auto answer = co_await guardClinicRequest<PageModel<ConversationMessageModel>>(clinic, std::move(request));
+    if (!answer)
+        co_return fail(answer.error());
+    QList<ConversationMessage> items;
+    items.reserve(answer->results.size());
+    for (const auto& model : answer->results)
+        items.append(ConversationMessageModelMapper::toEntity(model));
+    co_return toPage(answer->total, answer->page, answer->pageSize, std::move(items));
 }
 
 QCoro::Task<Result<ConversationMessage>> ConversationRepositoryImpl::sendFreeform(QString text, qint64 conversationId)
@@ -241,16 +236,11 @@ QCoro::Task<Result<ConversationMessage>> ConversationRepositoryImpl::sendFreefor
     if (!clinic)
         co_return fail(Failure::cacheNoClinicSelected());
     auto remote = remote_;
-    try {
-        auto answer = co_await remote->sendFreeform(*clinic, conversationId, std::move(text));
-        if (!answer)
-            co_return fail(mapTransportError(answer.error()));
-        co_return ConversationMessageModelMapper::toEntity(*answer);
-    } catch (const JsonFormatError&) {
-        co_return fail(Failure::invalidResponse());
-    } catch (const std::exception&) {
-        co_return fail(Failure::unexpected());
-    }
+    auto request = [remote, conversationId, text](qint64 c) { return remote->sendFreeform(c, conversationId, text); };
+    auto answer = co_await guardClinicRequest<ConversationMessageModel>(clinic, std::move(request));
+    if (!answer)
+        co_return fail(answer.error());
+    co_return ConversationMessageModelMapper::toEntity(*answer);
 }
 
 } // namespace orv

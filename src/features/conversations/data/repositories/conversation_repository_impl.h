@@ -26,7 +26,7 @@ class ConversationRepositoryImpl final : public QObject, public ConversationRepo
     Q_OBJECT
 public:
     ConversationRepositoryImpl(std::shared_ptr<ConversationRemoteDataSource> remote,
-                               std::unique_ptr<ConversationWebSocketDataSource> socket,
+                               std::shared_ptr<ConversationWebSocketDataSource> socket,
                                std::shared_ptr<AuthLocalDataSource> tokens,
                                std::shared_ptr<ClinicPreferencesService> preferences, LiveChannelEnvironment env);
     ~ConversationRepositoryImpl() override;
@@ -54,7 +54,7 @@ private:
     bool isCurrent(quint64 generation) const { return reconnect_->started() && generation == generation_; }
 
     std::shared_ptr<ConversationRemoteDataSource> remote_;
-    std::unique_ptr<ConversationWebSocketDataSource> socket_;
+    std::shared_ptr<ConversationWebSocketDataSource> socket_;
     std::shared_ptr<AuthLocalDataSource> tokens_;
     std::shared_ptr<ClinicPreferencesService> preferences_;
     LiveChannelEnvironment env_;
