@@ -150,7 +150,7 @@ int run()
         return 1;
     }
     AuthStatusNotifier status;
-    ApiClient api(*tokens, status, HttpClientOptions{ready->baseUrl, 30s, 30s, 30s});
+    ApiClient api(*tokens, status, *preferences, HttpClientOptions{ready->baseUrl, 30s, 30s, 30s});
     FakeConnectivityMonitor connectivity;
     FakeAppLifecycle lifecycle;
     LiveChannelEnvironment env{.timers = &QtTimerSource::instance(),

@@ -88,7 +88,7 @@ protected:
                                                     {"patient_phone", "+9647701112233"}, {"chat_state", "freeform"}});
         conversations.addConversation(kClinic, Json{{"id", 2}, {"chat_state", "template_only"}});
 
-        api = std::make_unique<ApiClient>(*tokens, status, HttpClientOptions{service.baseUrl()}, time, time);
+        api = std::make_unique<ApiClient>(*tokens, status, *preferences, HttpClientOptions{service.baseUrl()}, time, time);
         remote = std::make_shared<ConversationRemoteDataSourceImpl>(api->http(), time);
         LiveChannelEnvironment env{.timers = &time,
                                    .clock = &time,
