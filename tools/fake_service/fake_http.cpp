@@ -13,6 +13,13 @@ std::optional<QString> FakeRequest::bearerToken() const
     return value.mid(prefix.size());
 }
 
+std::optional<qint64> FakeRequest::intParam(const char* name) const
+{
+    bool ok = false;
+    const qint64 value = params.value(QLatin1String(name)).toLongLong(&ok);
+    return ok ? std::optional(value) : std::nullopt;
+}
+
 std::optional<QString> FakeRequest::jsonText(const char* key) const
 {
     if (!json.is_object())

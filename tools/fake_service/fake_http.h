@@ -29,6 +29,8 @@ struct FakeRequest {
     std::optional<QString> bearerToken() const;
     // A text field of a JSON object body.
     std::optional<QString> jsonText(const char* key) const;
+    // A "{name}" segment of the route that holds a whole number.
+    std::optional<qint64> intParam(const char* name) const;
 };
 
 // What a route answers. A delay holds the answer back; drop closes the

@@ -1,0 +1,60 @@
+#pragma once
+#include "fake_bookings.h"
+#include "fake_service.h"
+
+#include "core/time/clock.h"
+
+#include <QDate>
+#include <QPointer>
+#include <QSet>
+
+namespace orv::fake {
+
+class FakeSession;
+
+// The clinic's queue of the day over FakeBookings: its pages, one entry,
+// calling in, completing, payments, refunds, reordering and linking a
+// patient, refused by state as the service does; and the live channel
+// "/ws/<clinic>/queue/": a snapshot on connect, then an update, remove or
+// payment frame after each change of a booking.
+class FakeQueue {
+public:
+    FakeQueue(FakeService& service, FakeBookings& bookings, const FakeSession* session = nullptr,
+              const Clock& clock = SystemClock::instance());
+
+    // Channels of this clinic are refused with 4003 from now on.
+    void forbidClinic(qint64 clinic) { forbidden_.insert(clinic); }
+    // Open queue channels of a clinic, oldest first.
+    QList<FakeSocket*> sockets(qint64 clinic) const;
+    // The entry as the channel sends it: no clinic, creator or payment.
+    static Json socketEntry(const FakeBooking& booking);
+    QString today() const;
+
+private:
+    std::optional<FakeAnswer> refuse(const FakeRequest& request) const;
+    FakeBooking* entry(const FakeRequest& request);
+    QList<const FakeBooking*> queue(qint64 clinic) const;
+    FakeAnswer page(const FakeRequest& request) const;
+    FakeAnswer single(const FakeRequest& request);
+    FakeAnswer call(const FakeRequest& request);
+    FakeAnswer complete(const FakeRequest& request);
+    FakeAnswer money(const FakeRequest& request, bool refund);
+    FakeAnswer reorder(const FakeRequest& request);
+    FakeAnswer assignPatient(const FakeRequest& request);
+    void opened(FakeSocket* socket);
+    void broadcast(qint64 clinic, const Json& frame);
+
+    FakeService* service_;
+    FakeBookings* bookings_;
+    const FakeSession* session_;
+    const Clock* clock_;
+    QSet<qint64> forbidden_;
+    QList<QPointer<FakeSocket>> sockets_;
+    QHash<const FakeSocket*, qint64> clinicOf_;
+};
+
+// Today's queue of the demo clinics 11 and 22 grows to about 25 entries
+// over every state, some paid, some refunded, some without a patient.
+void addDemoQueue(FakeBookings& bookings, const QDate& today);
+
+} // namespace orv::fake
