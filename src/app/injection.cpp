@@ -81,6 +81,7 @@ void registerServices(ServiceLocator& s)
     registerClinicRolesServices(s);
     registerClinicMembersServices(s);
     registerReservationServices(s);
+    registerQueueServices(s);
     registerClinicalListServices(s);
     registerPatientServices(s);
     registerActiveVisitServices(s);

@@ -19,6 +19,7 @@ void registerSessionServices(ServiceLocator& locator);
 void registerClinicalServices(ServiceLocator& locator);
 void registerPrintServices(ServiceLocator& locator);
 void registerReservationServices(ServiceLocator& locator);
+void registerQueueServices(ServiceLocator& locator);
 void registerClinicalListServices(ServiceLocator& locator);
 void registerPatientServices(ServiceLocator& locator);
 void registerPages(ServiceLocator& locator);

@@ -1,0 +1,63 @@
+// Queue: the live queue store, its REST and channel sources, its use cases.
+#include "app/injection.h"
+
+#include "core/auth/api_client.h"
+#include "core/auth/auth_local_data_source.h"
+#include "core/clinical/session/clinical_session.h"
+#include "core/network/ws_channel_factory.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/platform/connectivity_monitor.h"
+#include "core/services/auth_status_notifier.h"
+#include "core/services/clinic_preferences_service.h"
+#include "core/time/random_source.h"
+#include "core/util/api_endpoints.h"
+#include "features/queue/data/repositories/queue_repository_impl.h"
+#include "features/queue/domain/usecases/queue_use_cases.h"
+
+namespace orv {
+
+namespace {
+template <typename UseCase>
+void useCase(ServiceLocator& s)
+{
+    s.registerFactory<UseCase>([](ServiceLocator& l) { return std::make_shared<UseCase>(l.get<QueueRepository>()); });
+}
+} // namespace
+
+void registerQueueServices(ServiceLocator& s)
+{
+    s.registerLazySingleton<QueueRemoteDataSource>([](ServiceLocator& l) {
+        return std::make_shared<QueueRemoteDataSourceImpl>(l.get<ApiClient>()->http());
+    });
+    s.registerFactory<QueueWebSocketDataSource>(
+        [](ServiceLocator& l) { return std::make_shared<QueueWebSocketDataSource>(l.get<WsChannelFactory>()); });
+    // One store per process; it connects on its first watchQueue.
+    s.registerLazySingleton<QueueRepository>([](ServiceLocator& l) -> std::shared_ptr<QueueRepository> {
+        auto connectivity = l.get<ConnectivityMonitor>();
+        auto lifecycle = l.get<AppLifecycle>();
+        auto session = l.get<clinical::ClinicalSession>();
+        QueueClinicalHooks hooks{[session] { session->refreshQuietly(); },
+                                 [session](qint64 patient) { session->onPatientInvalidated(patient); }};
+        QueueStoreEnvironment env{&QtTimerSource::instance(), &SecureRandom::instance(), connectivity.get(),
+                                  lifecycle.get(), [](qint64 clinic) { return ApiEndpoints::queueSocket(clinic); }};
+        auto store = std::make_shared<QueueRepositoryImpl>(
+            l.get<QueueRemoteDataSource>(), l.get<ClinicPreferencesService>(), l.get<QueueWebSocketDataSource>(),
+            l.get<AuthLocalDataSource>(), l.get<AuthStatusNotifier>(), std::move(hooks), std::move(env));
+        // The platform services outlive the store with it.
+        return std::shared_ptr<QueueRepository>(store.get(), [store, connectivity, lifecycle](QueueRepository*) {});
+    });
+    useCase<WatchQueueUseCase>(s);
+    useCase<LoadMoreQueueUseCase>(s);
+    useCase<DisconnectQueueUseCase>(s);
+    useCase<WatchWaitingCountUseCase>(s);
+    useCase<PayQueueEntryUseCase>(s);
+    useCase<RefundQueueEntryUseCase>(s);
+    useCase<CallQueueEntryUseCase>(s);
+    useCase<CompleteQueueEntryUseCase>(s);
+    useCase<RemoveQueueEntryUseCase>(s);
+    useCase<ReorderQueueEntryUseCase>(s);
+    useCase<ArriveQueueEntryUseCase>(s);
+    useCase<AssignReservationPatientUseCase>(s);
+}
+
+} // namespace orv

@@ -1,0 +1,510 @@
+#include "features/queue/data/repositories/queue_repository_impl.h"
+
+#include "core/auth/auth_local_data_source.h"
+#include "core/error/transport_failure.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/platform/connectivity_monitor.h"
+#include "core/services/auth_status_notifier.h"
+#include "core/services/clinic_preferences_service.h"
+
+#include <QHash>
+
+namespace orv {
+
+namespace {
+
+bool isWaiting(QueueEntryState s)
+{
+    return s == QueueEntryState::pending || s == QueueEntryState::present || s == QueueEntryState::waiting;
+}
+
+// Carries a transport error out of a connection run.
+struct TransportFailure {
+    Failure failure;
+};
+
+Stream<bool> resumedOf(AppLifecycle* lifecycle)
+{
+    if (!lifecycle)
+        return {};
+    auto states = lifecycle->changes();
+    return Stream<bool>([states](Listener<bool> l) {
+        return states.listen([d = l.onData](const AppLifecycleState& s) {
+            if (s == AppLifecycleState::Resumed)
+                d(true);
+        });
+    });
+}
+
+} // namespace
+
+QueueRepositoryImpl::QueueRepositoryImpl(std::shared_ptr<QueueRemoteDataSource> remote,
+                                         std::shared_ptr<ClinicPreferencesService> preferences,
+                                         std::shared_ptr<QueueWebSocketDataSource> socket,
+                                         std::shared_ptr<AuthLocalDataSource> tokens,
+                                         std::shared_ptr<AuthStatusNotifier> status, QueueClinicalHooks clinical,
+                                         QueueStoreEnvironment environment)
+    : remote_(std::move(remote)), preferences_(std::move(preferences)), socket_(std::move(socket)),
+      tokens_(std::move(tokens)), status_(std::move(status)), clinical_(std::move(clinical)),
+      env_(std::move(environment))
+{
+    SocketReconnectController::Environment rc;
+    rc.timers = env_.timers;
+    rc.random = env_.random;
+    if (env_.connectivity)
+        rc.connectivity = env_.connectivity->changes();
+    rc.resumed = resumedOf(env_.lifecycle);
+    reconnect_ = std::make_unique<SocketReconnectController>([this] { return initStream(); },
+                                                             [this] { return dropConnection(); }, std::move(rc));
+}
+
+QueueRepositoryImpl::~QueueRepositoryImpl()
+{
+    *alive_ = false;
+    reconnect_->stop();
+    subscription_.cancel();
+}
+
+int QueueRepositoryImpl::waitingCount() const
+{
+    return int(std::count_if(entries_.begin(), entries_.end(), [](const QueueEntry& e) { return isWaiting(e.state); }));
+}
+
+void QueueRepositoryImpl::emitState()
+{
+    if (controller_)
+        controller_->add(QueueStreamState{entries_, total_, connection_});
+    waiting_.add(waitingCount());
+}
+
+void QueueRepositoryImpl::addError(const Failure& failure)
+{
+    if (controller_)
+        controller_->addError(std::make_exception_ptr(failure));
+}
+
+Stream<QueueStreamState> QueueRepositoryImpl::watchQueue()
+{
+    controller_ = std::make_unique<StreamController<QueueStreamState>>();
+    auto stream = controller_->stream();
+    reconnect_->start();
+    return stream;
+}
+
+QCoro::Task<> QueueRepositoryImpl::initStream()
+{
+    const quint64 epoch = ++connectEpoch_;
+    auto alive = alive_;
+    const auto clinicId = preferences_->getClinicId();
+    if (!clinicId) {
+        addError(Failure::noClinicSelected());
+        co_return;
+    }
+    try {
+        const std::optional<QString> token = co_await tokens_->readToken();
+        if (!*alive || epoch != connectEpoch_)
+            co_return;
+        if (!token) {
+            connection_ = QueueConnectionStatus::unauthorized;
+            emitState();
+            addError(Failure::noToken());
+            reconnect_->markTerminal();
+            status_->setUnauthenticated();
+            co_return;
+        }
+        auto page = co_await remote_->fetchPage(*clinicId, 1);
+        // A disconnect or a newer run came while page 1 was on its way: its
+        // list may be another clinic's, and its channel nobody's.
+        if (!*alive || epoch != connectEpoch_)
+            co_return;
+        if (!page)
+            throw TransportFailure{mapTransportError(page.error())};
+        entries_.clear();
+        for (const QueueEntryModel& m : page->results)
+            entries_ << QueueEntryModelMapper::toEntity(m);
+        total_ = page->total;
+        emitState();
+
+        HttpHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token}};
+        QueueEventStream events = socket_->connect(env_.socketAddress(*clinicId), headers);
+        subscription_.cancel();
+        const qint64 clinic = *clinicId;
+        subscription_ = events.listen({.onEvent = [this, clinic](const QueueSocketEvent& e) { handleEvent(e, clinic); },
+                                       .onError = [this](std::exception_ptr e) { handleError(e); },
+                                       .onDone = [this] { handleEnd(); }});
+        connection_ = QueueConnectionStatus::connected;
+        emitState();
+        co_return;
+    } catch (const TransportFailure& t) {
+        addError(t.failure);
+    } catch (...) {
+        addError(Failure::unexpected());
+    }
+    if (!*alive)
+        co_return;
+    connection_ = QueueConnectionStatus::reconnecting;
+    emitState();
+    reconnect_->scheduleReconnect();
+}
+
+QCoro::Task<> QueueRepositoryImpl::dropConnection()
+{
+    subscription_.cancel();
+    socket_->disconnect();
+    co_return;
+}
+
+void QueueRepositoryImpl::handleEnd()
+{
+    if (connection_ != QueueConnectionStatus::connected)
+        return;
+    connection_ = QueueConnectionStatus::reconnecting;
+    emitState();
+    reconnect_->scheduleReconnect();
+}
+
+void QueueRepositoryImpl::handleError(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const QueueWebSocketAuthExpired&) {
+        if (authRetries_ < 2) {
+            ++authRetries_;
+            connection_ = QueueConnectionStatus::reconnecting;
+            emitState();
+            subscription_.cancel();
+            reinitialiseAfterAuthExpired();
+        } else {
+            connection_ = QueueConnectionStatus::unauthorized;
+            emitState();
+            reconnect_->markTerminal();
+            signOut();
+        }
+    } catch (const QueueWebSocketClinicForbidden&) {
+        connection_ = QueueConnectionStatus::forbidden;
+        emitState();
+        reconnect_->markTerminal();
+        (void)preferences_->clear();
+    } catch (...) {
+        // The end of the stream follows; the end handler acts.
+    }
+}
+
+QCoro::Task<> QueueRepositoryImpl::reinitialiseAfterAuthExpired()
+{
+    co_await initStream();
+}
+
+QCoro::Task<> QueueRepositoryImpl::signOut()
+{
+    auto alive = alive_;
+    auto tokens = tokens_;
+    auto status = status_;
+    co_await tokens->deleteTokens();
+    status->setUnauthenticated();
+}
+
+void QueueRepositoryImpl::removeId(qint64 id)
+{
+    entries_.removeIf([id](const QueueEntry& e) { return e.id == id; });
+    total_ = entries_.size();
+    if (auto it = fetching_.find(id); it != fetching_.end())
+        *it = true;
+}
+
+void QueueRepositoryImpl::upsert(const QueueSocketEntry& entry, qint64 clinicId)
+{
+    for (QueueEntry& old : entries_) {
+        if (old.id != entry.id)
+            continue;
+        old = entry.toEntity(entry.arrivedAt ? entry.arrivedAt : old.arrivedAt, clinicId, old.payment,
+                             entry.requiresVitals.value_or(old.requiresVitals));
+        emitState();
+        return;
+    }
+    entries_ << entry.toEntity(entry.arrivedAt, clinicId, std::nullopt, entry.requiresVitals.value_or(false));
+    total_ = entries_.size();
+    emitState();
+}
+
+void QueueRepositoryImpl::handleEvent(const QueueSocketEvent& event, qint64 clinicId)
+{
+    authRetries_ = 0;
+    reconnect_->onHealthyFrame();
+    if (const auto* snapshot = std::get_if<QueueSnapshotEvent>(&event)) {
+        if (clinical_.refreshQuietly)
+            clinical_.refreshQuietly();
+        struct Kept {
+            std::optional<Payment> payment;
+            bool requiresVitals = false;
+            std::optional<QDateTime> arrivedAt;
+        };
+        QHash<qint64, Kept> kept;
+        for (const QueueEntry& e : entries_)
+            kept.insert(e.id, Kept{e.payment, e.requiresVitals, e.arrivedAt});
+        entries_.clear();
+        for (const QueueSocketEntry& s : snapshot->entries) {
+            if (s.state == QLatin1String("cancelled"))
+                continue;
+            const auto old = kept.find(s.id);
+            const bool known = old != kept.end();
+            entries_ << s.toEntity(s.arrivedAt ? s.arrivedAt : (known ? old->arrivedAt : std::nullopt), clinicId,
+                                   known ? old->payment : std::nullopt,
+                                   s.requiresVitals.value_or(known && old->requiresVitals));
+        }
+        total_ = entries_.size();
+        emitState();
+    } else if (const auto* update = std::get_if<QueueUpdateEvent>(&event)) {
+        if (update->entry.state == QLatin1String("cancelled") || update->entry.state == QLatin1String("done")) {
+            removeId(update->entry.id);
+            emitState();
+        } else {
+            upsert(update->entry, clinicId);
+        }
+    } else if (const auto* removed = std::get_if<QueueRemoveEvent>(&event)) {
+        removeId(removed->id);
+        emitState();
+    } else if (const auto* payment = std::get_if<QueuePaymentUpdatedEvent>(&event)) {
+        for (QueueEntry& e : entries_) {
+            if (e.id == payment->id) {
+                e = e.copyWith({.payment = payment->payment});
+                emitState();
+                return;
+            }
+        }
+        fetchAndAddEntry(clinicId, payment->id);
+    } else if (const auto* vitals = std::get_if<QueueVitalsUpdatedEvent>(&event)) {
+        bool changed = false;
+        for (QueueEntry& e : entries_) {
+            if (e.patientId == vitals->patientId && e.requiresVitals) {
+                e = e.copyWith({.requiresVitals = false});
+                changed = true;
+            }
+        }
+        if (changed)
+            emitState();
+    } else if (const auto* clinical = std::get_if<QueueClinicalDataUpdatedEvent>(&event)) {
+        if (clinical_.onPatientInvalidated)
+            clinical_.onPatientInvalidated(clinical->patientId);
+    }
+}
+
+QCoro::Task<> QueueRepositoryImpl::fetchAndAddEntry(qint64 clinicId, qint64 id)
+{
+    auto alive = alive_;
+    const quint64 epoch = disconnectEpoch_;
+    fetching_.insert(id, false);
+    std::optional<QueueEntry> fetched;
+    try {
+        auto answer = co_await remote_->fetchSingleEntry(clinicId, id);
+        if (answer)
+            fetched = QueueEntryModelMapper::toEntity(*answer);
+    } catch (...) {
+    }
+    if (!*alive)
+        co_return;
+    const bool removedMeanwhile = fetching_.take(id);
+    // A patient removed during the fetch does not come back.
+    if (!fetched || removedMeanwhile || epoch != disconnectEpoch_ || fetched->state == QueueEntryState::cancelled)
+        co_return;
+    entries_.removeIf([id](const QueueEntry& e) { return e.id == id; });
+    entries_ << *fetched;
+    total_ = entries_.size();
+    emitState();
+}
+
+QCoro::Task<Result<void>> QueueRepositoryImpl::loadMore(int page)
+{
+    const auto clinicId = preferences_->getClinicId();
+    if (!clinicId)
+        co_return fail(Failure::noClinicSelected());
+    auto alive = alive_;
+    const quint64 epoch = disconnectEpoch_;
+    try {
+        auto answer = co_await remote_->fetchPage(*clinicId, page);
+        if (!answer)
+            co_return fail(mapTransportError(answer.error()));
+        if (!*alive || epoch != disconnectEpoch_)
+            co_return {};
+        QSet<qint64> seen;
+        for (const QueueEntry& e : entries_)
+            seen.insert(e.id);
+        for (const QueueEntryModel& m : answer->results) {
+            // One row per id, also when a page repeats one.
+            if (seen.contains(m.id))
+                continue;
+            seen.insert(m.id);
+            entries_ << QueueEntryModelMapper::toEntity(m);
+        }
+        total_ = answer->total;
+        emitState();
+        co_return {};
+    } catch (...) {
+        co_return fail(Failure::unexpected());
+    }
+}
+
+QCoro::Task<Result<QueueEntry>> QueueRepositoryImpl::runAction(const EntryRequest& request)
+{
+    const auto clinicId = preferences_->getClinicId();
+    if (!clinicId)
+        co_return fail(Failure::noClinicSelected());
+    auto alive = alive_;
+    const quint64 epoch = disconnectEpoch_;
+    try {
+        auto answer = co_await request(*clinicId);
+        if (!answer)
+            co_return fail(mapTransportError(answer.error()));
+        QueueEntry entry = QueueEntryModelMapper::toEntity(*answer);
+        if (*alive && controller_ && epoch == disconnectEpoch_) {
+            auto it = std::find_if(entries_.begin(), entries_.end(), [&](const QueueEntry& e) { return e.id == entry.id; });
+            if (it != entries_.end())
+                *it = entry;
+            else
+                entries_ << entry;
+            emitState();
+        }
+        co_return entry;
+    } catch (const JsonFormatError&) {
+        co_return fail(Failure::invalidResponse());
+    } catch (const DateTimeFormatError&) {
+        co_return fail(Failure::invalidResponse());
+    } catch (...) {
+        co_return fail(Failure::unexpected());
+    }
+}
+
+QCoro::Task<Result<QueueEntry>> QueueRepositoryImpl::pay(qint64 entryId, qint64 amount, QString description,
+                                                         PaymentMethod method)
+{
+    auto remote = remote_;
+    // Named, not a temporary inside co_await (GCC 12).
+    const EntryRequest request = [remote, entryId, amount, description, method](qint64 clinic) {
+        return remote->pay(clinic, entryId, amount, description, method);
+    };
+    co_return co_await runAction(request);
+}
+
+QCoro::Task<Result<QueueEntry>> QueueRepositoryImpl::refund(qint64 entryId, qint64 amount, QString description,
+                                                            PaymentMethod method)
+{
+    auto remote = remote_;
+    // Named, not a temporary inside co_await (GCC 12).
+    const EntryRequest request = [remote, entryId, amount, description, method](qint64 clinic) {
+        return remote->refund(clinic, entryId, amount, description, method);
+    };
+    co_return co_await runAction(request);
+}
+
+QCoro::Task<Result<QueueEntry>> QueueRepositoryImpl::call(qint64 entryId)
+{
+    auto remote = remote_;
+    // Named, not a temporary inside co_await (GCC 12).
+    const EntryRequest request = [remote, entryId](qint64 clinic) { return remote->call(clinic, entryId); };
+    co_return co_await runAction(request);
+}
+
+QCoro::Task<Result<QueueEntry>> QueueRepositoryImpl::complete(qint64 entryId)
+{
+    auto remote = remote_;
+    // Named, not a temporary inside co_await (GCC 12).
+    const EntryRequest request = [remote, entryId](qint64 clinic) { return remote->complete(clinic, entryId); };
+    co_return co_await runAction(request);
+}
+
+QCoro::Task<Result<QueueEntry>> QueueRepositoryImpl::arrive(qint64 entryId, qint64 patientId)
+{
+    auto remote = remote_;
+    // Named, not a temporary inside co_await (GCC 12).
+    const EntryRequest request = [remote, entryId, patientId](qint64 clinic) { return remote->arrive(clinic, entryId, patientId); };
+    co_return co_await runAction(request);
+}
+
+QCoro::Task<Result<QueueEntry>> QueueRepositoryImpl::assignPatient(qint64 entryId, qint64 patientId)
+{
+    auto remote = remote_;
+    // Named, not a temporary inside co_await (GCC 12).
+    const EntryRequest request = [remote, entryId, patientId](qint64 clinic) { return remote->assignPatient(clinic, entryId, patientId); };
+    co_return co_await runAction(request);
+}
+
+QCoro::Task<Result<void>> QueueRepositoryImpl::remove(qint64 entryId)
+{
+    const auto clinicId = preferences_->getClinicId();
+    if (!clinicId)
+        co_return fail(Failure::noClinicSelected());
+    try {
+        auto answer = co_await remote_->remove(*clinicId, entryId);
+        if (!answer)
+            co_return fail(mapTransportError(answer.error()));
+        co_return {};
+    } catch (...) {
+        co_return fail(Failure::unexpected());
+    }
+}
+
+QCoro::Task<Result<QList<QueueEntry>>> QueueRepositoryImpl::reorder(qint64 entryId, qint64 callOrder)
+{
+    const auto clinicId = preferences_->getClinicId();
+    if (!clinicId)
+        co_return fail(Failure::noClinicSelected());
+    auto alive = alive_;
+    const quint64 epoch = disconnectEpoch_;
+    try {
+        auto answer = co_await remote_->reorder(*clinicId, entryId, callOrder);
+        if (!answer)
+            co_return fail(mapTransportError(answer.error()));
+        QList<QueueEntry> ordered;
+        QHash<qint64, qsizetype> index;
+        for (const QueueEntryModel& m : *answer) {
+            QueueEntry e = QueueEntryModelMapper::toEntity(m);
+            if (auto it = index.find(e.id); it != index.end()) {
+                ordered[*it] = std::move(e);
+            } else {
+                index.insert(e.id, ordered.size());
+                ordered << std::move(e);
+            }
+        }
+        if (*alive && epoch == disconnectEpoch_) {
+            for (QueueEntry& e : entries_) {
+                if (auto it = index.find(e.id); it != index.end())
+                    e = ordered.at(*it);
+            }
+            emitState();
+        }
+        co_return ordered;
+    } catch (const JsonFormatError&) {
+        co_return fail(Failure::invalidResponse());
+    } catch (...) {
+        co_return fail(Failure::unexpected());
+    }
+}
+
+void QueueRepositoryImpl::disconnect()
+{
+    ++connectEpoch_;
+    ++disconnectEpoch_;
+    reconnect_->stop();
+    subscription_.cancel();
+    socket_->disconnect();
+    controller_.reset();
+    entries_.clear();
+    fetching_.clear();
+    total_ = 0;
+    connection_ = QueueConnectionStatus::reconnecting;
+    authRetries_ = 0;
+    waiting_.add(0);
+}
+
+Stream<int> QueueRepositoryImpl::watchWaitingCount()
+{
+    auto counts = waiting_.stream();
+    std::weak_ptr<bool> alive = alive_;
+    return Stream<int>([this, counts, alive](Listener<int> l) {
+        if (auto a = alive.lock(); a && *a)
+            l.onData(waitingCount());
+        return counts.listen(l.onData);
+    });
+}
+
+} // namespace orv

@@ -1,0 +1,299 @@
+#include "features/queue/data/repositories/queue_repository_impl.h"
+#include "features/queue/domain/usecases/queue_use_cases.h"
+#include "features/queue/queue_service_fixture.h"
+
+#include "core/error/transport_failure.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/platform/connectivity_monitor.h"
+
+namespace orv {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The live store over the real REST and channel of the local service; the
+// client's timers (backoff, watchdog) run on virtual time.
+class QueueStoreTest : public test::QueueServiceFixture {
+protected:
+    void SetUp() override
+    {
+        QueueServiceFixture::SetUp();
+        random.fallbackDouble = 0;
+        auto tokenStore = std::shared_ptr<AuthLocalDataSource>(&tokens, [](AuthLocalDataSource*) {});
+        auto statusPtr = std::shared_ptr<AuthStatusNotifier>(&status, [](AuthStatusNotifier*) {});
+        QueueClinicalHooks hooks{[this] { ++refreshes; }, [this](qint64 p) { invalidated << p; }};
+        QueueStoreEnvironment env{&clientTime, &random, &connectivity, &lifecycle, [this](qint64 clinic) {
+                                      return service.socketUrl(QStringLiteral("/ws/%1/queue/").arg(clinic)).toString();
+                                  }};
+        store = std::make_shared<QueueRepositoryImpl>(remote, preferences, socketSource, tokenStore, statusPtr,
+                                                      std::move(hooks), std::move(env));
+    }
+    void TearDown() override
+    {
+        store->disconnect();
+        QTest::qWait(20);
+    }
+
+    void watch()
+    {
+        states.clear();
+        sub = store->watchQueue().listen([this](const QueueStreamState& s) { states.push_back(s); },
+                                         [this](std::exception_ptr e) {
+                                             try {
+                                                 std::rethrow_exception(e);
+                                             } catch (const Failure& f) {
+                                                 errors << f;
+                                             }
+                                         });
+    }
+    void watchConnected()
+    {
+        watch();
+        waitUntil([&] { return queue.sockets(11).size() == 1 && !states.empty() && seenSnapshot(); });
+    }
+    // The snapshot is the state after "connected" that the channel caused.
+    bool seenSnapshot() const { return refreshes > snapshotsBefore; }
+    const QueueStreamState& last() const { return states.back(); }
+    QList<qint64> ids() const
+    {
+        QList<qint64> out;
+        for (const QueueEntry& e : last().entries)
+            out << e.id;
+        return out;
+    }
+    const QueueEntry* entry(qint64 id) const
+    {
+        for (const QueueEntry& e : last().entries)
+            if (e.id == id)
+                return &e;
+        return nullptr;
+    }
+    static Json paid(qint64 amount) { return Json{{"collected", amount}, {"refunded", 0}, {"net", amount}, {"payment_method", "cash"}}; }
+
+    test::FakeRandom random;
+    FakeConnectivityMonitor connectivity;
+    FakeAppLifecycle lifecycle;
+    std::shared_ptr<WsChannelFactory> factory = std::make_shared<WsChannelFactory>(clientTime);
+    std::shared_ptr<QueueWebSocketDataSource> socketSource = std::make_shared<QueueWebSocketDataSource>(factory, clientTime);
+    std::shared_ptr<QueueRepositoryImpl> store;
+    std::vector<QueueStreamState> states;
+    QList<Failure> errors;
+    Subscription sub;
+    int refreshes = 0;
+    int snapshotsBefore = 0;
+    QList<qint64> invalidated;
+};
+
+TEST_F(QueueStoreTest, FirstLoadThenTheChannelKeepsTheListWithWhatOnlyRestKnows)
+{
+    const qint64 a = addEntry("waiting", "Zainab Ali", paid(25000)).id;
+    const qint64 b = addEntry("present").id;
+    QList<int> counts;
+    auto countSub = store->watchWaitingCount().listen([&](const int& n) { counts << n; });
+    EXPECT_EQ(counts, QList<int>{0});
+    watchConnected();
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_EQ(states[0].status, QueueConnectionStatus::reconnecting);
+    EXPECT_EQ(states[1].status, QueueConnectionStatus::connected);
+    // The snapshot has no payments: the one from page 1 stays.
+    EXPECT_EQ(entry(a)->payment->collected, 25000);
+    EXPECT_EQ(last().total, 2);
+    EXPECT_EQ(counts.last(), 2);
+    EXPECT_EQ(sent().first(), QStringLiteral("GET /11/queue/?page=1&page_size=20"));
+
+    // Update keeps payment and arrival; completing removes; payment frames merge.
+    const auto n = states.size();
+    ASSERT_TRUE(test::await(remote->call(11, a)));
+    waitUntil([&] { return states.size() > n && entry(a)->state == QueueEntryState::inProgress; });
+    EXPECT_EQ(entry(a)->payment->collected, 25000);
+    ASSERT_TRUE(test::await(remote->pay(11, b, 10000, QString(), PaymentMethod::card)));
+    waitUntil([&] { return entry(b)->payment.has_value(); });
+    EXPECT_EQ(entry(b)->payment->method, PaymentMethod::card);
+    ASSERT_TRUE(test::await(remote->complete(11, a)));
+    waitUntil([&] { return !entry(a); });
+    EXPECT_EQ(last().total, 1);
+
+    // Vitals for a patient without the flag publish nothing; the clinical frame only tells the engine.
+    const auto before = states.size();
+    queue.sockets(11).first()->send(Json{{"type", "vitals_updated"}, {"patient", 4242}});
+    queue.sockets(11).first()->send(Json{{"type", "clinical_data_updated"}, {"patient", 7001}});
+    waitUntil([&] { return invalidated == QList<qint64>{7001}; });
+    EXPECT_EQ(states.size(), before);
+    // A remove of an id not listed still publishes.
+    queue.sockets(11).first()->send(Json{{"type", "remove"}, {"id", 1}});
+    waitUntil([&] { return states.size() == before + 1; });
+}
+
+TEST_F(QueueStoreTest, APaymentForAnUnknownIdFetchesItUnlessItWasRemovedMeanwhile)
+{
+    addEntry("waiting");
+    watchConnected();
+    const qint64 late = addEntry("present", "Huda Salman").id;
+    queue.sockets(11).first()->send(Json{{"type", "payment_updated"}, {"id", late}, {"payment", paid(5000)}});
+    waitUntil([&] { return entry(late) != nullptr; });
+    EXPECT_EQ(ids().last(), late);
+
+    // The fetch is slow; the patient is removed while it runs.
+    const qint64 gone = addEntry("present", "Omar Faisal").id;
+    service.script(QStringLiteral("GET"), QStringLiteral("/11/queue/{id}/"), {.delay = 2s});
+    queue.sockets(11).first()->send(Json{{"type", "payment_updated"}, {"id", gone}, {"payment", paid(5000)}});
+    waitUntil([&] { return service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/%1/").arg(gone)) == 1; });
+    queue.sockets(11).first()->send(Json{{"type", "remove"}, {"id", gone}});
+    const auto n = states.size();
+    waitUntil([&] { return states.size() == n + 1; });
+    serviceTime.advance(2s);
+    QTest::qWait(100);
+    EXPECT_EQ(entry(gone), nullptr);
+    EXPECT_EQ(states.size(), n + 1);
+}
+
+TEST_F(QueueStoreTest, AuthExpiredTwiceReinitialisesAtOnceAndTheThirdSignsOut)
+{
+    addEntry("waiting");
+    watchConnected();
+    // From now on every channel is refused before it sends anything.
+    service.setSocketGate([](const fake::FakeSocket&) { return std::optional<int>(4001); });
+    queue.sockets(11).first()->close(4001);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        waitUntil([&] { return service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/")) == round + 1; });
+    }
+    waitUntil([&] { return last().status == QueueConnectionStatus::unauthorized; });
+    waitUntil([&] { return !status.value(); });
+    EXPECT_FALSE(tokens.accessToken);
+    EXPECT_FALSE(tokens.refreshToken);
+    EXPECT_TRUE(store->reconnect().terminal());
+    clientTime.advance(60s);
+    QTest::qWait(50);
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/")), 3);
+}
+
+TEST_F(QueueStoreTest, AnEventBetweenAuthClosesResetsTheCountAndForbiddenClearsTheClinic)
+{
+    addEntry("waiting");
+    watchConnected();
+    for (int round = 1; round <= 3; ++round) {
+        queue.sockets(11).first()->close(4001);
+        waitUntil([&] { return queue.sockets(11).size() == 1 && last().status == QueueConnectionStatus::connected; });
+        // The new connection's snapshot counts as an event.
+        snapshotsBefore = refreshes;
+        waitUntil([&] { return seenSnapshot(); });
+    }
+    EXPECT_TRUE(tokens.accessToken);
+    queue.sockets(11).first()->close(4003);
+    waitUntil([&] { return last().status == QueueConnectionStatus::forbidden; });
+    EXPECT_FALSE(preferences->getClinicId());
+    EXPECT_TRUE(store->reconnect().terminal());
+}
+
+TEST_F(QueueStoreTest, FailuresBackOffWithJitterAndTheNetworkOrAResumeReconnectsAtOnce)
+{
+    addEntry("waiting");
+    random.fallbackDouble = 0.5;
+    service.script(QStringLiteral("GET"), QStringLiteral("/11/queue/"), {.status = 503, .times = 2});
+    watch();
+    waitUntil([&] { return errors.size() == 1; });
+    EXPECT_EQ(errors.first().kind, mapTransportError(HttpError{HttpErrorKind::BadResponse, {}, HttpResponse{.status = 503}, {}}).kind);
+    EXPECT_EQ(last().status, QueueConnectionStatus::reconnecting);
+    // 1 s and a jitter of 0.5 × 300 ms.
+    clientTime.advance(1149ms);
+    QTest::qWait(50);
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/")), 1);
+    clientTime.advance(1ms);
+    waitUntil([&] { return errors.size() == 2; });
+    // Then 2 s and 300 ms.
+    clientTime.advance(2299ms);
+    QTest::qWait(50);
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/")), 2);
+    clientTime.advance(1ms);
+    waitUntil([&] { return queue.sockets(11).size() == 1 && last().status == QueueConnectionStatus::connected; });
+
+    // Back online and resumed: dropped and connected again without waiting.
+    connectivity.setOnline(false);
+    connectivity.setOnline(true);
+    waitUntil([&] { return service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/")) == 4; });
+    waitUntil([&] { return queue.sockets(11).size() == 1; });
+    lifecycle.emitState(AppLifecycleState::Resumed);
+    waitUntil([&] { return service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/")) == 5; });
+}
+
+TEST_F(QueueStoreTest, AHalfOpenLinkRecoversWithinTheWatchdogAndOneBackoff)
+{
+    addEntry("waiting");
+    watchConnected();
+    queue.sockets(11).first()->goHalfOpen();
+    clientTime.advance(WsFrameGate::kWindow + 1s);
+    waitUntil([&] { return last().status == QueueConnectionStatus::reconnecting; });
+    clientTime.advance(1s);
+    waitUntil([&] { return queue.sockets(11).size() >= 1 && last().status == QueueConnectionStatus::connected &&
+                           service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/")) == 2; });
+}
+
+TEST_F(QueueStoreTest, AClinicSwitchDuringASlowFirstPageKeepsOnlyTheNewClinic)
+{
+    addEntry("waiting", "Zainab Ali");
+    fake::FakeBooking other;
+    other.clinic = 22;
+    other.doctor = 502;
+    other.date = queue.today();
+    other.fullName = QStringLiteral("Omar Faisal");
+    other.phone = QStringLiteral("+9647802020202");
+    other.state = QStringLiteral("waiting");
+    other.createdAt = QStringLiteral("2026-03-01T10:00:00Z");
+    const qint64 otherId = bookings.add(other).id;
+
+    service.script(QStringLiteral("GET"), QStringLiteral("/11/queue/"), {.delay = 5s});
+    watch();
+    waitUntil([&] { return service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/")) == 1; });
+    store->disconnect();
+    ClinicSelection clinic;
+    clinic.id = 22;
+    clinic.name = QStringLiteral("Karbala Clinic");
+    ASSERT_TRUE(preferences->saveClinic(clinic));
+    watch();
+    waitUntil([&] { return queue.sockets(22).size() == 1 && !states.empty() && ids() == QList<qint64>{otherId}; });
+    serviceTime.advance(5s);
+    QTest::qWait(150);
+    EXPECT_EQ(ids(), QList<qint64>{otherId});
+    EXPECT_TRUE(queue.sockets(11).isEmpty());
+}
+
+TEST_F(QueueStoreTest, PagingActionsAndReorderMergeAsTheyShould)
+{
+    QList<qint64> made;
+    for (int i = 0; i < 22; ++i)
+        made << addEntry("waiting").id;
+    watchConnected();
+    ASSERT_EQ(last().entries.size(), 22); // the snapshot brought all of them
+    EXPECT_TRUE(test::await(store->loadMore(2)));
+    EXPECT_EQ(last().entries.size(), 22);
+    // A page repeating an id gives one row.
+    Json dup = bookings.find(11, made.first())->toJson();
+    dup["id"] = 424242;
+    service.script(QStringLiteral("GET"), QStringLiteral("/11/queue/"),
+                   {.status = 200, .body = Json{{"total", 30}, {"page", 3}, {"page_size", 20}, {"results", {dup, dup}}}});
+    EXPECT_TRUE(test::await(store->loadMore(3)));
+    EXPECT_EQ(ids().count(424242), 1);
+    EXPECT_EQ(last().total, 30);
+
+    // Reorder replaces entries in place, order kept.
+    const QList<qint64> order = ids();
+    const auto moved = test::await(store->reorder(made.last(), 1));
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(ids(), order);
+    EXPECT_EQ(entry(made.last())->callOrder, 1);
+
+    // A malformed action answer is "invalid_response"; a refused one the service's failure.
+    service.script(QStringLiteral("POST"), QStringLiteral("/11/queue/{id}/call/"), {.status = 200, .body = Json::array()});
+    EXPECT_EQ(test::await(store->call(made.first())).error(), Failure::invalidResponse());
+    EXPECT_EQ(test::await(CallQueueEntryUseCase(store).call(made.first()))->state, QueueEntryState::inProgress);
+    // Unwatched, an action returns its entry and leaves the list alone.
+    store->disconnect();
+    const auto called = test::await(store->assignPatient(made.first(), 7009));
+    ASSERT_TRUE(called);
+    EXPECT_EQ(called->patientId, 7009);
+    EXPECT_EQ(store->waitingCount(), 0);
+}
+
+} // namespace
+} // namespace orv
