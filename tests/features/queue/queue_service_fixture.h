@@ -34,7 +34,7 @@ protected:
         tokens.accessToken = pair.accessToken;
         tokens.refreshToken = pair.refreshToken;
         status.setAuthenticated();
-        api = std::make_unique<ApiClient>(tokens, status, HttpClientOptions{service.baseUrl()}, clientTime, clientTime);
+        api = std::make_unique<ApiClient>(tokens, status, *preferences, HttpClientOptions{service.baseUrl()}, clientTime, clientTime);
         remote = std::make_shared<QueueRemoteDataSourceImpl>(api->http());
         ClinicSelection clinic;
         clinic.id = 11;
