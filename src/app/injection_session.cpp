@@ -26,11 +26,15 @@ void registerSessionServices(ServiceLocator& s)
     s.registerLazySingleton<SessionEnvironment>([](ServiceLocator&) {
         return std::make_shared<SessionEnvironment>(SessionEnvironment{ApiClient::defaultOptions()});
     });
-    // Features take the session's timer source from the container, so a test
+    // Features take the session's timer source and clock from the container, so a test
     // that registers its own environment runs them in its time.
     s.registerFactory<TimerSource>([](ServiceLocator& l) {
         auto env = l.get<SessionEnvironment>();
         return std::shared_ptr<TimerSource>(env, env->timers);
+    });
+    s.registerFactory<Clock>([](ServiceLocator& l) {
+        auto env = l.get<SessionEnvironment>();
+        return std::shared_ptr<Clock>(env, env->clock);
     });
     s.registerLazySingleton<AuthLocalDataSource>([](ServiceLocator& l) {
         return std::make_shared<AuthLocalDataSourceImpl>(l.get<SecureStore>());

@@ -12,7 +12,7 @@ namespace orv {
 struct SessionEnvironment {
     HttpClientOptions api;
     TimerSource* timers = &QtTimerSource::instance();
-    const Clock* clock = &SystemClock::instance();
+    Clock* clock = &SystemClock::instance();
 };
 
 class LocaleCubit;

@@ -3,7 +3,10 @@
 #include "features/active_visit/data/datasources/prescription_remote_data_source.h"
 #include "features/active_visit/data/repositories/prescription_repository_impl.h"
 #include "features/active_visit/domain/usecases/prescription_use_cases.h"
+#include "features/active_visit/presentation/bloc/prescription_bloc.h"
+#include "features/medicine/domain/usecases/medicine_use_cases.h"
 
+#include "core/analytics/analytics_service.h"
 #include "core/auth/api_client.h"
 #include "core/di/service_locator.h"
 #include "core/services/clinic_preferences_service.h"
@@ -34,6 +37,16 @@ void registerActiveVisitServices(ServiceLocator& s)
     useCase<SignPrescriptionUseCase>(s);
     useCase<RevokePrescriptionUseCase>(s);
     useCase<SendPrescriptionUseCase>(s);
+    s.registerFactory<PrescriptionBloc>([](ServiceLocator& l) {
+        // Time outlives the holder: it is held with it.
+        auto clock = l.get<Clock>();
+        auto timers = l.get<TimerSource>();
+        auto* bloc = new PrescriptionBloc(l.get<CreatePrescriptionUseCase>(), l.get<UpdatePrescriptionUseCase>(),
+                                          l.get<SignPrescriptionUseCase>(), l.get<RevokePrescriptionUseCase>(),
+                                          l.get<SendPrescriptionUseCase>(), l.get<CheckDrugInteractionsUseCase>(),
+                                          l.get<AnalyticsService>(), *clock, *timers);
+        return std::shared_ptr<PrescriptionBloc>(bloc, [clock, timers](PrescriptionBloc* b) { delete b; });
+    });
 }
 
 } // namespace orv
