@@ -18,6 +18,7 @@
 #include "fake_clinical.h"
 #include "fake_service.h"
 #include "fake_session.h"
+#include "bench_support/stall_probe.h"
 #include "support/task_runner.h"
 
 #include <QCoreApplication>
@@ -31,7 +32,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <future>
 #include <vector>
 
@@ -41,11 +41,11 @@ using namespace std::chrono_literals;
 using namespace orv;
 using namespace orv::clinical;
 using orv::clinical::test::EngineStack;
+using orv::bench::StallProbe;
 using orv::test::await;
 
 constexpr int kReadings = 1000;
 constexpr auto kGiveUpAfter = 120s;
-constexpr auto kProbeInterval = 2ms;
 constexpr double kAimMs = 16.0;
 const QString kComponent = QStringLiteral("weight_v1");
 
@@ -109,53 +109,6 @@ private:
     QStringList keys_;
     QStringList accepted_;
     int uploads_ = 0;
-};
-
-// CPU time used by the calling thread so far.
-double threadCpuMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-// The largest lateness of a repeating timer on this thread.
-class StallProbe {
-public:
-    StallProbe()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(kProbeInterval);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const double stallMs = double(clock_.nsecsElapsed()) / 1e6 - double(kProbeInterval.count());
-            clock_.restart();
-            const double cpuMs = threadCpuMs();
-            if (stallMs > maxStallMs_) {
-                maxStallMs_ = stallMs;
-                busyInMaxStallMs_ = cpuMs - lastCpuMs_;
-            }
-            lastCpuMs_ = cpuMs;
-        });
-    }
-
-    void start()
-    {
-        lastCpuMs_ = threadCpuMs();
-        clock_.start();
-        timer_.start();
-    }
-    void stop() { timer_.stop(); }
-    double maxStallMs() const { return maxStallMs_; }
-    // CPU time the thread spent within that largest gap; the rest of it was
-    // the machine running something else.
-    double busyInMaxStallMs() const { return busyInMaxStallMs_; }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    double maxStallMs_ = 0;
-    double busyInMaxStallMs_ = 0;
-    double lastCpuMs_ = 0;
 };
 
 // Readings of the demo user in the demo clinic, spread over its patients and

@@ -216,21 +216,38 @@ TEST_F(OutboxStoreTest, MalformedStoredValueOrStatusFailsTheRead)
 
 // Another reader of the file (a backup, a support copy, a second process)
 // holding a read transaction: the write waits for it and succeeds.
-TEST_F(OutboxStoreTest, EnqueueWaitsForAnotherReaderOfTheFile)
+TEST_F(OutboxStoreTest, AnotherConnectionToTheFileNeverFailsAnEnqueue)
 {
+    // A reader elsewhere (a copy for support) does not hold the write up; a
+    // writer elsewhere makes it wait until that writer is done.
+    struct Case {
+        const char* name;
+        const char* hold;
+        bool waits;
+    };
+    const Case cases[] = {{"reader", "BEGIN; SELECT count(*) FROM outbox_entries;", false},
+                          {"writer", "BEGIN IMMEDIATE;", true}};
     awaitOrThrow(store.enqueue(entry(QStringLiteral("first")), ten));
-    sqlite3* reader = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(database->db().filePath()).constData(), &reader, SQLITE_OPEN_READONLY,
-                              nullptr),
-              SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM outbox_entries;", nullptr, nullptr, nullptr), SQLITE_OK);
-    bool released = false;
-    QTimer::singleShot(300, [&] {
-        released = sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    });
+    QStringList expected{QStringLiteral("first")};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(database->db().filePath()).constData(), &other,
+                                  SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, c.hold, nullptr, nullptr, nullptr), SQLITE_OK);
+        bool released = false;
+        const auto release = [&] { released = sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK; };
+        if (c.waits)
+            QTimer::singleShot(300, release);
 
-    EXPECT_NO_THROW(awaitOrThrow(store.enqueue(entry(QStringLiteral("second")), ten)));
-    EXPECT_TRUE(released);
-    EXPECT_EQ(due(ten), (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
-    sqlite3_close_v2(reader);
+        const QString key = QString::fromLatin1(c.name);
+        EXPECT_NO_THROW(awaitOrThrow(store.enqueue(entry(key), ten)));
+        EXPECT_EQ(released, c.waits);
+        if (!c.waits)
+            release();
+        expected << key;
+        EXPECT_EQ(due(ten), expected);
+        sqlite3_close_v2(other);
+    }
 }

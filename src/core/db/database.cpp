@@ -49,6 +49,11 @@ private:
         sqlite3_busy_timeout(db, Database::kBusyTimeoutMs);
         try {
             Connection c(db);
+            // A commit appends to the log and syncs once instead of writing a
+            // rollback journal and the file; synchronous stays FULL, so every
+            // committed reading survives a power cut. Readers elsewhere no
+            // longer block writes.
+            c.executeScript("PRAGMA journal_mode = WAL");
             c.executeScript("BEGIN IMMEDIATE");
             const int stored = c.userVersion();
             if (stored != schema_.version) {

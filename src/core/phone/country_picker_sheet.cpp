@@ -140,6 +140,8 @@ CountryPickerSheet::CountryPickerSheet(PhoneCountry current, QWidget* parent)
     list_->setFrameShape(QFrame::NoFrame);
     list_->setMouseTracking(true);
     list_->setUniformItemSizes(true);
+    // Rows take the list's width; a long name elides rather than scrolling sideways.
+    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setItemDelegate(new CountryRowDelegate(list_));
     list_->viewport()->setAutoFillBackground(false);

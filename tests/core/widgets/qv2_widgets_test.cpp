@@ -2,10 +2,12 @@
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_chips.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/qv2_section_header.h"
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QTest>
 #include <QVariantAnimation>
@@ -65,6 +67,20 @@ TEST(Qv2RowButtonTest, BusyButtonIgnoresTapsButStillShowsGhostHover)
     EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(taps, 1);
+}
+
+TEST(Qv2RowTest, MeasuredRowHoldsItsWholeTextSoNothingIsElided)
+{
+    QWidget host;
+    const TextStyle style = qv2Text(&host, {.size = 13.5, .weight = 700});
+    const QString label = QStringLiteral("Call next");
+    const double text = QFontMetricsF(style.font(host.font())).horizontalAdvance(label);
+    const QSizeF row = measureRow(&host, {RowPiece::icon(QStringLiteral("plus"), 20, Qt::black), RowPiece::gap(10),
+                                          RowPiece::text(label, style)});
+    EXPECT_DOUBLE_EQ(row.width(), 20 + 10 + text);
+
+    Qv2RowButton button(label, Qv2PrimaryKind::green, std::nullopt, [] {});
+    EXPECT_GE(button.sizeHint().width(), text + 2 * 20);
 }
 
 TEST(Qv2RowButtonTest, PrimaryKindWinsAndSetsColoursAndPadding)

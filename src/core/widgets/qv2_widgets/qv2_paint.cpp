@@ -40,7 +40,8 @@ double pieceHeight(const QWidget* w, const RowPiece& piece)
 
 QSizeF measureRow(const QWidget* widget, const RowPieces& pieces)
 {
-    QSizeF s;
+    // A default QSizeF is -1 by -1, which would make every row a pixel short.
+    QSizeF s(0, 0);
     for (const auto& piece : pieces) {
         s.rwidth() += pieceWidth(widget, piece);
         s.setHeight(qMax(s.height(), pieceHeight(widget, piece)));
