@@ -1,5 +1,6 @@
 // A clinic's conversation channel against the local test service on
-// loopback: the time from watching to the published snapshot of 500
+// loopback: the time from the frame reaching the socket (and from watching)
+// to the published snapshot of 500
 // conversations with their last messages, then 10 000 small frames from the
 // service's socket through the channel source, its gate and the repository
 // to published events. The service runs on a thread of its own so its
@@ -17,6 +18,7 @@
 #include "core/platform/preference_store.h"
 #include "core/services/auth_status_notifier.h"
 #include "core/services/clinic_preferences_service.h"
+#include "bench_support/stall_probe.h"
 #include "fake_conversations.h"
 #include "fake_service.h"
 #include "fake_session.h"
@@ -48,6 +50,33 @@ void fail(const QString& message)
 {
     std::fprintf(stderr, "bench_conv_channel: %s\n", qPrintable(message));
 }
+
+// Notes when the first frame reaches the client's socket, ahead of the
+// channel source, so the snapshot can be timed from socket to event.
+class TimingFactory final : public WsChannelFactory {
+public:
+    explicit TimingFactory(const QElapsedTimer& wall) : wall_(wall) {}
+
+    std::unique_ptr<WebSocketChannel> open(const QUrl& address, const HttpHeaders& headers) override
+    {
+        auto channel = WsChannelFactory::open(address, headers);
+        QObject::connect(channel.get(), &WebSocketChannel::textFrameReceived, channel.get(), [this] {
+            if (firstFrameNs_ == 0) {
+                firstFrameNs_ = wall_.nsecsElapsed();
+                firstFrameCpuMs_ = bench::threadCpuMs();
+            }
+        });
+        return channel;
+    }
+
+    qint64 firstFrameNs() const { return firstFrameNs_; }
+    double firstFrameCpuMs() const { return firstFrameCpuMs_; }
+
+private:
+    const QElapsedTimer& wall_;
+    qint64 firstFrameNs_ = 0;
+    double firstFrameCpuMs_ = 0;
+};
 
 class ServiceThread final : public QThread {
 public:
@@ -160,15 +189,17 @@ int run()
                                .connectivity = connectivity.changes(),
                                .resumed = lifecycle.changes().map(
                                    [](AppLifecycleState s) { return s == AppLifecycleState::Resumed; })};
+    QElapsedTimer wall;
+    auto factory = std::make_shared<TimingFactory>(wall);
     ConversationRepositoryImpl repository(
         std::make_shared<ConversationRemoteDataSourceImpl>(api.http(), SystemClock::instance()),
-        std::make_shared<ConversationWebSocketDataSource>(std::make_shared<WsChannelFactory>(),
-                                                          QtTimerSource::instance(), SystemClock::instance()),
+        std::make_shared<ConversationWebSocketDataSource>(factory, QtTimerSource::instance(),
+                                                          SystemClock::instance()),
         tokens, preferences, std::move(env));
 
     QEventLoop loop;
-    QElapsedTimer wall;
     qint64 snapshotNs = 0;
+    double snapshotCpuMs = 0;
     qint64 framesStartNs = 0;
     qint64 framesEndNs = 0;
     qsizetype snapshotSize = 0;
@@ -177,6 +208,7 @@ int run()
         [&](const ConversationRealtimeEvent& event) {
             if (const auto* snapshot = std::get_if<ConversationsSnapshot>(&event)) {
                 snapshotNs = wall.nsecsElapsed();
+                snapshotCpuMs = bench::threadCpuMs() - factory->firstFrameCpuMs();
                 snapshotSize = snapshot->conversations.size();
                 framesStartNs = wall.nsecsElapsed();
                 service.pushStatusFrames(kFrames);
@@ -201,9 +233,10 @@ int run()
         fail(QStringLiteral("the snapshot held %1 of %2 conversations").arg(snapshotSize).arg(kConversations));
         ok = false;
     } else {
-        std::printf("bench_conv_channel: snapshot of %d conversations %.1f ms from watching to the event, connect "
-                    "included (aim <= %.0f ms)\n",
-                    kConversations, double(snapshotNs) / 1e6, kSnapshotAimMs);
+        std::printf("bench_conv_channel: snapshot of %d conversations %.1f ms from socket to event, %.1f ms of it "
+                    "busy (aim <= %.0f ms); %.1f ms from watching, connect included\n",
+                    kConversations, double(snapshotNs - factory->firstFrameNs()) / 1e6, snapshotCpuMs, kSnapshotAimMs,
+                    double(snapshotNs) / 1e6);
     }
     if (frames != kFrames) {
         fail(QStringLiteral("%1 of %2 frames arrived").arg(frames).arg(kFrames));
