@@ -23,6 +23,7 @@
 #include "features/clinic_roles/clinic_roles_registration.h"
 #include "features/medicine/medicine_injection.h"
 #include "features/conversations/conversations_registration.h"
+#include "features/notifications/notifications_registration.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -87,6 +88,7 @@ void registerServices(ServiceLocator& s)
     registerActiveVisitServices(s);
     registerMedicineServices(s);
     registerConversationServices(s);
+    registerNotificationServices(s);
     registerPages(s);
 }
 

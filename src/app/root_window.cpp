@@ -22,8 +22,9 @@
 
 namespace orv {
 
-RootWindow::RootWindow(AppRouter& router, LocaleCubit& locale, ThemeCubit& theme, QWidget* parent)
-    : QMainWindow(parent), locale_(locale), theme_(theme)
+RootWindow::RootWindow(AppRouter& router, LocaleCubit& locale, ThemeCubit& theme, NotificationsBloc& notifications,
+                       QWidget* parent)
+    : QMainWindow(parent), locale_(locale), theme_(theme), notifications_(notifications)
 {
     setWindowTitle(QStringLiteral("Orvessa"));
     resize(1280, 800);

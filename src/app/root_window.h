@@ -11,6 +11,7 @@ namespace orv {
 class AppRouter;
 class FontScope;
 class LocaleCubit;
+class NotificationsBloc;
 class ThemeCubit;
 
 // The root view: one window hosting the router's pages. It restyles the
@@ -19,7 +20,8 @@ class ThemeCubit;
 class RootWindow : public QMainWindow {
     Q_OBJECT
 public:
-    RootWindow(AppRouter& router, LocaleCubit& locale, ThemeCubit& theme, QWidget* parent = nullptr);
+    RootWindow(AppRouter& router, LocaleCubit& locale, ThemeCubit& theme, NotificationsBloc& notifications,
+               QWidget* parent = nullptr);
     ~RootWindow() override;
 
 private:
@@ -27,6 +29,7 @@ private:
 
     LocaleCubit& locale_;
     ThemeCubit& theme_;
+    NotificationsBloc& notifications_;
     FontScope* fontScope_ = nullptr;
     Subscription localeSub_;
     Subscription themeSub_;

@@ -20,6 +20,7 @@
 #include "core/theme/theme_cubit.h"
 #include "core/time/clock.h"
 #include "core/util/app_version.h"
+#include "features/notifications/presentation/bloc/notifications_bloc.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -57,7 +58,8 @@ void showRoot(AppSession& session)
                                          {&navLog},
                                          true});
     session.lifecycle = std::make_unique<LifecycleLogger>();
-    session.window = std::make_unique<RootWindow>(*session.router, *session.locale, *session.theme);
+    session.window = std::make_unique<RootWindow>(*session.router, *session.locale, *session.theme,
+                                                  *session.notifications);
     session.window->show();
 }
 
@@ -92,6 +94,7 @@ QCoro::Task<> startUp(AppSession& session)
             Logger(QStringLiteral("Auth")).info(st->isAuthenticated() ? QStringLiteral("authenticated")
                                                                      : QStringLiteral("unauthenticated"));
         });
+        session.notifications = s.get<NotificationsBloc>();
 
         auto preferences = s.get<PreferenceStore>();
         session.locale = std::make_shared<LocaleCubit>(*preferences);

@@ -7,6 +7,7 @@ namespace orv {
 
 class AppRouter;
 class LocaleCubit;
+class NotificationsBloc;
 class RootWindow;
 class ThemeCubit;
 class LifecycleLogger;
@@ -15,6 +16,8 @@ class LifecycleLogger;
 struct AppSession {
     std::shared_ptr<LocaleCubit> locale;
     std::shared_ptr<ThemeCubit> theme;
+    // Process-wide, never closed; the root view shows its arrivals.
+    std::shared_ptr<NotificationsBloc> notifications;
     std::unique_ptr<AppRouter> router;
     std::unique_ptr<RootWindow> window;
     std::unique_ptr<LifecycleLogger> lifecycle;
@@ -23,7 +26,8 @@ struct AppSession {
 };
 
 // The guarded start-up, strictly in order: session log, version header,
-// toolkit hook, container, restored session flag, its listener, preference
+// toolkit hook, container, restored session flag, its listener, the
+// notifications holder (it follows that flag from here on), preference
 // store, language and theme, the "startup complete" line, then the root.
 // A failing step is logged under "Zone" and the start-up error view shown.
 QCoro::Task<> startUp(AppSession& session);

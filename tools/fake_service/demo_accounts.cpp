@@ -134,13 +134,13 @@ void addDemoAccounts(FakeSession& session)
     const Json noor = doctor(503, "Dr. Noor Saleh", "د. نور صالح", "MBChB", "بكالوريوس طب وجراحة");
 
     session.addUser(QString::fromLatin1(kDemoOneClinicPhone),
-                    account(101, kDemoOneClinicPhone, "Dr. Layla Hassan", true,
+                    account(kDemoOneClinicUserId, kDemoOneClinicPhone, "Dr. Layla Hassan", true,
                             Json::array({clinic(11, "Hassan Family Clinic", "Family medicine",
                                                 "Baghdad, Al-Mansour, Street 14", "IQ-BGD-2231", "doctor",
                                                 Json::array({layla}), kAllPermissions, "طبيب", "Doctor")})));
 
     session.addUser(QString::fromLatin1(kDemoThreeClinicsPhone),
-                    account(102, kDemoThreeClinicsPhone, "Dr. Omar Khalil", true,
+                    account(kDemoThreeClinicsUserId, kDemoThreeClinicsPhone, "Dr. Omar Khalil", true,
                             Json::array({clinic(21, "Khalil Heart Centre", "Cardiology", "Baghdad, Karrada, Street 62",
                                                 "IQ-BGD-4410", "doctor", Json::array({omar}), kAllPermissions, "طبيب",
                                                 "Doctor"),

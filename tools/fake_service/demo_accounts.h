@@ -9,6 +9,9 @@ namespace orv::fake {
 inline constexpr const char* kDemoOneClinicPhone = "+9647701234567";
 inline constexpr const char* kDemoThreeClinicsPhone = "+9647709876543";
 inline constexpr const char* kDemoInactivePhone = "+9647705550000";
+// Account ids of the two signed-in demo users.
+inline constexpr qint64 kDemoOneClinicUserId = 101;
+inline constexpr qint64 kDemoThreeClinicsUserId = 102;
 
 // A doctor with one clinic, an account with three clinics and an inactive user.
 void addDemoAccounts(FakeSession& session);

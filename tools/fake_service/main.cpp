@@ -8,6 +8,7 @@
 #include "fake_medicine.h"
 #include "fake_prescriptions.h"
 #include "fake_conversations.h"
+#include "fake_notifications.h"
 #include "fake_queue.h"
 #include "fake_service.h"
 #include "fake_session.h"
@@ -55,6 +56,7 @@ int main(int argc, char** argv)
     orv::fake::FakeMedicine medicine(service, &session);
     prescriptions.setDrugNames([&medicine](qint64 id) { return medicine.nameOf(id); });
     orv::fake::FakeConversations conversations(service, &session);
+    orv::fake::FakeNotifications notifications(service, session);
     orv::fake::FakeQueue queue(service, bookings, &session);
     if (parser.isSet(demoOption)) {
         orv::fake::addDemoAccounts(session);
@@ -66,6 +68,7 @@ int main(int argc, char** argv)
         orv::fake::addDemoPrescriptions(prescriptions);
         orv::fake::addDemoMedicines(medicine);
         orv::fake::addDemoConversations(conversations);
+        orv::fake::addDemoNotifications(notifications);
         orv::fake::addDemoQueue(bookings, QDate::currentDate());
         // Keeps the client's silence watchdog of live channels satisfied.
         service.setSocketHeartbeat(std::chrono::seconds(30));

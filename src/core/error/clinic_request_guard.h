@@ -17,17 +17,14 @@ struct CarriedFailure {
     Failure failure;
 };
 
-// Runs one request of the selected clinic: without a clinic it answers
-// "NO_CLINIC_SELECTED" and sends nothing; a transport error becomes
-// mapTransportError of it, a malformed answer "invalid_response", anything
-// else "unexpected". `request(clinicId)` answers std::expected<T, HttpError>.
+// Runs one request: a transport error becomes mapTransportError of it, a
+// malformed answer "invalid_response", anything else "unexpected".
+// `request()` answers std::expected<T, HttpError>.
 template <typename T, typename Request>
-QCoro::Task<Result<T>> guardClinicRequest(std::optional<qint64> clinicId, Request request)
+QCoro::Task<Result<T>> guardRequest(Request request)
 {
-    if (!clinicId)
-        co_return fail(Failure::noClinicSelected());
     try {
-        std::expected<T, HttpError> answer = co_await request(*clinicId);
+        std::expected<T, HttpError> answer = co_await request();
         if (!answer)
             co_return fail(mapTransportError(answer.error()));
         co_return std::move(*answer);
@@ -38,6 +35,18 @@ QCoro::Task<Result<T>> guardClinicRequest(std::optional<qint64> clinicId, Reques
     } catch (...) {
         co_return fail(Failure::unexpected());
     }
+}
+
+// The same for a request of the selected clinic: without a clinic it answers
+// "NO_CLINIC_SELECTED" and sends nothing. `request(clinicId)` answers
+// std::expected<T, HttpError>.
+template <typename T, typename Request>
+QCoro::Task<Result<T>> guardClinicRequest(std::optional<qint64> clinicId, Request request)
+{
+    if (!clinicId)
+        co_return fail(Failure::noClinicSelected());
+    auto bound = [request = std::move(request), clinic = *clinicId]() mutable { return request(clinic); };
+    co_return co_await guardRequest<T>(std::move(bound));
 }
 
 } // namespace orv

@@ -304,6 +304,7 @@ QString conversationsSocket(qint64 clinicId, const ApiHosts& hosts)
 {
     return absolute(hosts.webSocket, path("ws", clinicId, "conversations"));
 }
+QString notificationsSocket(const ApiHosts& hosts) { return absolute(hosts.webSocket, path("ws", "notifications")); }
 
 } // namespace ApiEndpoints
 } // namespace orv

@@ -121,6 +121,8 @@ QString medicalReportPublicView(const QString& token, const ApiHosts& hosts = Ap
 QString referralViewer(const QString& token, const ApiHosts& hosts = ApiHosts::fromBuildSettings());
 QString queueSocket(qint64 clinicId, const ApiHosts& hosts = ApiHosts::fromBuildSettings());
 QString conversationsSocket(qint64 clinicId, const ApiHosts& hosts = ApiHosts::fromBuildSettings());
+// The signed-in user's channel: no clinic in it.
+QString notificationsSocket(const ApiHosts& hosts = ApiHosts::fromBuildSettings());
 
 } // namespace ApiEndpoints
 } // namespace orv

@@ -14,6 +14,7 @@
 #include "fake_conversations.h"
 #include "fake_service.h"
 #include "fake_session.h"
+#include "support/held_tokens.h"
 #include "support/task_runner.h"
 #include "support/virtual_time.h"
 
@@ -32,41 +33,6 @@ namespace {
 
 const QString kPhone = QStringLiteral("+9647701234567");
 constexpr qint64 kClinic = 11;
-
-// A token store whose reads wait until the test lets them through.
-class HeldTokens final : public AuthLocalDataSource {
-public:
-    explicit HeldTokens(std::shared_ptr<MemoryAuthLocalDataSource> inner) : inner_(std::move(inner)) {}
-    bool hold = false;
-    int waiting() const { return int(gates_.size()); }
-    void release()
-    {
-        auto gates = std::move(gates_);
-        for (auto& g : gates) {
-            g->start();
-            g->finish();
-        }
-    }
-
-    QCoro::Task<std::optional<QString>> readToken() override
-    {
-        if (hold) {
-            auto gate = std::make_shared<QPromise<void>>();
-            gates_.push_back(gate);
-            auto future = gate->future();
-            co_await future;
-        }
-        std::optional<QString> token = inner_->accessToken;
-        co_return token;
-    }
-    QCoro::Task<std::optional<QString>> readRefreshToken() override { return inner_->readRefreshToken(); }
-    QCoro::Task<Result<void>> saveTokens(QString a, QString r) override { return inner_->saveTokens(a, r); }
-    QCoro::Task<Result<void>> deleteTokens() override { return inner_->deleteTokens(); }
-
-private:
-    std::shared_ptr<MemoryAuthLocalDataSource> inner_;
-    std::vector<std::shared_ptr<QPromise<void>>> gates_;
-};
 
 struct Recorded {
     QStringList kinds;
@@ -135,7 +101,7 @@ protected:
     FakeSession session{service, time};
     FakeConversations conversations{service, &session, time};
     std::shared_ptr<MemoryAuthLocalDataSource> memory = std::make_shared<MemoryAuthLocalDataSource>();
-    std::shared_ptr<HeldTokens> tokens = std::make_shared<HeldTokens>(memory);
+    std::shared_ptr<test::HeldTokens> tokens = std::make_shared<test::HeldTokens>(memory);
     std::shared_ptr<MemoryPreferenceStore> store = std::make_shared<MemoryPreferenceStore>();
     std::shared_ptr<ClinicPreferencesService> preferences = std::make_shared<ClinicPreferencesService>(*store);
     AuthStatusNotifier status;

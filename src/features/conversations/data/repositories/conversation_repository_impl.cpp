@@ -13,17 +13,6 @@ namespace orv {
 
 namespace {
 
-// Closes a connection nobody listens to any more, then frees it.
-QCoro::Task<> closeAndDelete(ConversationSocketConnection* connection)
-{
-    if (!connection)
-        co_return;
-    QPointer<ConversationSocketConnection> guard = connection;
-    co_await connection->disconnect();
-    if (guard)
-        guard->deleteLater();
-}
-
 template <typename T>
 Paginated<T> toPage(qint64 total, qint64 page, qint64 pageSize, QList<T> items)
 {
@@ -128,9 +117,9 @@ void ConversationRepositoryImpl::adopt(std::unique_ptr<ConversationSocketConnect
     connection_ = std::move(connection);
     QObject::connect(connection_.get(), &ConversationSocketConnection::eventReceived, this,
                      &ConversationRepositoryImpl::onEvent);
-    QObject::connect(connection_.get(), &ConversationSocketConnection::errorOccurred, this,
+    QObject::connect(connection_.get(), &LiveSocketConnection::errorOccurred, this,
                      &ConversationRepositoryImpl::onError);
-    QObject::connect(connection_.get(), &ConversationSocketConnection::ended, this, &ConversationRepositoryImpl::onDone);
+    QObject::connect(connection_.get(), &LiveSocketConnection::ended, this, &ConversationRepositoryImpl::onDone);
 }
 
 std::unique_ptr<ConversationSocketConnection> ConversationRepositoryImpl::takeConnection()
@@ -169,21 +158,21 @@ void ConversationRepositoryImpl::onEvent(const ConversationSocketEvent& frame)
         frame);
 }
 
-void ConversationRepositoryImpl::onError(ConversationSocketError error)
+void ConversationRepositoryImpl::onError(LiveSocketError error)
 {
     // The end that follows an error is not ours to handle any more.
     if (auto connection = takeConnection())
         closeAndDelete(connection.release());
     switch (error) {
-    case ConversationSocketError::Forbidden:
+    case LiveSocketError::Forbidden:
         reconnect_->markTerminal();
         if (auto realtime = realtime_)
             realtime->addError(std::make_exception_ptr(ConversationWebSocketForbidden()));
         break;
-    case ConversationSocketError::AuthExpired:
+    case LiveSocketError::AuthExpired:
         probeToken();
         break;
-    case ConversationSocketError::Channel:
+    case LiveSocketError::Channel:
         reconnect_->scheduleReconnect();
         break;
     }

@@ -48,7 +48,7 @@ private:
     void adopt(std::unique_ptr<ConversationSocketConnection> connection);
     std::unique_ptr<ConversationSocketConnection> takeConnection();
     void onEvent(const ConversationSocketEvent& frame);
-    void onError(ConversationSocketError error);
+    void onError(LiveSocketError error);
     void onDone();
     void teardown();
     bool isCurrent(quint64 generation) const { return reconnect_->started() && generation == generation_; }

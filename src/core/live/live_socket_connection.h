@@ -1,0 +1,72 @@
+#pragma once
+#include "core/json/json_view.h"
+#include "core/live/ws_frame_gate.h"
+#include "core/logging/logger.h"
+#include "core/network/web_socket_channel.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QUrl>
+
+#include <memory>
+
+namespace orv {
+
+class TimerSource;
+
+enum class LiveSocketError {
+    Channel,     // the channel reported an error; its end follows
+    AuthExpired, // the service closed with 4001
+    Forbidden,   // the service closed with 4003
+};
+
+// One connection of a live channel, with its own channel (from
+// WsChannelFactory), frame gate and queued signals: the feature's events,
+// errors and one end, each delivered on a later turn of the event loop in
+// the order they happened. A frame that is not a JSON object, or that the
+// feature cannot read, is logged and dropped; the connection stays.
+class LiveSocketConnection : public QObject {
+    Q_OBJECT
+public:
+    LiveSocketConnection(std::unique_ptr<WebSocketChannel> channel, const QUrl& address, TimerSource& timers,
+                         const QString& loggerName);
+    ~LiveSocketConnection() override;
+
+    // Closes the channel and completes once it has ended (a peer that never
+    // answers gets it aborted after WebSocketChannel::kCloseGrace).
+    QCoro::Task<> disconnect();
+    bool hasEnded() const { return ended_; }
+    const QUrl& address() const { return address_; }
+
+Q_SIGNALS:
+    void errorOccurred(orv::LiveSocketError error);
+    void ended();
+
+protected:
+    // Reads a frame the gate accepted and queues the feature's event with
+    // later(); throwing a std::runtime_error drops the frame.
+    virtual void deliver(const Json& frame) = 0;
+
+    template <typename F>
+    void later(F f)
+    {
+        QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
+    }
+
+private:
+    void onFrame(const QString& text);
+    void onChannelError(const QString& message);
+    void onChannelClosed();
+
+    std::unique_ptr<WebSocketChannel> channel_;
+    QUrl address_;
+    Logger log_;
+    std::unique_ptr<WsFrameGate> gate_;
+    bool ended_ = false;
+    bool disconnectLogged_ = false;
+};
+
+// Closes a connection nobody listens to any more, then frees it.
+QCoro::Task<> closeAndDelete(LiveSocketConnection* connection);
+
+} // namespace orv
