@@ -13,7 +13,7 @@
 #include "features/account/presentation/windows/account_loading_page.h"
 #include "features/account/presentation/windows/clinic_picker_page.h"
 #include "features/auth/presentation/bloc/auth_bloc.h"
-#include "features/auth/presentation/shared/help_support_sheet.h"
+#include "core/contact/help_support_sheet.h"
 #include "features/auth/presentation/windows/login_page.h"
 
 namespace orv {

@@ -9,7 +9,7 @@
 #include "core/platform/preference_store.h"
 #include "core/platform/secure_store.h"
 #include "core/widgets/shared_controls.h"
-#include "features/auth/presentation/shared/help_support_sheet.h"
+#include "core/contact/help_support_sheet.h"
 #include "features/auth/presentation/windows/login_page.h"
 #include "features/reservations/presentation/bloc/reservation_bloc.h"
 #include "support/virtual_time.h"

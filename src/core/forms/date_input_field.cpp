@@ -95,7 +95,9 @@ QIcon tintedIcon(const QString& name, const QColor& color, int side)
     return QIcon(pm);
 }
 
-std::optional<QDate> showCalendar(QWidget* parent, QDate first, QDate last, QDate initial)
+} // namespace
+
+std::optional<QDate> showCalendarDialog(QWidget* parent, QDate first, QDate last, QDate initial)
 {
     QDialog dialog(parent);
     dialog.setWindowFlag(Qt::FramelessWindowHint);
@@ -123,8 +125,6 @@ std::optional<QDate> showCalendar(QWidget* parent, QDate first, QDate last, QDat
         return std::nullopt;
     return picked;
 }
-
-} // namespace
 
 DateBounds dateOfBirthBounds(const Clock& clock)
 {
@@ -171,7 +171,7 @@ private:
 };
 
 DateInputField::DateInputField(DateInputSettings settings, QWidget* parent)
-    : QWidget(parent), settings_(std::move(settings)), picker_(showCalendar)
+    : QWidget(parent), settings_(std::move(settings)), picker_(showCalendarDialog)
 {
     // Year / month / day read left to right in both languages, and the
     // arrow keys keep their physical sense.

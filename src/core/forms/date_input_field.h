@@ -37,6 +37,9 @@ DateBounds dateOfBirthBounds(const Clock& clock);
 
 // The calendar: bounds and initial date in, the picked date or nothing out.
 using DatePicker = std::function<std::optional<QDate>(QWidget* parent, QDate first, QDate last, QDate initial)>;
+// The picker every date entry uses unless given another: a calendar dialog
+// over the parent, nothing when it is dismissed.
+std::optional<QDate> showCalendarDialog(QWidget* parent, QDate first, QDate last, QDate initial);
 
 // Keyboard-first entry of a calendar date in three digit segments, laid out
 // year / month / day from left to right in both languages. It judges

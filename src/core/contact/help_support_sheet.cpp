@@ -1,4 +1,4 @@
-#include "features/auth/presentation/shared/help_support_sheet.h"
+#include "core/contact/help_support_sheet.h"
 #include "core/widgets/launch_context.h"
 
 #include "core/l10n/app_localizations.h"

@@ -1,4 +1,4 @@
-#include "features/auth/presentation/shared/help_support_sheet.h"
+#include "core/contact/help_support_sheet.h"
 
 #include "core/platform/url_launcher.h"
 #include "core/widgets/responsive_modal.h"
