@@ -4,11 +4,14 @@
 #include "features/conversations/data/datasources/conversation_web_socket_data_source.h"
 #include "features/conversations/data/repositories/conversation_repository_impl.h"
 #include "features/conversations/domain/usecases/conversation_use_cases.h"
+#include "features/conversations/presentation/bloc/conversation_thread_bloc.h"
+#include "features/conversations/presentation/bloc/conversations_inbox_bloc.h"
 
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"
 #include "core/di/service_locator.h"
 #include "core/network/ws_channel_factory.h"
+#include "core/time/clock.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/connectivity_monitor.h"
 #include "core/services/clinic_preferences_service.h"
@@ -53,6 +56,19 @@ void registerConversationServices(ServiceLocator& s)
     useCase<ReconnectConversationsUseCase>(s);
     useCase<GetConversationMessagesUseCase>(s);
     useCase<SendMessageUseCase>(s);
+    s.registerFactory<ConversationsInboxBloc>([](ServiceLocator& l) {
+        return std::make_shared<ConversationsInboxBloc>(l.get<WatchConversationsUseCase>(),
+                                                        l.get<StopWatchingConversationsUseCase>(),
+                                                        l.get<ReconnectConversationsUseCase>());
+    });
+    s.registerFactory<ConversationThreadBloc>([](ServiceLocator& l) {
+        // The clock outlives the holder: it is held with it.
+        auto clock = l.get<Clock>();
+        auto* bloc = new ConversationThreadBloc(l.get<GetConversationMessagesUseCase>(), l.get<SendMessageUseCase>(),
+                                                l.get<WatchConversationsUseCase>(),
+                                                l.get<StopWatchingConversationsUseCase>(), *clock);
+        return std::shared_ptr<ConversationThreadBloc>(bloc, [clock](ConversationThreadBloc* b) { delete b; });
+    });
 }
 
 } // namespace orv

@@ -6,7 +6,7 @@ class ServiceLocator;
 
 // The conversations' REST source and repository, one each for the process
 // (the inbox and the thread share its one live connection), a new channel
-// source and a new use case per lookup.
+// source, use case and state holder per lookup.
 void registerConversationServices(ServiceLocator& locator);
 
 } // namespace orv

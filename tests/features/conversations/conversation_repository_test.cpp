@@ -1,22 +1,5 @@
-#include "features/conversations/data/datasources/conversation_remote_data_source.h"
-#include "features/conversations/data/datasources/conversation_web_socket_data_source.h"
-#include "features/conversations/data/repositories/conversation_repository_impl.h"
-
-#include "core/auth/api_client.h"
-#include "core/auth/auth_local_data_source.h"
-#include "core/logging/app_log.h"
-#include "core/network/ws_channel_factory.h"
-#include "core/platform/app_lifecycle.h"
-#include "core/platform/connectivity_monitor.h"
-#include "core/platform/preference_store.h"
-#include "core/services/auth_status_notifier.h"
-#include "core/services/clinic_preferences_service.h"
-#include "fake_conversations.h"
-#include "fake_service.h"
-#include "fake_session.h"
-#include "support/held_tokens.h"
+#include "conversations_fixture.h"
 #include "support/task_runner.h"
-#include "support/virtual_time.h"
 
 #include <QCoroFuture>
 #include <QPromise>
@@ -31,46 +14,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString kPhone = QStringLiteral("+9647701234567");
-constexpr qint64 kClinic = 11;
-
 struct Recorded {
     QStringList kinds;
     QList<ConversationRealtimeEvent> events;
     int forbidden = 0;
 };
 
-class ConversationRepositoryTest : public ::testing::Test {
+class ConversationRepositoryTest : public test::ConversationsFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(service.listen());
-        session.addUser(kPhone, Json{{"id", 7}});
-        const TokenPair pair = session.signIn(kPhone);
-        memory->accessToken = pair.accessToken;
-        memory->refreshToken = pair.refreshToken;
-        ASSERT_TRUE(preferences->saveClinic(ClinicSelection{.id = kClinic, .name = QStringLiteral("Clinic")}));
-        conversations.addConversation(kClinic, Json{{"id", 1}, {"patient_name", "Zainab Kareem"},
-                                                    {"patient_phone", "+9647701112233"}, {"chat_state", "freeform"}});
-        conversations.addConversation(kClinic, Json{{"id", 2}, {"chat_state", "template_only"}});
-
-        api = std::make_unique<ApiClient>(*tokens, status, *preferences, HttpClientOptions{service.baseUrl()}, time, time);
-        remote = std::make_shared<ConversationRemoteDataSourceImpl>(api->http(), time);
-        LiveChannelEnvironment env{.timers = &time,
-                                   .clock = &time,
-                                   .random = &random,
-                                   .webSocketHost = QStringLiteral("ws://127.0.0.1:%1").arg(service.port()),
-                                   .connectivity = connectivity.changes(),
-                                   .resumed = lifecycle.changes().map([](AppLifecycleState s) {
-                                       return s == AppLifecycleState::Resumed;
-                                   })};
-        repository = std::make_unique<ConversationRepositoryImpl>(
-            remote, std::make_shared<ConversationWebSocketDataSource>(std::make_shared<WsChannelFactory>(time), time, time),
-            tokens, preferences, env);
-    }
-
-    void TearDown() override { AppLog::setVerbose(false); }
-
     Subscription watch(Recorded& into)
     {
         return repository->watchConversations().listen(
@@ -88,41 +39,8 @@ protected:
                 }
             });
     }
-
-    bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
-    // Lets queued deliveries and socket traffic settle.
-    void settle() { QTest::qWait(50); }
-
-    int socketsOpened() const { return int(service.sockets().size()); }
-
-    test::VirtualTime time;
-    test::FakeRandom random;
-    FakeService service{time};
-    FakeSession session{service, time};
-    FakeConversations conversations{service, &session, time};
-    std::shared_ptr<MemoryAuthLocalDataSource> memory = std::make_shared<MemoryAuthLocalDataSource>();
-    std::shared_ptr<test::HeldTokens> tokens = std::make_shared<test::HeldTokens>(memory);
-    std::shared_ptr<MemoryPreferenceStore> store = std::make_shared<MemoryPreferenceStore>();
-    std::shared_ptr<ClinicPreferencesService> preferences = std::make_shared<ClinicPreferencesService>(*store);
-    AuthStatusNotifier status;
-    FakeConnectivityMonitor connectivity;
-    FakeAppLifecycle lifecycle;
-    std::unique_ptr<ApiClient> api;
-    std::shared_ptr<ConversationRemoteDataSourceImpl> remote;
-    std::unique_ptr<ConversationRepositoryImpl> repository;
 };
 
-} // namespace
-
-namespace {
-// A round trip through the service: what the client sent before it has arrived.
-void roundTrip(FakeService& service)
-{
-    QNetworkAccessManager nam;
-    auto* reply = nam.get(QNetworkRequest(QUrl(service.baseUrl().toString() + QStringLiteral("/ping/"))));
-    EXPECT_TRUE(QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000));
-    reply->deleteLater();
-}
 } // namespace
 
 TEST_F(ConversationRepositoryTest, SnapshotAndLiveFramesBecomeEventsAndBadFramesAreDropped)
@@ -178,7 +96,7 @@ TEST_F(ConversationRepositoryTest, AGapAMissingSeqOrSilenceGivesOneReconnectWhos
         ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 2; })) << c.name;
 
         c.breakIt(*service.lastSocket());
-        roundTrip(service);
+        roundTrip();
         time.advance(c.wait);
         ASSERT_TRUE(waitFor([&] { return !repository->hasConnection(); })) << c.name;
         time.advance(1300ms); // the backoff of 1 s with its jitter
@@ -206,7 +124,7 @@ TEST_F(ConversationRepositoryTest, HeartbeatsKeepTheBackoffAndARealFrameResetsIt
     FakeSocket* peer = service.lastSocket();
     for (int i = 0; i < 3; ++i)
         peer->sendHeartbeat();
-    roundTrip(service);
+    roundTrip();
     QTest::qWait(100);
     EXPECT_EQ(repository->reconnectController().backoffMs(), 2000);
     conversations.pushConversationUpdated(kClinic, 1);
@@ -261,7 +179,7 @@ TEST_F(ConversationRepositoryTest, WithdrawnAccessStaysDownThroughNetworkReturnA
     connectivity.setOnline(true);
     lifecycle.emitState(AppLifecycleState::Resumed);
     time.advance(60s);
-    roundTrip(service);
+    roundTrip();
     EXPECT_EQ(socketsOpened(), 1);
 
     repository->reconnectConversations();
@@ -281,7 +199,7 @@ TEST_F(ConversationRepositoryTest, WatchersShareOneConnectionAndTheLastOneTearsI
     EXPECT_EQ(socketsOpened(), 1);
 
     repository->stopWatchingConversations();
-    roundTrip(service);
+    roundTrip();
     EXPECT_EQ(conversations.openSocketCount(), 1);
     repository->stopWatchingConversations();
     ASSERT_TRUE(waitFor([&] { return conversations.openSocketCount() == 0; }));
@@ -303,7 +221,7 @@ TEST_F(ConversationRepositoryTest, AStopWhileConnectWaitsForTheTokenOpensNothing
     ASSERT_EQ(tokens->waiting(), 1);
     repository->stopWatchingConversations();
     tokens->release();
-    roundTrip(service);
+    roundTrip();
     EXPECT_EQ(socketsOpened(), 0);
     EXPECT_FALSE(repository->hasConnection());
 
@@ -314,7 +232,7 @@ TEST_F(ConversationRepositoryTest, AStopWhileConnectWaitsForTheTokenOpensNothing
     ASSERT_EQ(tokens->waiting(), 2);
     tokens->release();
     ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 1; }));
-    roundTrip(service);
+    roundTrip();
     EXPECT_EQ(socketsOpened(), 1);
     EXPECT_EQ(conversations.openSocketCount(), 1);
 }
