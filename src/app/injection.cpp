@@ -85,6 +85,8 @@ void registerServices(ServiceLocator& s)
     registerQueueServices(s);
     registerClinicalListServices(s);
     registerPatientServices(s);
+    registerContactServices(s);
+    registerReferralServices(s);
     registerActiveVisitServices(s);
     registerMedicineServices(s);
     registerConversationServices(s);

@@ -22,6 +22,8 @@ void registerReservationServices(ServiceLocator& locator);
 void registerQueueServices(ServiceLocator& locator);
 void registerClinicalListServices(ServiceLocator& locator);
 void registerPatientServices(ServiceLocator& locator);
+void registerContactServices(ServiceLocator& locator);
+void registerReferralServices(ServiceLocator& locator);
 void registerPages(ServiceLocator& locator);
 // Lets the clinical entry points reach the engine through the container on
 // each use.

@@ -45,5 +45,10 @@ class FakePrescriptions;
 // On the first demo patient of each clinic: a signed prescription on an
 // earlier visit and a draft on the open visit.
 void addDemoPrescriptions(FakePrescriptions& prescriptions);
+class FakeContacts;
+
+// The first demo clinic's directory: clinic contacts (one of another
+// country, one without specialty or notes) and personal ones.
+void addDemoContacts(FakeContacts& contacts);
 
 } // namespace orv::fake

@@ -219,6 +219,33 @@ FakeAnswer FakePatients::linkTo(const Json& file) const
     return FakeAnswer::json(200, Json{{"url", toStd(storageAddress(toQString(file.value("storage_key", std::string("missing")))))}});
 }
 
+Json* FakePatients::patientRecord(qint64 clinicId, qint64 patientId)
+{
+    if (!clinics_.contains(clinicId))
+        return nullptr;
+    for (Json& p : clinics_[clinicId].patients) {
+        if (p["id"] == patientId)
+            return &p;
+    }
+    return nullptr;
+}
+
+QList<Json*> FakePatients::patientRecords(qint64 clinicId)
+{
+    QList<Json*> out;
+    if (!clinics_.contains(clinicId))
+        return out;
+    for (Json& p : clinics_[clinicId].patients)
+        out.append(&p);
+    return out;
+}
+
+QString FakePatients::storeFile(const QString& key, QByteArray bytes, QString contentType)
+{
+    objects_.insert(key, StoredObject{std::move(bytes), std::move(contentType)});
+    return storageAddress(key);
+}
+
 QString FakePatients::storageAddress(const QString& key) const
 {
     // Pre-signed like object storage: the query is the credential.

@@ -34,6 +34,15 @@ public:
     // Bytes put under a storage key, or none.
     std::optional<QByteArray> storedObject(const QString& key) const;
 
+    // For fakes that keep their records in the patient file (referrals):
+    // the stored patient, or null.
+    Json* patientRecord(qint64 clinicId, qint64 patientId);
+    // Every stored patient of a clinic, in the order they were added.
+    QList<Json*> patientRecords(qint64 clinicId);
+    QList<qint64> clinicIds() const { return clinics_.keys(); }
+    // Stores a file the service itself holds and answers its pre-signed link.
+    QString storeFile(const QString& key, QByteArray bytes, QString contentType);
+
 private:
     struct Clinic {
         QList<Json> patients; // in the order they were added

@@ -2,6 +2,8 @@
 #include "fake_admin.h"
 #include "fake_bookings.h"
 #include "fake_clinical.h"
+#include "fake_contacts.h"
+#include "fake_referrals.h"
 #include "fake_reservations.h"
 #include "fake_clinical_lists.h"
 #include "fake_patients.h"
@@ -58,6 +60,8 @@ int main(int argc, char** argv)
     orv::fake::FakeConversations conversations(service, &session);
     orv::fake::FakeNotifications notifications(service, session);
     orv::fake::FakeQueue queue(service, bookings, &session);
+    orv::fake::FakeContacts contacts(service, &session);
+    orv::fake::FakeReferrals referrals(service, patients, contacts, &session);
     if (parser.isSet(demoOption)) {
         orv::fake::addDemoAccounts(session);
         orv::fake::addDemoClinicalData(clinical);
@@ -70,6 +74,7 @@ int main(int argc, char** argv)
         orv::fake::addDemoConversations(conversations);
         orv::fake::addDemoNotifications(notifications);
         orv::fake::addDemoQueue(bookings, QDate::currentDate());
+        orv::fake::addDemoContacts(contacts);
         // Keeps the client's silence watchdog of live channels satisfied.
         service.setSocketHeartbeat(std::chrono::seconds(30));
     }

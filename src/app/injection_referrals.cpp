@@ -1,0 +1,66 @@
+// Contacts and doctor referrals: the clinic's directory of colleagues, the
+// referral data layer and the referral tab's state holder.
+#include "app/injection.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/auth/api_client.h"
+#include "core/services/clinic_preferences_service.h"
+#include "features/contacts/data/datasources/contact_remote_data_source.h"
+#include "features/contacts/data/repositories/contact_repository_impl.h"
+#include "features/contacts/domain/usecases/contact_use_cases.h"
+#include "features/patients/domain/usecases/patient_use_cases.h"
+#include "features/referrals/data/datasources/referral_remote_data_source.h"
+#include "features/referrals/data/repositories/referral_repository_impl.h"
+#include "features/referrals/domain/usecases/referral_use_cases.h"
+#include "features/referrals/presentation/bloc/referral_bloc.h"
+
+namespace orv {
+
+namespace {
+template <typename UseCase, typename Repository>
+void useCase(ServiceLocator& s)
+{
+    s.registerFactory<UseCase>([](ServiceLocator& l) { return std::make_shared<UseCase>(l.get<Repository>()); });
+}
+} // namespace
+
+void registerContactServices(ServiceLocator& s)
+{
+    s.registerLazySingleton<ContactRemoteDataSource>([](ServiceLocator& l) {
+        return std::make_shared<ContactRemoteDataSourceImpl>(l.get<ApiClient>()->http());
+    });
+    s.registerLazySingleton<ContactRepository>([](ServiceLocator& l) {
+        return std::make_shared<ContactRepositoryImpl>(l.get<ContactRemoteDataSource>(),
+                                                       l.get<ClinicPreferencesService>());
+    });
+    useCase<GetContactsUseCase, ContactRepository>(s);
+    useCase<CreateContactUseCase, ContactRepository>(s);
+    useCase<UpdateContactUseCase, ContactRepository>(s);
+    useCase<DeleteContactUseCase, ContactRepository>(s);
+}
+
+void registerReferralServices(ServiceLocator& s)
+{
+    s.registerLazySingleton<ReferralRemoteDataSource>([](ServiceLocator& l) {
+        return std::make_shared<ReferralRemoteDataSourceImpl>(l.get<ApiClient>()->http());
+    });
+    s.registerLazySingleton<ReferralRepository>([](ServiceLocator& l) {
+        return std::make_shared<ReferralRepositoryImpl>(l.get<ReferralRemoteDataSource>(),
+                                                        l.get<ClinicPreferencesService>());
+    });
+    useCase<CreateReferralUseCase, ReferralRepository>(s);
+    useCase<GetReferralUseCase, ReferralRepository>(s);
+    useCase<RevokeReferralUseCase, ReferralRepository>(s);
+    useCase<GenerateReferralLetterDraftUseCase, ReferralRepository>(s);
+    useCase<GetReferralAttachmentUrlUseCase, ReferralRepository>(s);
+    s.registerFactory<ReferralBloc>([](ServiceLocator& l) {
+        return std::make_shared<ReferralBloc>(
+            l.get<GetPatientProfileUseCase>(), l.get<GetContactsUseCase>(), l.get<CreateContactUseCase>(),
+            l.get<CreateReferralUseCase>(), l.get<GetReferralUseCase>(), l.get<RevokeReferralUseCase>(),
+            l.get<ClinicPreferencesService>(), l.get<GetVisitAttachmentUrlUseCase>(),
+            l.get<GetReferralAttachmentUrlUseCase>(), l.get<GenerateReferralLetterDraftUseCase>(),
+            l.get<AnalyticsService>());
+    });
+}
+
+} // namespace orv

@@ -1,0 +1,105 @@
+// The referral tab's state holder over the real data layer against the local
+// test service: a doctor added twice, then a referral sent, refreshed after
+// the colleague opened it, and cancelled.
+#include "features/referrals/presentation/bloc/referral_bloc.h"
+
+#include "features/contacts/data/datasources/contact_remote_data_source.h"
+#include "features/contacts/data/repositories/contact_repository_impl.h"
+#include "features/contacts/domain/usecases/contact_use_cases.h"
+#include "features/patients/data/datasources/patient_remote_data_source.h"
+#include "features/patients/data/repositories/patient_repository_impl.h"
+#include "features/patients/domain/usecases/patient_use_cases.h"
+#include "features/referrals/data/datasources/referral_remote_data_source.h"
+#include "features/referrals/data/repositories/referral_repository_impl.h"
+#include "features/referrals/domain/usecases/referral_use_cases.h"
+
+#include "core/analytics/analytics_service.h"
+#include "fake_contacts.h"
+#include "fake_patients.h"
+#include "fake_referrals.h"
+#include "support/signed_in_service.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+
+namespace {
+
+template <typename Condition>
+void waitUntil(Condition condition)
+{
+    ASSERT_TRUE(QTest::qWaitFor(condition, 5000));
+}
+
+TEST(ReferralServiceTest, ADuplicateDoctorThenAReferralSentRefreshedAndCancelled)
+{
+    test::SignedInService svc;
+    ASSERT_TRUE(svc.listening);
+    fake::FakePatients patients{svc.service, &svc.session};
+    fake::FakeContacts directory{svc.service, &svc.session};
+    fake::FakeReferrals service{svc.service, patients, directory, &svc.session};
+    patients.addPatient(11, Json{{"id", 5}, {"full_name", "Ali Hassan"}, {"phone", "+9647701112222"},
+                                 {"gender", "male"}, {"age", 41}});
+    const qint64 samir = directory.add(11, Json{{"name", "Dr. Samir Younis"}, {"phone", "+9647801112233"}});
+
+    auto contactRepository = std::make_shared<ContactRepositoryImpl>(
+        std::make_shared<ContactRemoteDataSourceImpl>(svc.api->http()), svc.preferences);
+    auto referralRepository = std::make_shared<ReferralRepositoryImpl>(
+        std::make_shared<ReferralRemoteDataSourceImpl>(svc.api->http()), svc.preferences);
+    auto patientRepository = std::make_shared<PatientRepositoryImpl>(
+        std::make_shared<PatientRemoteDataSourceImpl>(svc.api->http(), QtTimerSource::instance()), svc.preferences);
+    ReferralBloc bloc(std::make_shared<GetPatientProfileUseCase>(patientRepository),
+                      std::make_shared<GetContactsUseCase>(contactRepository),
+                      std::make_shared<CreateContactUseCase>(contactRepository),
+                      std::make_shared<CreateReferralUseCase>(referralRepository),
+                      std::make_shared<GetReferralUseCase>(referralRepository),
+                      std::make_shared<RevokeReferralUseCase>(referralRepository), svc.preferences,
+                      std::make_shared<GetVisitAttachmentUrlUseCase>(patientRepository),
+                      std::make_shared<GetReferralAttachmentUrlUseCase>(referralRepository),
+                      std::make_shared<GenerateReferralLetterDraftUseCase>(referralRepository),
+                      std::make_shared<NoopAnalyticsService>());
+    const auto& state = bloc.state();
+
+    bloc.add(ReferralStarted{5, 41, QStringLiteral("male")});
+    waitUntil([&] { return state.contactsStatus == ReferralLoadStatus::success; });
+    EXPECT_EQ(state.listStatus, ReferralLoadStatus::success);
+    EXPECT_TRUE(state.referrals.isEmpty());
+    ASSERT_EQ(state.contacts.size(), 1);
+
+    bloc.add(ReferralContactCreated{QStringLiteral("Dr. S. Younis"), QStringLiteral("0780 111 2233"), QString()});
+    waitUntil([&] { return state.actionStatus == ReferralActionStatus::error; });
+    EXPECT_EQ(state.actionError->code, u"CONTACT_DUPLICATE");
+    EXPECT_EQ(state.contacts.size(), 1);
+    bloc.add(ReferralActionStatusReset{});
+
+    bloc.add(ReferralContactSelected{state.contacts[0]});
+    bloc.add(ReferralCreateRequested{5, ReferralUrgency::urgent, QStringLiteral(" Palpitations. "), {}, {}});
+    waitUntil([&] { return state.actionStatus == ReferralActionStatus::success; });
+    ASSERT_EQ(state.referrals.size(), 1);
+    const qint64 id = state.referrals[0].id;
+    EXPECT_EQ(state.referrals[0].letter, u"Palpitations.");
+    EXPECT_EQ(patients.patient(11, 5)["referrals"][0]["contact_id"], samir);
+    bloc.add(ReferralActionStatusReset{});
+
+    ASSERT_TRUE(service.moveTo(id, QStringLiteral("opened")));
+    bloc.add(ReferralRefreshed{id});
+    waitUntil([&] { return state.actionStatus == ReferralActionStatus::success; });
+    EXPECT_EQ(state.referrals[0].state, ReferralState::opened);
+    bloc.add(ReferralActionStatusReset{});
+
+    bloc.add(ReferralRevokeRequested{id});
+    waitUntil([&] { return state.actionStatus == ReferralActionStatus::success; });
+    EXPECT_EQ(state.lastOp, ReferralOp::revoke);
+    EXPECT_EQ(state.referrals[0].state, ReferralState::revoked);
+    EXPECT_EQ(service.referral(id)["state"], "revoked");
+
+    // The list reloads from the patient file, which now holds it.
+    bloc.add(ReferralListRefreshed{5});
+    waitUntil([&] { return state.listStatus == ReferralLoadStatus::success; });
+    ASSERT_EQ(state.referrals.size(), 1);
+    EXPECT_EQ(state.referrals[0].state, ReferralState::revoked);
+}
+
+} // namespace
