@@ -1,31 +1,15 @@
 #pragma once
 #include "features/contacts/domain/repositories/contact_repository.h"
 
-#include <memory>
+#include "core/async/repository_use_case.h"
 
 namespace orv {
 
-// Each use case forwards to one repository operation and keeps the
-// repository alive until the answer is in.
-class ContactUseCase {
-public:
-    explicit ContactUseCase(std::shared_ptr<ContactRepository> repository) : repository_(std::move(repository)) {}
-
-protected:
-    template <typename T>
-    static QCoro::Task<Result<T>> keepAlive(std::shared_ptr<ContactRepository> repository, QCoro::Task<Result<T>> call)
-    {
-        auto result = co_await std::move(call);
-        repository.reset();
-        co_return result;
-    }
-
-    std::shared_ptr<ContactRepository> repository_;
-};
+using ContactUseCase = RepositoryUseCase<ContactRepository>;
 
 class GetContactsUseCase : public ContactUseCase {
 public:
-    using ContactUseCase::ContactUseCase;
+    using ContactUseCase::RepositoryUseCase;
     QCoro::Task<Result<QList<Contact>>> call() { return keepAlive(repository_, repository_->getContacts()); }
 };
 
@@ -33,7 +17,7 @@ public:
 // phone into international form.
 class CreateContactUseCase : public ContactUseCase {
 public:
-    using ContactUseCase::ContactUseCase;
+    using ContactUseCase::RepositoryUseCase;
     QCoro::Task<Result<Contact>> call(QString name, QString phone, QString specialty, QString notes)
     {
         return keepAlive(repository_, repository_->createContact(std::move(name), std::move(phone),
@@ -43,7 +27,7 @@ public:
 
 class UpdateContactUseCase : public ContactUseCase {
 public:
-    using ContactUseCase::ContactUseCase;
+    using ContactUseCase::RepositoryUseCase;
     QCoro::Task<Result<Contact>> call(qint64 contactId, QString name, QString phone, QString specialty, QString notes)
     {
         return keepAlive(repository_, repository_->updateContact(contactId, std::move(name), std::move(phone),
@@ -53,7 +37,7 @@ public:
 
 class DeleteContactUseCase : public ContactUseCase {
 public:
-    using ContactUseCase::ContactUseCase;
+    using ContactUseCase::RepositoryUseCase;
     QCoro::Task<Result<void>> call(qint64 contactId)
     {
         return keepAlive(repository_, repository_->deleteContact(contactId));

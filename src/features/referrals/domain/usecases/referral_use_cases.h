@@ -1,32 +1,15 @@
 #pragma once
 #include "features/referrals/domain/repositories/referral_repository.h"
 
-#include <memory>
+#include "core/async/repository_use_case.h"
 
 namespace orv {
 
-// Each use case forwards to one repository operation and keeps the
-// repository alive until the answer is in.
-class ReferralUseCase {
-public:
-    explicit ReferralUseCase(std::shared_ptr<ReferralRepository> repository) : repository_(std::move(repository)) {}
-
-protected:
-    template <typename T>
-    static QCoro::Task<Result<T>> keepAlive(std::shared_ptr<ReferralRepository> repository,
-                                            QCoro::Task<Result<T>> call)
-    {
-        auto result = co_await std::move(call);
-        repository.reset();
-        co_return result;
-    }
-
-    std::shared_ptr<ReferralRepository> repository_;
-};
+using ReferralUseCase = RepositoryUseCase<ReferralRepository>;
 
 class CreateReferralUseCase : public ReferralUseCase {
 public:
-    using ReferralUseCase::ReferralUseCase;
+    using ReferralUseCase::RepositoryUseCase;
     QCoro::Task<Result<Referral>> call(qint64 contactId, ContactSource contactSource, QString letter, qint64 patientId,
                                        QList<qint64> sharedFileIds, QList<qint64> sharedVisitIds,
                                        ReferralUrgency urgency)
@@ -39,7 +22,7 @@ public:
 
 class GetReferralUseCase : public ReferralUseCase {
 public:
-    using ReferralUseCase::ReferralUseCase;
+    using ReferralUseCase::RepositoryUseCase;
     QCoro::Task<Result<Referral>> call(qint64 referralId)
     {
         return keepAlive(repository_, repository_->getReferral(referralId));
@@ -48,7 +31,7 @@ public:
 
 class RevokeReferralUseCase : public ReferralUseCase {
 public:
-    using ReferralUseCase::ReferralUseCase;
+    using ReferralUseCase::RepositoryUseCase;
     QCoro::Task<Result<void>> call(qint64 referralId)
     {
         return keepAlive(repository_, repository_->revokeReferral(referralId));
@@ -57,7 +40,7 @@ public:
 
 class GenerateReferralLetterDraftUseCase : public ReferralUseCase {
 public:
-    using ReferralUseCase::ReferralUseCase;
+    using ReferralUseCase::RepositoryUseCase;
     QCoro::Task<Result<QString>> call(qint64 patientId, QString reason, qint64 visitId)
     {
         return keepAlive(repository_, repository_->generateLetterDraft(patientId, std::move(reason), visitId));
@@ -66,7 +49,7 @@ public:
 
 class GetReferralAttachmentUrlUseCase : public ReferralUseCase {
 public:
-    using ReferralUseCase::ReferralUseCase;
+    using ReferralUseCase::RepositoryUseCase;
     QCoro::Task<Result<QString>> call(qint64 fileId, qint64 referralId)
     {
         return keepAlive(repository_, repository_->getAttachmentDownloadUrl(fileId, referralId));
