@@ -2,6 +2,7 @@
 
 #include "app/app_router.h"
 #include "app/injection.h"
+#include "app/local_route_switch.h"
 #include "app/process_hooks.h"
 #include "app/root_window.h"
 #include "app/session_pages.h"
@@ -60,6 +61,7 @@ void showRoot(AppSession& session)
     session.lifecycle = std::make_unique<LifecycleLogger>();
     session.window = std::make_unique<RootWindow>(*session.router, *session.locale, *session.theme,
                                                   *session.notifications);
+    openRouteFromEnvironment(*session.router);
     session.window->show();
 }
 
