@@ -87,6 +87,7 @@ void registerServices(ServiceLocator& s)
     registerPatientServices(s);
     registerContactServices(s);
     registerReferralServices(s);
+    registerVisitNoteServices(s);
     registerActiveVisitServices(s);
     registerMedicineServices(s);
     registerConversationServices(s);

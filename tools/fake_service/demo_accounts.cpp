@@ -306,6 +306,16 @@ void addDemoPatients(FakePatients& patients)
             // The open visits of the clinical demo data come first.
             if (clinical && i < 2)
                 visits.insert(visits.begin(), demoVisit(clinic, id, id * 10, now, std::nullopt, nullptr, 0));
+            // The second open visit of the one-clinic doctor's clinic carries
+            // another doctor's note, so its card shows read only.
+            if (clinic == kDemoClinicIds[0] && clinical && i == 1)
+                visits[0]["notes"].push_back(Json{{"id", id * 100 + 1},
+                                                  {"visit", id * 10},
+                                                  {"author", kDemoThreeClinicsUserId},
+                                                  {"body", "Seen at triage: BP 150/95, headache for three days. "
+                                                           "Please review before prescribing."},
+                                                  {"created_at", toStd(stamp(now.addSecs(-900)))},
+                                                  {"last_updated", toStd(stamp(now.addSecs(-600)))}});
             Json referrals = Json::array();
             if (clinical && i == 0 && visits.size() > 1) {
                 referrals.push_back(demoReferral(id * 10 + 7, id, person.name, "in_progress", now.addDays(-9),

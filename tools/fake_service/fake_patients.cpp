@@ -120,6 +120,10 @@ FakePatients::FakePatients(FakeService& service, const FakeSession* session) : s
     on(post, visitBase + QStringLiteral("/attachments/"), &FakePatients::addVisitFile);
     on(del, visitBase + QStringLiteral("/attachments/{attachmentId}/"), &FakePatients::deleteVisitFile);
     on(get, visitBase + QStringLiteral("/attachments/{attachmentId}/url/"), &FakePatients::visitFileUrl);
+    on(get, visitBase + QStringLiteral("/notes/"), &FakePatients::listNotes);
+    on(post, visitBase + QStringLiteral("/notes/"), &FakePatients::createNote);
+    on(patch, visitBase + QStringLiteral("/notes/{noteId}/"), &FakePatients::editNote);
+    on(del, visitBase + QStringLiteral("/notes/{noteId}/"), &FakePatients::deleteNote);
     on(QStringLiteral("PUT"), QStringLiteral("/s3/{key}"), &FakePatients::putObject);
     onConst(get, QStringLiteral("/s3/{key}"), &FakePatients::getObject);
 }
@@ -555,6 +559,67 @@ FakeAnswer FakePatients::documentUrl(const FakeRequest& request)
             return linkTo(d);
     }
     return FakeAnswer::error(404, "ATTACHMENT_NOT_FOUND");
+}
+
+FakeAnswer FakePatients::listNotes(const FakeRequest& request)
+{
+    auto found = visitOf(request);
+    if (!found)
+        return found.error();
+    return FakeAnswer::json(200, found->second->value("notes", Json::array()));
+}
+
+FakeAnswer FakePatients::createNote(const FakeRequest& request)
+{
+    auto found = visitOf(request);
+    if (!found)
+        return found.error();
+    const auto body = request.jsonText("body");
+    if (!body || body->trimmed().isEmpty())
+        return FakeAnswer::json(400, Json{{"code", "VALIDATION_ERROR"}, {"title", "body is required"}});
+    const qint64 author = session_ ? *session_->authenticate(request) : 101;
+    const std::string now = toStd(nowStamp());
+    Json note{{"id", ++nextId_}, {"visit", (*found->second)["id"]}, {"author", author},
+              {"body", toStd(*body)},  {"created_at", now},                   {"last_updated", now}};
+    arrayAt(*found->second, "notes").push_back(note);
+    return FakeAnswer::json(201, note);
+}
+
+FakeAnswer FakePatients::editNote(const FakeRequest& request)
+{
+    auto found = visitOf(request);
+    if (!found)
+        return found.error();
+    const auto noteId = idParam(request, "noteId");
+    for (Json& note : arrayAt(*found->second, "notes")) {
+        if (!noteId || note["id"] != *noteId)
+            continue;
+        const qint64 caller = session_ ? *session_->authenticate(request) : 101;
+        if (note.value("author", qint64(0)) != caller)
+            return FakeAnswer::error(403, "PERMISSION_DENIED");
+        const auto body = request.jsonText("body");
+        if (!body || body->trimmed().isEmpty())
+            return FakeAnswer::json(400, Json{{"code", "VALIDATION_ERROR"}, {"title", "body is required"}});
+        note["body"] = toStd(*body);
+        note["last_updated"] = toStd(nowStamp());
+        return FakeAnswer::json(200, note);
+    }
+    return FakeAnswer::error(404, "NOTE_NOT_FOUND");
+}
+
+FakeAnswer FakePatients::deleteNote(const FakeRequest& request)
+{
+    auto found = visitOf(request);
+    if (!found)
+        return found.error();
+    const auto noteId = idParam(request, "noteId");
+    Json& notes = arrayAt(*found->second, "notes");
+    const auto before = notes.size();
+    notes.erase(std::remove_if(notes.begin(), notes.end(), [&](const Json& n) { return noteId && n["id"] == *noteId; }),
+                notes.end());
+    if (notes.size() == before)
+        return FakeAnswer::error(404, "NOTE_NOT_FOUND");
+    return FakeAnswer::json(204, Json());
 }
 
 } // namespace orv::fake

@@ -18,7 +18,8 @@ class FakeSession;
 // patient of the clinic has is refused), the patient file, visits (close,
 // title, delete), visit and patient files through pre-signed addresses
 // under this service ("/s3/{key}", PUT to store, GET to read back) and their
-// download links.
+// download links, and the notes of a visit (kept in the visit, so the
+// patient file lists them; only a note's author may edit it).
 class FakePatients {
 public:
     // With a session, every route but the storage ones needs a valid access token.
@@ -69,6 +70,10 @@ private:
     FakeAnswer uploadUrl(const FakeRequest& request);
     FakeAnswer addVisitFile(const FakeRequest& request);
     FakeAnswer deleteVisitFile(const FakeRequest& request);
+    FakeAnswer listNotes(const FakeRequest& request);
+    FakeAnswer createNote(const FakeRequest& request);
+    FakeAnswer editNote(const FakeRequest& request);
+    FakeAnswer deleteNote(const FakeRequest& request);
     FakeAnswer visitFileUrl(const FakeRequest& request);
     FakeAnswer documents(const FakeRequest& request);
     FakeAnswer addDocument(const FakeRequest& request);

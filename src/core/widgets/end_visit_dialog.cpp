@@ -1,5 +1,7 @@
 #include "core/widgets/end_visit_dialog.h"
 
+#include "core/widgets/dialog_answer.h"
+
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/logger.h"
@@ -329,20 +331,8 @@ QCoro::Task<bool> EndVisitDialog::show(QWidget* context, QString fullName, Confi
 {
     auto* dialog = new EndVisitDialog(std::move(fullName), std::move(onConfirm), std::move(unsavedWork),
                                       std::move(notice), context ? context->window() : nullptr);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto promise = std::make_shared<QPromise<bool>>();
-    QFuture<bool> future = promise->future();
-    promise->start();
-    auto settle = [promise](bool value) {
-        if (promise->future().isFinished())
-            return;
-        promise->addResult(value);
-        promise->finish();
-    };
-    QObject::connect(dialog, &QDialog::finished, dialog, [settle](int r) { settle(r == QDialog::Accepted); });
-    QObject::connect(dialog, &QObject::destroyed, [settle] { settle(false); });
-    dialog->open();
-    co_return co_await future;
+    const bool confirmed = co_await openForAnswer(dialog);
+    co_return confirmed;
 }
 
 } // namespace orv
