@@ -21,6 +21,7 @@
 #include "features/active_visit/active_visit_injection.h"
 #include "features/clinic_members/clinic_members_registration.h"
 #include "features/clinic_roles/clinic_roles_registration.h"
+#include "features/lab_referrals/lab_referrals_registration.h"
 #include "features/medicine/medicine_injection.h"
 #include "features/conversations/conversations_registration.h"
 #include "features/notifications/notifications_registration.h"
@@ -90,6 +91,7 @@ void registerServices(ServiceLocator& s)
     registerVisitNoteServices(s);
     registerActiveVisitServices(s);
     registerMedicineServices(s);
+    registerLabReferralServices(s);
     registerConversationServices(s);
     registerNotificationServices(s);
     registerPages(s);

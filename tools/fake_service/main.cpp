@@ -7,6 +7,7 @@
 #include "fake_reservations.h"
 #include "fake_clinical_lists.h"
 #include "fake_patients.h"
+#include "fake_labs.h"
 #include "fake_medicine.h"
 #include "fake_prescriptions.h"
 #include "fake_conversations.h"
@@ -57,6 +58,7 @@ int main(int argc, char** argv)
     orv::fake::FakePrescriptions prescriptions(service, &session);
     orv::fake::FakeMedicine medicine(service, &session);
     prescriptions.setDrugNames([&medicine](qint64 id) { return medicine.nameOf(id); });
+    orv::fake::FakeLabs labs(service, &session);
     orv::fake::FakeConversations conversations(service, &session);
     orv::fake::FakeNotifications notifications(service, session);
     orv::fake::FakeQueue queue(service, bookings, &session);

@@ -9,6 +9,7 @@
 #include <exception>
 #include <expected>
 #include <optional>
+#include <type_traits>
 
 namespace orv {
 
@@ -27,7 +28,10 @@ QCoro::Task<Result<T>> guardRequest(Request request)
         std::expected<T, HttpError> answer = co_await request();
         if (!answer)
             co_return fail(mapTransportError(answer.error()));
-        co_return std::move(*answer);
+        if constexpr (std::is_void_v<T>)
+            co_return Result<void>{};
+        else
+            co_return std::move(*answer);
     } catch (const CarriedFailure& carried) {
         co_return fail(carried.failure);
     } catch (const JsonFormatError&) {

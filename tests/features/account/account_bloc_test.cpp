@@ -1,7 +1,7 @@
 #include "features/account/presentation/bloc/account_bloc.h"
 
 #include "features/account/account_fakes.h"
-#include "features/account/recording_analytics.h"
+#include "support/recording_analytics.h"
 #include "support/virtual_time.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "core/theme/qv2_palette.h"
 
 #include "features/account/account_fakes.h"
-#include "features/account/recording_analytics.h"
+#include "support/recording_analytics.h"
 #include "support/virtual_time.h"
 
 #include <QScrollArea>

@@ -3,7 +3,7 @@
 #include "features/active_visit/domain/usecases/prescription_use_cases.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
 
-#include "features/account/recording_analytics.h"
+#include "support/recording_analytics.h"
 #include "features/active_visit/scripted_repositories.h"
 #include "support/virtual_time.h"
 

@@ -2,7 +2,7 @@
 
 #include "core/services/auth_status_notifier.h"
 
-#include "features/account/recording_analytics.h"
+#include "support/recording_analytics.h"
 #include "features/auth/auth_fakes.h"
 #include "support/virtual_time.h"
 

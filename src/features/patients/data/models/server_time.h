@@ -1,4 +1,6 @@
 #pragma once
+#include "core/json/iso_date_time.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
@@ -6,11 +8,6 @@
 #include <optional>
 
 namespace orv {
-
-// An ISO-8601 date and time ("2025-03-01", "2025-03-01T08:30",
-// "2025-03-01 08:30:00.123+03:00", basic forms too). With a zone the result
-// is in UTC; without one it is a local time. None when the text is not one.
-std::optional<QDateTime> parseIsoDateTime(QStringView text);
 
 // The service's times: without a zone they are UTC. Throws JsonFormatError
 // naming `field` when the text is not a time.

@@ -1,0 +1,61 @@
+#include "features/lab_referrals/lab_referrals_registration.h"
+
+#include "features/lab_referrals/data/datasources/lab_referral_remote_data_source.h"
+#include "features/lab_referrals/data/repositories/lab_referral_repository_impl.h"
+#include "features/lab_referrals/domain/usecases/lab_referral_use_cases.h"
+#include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_bloc.h"
+#include "features/lab_referrals/presentation/bloc/lab_test_search/lab_test_search_cubit.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/auth/api_client.h"
+#include "core/di/service_locator.h"
+#include "core/services/clinic_preferences_service.h"
+
+namespace orv {
+
+namespace {
+template <typename UseCase>
+void useCase(ServiceLocator& s)
+{
+    s.registerFactory<UseCase>(
+        [](ServiceLocator& l) { return std::make_shared<UseCase>(l.get<LabReferralRepository>()); });
+}
+} // namespace
+
+void registerLabReferralServices(ServiceLocator& s)
+{
+    s.registerLazySingleton<LabReferralRemoteDataSource>([](ServiceLocator& l) {
+        return std::make_shared<LabReferralRemoteDataSourceImpl>(l.get<ApiClient>()->http());
+    });
+    s.registerLazySingleton<LabReferralRepository>([](ServiceLocator& l) {
+        return std::make_shared<LabReferralRepositoryImpl>(l.get<LabReferralRemoteDataSource>(),
+                                                           l.get<ClinicPreferencesService>());
+    });
+    useCase<GetPatientLabReferralsUseCase>(s);
+    useCase<GetLabsUseCase>(s);
+    useCase<GetLabTestsUseCase>(s);
+    useCase<CreateLabReferralUseCase>(s);
+    useCase<GetLabReferralUseCase>(s);
+    useCase<RevokeLabReferralUseCase>(s);
+    useCase<CreateLabUseCase>(s);
+    useCase<CreateLabTestUseCase>(s);
+    useCase<AttachLabTestUseCase>(s);
+    useCase<DetachLabTestUseCase>(s);
+    useCase<GetLabAttachmentUrlUseCase>(s);
+    useCase<SearchLabTestsUseCase>(s);
+    s.registerFactory<LabReferralBloc>([](ServiceLocator& l) {
+        return std::make_shared<LabReferralBloc>(
+            l.get<GetPatientLabReferralsUseCase>(), l.get<GetLabsUseCase>(), l.get<GetLabTestsUseCase>(),
+            l.get<CreateLabReferralUseCase>(), l.get<GetLabReferralUseCase>(), l.get<RevokeLabReferralUseCase>(),
+            l.get<CreateLabUseCase>(), l.get<CreateLabTestUseCase>(), l.get<AttachLabTestUseCase>(),
+            l.get<DetachLabTestUseCase>(), l.get<GetLabAttachmentUrlUseCase>(), l.get<AnalyticsService>());
+    });
+    s.registerFactory<LabTestSearchCubit>([](ServiceLocator& l) {
+        // The timer source outlives the cubit: it is held with it.
+        auto timers = l.get<TimerSource>();
+        auto* cubit = new LabTestSearchCubit(l.get<SearchLabTestsUseCase>(), *timers);
+        return std::shared_ptr<LabTestSearchCubit>(cubit, [timers](LabTestSearchCubit* c) { delete c; });
+    });
+}
+
+} // namespace orv

@@ -1,0 +1,62 @@
+#pragma once
+#include "features/lab_referrals/domain/entities/lab.h"
+#include "features/lab_referrals/domain/entities/lab_referral.h"
+#include "features/lab_referrals/domain/entities/lab_test.h"
+
+#include <QString>
+
+#include <optional>
+#include <variant>
+
+namespace orv {
+
+struct LabReferralStarted {
+    qint64 patientId = 0;
+    std::optional<int> patientAge;
+    std::optional<QString> patientGender;
+};
+struct LabReferralListRefreshed {
+    qint64 patientId = 0;
+};
+struct LabSelected {
+    Lab lab;
+};
+struct LabCreateRequested {
+    QString name;
+    // International form.
+    QString phone;
+};
+struct LabDraftTestToggled {
+    LabTest test;
+};
+struct LabCatalogueTestPicked {
+    LabTest test;
+};
+struct LabNewTestCreated {
+    QString name;
+    QString code;
+};
+struct LabMenuTestDeleted {
+    LabTest test;
+};
+struct LabReferralCreateRequested {
+    qint64 patientId = 0;
+    std::optional<qint64> visitId;
+    qint64 labId = 0;
+    LabReferralUrgency urgency = LabReferralUrgency::normal;
+    QString notes;
+};
+struct LabReferralRefreshed {
+    qint64 referralId = 0;
+};
+struct LabReferralRevokeRequested {
+    qint64 referralId = 0;
+};
+struct LabReferralActionStatusReset {};
+
+using LabReferralEvent =
+    std::variant<LabReferralStarted, LabReferralListRefreshed, LabSelected, LabCreateRequested, LabDraftTestToggled,
+                 LabCatalogueTestPicked, LabNewTestCreated, LabMenuTestDeleted, LabReferralCreateRequested,
+                 LabReferralRefreshed, LabReferralRevokeRequested, LabReferralActionStatusReset>;
+
+} // namespace orv
