@@ -1,167 +1,84 @@
 #pragma once
 #include "features/lab_referrals/domain/repositories/lab_referral_repository.h"
 
-#include <memory>
+#include "core/async/repository_use_case.h"
 
 namespace orv {
 
 // Each use case forwards its arguments unchanged to the repository.
+using LabReferralUseCase = RepositoryUseCase<LabReferralRepository>;
 
-class GetPatientLabReferralsUseCase {
+class GetPatientLabReferralsUseCase : public LabReferralUseCase {
 public:
-    explicit GetPatientLabReferralsUseCase(std::shared_ptr<LabReferralRepository> repository) : repository_(std::move(repository)) {}
-    QCoro::Task<Result<QList<LabReferral>>> call(qint64 patientId)
-    {
-        auto repository = repository_;
-        co_return co_await repository->getReferralsForPatient(patientId);
-    }
-
-private:
-    std::shared_ptr<LabReferralRepository> repository_;
+    using LabReferralUseCase::RepositoryUseCase;
+    QCoro::Task<Result<QList<LabReferral>>> call(qint64 patientId) { return keepAlive(repository_, repository_->getReferralsForPatient(patientId)); }
 };
 
-class GetLabsUseCase {
+class GetLabsUseCase : public LabReferralUseCase {
 public:
-    explicit GetLabsUseCase(std::shared_ptr<LabReferralRepository> repository) : repository_(std::move(repository)) {}
-    QCoro::Task<Result<QList<Lab>>> call()
-    {
-        auto repository = repository_;
-        co_return co_await repository->getLabs();
-    }
-
-private:
-    std::shared_ptr<LabReferralRepository> repository_;
+    using LabReferralUseCase::RepositoryUseCase;
+    QCoro::Task<Result<QList<Lab>>> call() { return keepAlive(repository_, repository_->getLabs()); }
 };
 
-class GetLabTestsUseCase {
+class GetLabTestsUseCase : public LabReferralUseCase {
 public:
-    explicit GetLabTestsUseCase(std::shared_ptr<LabReferralRepository> repository) : repository_(std::move(repository)) {}
-    QCoro::Task<Result<QList<LabTest>>> call(qint64 labId)
-    {
-        auto repository = repository_;
-        co_return co_await repository->getLabTests(labId);
-    }
-
-private:
-    std::shared_ptr<LabReferralRepository> repository_;
+    using LabReferralUseCase::RepositoryUseCase;
+    QCoro::Task<Result<QList<LabTest>>> call(qint64 labId) { return keepAlive(repository_, repository_->getLabTests(labId)); }
 };
 
-class CreateLabReferralUseCase {
+class CreateLabReferralUseCase : public LabReferralUseCase {
 public:
-    explicit CreateLabReferralUseCase(std::shared_ptr<LabReferralRepository> repository) : repository_(std::move(repository)) {}
+    using LabReferralUseCase::RepositoryUseCase;
     QCoro::Task<Result<LabReferral>> call(qint64 labId, QList<LabReferralLineItem> lineItems, QString notes, qint64 patientId,
-                                          LabReferralUrgency urgency, std::optional<qint64> visitId)
-    {
-        auto repository = repository_;
-        co_return co_await repository->createReferral(labId, std::move(lineItems), std::move(notes), patientId, urgency, visitId);
-    }
-
-private:
-    std::shared_ptr<LabReferralRepository> repository_;
+                                          LabReferralUrgency urgency, std::optional<qint64> visitId) { return keepAlive(repository_, repository_->createReferral(labId, std::move(lineItems), std::move(notes), patientId, urgency, visitId)); }
 };
 
-class GetLabReferralUseCase {
+class GetLabReferralUseCase : public LabReferralUseCase {
 public:
-    explicit GetLabReferralUseCase(std::shared_ptr<LabReferralRepository> repository) : repository_(std::move(repository)) {}
-    QCoro::Task<Result<LabReferral>> call(qint64 referralId)
-    {
-        auto repository = repository_;
-        co_return co_await repository->getReferral(referralId);
-    }
-
-private:
-    std::shared_ptr<LabReferralRepository> repository_;
+    using LabReferralUseCase::RepositoryUseCase;
+    QCoro::Task<Result<LabReferral>> call(qint64 referralId) { return keepAlive(repository_, repository_->getReferral(referralId)); }
 };
 
-class RevokeLabReferralUseCase {
+class RevokeLabReferralUseCase : public LabReferralUseCase {
 public:
-    explicit RevokeLabReferralUseCase(std::shared_ptr<LabReferralRepository> repository) : repository_(std::move(repository)) {}
-    QCoro::Task<Result<void>> call(qint64 referralId)
-    {
-        auto repository = repository_;
-        co_return co_await repository->revokeReferral(referralId);
-    }
-
-private:
-    std::shared_ptr<LabReferralRepository> repository_;
+    using LabReferralUseCase::RepositoryUseCase;
+    QCoro::Task<Result<void>> call(qint64 referralId) { return keepAlive(repository_, repository_->revokeReferral(referralId)); }
 };
 
-class CreateLabUseCase {
+class CreateLabUseCase : public LabReferralUseCase {
 public:
-    explicit CreateLabUseCase(std::shared_ptr<LabReferralRepository> repository) : repository_(std::move(repository)) {}
-    QCoro::Task<Result<Lab>> call(QString name, QString phone)
-    {
-        auto repository = repository_;
-        co_return co_await repository->createLab(std::move(name), std::move(phone));
-    }
-
-private:
-    std::shared_ptr<LabReferralRepository> repository_;
+    using LabReferralUseCase::RepositoryUseCase;
+    QCoro::Task<Result<Lab>> call(QString name, QString phone) { return keepAlive(repository_, repository_->createLab(std::move(name), std::move(phone))); }
 };
 
-class CreateLabTestUseCase {
+class CreateLabTestUseCase : public LabReferralUseCase {
 public:
-    explicit CreateLabTestUseCase(std::shared_ptr<LabReferralRepository> repository) : repository_(std::move(repository)) {}
-    QCoro::Task<Result<LabTest>> call(QString code, QString name)
-    {
-        auto repository = repository_;
-        co_return co_await repository->createTest(std::move(code), std::move(name));
-    }
-
-private:
-    std::shared_ptr<LabReferralRepository> repository_;
+    using LabReferralUseCase::RepositoryUseCase;
+    QCoro::Task<Result<LabTest>> call(QString code, QString name) { return keepAlive(repository_, repository_->createTest(std::move(code), std::move(name))); }
 };
 
-class AttachLabTestUseCase {
+class AttachLabTestUseCase : public LabReferralUseCase {
 public:
-    explicit AttachLabTestUseCase(std::shared_ptr<LabReferralRepository> repository) : repository_(std::move(repository)) {}
-    QCoro::Task<Result<void>> call(qint64 labId, qint64 testId)
-    {
-        auto repository = repository_;
-        co_return co_await repository->attachTest(labId, testId);
-    }
-
-private:
-    std::shared_ptr<LabReferralRepository> repository_;
+    using LabReferralUseCase::RepositoryUseCase;
+    QCoro::Task<Result<void>> call(qint64 labId, qint64 testId) { return keepAlive(repository_, repository_->attachTest(labId, testId)); }
 };
 
-class DetachLabTestUseCase {
+class DetachLabTestUseCase : public LabReferralUseCase {
 public:
-    explicit DetachLabTestUseCase(std::shared_ptr<LabReferralRepository> repository) : repository_(std::move(repository)) {}
-    QCoro::Task<Result<void>> call(qint64 labId, qint64 testId)
-    {
-        auto repository = repository_;
-        co_return co_await repository->detachTest(labId, testId);
-    }
-
-private:
-    std::shared_ptr<LabReferralRepository> repository_;
+    using LabReferralUseCase::RepositoryUseCase;
+    QCoro::Task<Result<void>> call(qint64 labId, qint64 testId) { return keepAlive(repository_, repository_->detachTest(labId, testId)); }
 };
 
-class GetLabAttachmentUrlUseCase {
+class GetLabAttachmentUrlUseCase : public LabReferralUseCase {
 public:
-    explicit GetLabAttachmentUrlUseCase(std::shared_ptr<LabReferralRepository> repository) : repository_(std::move(repository)) {}
-    QCoro::Task<Result<QString>> call(qint64 attachmentId, qint64 referralId)
-    {
-        auto repository = repository_;
-        co_return co_await repository->getAttachmentDownloadUrl(attachmentId, referralId);
-    }
-
-private:
-    std::shared_ptr<LabReferralRepository> repository_;
+    using LabReferralUseCase::RepositoryUseCase;
+    QCoro::Task<Result<QString>> call(qint64 attachmentId, qint64 referralId) { return keepAlive(repository_, repository_->getAttachmentDownloadUrl(attachmentId, referralId)); }
 };
 
-class SearchLabTestsUseCase {
+class SearchLabTestsUseCase : public LabReferralUseCase {
 public:
-    explicit SearchLabTestsUseCase(std::shared_ptr<LabReferralRepository> repository) : repository_(std::move(repository)) {}
-    QCoro::Task<Result<QList<LabTest>>> call(QString query)
-    {
-        auto repository = repository_;
-        co_return co_await repository->searchTests(std::move(query));
-    }
-
-private:
-    std::shared_ptr<LabReferralRepository> repository_;
+    using LabReferralUseCase::RepositoryUseCase;
+    QCoro::Task<Result<QList<LabTest>>> call(QString query) { return keepAlive(repository_, repository_->searchTests(std::move(query))); }
 };
 
 } // namespace orv
