@@ -10,7 +10,7 @@
 #include "core/platform/preference_store.h"
 #include "core/services/clinic_preferences_service.h"
 #include "core/util/api_endpoints.h"
-#include "features/account/recording_analytics.h"
+#include "support/recording_analytics.h"
 #include "features/patients/patient_fakes.h"
 #include "features/referrals/held_calls.h"
 #include "support/task_runner.h"
