@@ -25,6 +25,7 @@
 #include "features/medicine/medicine_injection.h"
 #include "features/conversations/conversations_registration.h"
 #include "features/notifications/notifications_registration.h"
+#include "features/payments/payments_registration.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -94,6 +95,7 @@ void registerServices(ServiceLocator& s)
     registerLabReferralServices(s);
     registerConversationServices(s);
     registerNotificationServices(s);
+    registerPaymentServices(s);
     registerPages(s);
 }
 

@@ -22,6 +22,7 @@
 #include "core/time/clock.h"
 #include "core/util/app_version.h"
 #include "features/notifications/presentation/bloc/notifications_bloc.h"
+#include "features/payments/payments_registration.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -51,6 +52,7 @@ void showRoot(AppSession& session)
     pages->setPlaceholder(placeholderPage);
     provideShellPage(s, *session.theme);
     provideSessionPages(s, session.locale.get());
+    providePaymentPages(s);
     static NavLogObserver navLog;
     session.router = buildWindowsRouter({[status] { return status->isAuthenticated(); },
                                          status.get(),

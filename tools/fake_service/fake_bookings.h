@@ -32,6 +32,9 @@ struct FakeBooking {
     std::optional<QString> arrivedAt;
     QString bookingSource = QStringLiteral("reservation");
     Json payment;          // null or the payment object
+    // What was taken by each method ("cash", "card"); the payment object
+    // names only the last one. Not on the wire.
+    QMap<QString, qint64> collectedBy;
     bool requiresVitals = false;
 
     // The object both the booking routes and the queue's routes answer.

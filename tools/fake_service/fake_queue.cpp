@@ -240,6 +240,7 @@ FakeAnswer FakeQueue::money(const FakeRequest& request, bool refund)
                                {"payment_method", toStd(*method)}});
     } else {
         collected += amount;
+        b->collectedBy[*method] += amount;
     }
     b->payment = payment(collected, refunded, *method, std::move(refunds));
     broadcast(b->clinic, Json{{"type", "payment_updated"}, {"id", b->id}, {"payment", b->payment}});
@@ -360,8 +361,9 @@ void addDemoQueue(FakeBookings& bookings, const QDate& today)
                 Json refunds = Json::array();
                 if (row.refunded > 0)
                     refunds.push_back(Json{{"amount", row.refunded}, {"description", "Refund"}, {"payment_method", "cash"}});
-                b.payment = payment(row.paid, row.refunded, i % 2 ? QStringLiteral("card") : QStringLiteral("cash"),
-                                    std::move(refunds));
+                const QString method = i % 2 ? QStringLiteral("card") : QStringLiteral("cash");
+                b.payment = payment(row.paid, row.refunded, method, std::move(refunds));
+                b.collectedBy[method] = row.paid;
             }
             b.requiresVitals = row.vitals;
             b.createdBy = c.createdBy;

@@ -8,6 +8,7 @@
 #include "fake_clinical_lists.h"
 #include "fake_patients.h"
 #include "fake_labs.h"
+#include "fake_payments.h"
 #include "fake_medicine.h"
 #include "fake_prescriptions.h"
 #include "fake_conversations.h"
@@ -64,6 +65,7 @@ int main(int argc, char** argv)
     orv::fake::FakeQueue queue(service, bookings, &session);
     orv::fake::FakeContacts contacts(service, &session);
     orv::fake::FakeReferrals referrals(service, patients, contacts, &session);
+    orv::fake::FakePayments payments(service, bookings, &session);
     if (parser.isSet(demoOption)) {
         orv::fake::addDemoAccounts(session);
         orv::fake::addDemoClinicalData(clinical);
@@ -77,6 +79,7 @@ int main(int argc, char** argv)
         orv::fake::addDemoNotifications(notifications);
         orv::fake::addDemoQueue(bookings, QDate::currentDate());
         orv::fake::addDemoContacts(contacts);
+        orv::fake::addDemoPaymentHistory(bookings, QDate::currentDate());
         // Keeps the client's silence watchdog of live channels satisfied.
         service.setSocketHeartbeat(std::chrono::seconds(30));
     }
