@@ -10,6 +10,7 @@ set(ORV_ANALYTICS_KEY "" CACHE STRING "Product analytics project key")
 set(ORV_ANALYTICS_ENABLED "ON" CACHE STRING "Product analytics switch (ON/OFF)")
 set(ORV_CLICK_TO_CHAT_URL "" CACHE STRING "Messaging service click-to-chat address")
 set(ORV_SUPPORT_PHONE "" CACHE STRING "Support telephone number")
+set(ORV_PRODUCT_WEB_ADDRESS "" CACHE STRING "Product web address printed in the credit line of sheets")
 set(ORV_BUILD_NUMBER "" CACHE STRING "Build number appended to the version")
 # Not a setting of the shipped build: lets scripts/e2e open a route by name.
 option(ORV_LOCAL_ROUTE_SWITCH "Open the route named in ORVESSA_OPEN_ROUTE once the shell shows (local builds)" OFF)

@@ -103,7 +103,7 @@ int main(int argc, char** argv)
         QFile out(cli.value(QStringLiteral("pdf")));
         if (!out.open(QIODevice::WriteOnly) || out.write(*pdf) != pdf->size())
             return die(QStringLiteral("cannot write ") + out.fileName());
-        std::printf("%zu pages\n", model->pages.size());
+        std::printf("%zu pages\nverify %s\n", model->pages.size(), qPrintable(specimenVerifyUrl()));
         return 0;
     }
 

@@ -1,18 +1,53 @@
 #include "specimen.h"
 
+#include "core/l10n/app_localizations.h"
+#include "core/platform/preference_store.h"
+#include "core/print/sheet_footer_band.h"
+#include "core/print/sheet_identity.h"
 #include "core/print/sheet_kit.h"
 #include "core/print/sheet_text.h"
-
-#include <QFile>
+#include "core/services/clinic_preferences_service.h"
+#include "core/util/api_endpoints.h"
 
 namespace orv {
 
 namespace {
 
-QByteArray logo()
+// The identity as a print reads it, from preferences holding the local
+// service's first demo doctor and clinic.
+std::optional<SheetIdentity> demoIdentity()
 {
-    QFile f(QStringLiteral(":/icons/sheet_logo.svg"));
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    MemoryPreferenceStore store;
+    ClinicPreferencesService preferences(store);
+    ClinicSelection clinic;
+    clinic.id = 11;
+    clinic.name = QStringLiteral("Hassan Family Clinic");
+    clinic.address = QStringLiteral("Baghdad, Al-Mansour, Street 14");
+    clinic.registrationNumber = QStringLiteral("IQ-BGD-2231");
+    clinic.doctors = {ClinicDoctor{501, QStringLiteral("Dr. Layla Hassan"), QStringLiteral("د. ليلى حسن"),
+                                   QStringLiteral("Dr. Layla Hassan"), QStringLiteral("بكالوريوس طب وجراحة، البورد العراقي"),
+                                   QStringLiteral("MBChB, FIBMS")}};
+    if (!preferences.saveClinic(clinic) || !preferences.saveDoctorId(501))
+        return std::nullopt;
+    return currentPrintedIdentity(preferences);
+}
+
+SheetBlock band(const SheetFonts& fonts, const SheetIdentity& identity, const QByteArray& logo, const QString& link,
+                bool arabic)
+{
+    const auto l10n = lookupAppLocalizations(QLocale(arabic ? QLocale::Arabic : QLocale::English));
+    return sheetFooterBand({.addressLabel = l10n->sheetAddressLabel(),
+                            .associationName = l10n->sheetMedicalAssociation(),
+                            .bold = fonts.bold,
+                            .brandLogoSvg = logo,
+                            .clinicAddress = identity.clinicAddress,
+                            .registrationLabel = l10n->sheetClinicRegistrationLabel(),
+                            .registrationNumber = identity.registrationNumber,
+                            .regular = fonts.regular,
+                            .verifyCaption = arabic ? QStringLiteral("امسح للتحقق من التقرير")
+                                                    : QStringLiteral("Scan to verify this report"),
+                            .verifyUrl = link,
+                            .textDirection = arabic ? Qt::RightToLeft : Qt::LeftToRight});
 }
 
 const QString kArabic = QStringLiteral(
@@ -26,6 +61,16 @@ const QString kEnglish = QStringLiteral(
     "the next visit on 12 January 2027.");
 
 } // namespace
+
+QString specimenVerifyUrl()
+{
+    // A public link as the service hands it out: the host of the build and
+    // a 43-character token.
+    ApiHosts hosts = ApiHosts::fromBuildSettings();
+    if (hosts.publicLink.isEmpty())
+        hosts.publicLink = QStringLiteral("https://links.orvessa.example");
+    return ApiEndpoints::medicalReportPublicView(QStringLiteral("q8Zp3VwT1xYbR0dKf7LmNc2GhJs9AeUoWi5tBvXyQz4"), hosts);
+}
 
 Result<SheetModel> buildSpecimen(const PageFormat& format, bool arabic)
 {
@@ -44,19 +89,23 @@ Result<SheetModel> buildSpecimen(const PageFormat& format, bool arabic)
     s.direction = arabic ? Qt::RightToLeft : Qt::LeftToRight;
     s.fonts = fonts;
     s.fallback = emoji.value_or(QFont());
-    const QByteArray svg = logo();
+    const QByteArray svg = sheetBrandLogoSvg();
+    const std::optional<SheetIdentity> identity = demoIdentity();
+    if (!identity)
+        return fail(Failure{FailureKind::Unexpected, QStringLiteral("specimen_identity_missing")});
     const QString title = arabic ? QStringLiteral("عينة الورقة") : QStringLiteral("Sheet specimen");
     s.header = [=](const SheetPageContext&) -> SheetBlock {
         SheetRow top{.children = {SheetSvg{svg, 22, 22},
-                                  SheetBlock(SheetText{.text = title, .font = fonts.bold, .size = 12,
-                                                       .direction = isRtlText(title) ? Qt::RightToLeft : Qt::LeftToRight})
-                                      .flexed()},
+                                  doctorIdentityLines(fonts.bold, *identity, fonts.regular).flexed()},
                      .spacing = 10,
                      .crossAlign = SheetCrossAlign::center};
         return SheetColumn{.children = {top, vspace(8), SheetRule{2, sheet::titleBar}, vspace(12)}};
     };
 
     SheetBlocks body;
+    body.push_back(SheetText{.text = title, .font = fonts.bold, .size = 12,
+                             .direction = arabic ? Qt::RightToLeft : Qt::LeftToRight});
+    body.push_back(vspace(8));
     body.push_back(boxed(SheetText{.text = patient, .font = fonts.bold, .size = 14, .color = sheet::white,
                                    .direction = Qt::LeftToRight, .align = SheetTextAlign::center, .fallback = true},
                          {.fill = sheet::titleBar, .radius = 10, .padding = QMarginsF(12, 9, 12, 9)}));
@@ -70,19 +119,14 @@ Result<SheetModel> buildSpecimen(const PageFormat& format, bool arabic)
         body.push_back(vspace(6));
     }
 
-    const QByteArray verify = QByteArrayLiteral("https://example.invalid/mr/specimen-token/");
-    const QString caption = arabic ? QStringLiteral("امسح للتحقق") : QStringLiteral("Scan to verify");
+    const QString link = specimenVerifyUrl();
+    const auto l10n = lookupAppLocalizations(QLocale(arabic ? QLocale::Arabic : QLocale::English));
     const SheetBlock footerBlock = SheetColumn{.children = {
-        vspace(10), SheetRule{0.7, sheet::rule}, vspace(10),
-        SheetRow{.children = {
-                     SheetBlock(SheetText{.text = arabic ? QStringLiteral("العنوان: بغداد، شارع فلسطين")
-                                                         : QStringLiteral("Address: Palestine Street, Baghdad"),
-                                          .size = 8.5, .lineSpacing = 1.5})
-                         .flexed(),
-                     SheetColumn{.children = {SheetQr{verify, 32},
-                                              SheetText{.text = caption, .size = 6.5, .align = SheetTextAlign::center}},
-                                 .spacing = 4, .crossAlign = SheetCrossAlign::center}},
-                 .spacing = 12}}};
+        vspace(10), SheetRule{0.7, sheet::rule}, vspace(8),
+        clinicFooterLines(fonts.bold, *identity, *l10n, fonts.regular), vspace(10),
+        band(fonts, *identity, svg, link, true), vspace(10),
+        band(fonts, *identity, svg, link, false), vspace(8),
+        boxed(sheetBrandCredit(fonts.regular, svg), {.childAlign = SheetCrossAlign::center})}};
     s.footer = [=](const SheetPageContext& ctx) { return sheetPageFooter(ctx, footerBlock, fonts.regular); };
     s.body = std::move(body);
     return layoutSheet(s);

@@ -32,5 +32,6 @@ QString analyticsKeySetting() { return buildSetting("ORV_ANALYTICS_KEY", build::
 bool analyticsEnabledSetting() { return build::kAnalyticsEnabled; }
 QString clickToChatUrlSetting() { return buildSetting("ORV_CLICK_TO_CHAT_URL", build::kClickToChatUrl); }
 QString supportPhoneNumberSetting() { return buildSetting("ORV_SUPPORT_PHONE", build::kSupportPhoneNumber); }
+QString productWebAddressSetting() { return buildSetting("ORV_PRODUCT_WEB_ADDRESS", build::kProductWebAddress); }
 
 } // namespace orv

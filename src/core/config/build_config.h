@@ -19,5 +19,6 @@ QString analyticsKeySetting();
 bool analyticsEnabledSetting();
 QString clickToChatUrlSetting();
 QString supportPhoneNumberSetting();
+QString productWebAddressSetting();
 
 } // namespace orv

@@ -4,6 +4,7 @@
 #include "core/print/sheet_qr.h"
 #include "core/print/sheet_text.h"
 
+#include <QFontMetricsF>
 #include <QHash>
 #include <QSvgRenderer>
 #include <QTextLayout>
@@ -29,7 +30,9 @@ constexpr int kMaxPages = 5000;
 bool bounded(double w) { return std::isfinite(w); }
 
 struct Laid {
-    QSizeF size;
+    // Zero, not QSizeF's invalid -1 x -1: an absent header or an empty
+    // builder takes no room.
+    QSizeF size{0, 0};
     std::vector<SheetItem> items;
 };
 
@@ -516,6 +519,11 @@ private:
 double sheetTextWidth(const QString& text, const QFont& font, double size)
 {
     return measureSheetLine(sheetSafeText(text), sheetTextFont(font, size, std::nullopt), Qt::LeftToRight).width;
+}
+
+double sheetSpaceWidth(const QFont& font, double size)
+{
+    return QFontMetricsF(sheetTextFont(font, size, std::nullopt), sheetPointDevice()).horizontalAdvance(QChar(u' '));
 }
 
 Result<SheetModel> layoutSheet(const SheetSection& section)

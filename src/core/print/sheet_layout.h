@@ -40,6 +40,10 @@ Result<SheetModel> layoutSheet(const SheetSection& section);
 // their text.
 double sheetTextWidth(const QString& text, const QFont& font, double size);
 
+// One space of the font at the size. A text's trailing spaces are not laid
+// out, so a row of texts puts this between its parts.
+double sheetSpaceWidth(const QFont& font, double size);
+
 // The errors of a sheet's build.
 namespace sheet_errors {
 Failure svgInvalid();

@@ -1,4 +1,6 @@
 #include "core/print/print_service.h"
+#include "core/print/sheet_footer_band.h"
+#include "core/print/sheet_identity.h"
 #include "core/print/sheet_painter.h"
 #include "sheet_test_support.h"
 
@@ -148,6 +150,59 @@ TEST_F(SheetPdfTest, TheRecordingPrinterRebuildsForTheFormatInEffect)
     EXPECT_EQ(printer.print(QStringLiteral("y"), PageFormat::a5(), broken), PrintOutcome::failed);
     EXPECT_EQ(printer.jobs.back().failure, sheet_errors::svgInvalid());
     EXPECT_TRUE(printer.jobs.back().pdf.isEmpty());
+}
+
+TEST_F(SheetPdfTest, TheFooterBandsCodeDecodesToItsLinkOnEitherPaper)
+{
+    const QString realistic = QStringLiteral("https://links.orvessa.example/mr/q8Zp3VwT1xYbR0dKf7LmNc2GhJs9AeUoWi5tBvXyQz4/");
+    const QString prefix = QStringLiteral("https://links.orvessa.example/mr/");
+    const QString longest = prefix + QString(200 - prefix.size() - 1, u'k') + u'/';
+    ASSERT_EQ(longest.size(), 200);
+    struct Case {
+        PageFormat format;
+        QString link;
+        Qt::LayoutDirection direction;
+    };
+    const Case cases[] = {{PageFormat::a5(), realistic, Qt::RightToLeft},
+                          {PageFormat::a4(), realistic, Qt::LeftToRight},
+                          {PageFormat::a5(), longest, Qt::RightToLeft}};
+    int n = 0;
+    for (const Case& c : cases) {
+        const SheetFonts fonts = test::sheetFonts();
+        const SheetIdentity identity{QStringLiteral("د. ليلى حسن"), QStringLiteral("Dr. Layla Hassan"),
+                                     QStringLiteral("بكالوريوس طب وجراحة"), QStringLiteral("MBChB, FIBMS"),
+                                     QStringLiteral("Baghdad, Al-Mansour, Street 14"), QStringLiteral("IQ-BGD-2231")};
+        const SheetBlock band = sheetFooterBand({.addressLabel = QStringLiteral("Address"),
+                                                 .associationName = QStringLiteral("Iraqi Medical Association"),
+                                                 .bold = fonts.bold,
+                                                 .brandLogoSvg = sheetBrandLogoSvg(),
+                                                 .clinicAddress = identity.clinicAddress,
+                                                 .registrationLabel = QStringLiteral("Clinic registration no."),
+                                                 .registrationNumber = identity.registrationNumber,
+                                                 .regular = fonts.regular,
+                                                 .verifyCaption = QStringLiteral("Scan to verify"),
+                                                 .verifyUrl = c.link,
+                                                 .textDirection = c.direction});
+        SheetSection s = sheetSection({doctorIdentityLines(fonts.bold, identity, fonts.regular)}, band, c.direction);
+        s.format = c.format;
+        const Result<SheetModel> model = layoutSheet(s);
+        ASSERT_TRUE(model) << model.error().code.toStdString();
+        const Result<QByteArray> pdf = writeSheetPdf(*model);
+        ASSERT_TRUE(pdf);
+        const QString name = QStringLiteral("band-%1").arg(++n);
+        const QString path = write(*pdf, name + QStringLiteral(".pdf"));
+
+        const QString text = run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        for (const QString& expected : {QStringLiteral("Orvessa"), QStringLiteral("IQ-BGD-2231"),
+                                        QStringLiteral("Dr. Layla Hassan"), QStringLiteral("Iraqi Medical Association")})
+            EXPECT_TRUE(text.contains(expected)) << n << " " << expected.toStdString();
+
+        run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("600"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), path, dir.filePath(name)});
+        const QString decoded = run(QStringLiteral("zbarimg"),
+                                    {QStringLiteral("-q"), QStringLiteral("--raw"), dir.filePath(name + QStringLiteral(".png"))});
+        EXPECT_EQ(decoded.trimmed(), c.link) << n;
+    }
 }
 
 TEST(PageFormatOfPrinterTest, StandardPapersMapToTheirFormatsInEitherOrientation)
