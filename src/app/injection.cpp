@@ -22,6 +22,7 @@
 #include "features/clinic_members/clinic_members_registration.h"
 #include "features/clinic_roles/clinic_roles_registration.h"
 #include "features/lab_referrals/lab_referrals_registration.h"
+#include "features/medical_reports/medical_reports_registration.h"
 #include "features/medicine/medicine_injection.h"
 #include "features/conversations/conversations_registration.h"
 #include "features/notifications/notifications_registration.h"
@@ -93,6 +94,7 @@ void registerServices(ServiceLocator& s)
     registerActiveVisitServices(s);
     registerMedicineServices(s);
     registerLabReferralServices(s);
+    registerMedicalReportServices(s);
     registerConversationServices(s);
     registerNotificationServices(s);
     registerPaymentServices(s);

@@ -9,6 +9,7 @@
 #include "fake_patients.h"
 #include "fake_labs.h"
 #include "fake_payments.h"
+#include "fake_medical_reports.h"
 #include "fake_medicine.h"
 #include "fake_prescriptions.h"
 #include "fake_conversations.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     orv::fake::FakeMedicine medicine(service, &session);
     prescriptions.setDrugNames([&medicine](qint64 id) { return medicine.nameOf(id); });
     orv::fake::FakeLabs labs(service, &session);
+    orv::fake::FakeMedicalReports medicalReports(service, &session);
     orv::fake::FakeConversations conversations(service, &session);
     orv::fake::FakeNotifications notifications(service, session);
     orv::fake::FakeQueue queue(service, bookings, &session);
@@ -75,6 +77,7 @@ int main(int argc, char** argv)
         orv::fake::addDemoBookings(bookings, QDate::currentDate());
         orv::fake::addDemoPrescriptions(prescriptions);
         orv::fake::addDemoMedicines(medicine);
+        orv::fake::addDemoMedicalReports(medicalReports);
         orv::fake::addDemoConversations(conversations);
         orv::fake::addDemoNotifications(notifications);
         orv::fake::addDemoQueue(bookings, QDate::currentDate());

@@ -1,0 +1,62 @@
+#include "features/medical_reports/medical_reports_registration.h"
+
+#include "features/medical_reports/data/datasources/medical_report_remote_data_source.h"
+#include "features/medical_reports/data/repositories/medical_report_repository_impl.h"
+#include "features/medical_reports/domain/usecases/medical_report_use_cases.h"
+#include "features/medical_reports/presentation/bloc/medical_report_bloc.h"
+#include "features/medical_reports/presentation/bloc/template_cubit.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/auth/api_client.h"
+#include "core/di/service_locator.h"
+#include "core/services/clinic_preferences_service.h"
+
+namespace orv {
+
+namespace {
+template <typename UseCase, typename Repository>
+void useCase(ServiceLocator& s)
+{
+    s.registerFactory<UseCase>([](ServiceLocator& l) { return std::make_shared<UseCase>(l.get<Repository>()); });
+}
+} // namespace
+
+void registerMedicalReportServices(ServiceLocator& s)
+{
+    s.registerLazySingleton<MedicalReportRemoteDataSource>([](ServiceLocator& l) {
+        return std::make_shared<MedicalReportRemoteDataSourceImpl>(l.get<ApiClient>()->http());
+    });
+    s.registerLazySingleton<MedicalReportTemplateRemoteDataSource>([](ServiceLocator& l) {
+        return std::make_shared<MedicalReportTemplateRemoteDataSourceImpl>(l.get<ApiClient>()->http());
+    });
+    s.registerLazySingleton<MedicalReportRepository>([](ServiceLocator& l) {
+        return std::make_shared<MedicalReportRepositoryImpl>(l.get<MedicalReportRemoteDataSource>(),
+                                                             l.get<ClinicPreferencesService>());
+    });
+    s.registerLazySingleton<MedicalReportTemplateRepository>([](ServiceLocator& l) {
+        return std::make_shared<MedicalReportTemplateRepositoryImpl>(l.get<MedicalReportTemplateRemoteDataSource>(),
+                                                                     l.get<ClinicPreferencesService>());
+    });
+    useCase<GetPatientReportsUseCase, MedicalReportRepository>(s);
+    useCase<GenerateReportUseCase, MedicalReportRepository>(s);
+    useCase<SaveReportUseCase, MedicalReportRepository>(s);
+    useCase<UpdateReportUseCase, MedicalReportRepository>(s);
+    useCase<SignReportUseCase, MedicalReportRepository>(s);
+    useCase<GetTemplatesUseCase, MedicalReportTemplateRepository>(s);
+    useCase<CreateTemplateUseCase, MedicalReportTemplateRepository>(s);
+    useCase<CreateTemplateFromSampleUseCase, MedicalReportTemplateRepository>(s);
+    useCase<UpdateTemplateUseCase, MedicalReportTemplateRepository>(s);
+    useCase<DeleteTemplateUseCase, MedicalReportTemplateRepository>(s);
+    s.registerFactory<MedicalReportBloc>([](ServiceLocator& l) {
+        return std::make_shared<MedicalReportBloc>(l.get<GetPatientReportsUseCase>(), l.get<GenerateReportUseCase>(),
+                                                   l.get<SaveReportUseCase>(), l.get<UpdateReportUseCase>(),
+                                                   l.get<SignReportUseCase>(), l.get<AnalyticsService>());
+    });
+    s.registerFactory<TemplateCubit>([](ServiceLocator& l) {
+        return std::make_shared<TemplateCubit>(l.get<GetTemplatesUseCase>(), l.get<CreateTemplateUseCase>(),
+                                               l.get<CreateTemplateFromSampleUseCase>(),
+                                               l.get<UpdateTemplateUseCase>(), l.get<DeleteTemplateUseCase>());
+    });
+}
+
+} // namespace orv
