@@ -3,8 +3,7 @@
 #include "features/active_visit/domain/usecases/prescription_use_cases.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
 
-#include "support/recording_analytics.h"
-#include "features/active_visit/scripted_repositories.h"
+#include "features/active_visit/prescription_harness.h"
 #include "support/virtual_time.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +15,7 @@ using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 using Status = PrescriptionActionStatus;
 using Op = PrescriptionOp;
+using test::Harness;
 
 constexpr qint64 kPatient = 1101;
 constexpr qint64 kVisit = 11010;
@@ -54,41 +54,6 @@ const PrescriptionEvent kAmendCancel = PrescriptionAmendCancelled{};
 const PrescriptionEvent kAmend = PrescriptionAmended{kPatient, kVisit, lines("Zithromax"), 42, QStringLiteral("female")};
 const PrescriptionEvent kRevoke = PrescriptionRevoked{kPatient, kVisit};
 const PrescriptionEvent kSend = PrescriptionSendRequested{kPatient, kVisit, 42, QStringLiteral("female")};
-
-// One holder over scripted repositories, on virtual time.
-struct Harness {
-    std::shared_ptr<test::ScriptedPrescriptions> rx = std::make_shared<test::ScriptedPrescriptions>();
-    std::shared_ptr<test::ScriptedMedicine> medicine = std::make_shared<test::ScriptedMedicine>();
-    std::shared_ptr<test::RecordingAnalytics> analytics = std::make_shared<test::RecordingAnalytics>();
-    test::VirtualTime time;
-    PrescriptionBloc bloc{std::make_shared<CreatePrescriptionUseCase>(rx),
-                          std::make_shared<UpdatePrescriptionUseCase>(rx),
-                          std::make_shared<SignPrescriptionUseCase>(rx),
-                          std::make_shared<RevokePrescriptionUseCase>(rx),
-                          std::make_shared<SendPrescriptionUseCase>(rx),
-                          std::make_shared<CheckDrugInteractionsUseCase>(medicine),
-                          analytics,
-                          time,
-                          time};
-    QList<Prescription> saved;
-    QList<PrescriptionState> states;
-
-    explicit Harness(std::optional<Prescription> held = std::nullopt)
-    {
-        if (held) {
-            rx->seed(*held);
-            bloc.add(PrescriptionLoaded{held});
-        }
-        QObject::connect(&bloc, &PrescriptionBloc::prescriptionSaved, [this](const Prescription& p) { saved << p; });
-        QObject::connect(&bloc, &StateHolderBase::stateChanged, [this] { states << bloc.state(); });
-    }
-    const PrescriptionState& state() const { return bloc.state(); }
-    void run(const std::vector<PrescriptionEvent>& events)
-    {
-        for (const auto& e : events)
-            bloc.add(e);
-    }
-};
 
 struct Scenario {
     const char* name;
