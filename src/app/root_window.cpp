@@ -14,6 +14,7 @@
 #include "core/updater/windows_update_controller.h"
 #include "core/updater/windows_update_watcher.h"
 #include "core/widgets/navigator.h"
+#include "features/notifications/presentation/shared/notification_toaster.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -35,7 +36,8 @@ RootWindow::RootWindow(AppRouter& router, LocaleCubit& locale, ThemeCubit& theme
     windowsUpdater().setCapture([analytics](const QString& event, const Json& properties) {
         analytics->capture(event, properties);
     });
-    setCentralWidget(new WindowsUpdateWatcher(router.host()));
+    // Every new notification of the holder is announced by a toast.
+    setCentralWidget(new WindowsUpdateWatcher(new NotificationToastHost(router.host(), notifications_)));
     fontScope_ = new FontScope(this);
     RootNavigator::set(&router, this);
     localeSub_ = locale_.stateStream().listen([this](const QString&) { applyLook(); });

@@ -3,10 +3,14 @@
 #include "core/clinical/session/clinical_session.h"
 #include "core/navigation/app_routes.h"
 #include "features/account/presentation/bloc/account_bloc.h"
+#include "features/notifications/presentation/shared/notification_bell.h"
+#include "features/notifications/presentation/shared/notification_visuals.h"
+#include "features/notifications/presentation/shared/notifications_page.h"
 #include "core/navigation/page_registry.h"
 #include "core/router/app_router.h"
 #include "core/services/clinic_preferences_service.h"
 #include "core/theme/theme_cubit.h"
+#include "core/time/clock.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/shared_controls.h"
 #include "core/widgets/windows/app_sidebar_v2.h"
@@ -34,6 +38,15 @@ void provideShellPage(ServiceLocator& s, ThemeCubit& theme)
         deps.widgets.logo = [](const BrandLogoSettings& l) {
             return new OrvessaLogo(l.side, l.cornerRadius, l.shadow, l.innerScale);
         };
+        auto notifications = serviceLocator().get<NotificationsBloc>();
+        deps.widgets.notificationBell = [notifications](const NotificationBellSettings& settings) {
+            return new NotificationBell(settings, *notifications);
+        };
+        // Built anew on every opening, so each one loads the list.
+        deps.widgets.notificationsPage = [notifications, clock = serviceLocator().get<Clock>()] {
+            return new NotificationsPage(*notifications, *clock);
+        };
+        deps.notificationOpenSignal = &notificationOpenSignal();
         deps.theme.darkValue = theme.stateStream();
         deps.theme.toggle = [&theme] { theme.toggle(); };
         deps.clinic.getClinicDisplay = [prefs]() -> QCoro::Task<Result<ShellClinicDisplay>> {

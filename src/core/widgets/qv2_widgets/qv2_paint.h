@@ -43,6 +43,13 @@ void applyTextStyle(QLabel* label, const TextStyle& style);
 // A label of plain text in a style.
 QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent);
 
+// The text wrapped to the width, at most maxLines lines (0: all); the last
+// one kept is cut with an ellipsis when text remains.
+QStringList wrapTextLines(const QString& text, const QFont& font, double width, int maxLines);
+// A colour t of the way from a to b; a transparent end fades in its
+// partner's hue rather than black.
+QColor blendColors(const QColor& a, const QColor& b, double t);
+
 // A filled rounded rectangle with an optional 1 px border drawn inside it.
 void paintBox(QPainter& p, const QRectF& box, double radius, const QColor& fill,
               const QColor& border = QColor(), double borderWidth = 1.0);

@@ -32,50 +32,12 @@ constexpr int collapseSide = 26;
 constexpr int avatarSide = 38;
 constexpr int profileNameMaxLines = 5;
 
-QColor blend(const QColor& a, const QColor& b, double t)
-{
-    // Transparent ends fade in their partner's hue rather than black.
-    const QColor from = a.alpha() == 0 ? QColor(b.red(), b.green(), b.blue(), 0) : a;
-    const QColor to = b.alpha() == 0 ? QColor(a.red(), a.green(), a.blue(), 0) : b;
-    auto mix = [t](int x, int y) { return int(std::lround(x + (y - x) * t)); };
-    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()),
-                  mix(from.alpha(), to.alpha()));
-}
-
 // The first user-perceived character.
 QString firstGrapheme(const QString& text)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     const qsizetype end = finder.toNextBoundary();
     return end > 0 ? text.left(end) : text;
-}
-
-// Wraps text into at most maxLines lines of the width; the last one kept
-// is cut with an ellipsis when text remains.
-QStringList wrapLines(const QString& text, const QFont& font, double width, int maxLines)
-{
-    QStringList lines;
-    if (text.isEmpty() || width <= 0)
-        return lines;
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    for (;;) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            const QString rest = text.mid(line.textStart());
-            lines << QFontMetricsF(font).elidedText(rest, Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
 }
 
 } // namespace
@@ -98,7 +60,7 @@ void ColorTween::setTarget(const QColor& target)
     t_->animateTo(1.0);
 }
 
-QColor ColorTween::value() const { return blend(from_, to_, t_->value()); }
+QColor ColorTween::value() const { return blendColors(from_, to_, t_->value()); }
 
 // ---- SidebarNavTile ---------------------------------------------------------
 
@@ -451,7 +413,7 @@ int ProfileRow::boxHeightFor(int width) const
     double text = 0;
     const double w = textWidthFor(width);
     const QFont nameFont = qv2Text(this, {.size = 13, .weight = weight::bold}).font(font());
-    const auto lines = wrapLines(nameText().value_or(QString()), nameFont, w, profileNameMaxLines);
+    const auto lines = wrapTextLines(nameText().value_or(QString()), nameFont, w, profileNameMaxLines);
     text += lines.size() * QFontMetricsF(nameFont).height();
     if (!roleText().isEmpty()) {
         const QFont roleFont = qv2Text(this, {.size = 12, .weight = weight::medium}).font(font());
@@ -514,7 +476,7 @@ void ProfileRow::paintClinicBox(QPainter& p, const QRect& rect, bool)
     const double textW = textWidthFor(rect.width());
     const QFont nameFont = qv2Text(this, {.size = 13, .weight = weight::bold}).font(font());
     const QFont roleFont = qv2Text(this, {.size = 12, .weight = weight::medium}).font(font());
-    const QStringList lines = wrapLines(nameText().value_or(QString()), nameFont, textW, profileNameMaxLines);
+    const QStringList lines = wrapTextLines(nameText().value_or(QString()), nameFont, textW, profileNameMaxLines);
     const QString role = roleText();
     const double nameLine = QFontMetricsF(nameFont).height();
     const double roleLine = QFontMetricsF(roleFont).height();
