@@ -10,6 +10,7 @@
 #include "core/util/app_version.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/connectivity_monitor.h"
+#include "core/platform/os_shell.h"
 #include "core/platform/platform_info.h"
 #include "core/platform/preference_store.h"
 #include "core/platform/process_launcher.h"
@@ -52,6 +53,16 @@ void registerShellServices(ServiceLocator& s)
     });
     s.registerLazySingleton<UrlLauncher>([](ServiceLocator&) { return std::make_shared<DesktopUrlLauncher>(); });
     s.registerLazySingleton<ProcessLauncher>([](ServiceLocator&) { return std::make_shared<QtProcessLauncher>(); });
+    s.registerLazySingleton<OsShell>([](ServiceLocator& l) -> std::shared_ptr<OsShell> {
+        // The shell keeps a reference: the launcher lives as long as the shell.
+#ifdef Q_OS_WIN
+        auto launcher = l.get<ProcessLauncher>();
+        return std::shared_ptr<OsShell>(new WindowsOsShell(*launcher), [launcher](OsShell* p) { delete p; });
+#else
+        auto launcher = l.get<UrlLauncher>();
+        return std::shared_ptr<OsShell>(new PortableOsShell(*launcher), [launcher](OsShell* p) { delete p; });
+#endif
+    });
     s.registerLazySingleton<ConnectivityMonitor>([](ServiceLocator&) {
         return std::make_shared<NetworkInformationMonitor>();
     });

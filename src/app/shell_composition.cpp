@@ -3,6 +3,7 @@
 #include "core/clinical/session/clinical_session.h"
 #include "core/navigation/app_routes.h"
 #include "features/account/presentation/bloc/account_bloc.h"
+#include "features/account/presentation/shared/clinic_selection.h"
 #include "features/notifications/presentation/shared/notification_bell.h"
 #include "features/notifications/presentation/shared/notification_visuals.h"
 #include "features/notifications/presentation/shared/notifications_page.h"
@@ -16,6 +17,12 @@
 #include "core/widgets/windows/app_sidebar_v2.h"
 
 namespace orv {
+
+void pushAboveShell(const QString& location, std::any extra)
+{
+    if (auto* router = RootNavigator::router())
+        router->push(location, std::move(extra));
+}
 
 void provideShellPage(ServiceLocator& s, ThemeCubit& theme)
 {
@@ -55,12 +62,7 @@ void provideShellPage(ServiceLocator& s, ThemeCubit& theme)
         };
         deps.clinic.revision = &prefs->revision();
         deps.onSwitchClinic = [account = serviceLocator().get<AccountBloc>()] {
-            // The loaded account's clinics, or an empty list before it loaded.
-            QList<Clinic> clinics;
-            if (const auto* loaded = std::get_if<AccountLoaded>(&account->state()))
-                clinics = loaded->account.clinics;
-            if (auto* router = RootNavigator::router())
-                router->push(AppRoutes::clinicPicker, clinics);
+            openClinicSwitch(*account, pushAboveShell);
         };
         deps.refreshClinicalQuietly = [session] {
             if (auto s = session.lock())

@@ -21,8 +21,10 @@
 #include "core/theme/theme_cubit.h"
 #include "core/time/clock.h"
 #include "core/util/app_version.h"
+#include "features/diagnostics/diagnostics_registration.h"
 #include "features/notifications/presentation/bloc/notifications_bloc.h"
 #include "features/payments/payments_registration.h"
+#include "features/settings/settings_registration.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -53,6 +55,8 @@ void showRoot(AppSession& session)
     provideShellPage(s, *session.theme);
     provideSessionPages(s, session.locale.get());
     providePaymentPages(s);
+    provideSettingsPage(s, *session.locale, *session.theme);
+    provideDiagnosticsPage(s);
     static NavLogObserver navLog;
     session.router = buildWindowsRouter({[status] { return status->isAuthenticated(); },
                                          status.get(),

@@ -154,6 +154,16 @@ void addDemoAccounts(FakeSession& session)
                                                 "IQ-EBL-0912", "medical_assistant", Json::array({noor}),
                                                 Json::array({"patient.read_profile"}), "مساعد طبي", nullptr)})));
 
+    // Runs the clinic's staff, roles and clinical data without being a doctor.
+    session.addUser(QString::fromLatin1(kDemoManagerPhone),
+                    account(kDemoManagerUserId, kDemoManagerPhone, "Rana Saeed", false,
+                            Json::array({clinic(22, "Al-Zahraa Medical Complex", "Internal medicine",
+                                                "Basra, Al-Jazair Street", nullptr, "clinic_manager",
+                                                Json::array({omar, noor}),
+                                                Json::array({"patient.read_profile", "clinic.manage_members",
+                                                             "clinic.manage_roles", "clinic.manage_settings"}),
+                                                "مدير العيادة", "Clinic manager")})));
+
     session.addUser(QString::fromLatin1(kDemoInactivePhone),
                     account(103, kDemoInactivePhone, "Sara Ahmed", false, Json::array()), false);
 }

@@ -9,11 +9,14 @@ namespace orv::fake {
 inline constexpr const char* kDemoOneClinicPhone = "+9647701234567";
 inline constexpr const char* kDemoThreeClinicsPhone = "+9647709876543";
 inline constexpr const char* kDemoInactivePhone = "+9647705550000";
+inline constexpr const char* kDemoManagerPhone = "+9647703334444";
 // Account ids of the two signed-in demo users.
 inline constexpr qint64 kDemoOneClinicUserId = 101;
 inline constexpr qint64 kDemoThreeClinicsUserId = 102;
+inline constexpr qint64 kDemoManagerUserId = 104;
 
-// A doctor with one clinic, an account with three clinics and an inactive user.
+// A doctor with one clinic, an account with three clinics, an inactive user
+// and the manager of clinic 22, who is not a doctor.
 void addDemoAccounts(FakeSession& session);
 
 class FakeClinical;

@@ -97,6 +97,7 @@ int main(int argc, char** argv)
             << "  " << orv::fake::kDemoOneClinicPhone << "  one clinic\n"
             << "  " << orv::fake::kDemoThreeClinicsPhone << "  three clinics\n"
             << "  " << orv::fake::kDemoInactivePhone << "  inactive user\n"
+            << "  " << orv::fake::kDemoManagerPhone << "  clinic manager (not a doctor)\n"
             << "demo one-time code: " << session.rules().otpCode << "\n"
             << "demo patients (clinic: ids):";
         for (const qint64 clinic : orv::fake::kDemoClinicIds) {

@@ -1,6 +1,9 @@
 #include "features/account/presentation/shared/clinic_selection.h"
 
+#include "features/account/presentation/bloc/account_bloc.h"
+
 #include "core/analytics/analytics_service.h"
+#include "core/navigation/app_routes.h"
 #include "core/services/clinic_preferences_service.h"
 
 namespace orv {
@@ -44,6 +47,15 @@ Result<void> selectClinic(ClinicPreferencesService& prefs, AnalyticsService& ana
     auto saved = prefs.saveClinic(toSelection(clinic));
     trackClinicSelected(analytics, clinic);
     return saved;
+}
+
+void openClinicSwitch(const AccountBloc& account, const std::function<void(const QString&, std::any)>& push)
+{
+    QList<Clinic> clinics;
+    if (const auto* loaded = std::get_if<AccountLoaded>(&account.state()))
+        clinics = loaded->account.clinics;
+    if (push)
+        push(AppRoutes::clinicPicker, clinics);
 }
 
 } // namespace orv

@@ -10,6 +10,7 @@
 
 namespace orv {
 
+class AccountBloc;
 class AnalyticsService;
 class ClinicPreferencesService;
 
@@ -23,6 +24,9 @@ struct PageNavigation {
 // Stores the clinic with all its details (the preferences' change counter
 // moves, so the home shell is rebuilt) and records the choice.
 Result<void> selectClinic(ClinicPreferencesService& prefs, AnalyticsService& analytics, const Clinic& clinic);
+// Opens the clinic picker (through push) with the loaded account's clinics,
+// or an empty list before the account loaded.
+void openClinicSwitch(const AccountBloc& account, const std::function<void(const QString&, std::any)>& push);
 // Records the choice only.
 void trackClinicSelected(AnalyticsService& analytics, const Clinic& clinic);
 

@@ -1,0 +1,24 @@
+#include "features/diagnostics/diagnostics_registration.h"
+
+#include "features/diagnostics/presentation/windows/pages/diagnostics_windows_page.h"
+
+#include "core/di/service_locator.h"
+#include "core/navigation/page_registry.h"
+#include "core/platform/os_shell.h"
+#include "core/platform/platform_info.h"
+
+namespace orv {
+
+void provideDiagnosticsPage(ServiceLocator& s)
+{
+    ServiceLocator* locator = &s;
+    s.get<PageRegistry>()->provide(QStringLiteral("DiagnosticsWindowsPage"),
+                                   [locator](const PageRegistry::Args&) -> QWidget* {
+        DiagnosticsPageDeps deps;
+        deps.shell = locator->get<OsShell>().get();
+        deps.platform = locator->get<PlatformInfo>().get();
+        return new DiagnosticsWindowsPage(std::move(deps));
+    });
+}
+
+} // namespace orv
