@@ -72,6 +72,8 @@ QStringList visibleTexts(const QWidget* root)
             out << label->text();
         else if (!w->accessibleName().isEmpty())
             out << w->accessibleName();
+        if (!w->accessibleDescription().isEmpty())
+            out << w->accessibleDescription().split(u'\n');
     }
     return out;
 }
@@ -121,8 +123,10 @@ protected:
             focus();
         QTest::keyClicks(field->input(), text);
     }
+    // A frame passes first, as before any real click: the dropdown's new rows are laid out.
     void press(QWidget* target, QPoint at = {})
     {
+        QApplication::processEvents();
         QTest::mouseClick(target, Qt::LeftButton, {}, at.isNull() ? target->rect().center() : at);
     }
     MedicineSearchDropdown* dropdown() const { return field->dropdown(); }
@@ -151,8 +155,8 @@ TEST_F(MedicineSearchFieldTest, TheDropdownShowsTheSearchStateInBothLanguages)
         {"am", false, 0ms, "medicineSearchHint", {"Type at least 3 characters"}, {"اكتب ٣ أحرف على الأقل"}},
         {"amo", false, 0ms, "medicineSearchSearching", {"Searching…"}, {"جارٍ البحث…"}},
         {"amo", false, 300ms, "medicineSearchResults",
-         {"Amoxil", "Branded product", "Contains: ", "Amoxicillin", "<b>Amobarbital</b>", "Active ingredient"},
-         {"Amoxil", "منتج تجاري", "يحتوي: ", "Amoxicillin", "<b>Amobarbital</b>", "مادة فعالة"}},
+         {"Amoxil", "Branded product", "Contains: Amoxicillin", "<b>Amobarbital</b>", "Active ingredient"},
+         {"Amoxil", "منتج تجاري", "يحتوي: Amoxicillin", "<b>Amobarbital</b>", "مادة فعالة"}},
         {"zzq", false, 300ms, "medicineSearchNoMatch",
          {"No medicines match ", "\"zzq\"", "You can continue with the name as you typed it"},
          {"لا توجد أدوية مطابقة ", "\"zzq\"", "يمكنك المتابعة بالاسم كما كتبته"}},
@@ -196,13 +200,7 @@ TEST_F(MedicineSearchFieldTest, ControlledDrugsCarryTheirBadgeAndTheCardFollowsT
     ASSERT_TRUE(open());
     const auto tiles = dropdown()->findChildren<QWidget*>(QStringLiteral("medicineTile"));
     ASSERT_EQ(tiles.size(), 2);
-    const QStringList badges = [&] {
-        QStringList out;
-        for (const auto* chip : tiles.at(1)->findChildren<QWidget*>())
-            if (!chip->accessibleName().isEmpty())
-                out << chip->accessibleName();
-        return out;
-    }();
+    const QStringList badges = tiles.at(1)->accessibleDescription().split(u'\n');
     EXPECT_TRUE(badges.contains(QStringLiteral("Controlled substance · Schedule II"))) << badges.join(u'|').toStdString();
 
     const QRect card = dropdown()->cardGeometry();

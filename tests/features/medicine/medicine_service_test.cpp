@@ -1,3 +1,5 @@
+#include "features/active_visit/presentation/widgets/medicine_search_dropdown.h"
+#include "features/active_visit/presentation/widgets/medicine_search_field.h"
 #include "features/medicine/data/datasources/medicine_remote_data_source.h"
 #include "features/medicine/data/repositories/medicine_repository_impl.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
@@ -14,6 +16,9 @@
 #include "support/task_runner.h"
 #include "support/virtual_time.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -183,6 +188,51 @@ TEST_F(MedicineServiceTest, TypingInTheFieldShowsTheNewestAnswerOnly)
     EXPECT_EQ(shown->query, QStringLiteral("para"));
     ASSERT_EQ(shown->medicines.size(), 1);
     EXPECT_EQ(shown->medicines.first().name, QStringLiteral("Paracetamol"));
+}
+
+TEST_F(MedicineServiceTest, TheFieldsDropdownShowsTheNewestAnswerOnly)
+{
+    QWidget window;
+    window.resize(480, 600);
+    auto repo = repository;
+    auto* time = &clientTime;
+    MedicineSearchField field(
+        QString(), QStringLiteral("Drug name"), false, [](const QString&) {}, [](const Medicine&) {},
+        {[repo, time] { return std::make_shared<MedicineSearchCubit>(std::make_shared<SearchMedicinesUseCase>(repo), *time); },
+         std::shared_ptr<TimerSource>(std::shared_ptr<void>(), time)},
+        &window);
+    field.resize(440, 60);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    field.input()->setFocus();
+    auto names = [&] {
+        QStringList out;
+        if (field.dropdown())
+            for (const QWidget* tile : field.dropdown()->findChildren<QWidget*>(QStringLiteral("medicineTile")))
+                out << tile->accessibleName();
+        return out;
+    };
+
+    // The first search is held back by the service until after the second.
+    service.script(QStringLiteral("GET"), kSearch, FakeScript{.delay = 2s});
+    QTest::keyClicks(field.input(), QStringLiteral("amox"));
+    clientTime.advance(300ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service.requests().size() == 1; }, 5000));
+    ASSERT_NE(field.dropdown()->findChild<QWidget*>(QStringLiteral("medicineSearchSearching")), nullptr);
+
+    field.input()->selectAll();
+    QTest::keyClicks(field.input(), QStringLiteral("para"));
+    clientTime.advance(300ms);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !names().isEmpty(); }, 5000));
+    const QStringList newest = names();
+    EXPECT_TRUE(newest.contains(QStringLiteral("Paracetamol")));
+    EXPECT_FALSE(newest.contains(QStringLiteral("Amoxicillin")));
+
+    serviceTime.advance(2s);
+    QTest::qWait(50);
+    EXPECT_EQ(sentQueries(), (QStringList{QStringLiteral("amox"), QStringLiteral("para")}));
+    EXPECT_EQ(names(), newest);
 }
 
 TEST_F(MedicineServiceTest, DigitsGoOutInAsciiWhileTheStateKeepsWhatWasTyped)

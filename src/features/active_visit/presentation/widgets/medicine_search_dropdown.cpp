@@ -11,6 +11,7 @@
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
 #include <QEasingCurve>
+#include <QTextLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -37,19 +38,19 @@ QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent,
 // A hover tint that fades in and out over 100 ms.
 class TintedRow : public Qv2Hover {
 public:
-    TintedRow(bool dark, QWidget* parent)
-        : Qv2Hover(parent), dark_(dark), tint_(new AnimatedValue(this, 0, 100, QEasingCurve::OutCubic, [this](double) {
-              update();
-          }))
-    {
-        setFocusPolicy(Qt::NoFocus);
-    }
+    TintedRow(bool dark, QWidget* parent) : Qv2Hover(parent), dark_(dark) { setFocusPolicy(Qt::NoFocus); }
 
 protected:
-    void hoverStateChange() override { tint_->animateTo(hovered() ? 1 : 0); }
+    void hoverStateChange() override
+    {
+        // Made on the first hover: a list of fifty rows should not carry fifty animations.
+        if (!tint_)
+            tint_ = new AnimatedValue(this, 0, 100, QEasingCurve::OutCubic, [this](double) { update(); });
+        tint_->animateTo(hovered() ? 1 : 0);
+    }
     void paintTint(QPainter& p)
     {
-        if (tint_->value() <= 0)
+        if (!tint_ || tint_->value() <= 0)
             return;
         p.fillRect(rect(), withOpacity(Qv2Palette(dark_).navActiveBg(), tint_->value()));
     }
@@ -57,12 +58,23 @@ protected:
     bool dark_;
 
 private:
-    AnimatedValue* tint_;
+    AnimatedValue* tint_ = nullptr;
 };
 
-// One catalogue drug; a click anywhere on it chooses it.
+// A chip of the tile, measured and painted as one row.
+struct TileChip {
+    QString text;
+    Qv2Pill pill;
+};
+
+// One catalogue drug, painted in one widget (a list of fifty builds fast);
+// a click anywhere on it chooses it. Texts are laid out as plain text.
 class MedicineTile final : public TintedRow {
 public:
+    static constexpr int kPadH = 14;
+    static constexpr int kPadV = 10;
+    static constexpr int kGap = 4;
+
     MedicineTile(const Medicine& medicine, bool dark, bool divider, std::function<void()> onTap, QWidget* parent)
         : TintedRow(dark, parent), divider_(divider)
     {
@@ -70,53 +82,152 @@ public:
         setOnTap(std::move(onTap));
         const Qv2Palette pal(dark);
         const auto& l = AppLocalizations::of(parent->locale());
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(14, 10, 14, 10);
-        column->setSpacing(4);
-
-        auto* first = new QHBoxLayout;
-        first->setSpacing(8);
-        first->addWidget(plainLabel(medicine.name, qv2Text(this, {.size = 13.5, .weight = weight::bold, .color = pal.text()}),
-                                    this),
-                         1);
+        name_ = medicine.name;
         const bool product = medicine.type == MedicineType::product;
-        const Qv2Pill chip = product ? pal.pillBlue() : pal.neutralChip();
-        first->addWidget(new TagChip(product ? l.medicineTypeProduct() : l.medicineTypeIngredient(), chip.bg, chip.fg,
-                                     10.5, this),
-                         0, Qt::AlignTop);
-        column->addLayout(first);
-
+        type_ = {product ? l.medicineTypeProduct() : l.medicineTypeIngredient(),
+                 product ? pal.pillBlue() : pal.neutralChip()};
         if (medicine.scientificName && !medicine.scientificName->isEmpty()) {
-            auto* contains = new QHBoxLayout;
-            contains->setSpacing(0);
-            contains->addWidget(plainLabel(l.medicineContains() + QStringLiteral(": "),
-                                           qv2Text(this, {.size = 12, .weight = weight::semibold, .color = pal.muted()}),
-                                           this, false),
-                                0, Qt::AlignTop);
-            contains->addWidget(plainLabel(*medicine.scientificName, qv2Text(this, {.size = 12, .color = pal.text()}), this),
-                                1);
-            column->addLayout(contains);
+            caption_ = l.medicineContains() + QStringLiteral(": ");
+            contains_ = *medicine.scientificName;
         }
         if (medicine.isControlled) {
             QString text = l.medicineControlled();
             if (medicine.controlledCategory && !medicine.controlledCategory->isEmpty())
                 text += QStringLiteral(" · ") + *medicine.controlledCategory;
-            const Qv2Pill red = pal.pillRed();
-            column->addWidget(new TagChip(text, red.bg, red.fg, 10.5, this), 0, Qt::AlignLeading);
+            controlled_ = TileChip{text, pal.pillRed()};
         }
+        QStringList parts{type_.text};
+        if (!contains_.isEmpty())
+            parts << caption_ + contains_;
+        if (controlled_)
+            parts << controlled_->text;
+        setAccessibleName(name_);
+        setAccessibleDescription(parts.join(u'\n'));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        if (width != measuredWidth_) {
+            measuredWidth_ = width;
+            measuredHeight_ = int(std::ceil(arrange(width, nullptr)));
+        }
+        return measuredHeight_;
+    }
+    QSize sizeHint() const override
+    {
+        const int w = width() > 0 ? width() : MedicineSearchDropdown::kFallbackWidth;
+        return {w, heightForWidth(w)};
     }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
         paintTint(p);
+        arrange(width(), &p);
         if (divider_)
             p.fillRect(QRect(0, height() - 1, width(), 1), Qv2Palette(dark_).divider());
     }
 
 private:
+    TextStyle chipStyle(const Qv2Pill& pill) const
+    {
+        return qv2Text(this, {.size = 10.5, .weight = weight::semibold, .color = pill.fg});
+    }
+    QSizeF chipSize(const TileChip& chip) const
+    {
+        const QSizeF s = measureRow(this, {RowPiece::text(chip.text, chipStyle(chip.pill))});
+        return {s.width() + 14, s.height() + 4};
+    }
+    void paintChip(QPainter& p, const TileChip& chip, const QRectF& box) const
+    {
+        paintBox(p, box, 4, chip.pill.bg);
+        paintRow(p, this, box.adjusted(7, 2, -7, -2), {RowPiece::text(chip.text, chipStyle(chip.pill))});
+    }
+    // Lays out (and with a painter, paints) the tile; returns its height.
+    double arrange(int width, QPainter* p) const
+    {
+        const Qv2Palette pal(dark_);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const double inner = qMax(40, width - 2 * kPadH);
+        auto start = [&](double x, double w) { return rtl ? width - kPadH - x - w : kPadH + x; };
+        double y = kPadV;
+
+        const QSizeF type = chipSize(type_);
+        const double nameWidth = qMax(20.0, inner - type.width() - 8);
+        const QFont nameFont = qv2Text(this, {.size = 13.5, .weight = weight::bold}).font(font());
+        const double nameHeight = layoutText(p, {{name_, nameFont, pal.text()}}, start(0, nameWidth), y, nameWidth);
+        if (p)
+            paintChip(*p, type_, QRectF(start(inner - type.width(), type.width()), y, type.width(), type.height()));
+        y += qMax(nameHeight, type.height());
+
+        if (!contains_.isEmpty()) {
+            y += kGap;
+            const QFont caption = qv2Text(this, {.size = 12, .weight = weight::semibold}).font(font());
+            const QFont body = qv2Text(this, {.size = 12}).font(font());
+            y += layoutText(p, {{caption_, caption, pal.muted()}, {contains_, body, pal.text()}}, start(0, inner), y,
+                            inner);
+        }
+        if (controlled_) {
+            y += kGap;
+            const QSizeF s = chipSize(*controlled_);
+            const double w = qMin(s.width(), inner);
+            if (p)
+                paintChip(*p, *controlled_, QRectF(start(0, w), y, w, s.height()));
+            y += s.height();
+        }
+        return y + kPadV;
+    }
+
+    struct Run {
+        QString text;
+        QFont font;
+        QColor color;
+    };
+    // Wraps the runs as one paragraph in the widget's direction; returns its height.
+    double layoutText(QPainter* p, const std::vector<Run>& runs, double x, double y, double width) const
+    {
+        QString text;
+        QList<QTextLayout::FormatRange> formats;
+        for (const auto& run : runs) {
+            QTextCharFormat format;
+            format.setFont(run.font);
+            format.setForeground(run.color);
+            formats.append({int(text.size()), int(run.text.size()), format});
+            text += run.text;
+        }
+        QTextLayout layout(text, runs.front().font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        // Each text runs in its own script's direction, at the screen's start edge.
+        option.setTextDirection(Qt::LayoutDirectionAuto);
+        option.setAlignment(Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+        layout.setTextOption(option);
+        layout.setFormats(formats);
+        layout.beginLayout();
+        double h = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, h));
+            h += line.height();
+        }
+        layout.endLayout();
+        if (p)
+            layout.draw(p, QPointF(x, y));
+        return h;
+    }
+
     bool divider_;
+    QString name_;
+    TileChip type_;
+    QString caption_;
+    QString contains_;
+    std::optional<TileChip> controlled_;
+    mutable int measuredWidth_ = -1;
+    mutable int measuredHeight_ = 0;
 };
 
 } // namespace
@@ -191,8 +302,12 @@ MedicineSearchDropdown::MedicineSearchDropdown(QWidget* window, Actions actions)
 void MedicineSearchDropdown::clearBody()
 {
     if (body_) {
+        // A tile of it may be running the click that replaced it: it goes
+        // once that has returned.
         cardLayout_->removeWidget(body_);
-        delete body_;
+        body_->hide();
+        body_->setParent(nullptr);
+        body_->deleteLater();
     }
     body_ = nullptr;
     list_ = nullptr;
@@ -294,6 +409,7 @@ void MedicineSearchDropdown::rebuildBody(const MedicineSearchState& state, const
         line->addWidget(plainLabel(l.medicineSearchFailed(), qv2Text(this, {.size = 13, .color = red}), body_), 1);
     }
     cardLayout_->insertWidget(0, body_, 1);
+    body_->show();
 }
 
 void MedicineSearchDropdown::show(const MedicineSearchState& state, const QString& query, bool dark)
@@ -321,8 +437,6 @@ void MedicineSearchDropdown::show(const MedicineSearchState& state, const QStrin
     footer_->setQuery(trimmed, dark_);
     QWidget::show();
     raise();
-    if (!box_.isNull())
-        place(box_);
     update();
 }
 

@@ -188,7 +188,6 @@ void MedicineSearchField::restyle()
     QTextOption option = edit_->document()->defaultTextOption();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     option.setAlignment(Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
-    option.setTextDirection(layoutDirection());
     edit_->document()->setDefaultTextOption(option);
     clear_->setVisible(!text().isEmpty());
     clear_->update();
@@ -310,16 +309,20 @@ void MedicineSearchField::select(const Medicine& medicine)
         onSelected_(medicine);
     // The dropdown goes once the focus change has been seen, like any blur.
     edit_->clearFocus();
-    if (dropdown_)
+    if (dropdown_) {
         dropdown_->show(cubit_->state(), text(), dark_);
+        placeOverlay();
+    }
 }
 
 void MedicineSearchField::useAsTyped()
 {
     cubit_->clear();
     edit_->clearFocus();
-    if (dropdown_)
+    if (dropdown_) {
         dropdown_->show(cubit_->state(), text(), dark_);
+        placeOverlay();
+    }
 }
 
 void MedicineSearchField::clearText()
@@ -392,7 +395,14 @@ bool MedicineSearchField::eventFilter(QObject* watched, QEvent* event)
 void MedicineSearchField::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    removeOverlay();
+    // The window may be hiding its children one by one, the dropdown among
+    // them: it goes once that is over.
+    watchAncestors(false);
+    if (dropdown_) {
+        dropdown_->hide();
+        dropdown_->deleteLater();
+        dropdown_ = nullptr;
+    }
 }
 
 void MedicineSearchField::changeEvent(QEvent* event)
