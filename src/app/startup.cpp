@@ -23,6 +23,7 @@
 #include "core/util/app_version.h"
 #include "features/diagnostics/diagnostics_registration.h"
 #include "features/notifications/presentation/bloc/notifications_bloc.h"
+#include "features/medical_reports/medical_reports_registration.h"
 #include "features/payments/payments_registration.h"
 #include "features/settings/settings_registration.h"
 
@@ -57,6 +58,7 @@ void showRoot(AppSession& session)
     providePaymentPages(s);
     provideSettingsPage(s, *session.locale, *session.theme);
     provideDiagnosticsPage(s);
+    provideMedicalReportPages(s);
     static NavLogObserver navLog;
     session.router = buildWindowsRouter({[status] { return status->isAuthenticated(); },
                                          status.get(),

@@ -5,10 +5,12 @@
 #include "features/medical_reports/domain/usecases/medical_report_use_cases.h"
 #include "features/medical_reports/presentation/bloc/medical_report_bloc.h"
 #include "features/medical_reports/presentation/bloc/template_cubit.h"
+#include "features/medical_reports/presentation/shared/report_templates_page.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/auth/api_client.h"
 #include "core/di/service_locator.h"
+#include "core/navigation/page_registry.h"
 #include "core/services/clinic_preferences_service.h"
 
 namespace orv {
@@ -56,6 +58,14 @@ void registerMedicalReportServices(ServiceLocator& s)
         return std::make_shared<TemplateCubit>(l.get<GetTemplatesUseCase>(), l.get<CreateTemplateUseCase>(),
                                                l.get<CreateTemplateFromSampleUseCase>(),
                                                l.get<UpdateTemplateUseCase>(), l.get<DeleteTemplateUseCase>());
+    });
+}
+
+void provideMedicalReportPages(ServiceLocator& s)
+{
+    ServiceLocator* locator = &s;
+    s.get<PageRegistry>()->provide(QStringLiteral("ReportTemplatesPage"), [locator](const PageRegistry::Args&) {
+        return static_cast<QWidget*>(new ReportTemplatesPage(locator->get<TemplateCubit>()));
     });
 }
 

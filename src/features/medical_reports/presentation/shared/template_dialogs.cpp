@@ -1,0 +1,509 @@
+#include "features/medical_reports/presentation/shared/template_dialogs.h"
+
+#include "features/medical_reports/presentation/bloc/template_cubit.h"
+
+#include "core/error/failure_resolver.h"
+#include "core/l10n/app_localizations.h"
+#include "core/theme/app_text.h"
+#include "core/theme/qv2_palette.h"
+#include "core/widgets/app_snackbar.h"
+#include "core/widgets/qv2_widgets/qv2_buttons.h"
+#include "core/widgets/qv2_widgets/qv2_icon.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/responsive_modal.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+
+namespace orv {
+
+namespace {
+
+constexpr int kFormWidth = 460;
+constexpr int kConfirmWidth = 400;
+constexpr int kButtonHeight = 44;
+
+QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+
+const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+
+QLabel* plainLabel(QWidget* parent, bool wrap = true)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(wrap);
+    return label;
+}
+
+// Small bold capitals above a field.
+void styleFieldLabel(QLabel* label, const QString& text)
+{
+    label->setText(text.toUpper());
+    applyTextStyle(label, qv2Text(label, {.size = 11, .weight = weight::bold, .color = Qv2Palette::of(label).muted(),
+                                          .letterSpacing = 0.6}));
+}
+
+void styleInlineError(QLabel* label, const QString& text, bool shown)
+{
+    label->setText(text);
+    applyTextStyle(label, qv2Text(label, {.size = 12, .weight = weight::semibold,
+                                          .color = Qv2Palette::of(label).pillRed().fg}));
+    label->setVisible(shown);
+}
+
+// A button that takes no action: no reaction, the basic cursor, 55 % opacity.
+void setActive(QWidget* button, bool active)
+{
+    button->setEnabled(active);
+    button->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(button->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(button);
+        button->setGraphicsEffect(effect);
+    }
+    effect->setOpacity(active ? 1.0 : 0.55);
+}
+
+// The modal's card, unless the modal is a bottom sheet (then it is the surface).
+void paintCard(QWidget* w)
+{
+    const ResponsiveModal* modal = ResponsiveModal::of(w);
+    if (modal && modal->form() == ResponsiveModal::Form::sheet)
+        return;
+    QPainter p(w);
+    paintBox(p, QRectF(w->rect()), 16, Qv2Palette::of(w).card());
+}
+
+void fitWidth(QWidget* content, QWidget* host, int width)
+{
+    content->setMaximumWidth(width);
+    content->setMinimumWidth(qMin(width, host->window()->width() - 48));
+}
+
+} // namespace
+
+// ---- TemplateDialogField
+
+TemplateDialogField::TemplateDialogField(bool multiLine, QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (multiLine) {
+        lines_ = new QPlainTextEdit(this);
+        lines_->setTabChangesFocus(true);
+        connect(lines_, &QPlainTextEdit::textChanged, this, &TemplateDialogField::textChanged);
+        column->addWidget(lines_);
+    } else {
+        line_ = new QLineEdit(this);
+        connect(line_, &QLineEdit::textChanged, this, &TemplateDialogField::textChanged);
+        // Enter completes the input; it submits nothing.
+        connect(line_, &QLineEdit::returnPressed, line_, [this] { line_->clearFocus(); });
+        column->addWidget(line_);
+    }
+    restyle();
+}
+
+QWidget* TemplateDialogField::input() const { return line_ ? static_cast<QWidget*>(line_) : lines_; }
+QString TemplateDialogField::text() const { return line_ ? line_->text() : lines_->toPlainText(); }
+
+void TemplateDialogField::setText(const QString& text)
+{
+    if (line_)
+        line_->setText(text);
+    else
+        lines_->setPlainText(text);
+}
+
+void TemplateDialogField::setHint(const QString& hint)
+{
+    if (line_)
+        line_->setPlaceholderText(hint);
+    else
+        lines_->setPlaceholderText(hint);
+}
+
+void TemplateDialogField::setError(bool error)
+{
+    if (error_ == error)
+        return;
+    error_ = error;
+    restyle();
+}
+
+void TemplateDialogField::setEditable(bool editable) { input()->setEnabled(editable); }
+
+void TemplateDialogField::restyle()
+{
+    const Qv2Palette pal = Qv2Palette::of(this);
+    QWidget* field = input();
+    field->setFont(qv2Text(this, {.size = 14, .weight = weight::medium}).font(font()));
+    const QString kind = line_ ? QStringLiteral("QLineEdit") : QStringLiteral("QPlainTextEdit");
+    // Filled, a thin border, green while focused, red while in error.
+    field->setStyleSheet(
+        QStringLiteral("%1{background:%2;color:%3;border:1px solid %4;border-radius:10px;padding:8px 10px;}"
+                       "%1:focus{border:1px solid %5;}")
+            .arg(kind, css(pal.mainBg()), css(pal.text()), css(error_ ? pal.pillRed().fg : pal.border()),
+                 css(error_ ? pal.pillRed().fg : QColor::fromRgba(brand::primary))));
+    if (lines_) {
+        const int line = QFontMetrics(field->font()).lineSpacing();
+        const int chrome = 2 * 8 + 2 * 2 + 8;
+        lines_->setMinimumHeight(6 * line + chrome);
+        lines_->setMaximumHeight(14 * line + chrome);
+    }
+}
+
+void TemplateDialogField::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::LocaleChange)
+        restyle();
+}
+
+// ---- TemplateFormDialog
+
+TemplateFormDialog::TemplateFormDialog(TemplateCubit& cubit, QWidget* parent)
+    : QWidget(parent), cubit_(&cubit), shownStatus_(cubit.state().actionStatus)
+{
+    heading_ = plainLabel(this);
+    banner_ = plainLabel(this);
+    banner_->setContentsMargins(12, 10, 12, 10);
+    banner_->hide();
+    connect(&cubit, &StateHolderBase::stateChanged, this, &TemplateFormDialog::onState);
+}
+
+bool TemplateFormDialog::busy() const
+{
+    if (!cubit_)
+        return false;
+    const TemplateState& s = cubit_->state();
+    return s.actionStatus == TemplateActionStatus::inProgress && s.lastOp && ownsOp(*s.lastOp);
+}
+
+void TemplateFormDialog::buildButtons(QLayout* into)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    cancel_ = new Qv2RowButton(QString(), std::nullopt, Qv2SecondaryKind::ghost, [this] {
+        if (busy())
+            return;
+        if (ResponsiveModal* modal = ResponsiveModal::of(this))
+            modal->dismiss();
+    }, this);
+    submit_ = new Qv2RowButton(QString(), Qv2PrimaryKind::green, std::nullopt, [this] {
+        if (!busy())
+            submit();
+    }, this);
+    for (Qv2RowButton* b : {cancel_, submit_}) {
+        b->setFixedHeight(kButtonHeight);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(b, 1);
+    }
+    cancel_->setObjectName(QStringLiteral("templateDialogCancel"));
+    submit_->setObjectName(QStringLiteral("templateDialogSubmit"));
+    static_cast<QBoxLayout*>(into)->addLayout(row);
+}
+
+void TemplateFormDialog::refreshCommon(const QString& submitLabel)
+{
+    const Qv2Palette pal = Qv2Palette::of(this);
+    const AppLocalizations& l10n = texts(this);
+    applyTextStyle(heading_, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = pal.heading()}));
+    const TemplateState* s = cubit_ ? &cubit_->state() : nullptr;
+    const bool failed = s && s->actionStatus == TemplateActionStatus::error && s->lastOp && ownsOp(*s->lastOp) &&
+                        s->actionError;
+    if (failed)
+        banner_->setText(FailureResolver::toMessage(*s->actionError, l10n));
+    banner_->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border:1px solid %3;border-radius:10px;}")
+                               .arg(css(pal.pillRed().bg), css(pal.pillRed().fg), css(withOpacity(pal.pillRed().fg, 0.25))));
+    applyTextStyle(banner_, qv2Text(this, {.size = 13, .weight = weight::semibold, .color = pal.pillRed().fg}));
+    banner_->setVisible(failed);
+    cancel_->setLabel(l10n.templateDialogCancel());
+    submit_->setLabel(submitLabel);
+    const bool running = busy();
+    submit_->setBusy(running);
+    setActive(cancel_, !running);
+}
+
+void TemplateFormDialog::onState()
+{
+    if (!cubit_)
+        return;
+    const TemplateState s = cubit_->state();
+    const bool changed = s.actionStatus != shownStatus_;
+    shownStatus_ = s.actionStatus;
+    if (changed && s.lastOp && ownsOp(*s.lastOp) && s.actionStatus == TemplateActionStatus::success) {
+        const QString message = successMessage(*s.lastOp);
+        QWidget* window = this->window();
+        ResponsiveModal* modal = ResponsiveModal::of(this);
+        cubit_->resetAction();
+        AppSnackbar::success(window, message);
+        if (modal)
+            modal->finish(true);
+        return;
+    }
+    refresh();
+}
+
+void TemplateFormDialog::paintEvent(QPaintEvent*) { paintCard(this); }
+
+void TemplateFormDialog::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange)
+        refresh();
+}
+
+// ---- TemplateEditDialog
+
+TemplateEditDialog::TemplateEditDialog(TemplateCubit& cubit, std::optional<MedicalReportTemplate> existing,
+                                       QWidget* parent)
+    : TemplateFormDialog(cubit, parent), existing_(std::move(existing))
+{
+    setObjectName(QStringLiteral("TemplateEditDialog"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 22, 24, 22);
+    column->setSpacing(6);
+    column->addWidget(heading_);
+    column->addSpacing(12);
+    titleLabel_ = plainLabel(this, false);
+    column->addWidget(titleLabel_);
+    title_ = new TemplateDialogField(false, this);
+    column->addWidget(title_);
+    titleError_ = plainLabel(this);
+    column->addWidget(titleError_);
+    column->addSpacing(8);
+    bodyLabel_ = plainLabel(this, false);
+    column->addWidget(bodyLabel_);
+    body_ = new TemplateDialogField(true, this);
+    column->addWidget(body_);
+    bodyError_ = plainLabel(this);
+    column->addWidget(bodyError_);
+    column->addSpacing(6);
+    column->addWidget(banner_);
+    column->addSpacing(10);
+    buildButtons(column);
+    if (existing_) {
+        title_->setText(existing_->title);
+        body_->setText(existing_->body);
+    }
+    // Once messages show, they follow the typing.
+    connect(title_, &TemplateDialogField::textChanged, this, &TemplateEditDialog::refresh);
+    connect(body_, &TemplateDialogField::textChanged, this, &TemplateEditDialog::refresh);
+    refresh();
+}
+
+QString TemplateEditDialog::successMessage(TemplateOp op) const
+{
+    return op == TemplateOp::update ? texts(this).templateUpdated() : texts(this).templateCreated();
+}
+
+void TemplateEditDialog::save()
+{
+    showErrors_ = true;
+    refresh();
+    if (title_->text().trimmed().isEmpty() || body_->text().trimmed().isEmpty())
+        return;
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    TemplateCubit* c = cubit();
+    if (!c)
+        return;
+    if (existing_ && existing_->id)
+        c->updateTemplate(body_->text(), *existing_->id, title_->text().trimmed());
+    else
+        c->createTemplate(body_->text(), title_->text().trimmed());
+}
+
+void TemplateEditDialog::refresh()
+{
+    const AppLocalizations& l10n = texts(this);
+    heading_->setText(existing_ ? l10n.templateDialogEditHeading() : l10n.templateDialogNewHeading());
+    styleFieldLabel(titleLabel_, l10n.templateDialogTitleLabel());
+    styleFieldLabel(bodyLabel_, l10n.templateDialogBodyLabel());
+    title_->setHint(l10n.templateDialogTitleHint());
+    body_->setHint(l10n.templateDialogBodyHint());
+    const bool titleMissing = showErrors_ && title_->text().trimmed().isEmpty();
+    const bool bodyMissing = showErrors_ && body_->text().trimmed().isEmpty();
+    title_->setError(titleMissing);
+    body_->setError(bodyMissing);
+    styleInlineError(titleError_, l10n.templateDialogTitleMissing(), titleMissing);
+    styleInlineError(bodyError_, l10n.templateDialogBodyMissing(), bodyMissing);
+    refreshCommon(l10n.templateDialogSave());
+}
+
+// ---- TemplateFromSampleDialog
+
+TemplateFromSampleDialog::TemplateFromSampleDialog(TemplateCubit& cubit, QWidget* parent)
+    : TemplateFormDialog(cubit, parent)
+{
+    setObjectName(QStringLiteral("TemplateFromSampleDialog"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 22, 24, 22);
+    column->setSpacing(6);
+    column->addWidget(heading_);
+    explanation_ = plainLabel(this);
+    column->addWidget(explanation_);
+    column->addSpacing(12);
+    label_ = plainLabel(this, false);
+    column->addWidget(label_);
+    sample_ = new TemplateDialogField(true, this);
+    column->addWidget(sample_);
+    sampleError_ = plainLabel(this);
+    column->addWidget(sampleError_);
+    progress_ = new QWidget(this);
+    auto* progressRow = new QHBoxLayout(progress_);
+    progressRow->setContentsMargins(0, 4, 0, 4);
+    progressRow->setSpacing(8);
+    auto* spinner = new Qv2Spinner(14, 2, progress_);
+    spinner->setColor(QColor::fromRgba(brand::primary));
+    progressRow->addWidget(spinner);
+    progressText_ = plainLabel(progress_);
+    progressRow->addWidget(progressText_, 1);
+    progress_->hide();
+    column->addWidget(progress_);
+    column->addWidget(banner_);
+    column->addSpacing(10);
+    buildButtons(column);
+    connect(sample_, &TemplateDialogField::textChanged, this, &TemplateFromSampleDialog::refresh);
+    refresh();
+}
+
+QString TemplateFromSampleDialog::successMessage(TemplateOp) const { return texts(this).templateCreated(); }
+
+void TemplateFromSampleDialog::submitSample()
+{
+    showErrors_ = true;
+    refresh();
+    if (sample_->text().trimmed().isEmpty())
+        return;
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    if (TemplateCubit* c = cubit())
+        c->createFromSample(sample_->text());
+}
+
+void TemplateFromSampleDialog::refresh()
+{
+    const AppLocalizations& l10n = texts(this);
+    const Qv2Palette pal = Qv2Palette::of(this);
+    heading_->setText(l10n.templateFromSampleHeading());
+    explanation_->setText(l10n.templateFromSampleExplanation());
+    applyTextStyle(explanation_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.muted(), .height = 1.4}));
+    styleFieldLabel(label_, l10n.templateFromSampleLabel());
+    sample_->setHint(l10n.templateFromSampleLabel());
+    const bool missing = showErrors_ && sample_->text().trimmed().isEmpty();
+    sample_->setError(missing);
+    styleInlineError(sampleError_, l10n.templateFromSampleMissing(), missing);
+    const bool running = busy();
+    sample_->setEditable(!running);
+    progressText_->setText(l10n.templateFromSampleProgress());
+    applyTextStyle(progressText_, qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = pal.muted()}));
+    progress_->setVisible(running);
+    refreshCommon(l10n.templateFromSampleSubmit());
+}
+
+// ---- TemplateDeleteConfirm
+
+TemplateDeleteConfirm::TemplateDeleteConfirm(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TemplateDeleteConfirm"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 22);
+    column->setSpacing(8);
+    icon_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool, bool) {
+        const Qv2Pill red = Qv2Palette::of(this).pillRed();
+        paintBox(p, QRectF(r), 14, red.bg);
+        paintIcon(p, QStringLiteral("trash-2"), QRectF(r).adjusted(14, 14, -14, -14), red.fg);
+    }, this);
+    icon_->setFixedSize(52, 52);
+    column->addWidget(icon_, 0, Qt::AlignHCenter);
+    column->addSpacing(6);
+    heading_ = plainLabel(this);
+    heading_->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading_);
+    text_ = plainLabel(this);
+    text_->setAlignment(Qt::AlignCenter);
+    column->addWidget(text_);
+    column->addSpacing(12);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    cancel_ = new Qv2RowButton(QString(), std::nullopt, Qv2SecondaryKind::ghost, [this] {
+        if (ResponsiveModal* modal = ResponsiveModal::of(this))
+            modal->finish(false);
+    }, this);
+    delete_ = new Qv2RowButton(QString(), std::nullopt, Qv2SecondaryKind::danger, [this] {
+        if (ResponsiveModal* modal = ResponsiveModal::of(this))
+            modal->finish(true);
+    }, this);
+    for (Qv2RowButton* b : {cancel_, delete_}) {
+        b->setFixedHeight(kButtonHeight);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(b, 1);
+    }
+    column->addLayout(row);
+    refresh();
+}
+
+void TemplateDeleteConfirm::refresh()
+{
+    const AppLocalizations& l10n = texts(this);
+    const Qv2Palette pal = Qv2Palette::of(this);
+    heading_->setText(l10n.templateDeleteHeading());
+    applyTextStyle(heading_, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = pal.heading()}));
+    text_->setText(l10n.templateDeleteText());
+    applyTextStyle(text_, qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = pal.muted(), .height = 1.4}));
+    cancel_->setLabel(l10n.templateDialogCancel());
+    delete_->setLabel(l10n.templateDeleteConfirm());
+    icon_->update();
+}
+
+void TemplateDeleteConfirm::paintEvent(QPaintEvent*) { paintCard(this); }
+
+void TemplateDeleteConfirm::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange)
+        refresh();
+}
+
+// ---- entry points
+
+QCoro::Task<> showTemplateEditDialog(QWidget* context, TemplateCubit& cubit,
+                                     std::optional<MedicalReportTemplate> existing)
+{
+    QPointer<TemplateCubit> held(&cubit);
+    ResponsiveModal::Builder builder = [held, existing](QWidget* host) -> QWidget* {
+        auto* dialog = new TemplateEditDialog(*held, existing, host);
+        fitWidth(dialog, host, kFormWidth);
+        return dialog;
+    };
+    (void)co_await showResponsiveModal<bool>(context, builder);
+}
+
+QCoro::Task<> showTemplateFromSampleDialog(QWidget* context, TemplateCubit& cubit)
+{
+    QPointer<TemplateCubit> held(&cubit);
+    ResponsiveModal::Builder builder = [held](QWidget* host) -> QWidget* {
+        auto* dialog = new TemplateFromSampleDialog(*held, host);
+        fitWidth(dialog, host, kFormWidth);
+        return dialog;
+    };
+    (void)co_await showResponsiveModal<bool>(context, builder);
+}
+
+QCoro::Task<std::optional<bool>> showTemplateDeleteConfirm(QWidget* context)
+{
+    ResponsiveModal::Builder builder = [](QWidget* host) -> QWidget* {
+        auto* dialog = new TemplateDeleteConfirm(host);
+        fitWidth(dialog, host, kConfirmWidth);
+        return dialog;
+    };
+    co_return co_await showResponsiveModal<bool>(context, builder);
+}
+
+} // namespace orv
