@@ -41,6 +41,13 @@ Json clinic(qint64 id, const char* name, const char* specialty, const char* addr
                 {"role_name_en", std::move(roleEn)}};
 }
 
+// The one-clinic doctor records every stage of the demo blueprint.
+Json writingEveryStage(Json clinic)
+{
+    clinic["stage_write"] = Json::array({"check_in", "presenting_complaint", "examination", "past_medical_history"});
+    return clinic;
+}
+
 Json account(qint64 id, const char* phone, const char* name, bool physician, Json clinics)
 {
     return Json{{"id", id},          {"phone", phone},          {"full_name", name},
@@ -135,9 +142,10 @@ void addDemoAccounts(FakeSession& session)
 
     session.addUser(QString::fromLatin1(kDemoOneClinicPhone),
                     account(kDemoOneClinicUserId, kDemoOneClinicPhone, "Dr. Layla Hassan", true,
-                            Json::array({clinic(11, "Hassan Family Clinic", "Family medicine",
-                                                "Baghdad, Al-Mansour, Street 14", "IQ-BGD-2231", "doctor",
-                                                Json::array({layla}), kAllPermissions, "طبيب", "Doctor")})));
+                            Json::array({writingEveryStage(clinic(11, "Hassan Family Clinic", "Family medicine",
+                                                                  "Baghdad, Al-Mansour, Street 14", "IQ-BGD-2231",
+                                                                  "doctor", Json::array({layla}), kAllPermissions,
+                                                                  "طبيب", "Doctor"))})));
 
     session.addUser(QString::fromLatin1(kDemoThreeClinicsPhone),
                     account(kDemoThreeClinicsUserId, kDemoThreeClinicsPhone, "Dr. Omar Khalil", true,

@@ -49,6 +49,8 @@ public:
 
     void finish(std::any result = {});
     void dismiss() { finish({}); }
+    // Sizes the frame again, after its content's size hint changed.
+    void relayout() { place(); }
 
 protected:
     void paintEvent(QPaintEvent*) override;

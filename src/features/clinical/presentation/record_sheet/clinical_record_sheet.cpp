@@ -1,0 +1,617 @@
+#include "features/clinical/presentation/record_sheet/clinical_record_sheet.h"
+
+#include "features/clinical/presentation/shared/clinical_component_field.h"
+#include "features/clinical/presentation/shared/clinical_display_bits.h"
+#include "features/clinical/presentation/shared/clinical_field_spec.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/digit_localization.h"
+#include "core/theme/app_text.h"
+#include "core/theme/motion.h"
+#include "core/theme/qv2_palette.h"
+#include "core/widgets/app_snackbar.h"
+#include "core/widgets/discard_widget.h"
+#include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "core/widgets/qv2_widgets/qv2_icon.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/responsive_modal.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+namespace orv {
+
+namespace {
+
+constexpr int kStepWidth = 104;
+constexpr int kCircle = 26;
+
+QColor primary() { return QColor::fromRgba(brand::primary); }
+
+const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+
+QString digits(qint64 n, const QLocale& locale) { return NumLocalization::toLocalized(n, locale); }
+
+// The slide of a new step: its block fades in while it moves in from 5 %
+// of its width. The layout sizes the block; the animation only offsets it.
+class SlideHost : public QWidget {
+public:
+    explicit SlideHost(QWidget* parent) : QWidget(parent), layout_(new QVBoxLayout(this))
+    {
+        layout_->setContentsMargins(0, 0, 0, 0);
+    }
+
+    void setChild(QWidget* child, bool forward, bool animate)
+    {
+        discardWidget(child_);
+        child_ = child;
+        layout_->addWidget(child_);
+        child_->show();
+        if (!animate || !Motion::enabled())
+            return;
+        auto* fade = new QGraphicsOpacityEffect(child_);
+        fade->setOpacity(0);
+        child_->setGraphicsEffect(fade);
+        const int direction = forward ? 1 : -1;
+        auto* anim = new QVariantAnimation(child_);
+        anim->setStartValue(0.0);
+        anim->setEndValue(1.0);
+        anim->setDuration(220);
+        QPointer<QWidget> target = child_;
+        connect(anim, &QVariantAnimation::valueChanged, child_, [target, fade, direction](const QVariant& v) {
+            const double t = v.toDouble();
+            fade->setOpacity(t);
+            target->move(int(target->width() * 0.05 * (1.0 - t)) * direction, target->y());
+        });
+        connect(anim, &QVariantAnimation::finished, child_, [target] { target->setGraphicsEffect(nullptr); });
+        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+    QWidget* child() const { return child_; }
+
+private:
+    QVBoxLayout* layout_;
+    QWidget* child_ = nullptr;
+};
+
+// A bordered 44 px button of the step row.
+Qv2Hover* navButton(QWidget* owner, std::function<bool()> enabled, std::function<RowPieces(const TextStyle&)> content)
+{
+    auto* button = new Qv2HoverBox([owner, enabled, content](QPainter& p, const QRect& r, bool hovered, bool) {
+        const Qv2Palette pal = Qv2Palette::of(owner);
+        const bool on = enabled();
+        paintBox(p, r, 12, on && hovered ? pal.btnHover() : pal.btnGhostBg(), pal.btnGhostBorder());
+        const QColor color = on ? pal.btnText() : pal.mutedLight();
+        paintRow(p, owner, r, content(qv2Text(owner, {.size = 13.5, .weight = weight::bold, .color = color})));
+    }, owner);
+    button->setFixedHeight(44);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+} // namespace
+
+// ---- ClinicalRecordSheet
+
+QList<clinical::StageView> ClinicalRecordSheet::writableOnly(const QList<clinical::StageView>& stages,
+                                                             const std::optional<QSet<QString>>& onlyStages)
+{
+    QList<clinical::StageView> out;
+    for (const auto& s : stages) {
+        if (s.writable && (!onlyStages || onlyStages->contains(s.stage)))
+            out << s;
+    }
+    return out;
+}
+
+QCoro::Task<> ClinicalRecordSheet::show(QWidget* context, Options options)
+{
+    if (writableOnly(options.stages, options.onlyStages).isEmpty())
+        co_return;
+    auto builder = [options](QWidget* host) -> QWidget* {
+        const ResponsiveModal* modal = ResponsiveModal::of(host);
+        const bool sheet = modal && modal->form() == ResponsiveModal::Form::sheet;
+        auto* body = new ClinicalRecordSheetBody(options, sheet, host);
+        QObject::connect(body, &ClinicalRecordSheetBody::closeRequested, body, [body] {
+            if (auto* m = ResponsiveModal::of(body))
+                m->finish();
+        });
+        return body;
+    };
+    (void)co_await showResponsiveModal<bool>(context, builder);
+}
+
+// ---- ClinicalStepRail
+
+ClinicalStepRail::ClinicalStepRail(std::function<void(int)> onStep, QWidget* parent)
+    : QWidget(parent), onStep_(std::move(onStep))
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    scroll_ = new QScrollArea(this);
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll_->viewport()->setAutoFillBackground(false);
+    strip_ = new Qv2HoverBox([this](QPainter& p, const QRect&, bool, bool) {
+        // The track: from each circle's centre to the next one's.
+        const Qv2Palette pal = Qv2Palette::of(this);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        for (int i = 0; i + 1 < stages_.size(); ++i) {
+            const double a = kStepWidth * (i + 0.5), b = kStepWidth * (i + 1.5);
+            const double x0 = rtl ? strip_->width() - b : a;
+            p.fillRect(QRectF(x0, 8 + kCircle / 2.0 - 1, kStepWidth, 2), stages_[i].satisfied ? primary() : pal.divider());
+        }
+    }, scroll_);
+    strip_->setAutoFillBackground(false);
+    scroll_->setWidget(strip_);
+    layout->addWidget(scroll_);
+    setFixedHeight(8 + kCircle + 6 + 36);
+}
+
+QWidget* ClinicalStepRail::stepAt(int i) const { return i >= 0 && i < steps_.size() ? steps_[i] : nullptr; }
+
+void ClinicalStepRail::setSteps(QList<clinical::StageView> stages, int current, bool animate)
+{
+    stages_ = std::move(stages);
+    current_ = current;
+    for (QWidget* s : steps_)
+        discardWidget(s);
+    steps_.clear();
+    auto* row = strip_->layout() ? static_cast<QHBoxLayout*>(strip_->layout()) : new QHBoxLayout(strip_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    for (int i = 0; i < stages_.size(); ++i) {
+        const clinical::StageView stage = stages_[i];
+        auto* step = new Qv2HoverBox([this, i, stage](QPainter& p, const QRect& r, bool, bool) {
+            const Qv2Palette pal = Qv2Palette::of(this);
+            const bool isCurrent = i == current_;
+            const QRectF circle(r.center().x() - kCircle / 2.0, 8, kCircle, kCircle);
+            QColor fill = pal.sheet(), ring = pal.btnGhostBorder(), ink = pal.muted();
+            if (isCurrent) {
+                fill = ring = primary();
+                ink = Qt::white;
+            } else if (stage.satisfied) {
+                ring = ink = primary();
+            }
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(ring, 1.5));
+            p.setBrush(fill);
+            p.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
+            if (!isCurrent && stage.satisfied) {
+                paintIcon(p, icons::check(), circle.adjusted(6, 6, -6, -6), ink);
+            } else {
+                const TextStyle number = qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = ink});
+                paintRow(p, this, circle, {RowPiece::text(digits(i + 1, locale()), number)});
+            }
+            const TextStyle label = isCurrent
+                ? qv2Text(this, {.size = 11.5, .weight = weight::extraBold, .color = pal.heading()})
+                : qv2Text(this, {.size = 11.5, .weight = weight::semibold, .color = pal.mutedLight()});
+            p.setFont(label.font(font()));
+            p.setPen(*label.color);
+            const QRectF box(r.left() + 4, circle.bottom() + 6, r.width() - 8, r.height() - circle.bottom() - 6);
+            const QString text = clinicalLabel(locale(), stage.labelAr, stage.labelEn);
+            // Two lines at most, the second cut with an ellipsis.
+            const QFontMetricsF m(p.font());
+            QString shown = text;
+            if (m.boundingRect(box, Qt::TextWordWrap | Qt::AlignHCenter, text).height() > m.lineSpacing() * 2 + 1)
+                shown = m.elidedText(text, Qt::ElideRight, box.width() * 2 - m.averageCharWidth() * 2);
+            p.drawText(box, Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop, shown);
+        }, strip_);
+        step->setFixedSize(kStepWidth, height());
+        step->setOnTap([this, i] { onStep_(i); });
+        step->setObjectName(QStringLiteral("step-") + QString::number(i));
+        row->addWidget(step);
+        steps_ << step;
+    }
+    strip_->setFixedSize(kStepWidth * int(stages_.size()), height());
+    strip_->update();
+    if (!animate)
+        return;
+    // After the frame, so the strip has its width.
+    QTimer::singleShot(0, this, [this] {
+        QScrollBar* bar = scroll_->horizontalScrollBar();
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const int centre = kStepWidth * current_ + kStepWidth / 2;
+        int target = centre - scroll_->viewport()->width() / 2;
+        if (rtl)
+            target = strip_->width() - centre - scroll_->viewport()->width() / 2;
+        target = std::clamp(target, bar->minimum(), bar->maximum());
+        if (!Motion::enabled()) {
+            bar->setValue(target);
+            return;
+        }
+        auto* anim = new QVariantAnimation(this);
+        anim->setStartValue(bar->value());
+        anim->setEndValue(target);
+        anim->setDuration(260);
+        anim->setEasingCurve(QEasingCurve::OutCubic);
+        connect(anim, &QVariantAnimation::valueChanged, bar, [bar](const QVariant& v) { bar->setValue(v.toInt()); });
+        anim->start(QAbstractAnimation::DeleteWhenStopped);
+    });
+}
+
+// ---- ClinicalRecordSheetBody
+
+ClinicalRecordSheetBody::ClinicalRecordSheetBody(ClinicalRecordSheet::Options options, bool dragHandle, QWidget* parent)
+    : QWidget(parent), options_(std::move(options)), dragHandle_(dragHandle),
+      drafts_(std::make_shared<ClinicalDraftSet>(*options_.clock))
+{
+    setObjectName(QStringLiteral("ClinicalRecordSheet"));
+    if (!dragHandle_)
+        setMaximumWidth(480);
+    drafts_->setStages(ClinicalRecordSheet::writableOnly(options_.stages, options_.onlyStages), locale());
+    const auto& offered = drafts_->stages();
+    const auto first = std::find_if(offered.cbegin(), offered.cend(), [](const auto& s) { return !s.satisfied; });
+    step_ = first == offered.cend() ? 0 : int(first - offered.cbegin());
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget(scroll);
+    content_ = content;
+    content->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(20, dragHandle_ ? 10 : 20, 20, 20);
+    column->setSpacing(14);
+
+    if (dragHandle_) {
+        handle_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool, bool) {
+            paintBox(p, r, 2, Qv2Palette::of(this).divider());
+        }, content);
+        handle_->setFixedSize(40, 4);
+        column->addWidget(handle_, 0, Qt::AlignHCenter);
+    }
+    auto* header = new QHBoxLayout;
+    title_ = new QLabel(content);
+    header->addWidget(title_, 1);
+    close_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool hovered, bool) {
+        const Qv2Palette pal = Qv2Palette::of(this);
+        if (hovered)
+            paintBox(p, r, 8, pal.btnHover());
+        paintIcon(p, icons::close(), QRectF(r).adjusted(8, 8, -8, -8), hovered ? pal.text() : pal.muted());
+    }, content);
+    close_->setObjectName(QStringLiteral("closeSheet"));
+    close_->setFixedSize(32, 32);
+    close_->setOnTap([this] { Q_EMIT closeRequested(); });
+    header->addWidget(close_, 0, Qt::AlignVCenter);
+    column->addLayout(header);
+    if (options_.appOutdated)
+        column->addWidget(new ClinicalOutdatedNotice(true, {}, false, content));
+
+    stagesSlot_ = new QVBoxLayout;
+    stagesSlot_->setSpacing(14);
+    column->addLayout(stagesSlot_);
+
+    save_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool hovered, bool) {
+        const Qv2Palette pal = Qv2Palette::of(this);
+        const bool enabled = !drafts_->isEmpty() && !saving_;
+        if (enabled || saving_)
+            paintBox(p, r, 12, QColor::fromRgba(hovered && enabled ? brand::primaryDark : brand::primary));
+        else
+            paintBox(p, r, 12, pal.btnGhostBg(), pal.btnGhostBorder());
+        if (!saving_)
+            paintRow(p, this, r, {RowPiece::text(saveLabel(), qv2Text(this, {.size = 14, .weight = weight::bold,
+                                                                            .color = enabled ? QColor(Qt::white)
+                                                                                             : pal.mutedLight()}))});
+    }, content);
+    save_->setObjectName(QStringLiteral("saveSheet"));
+    save_->setFixedHeight(46);
+    save_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    spinner_ = new Qv2Spinner(18, 2, save_);
+    spinner_->setColor(Qt::white);
+    spinner_->hide();
+    column->addSpacing(6);
+    column->addWidget(save_);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    outer->addWidget(new ClinicalSendingProvider(options_.sending, scroll, this));
+
+    stagesSub_ = options_.stagesStream.listen([this](const QList<clinical::StageView>& s) { onStages(s); },
+                                              [](const std::exception_ptr&) {});
+    restyle();
+    rebuildStages();
+}
+
+ClinicalRecordSheetBody::~ClinicalRecordSheetBody() = default;
+
+QSize ClinicalRecordSheetBody::sizeHint() const
+{
+    // As tall as the content at the width it gets; the scroll area inside
+    // only scrolls when the window is shorter.
+    const int w = dragHandle_ ? std::max(width(), 320) : 480;
+    const int h = content_->hasHeightForWidth() ? content_->heightForWidth(w) : content_->sizeHint().height();
+    return {w, std::max(h, content_->sizeHint().height())};
+}
+
+QString ClinicalRecordSheetBody::saveLabel() const
+{
+    return drafts_->isEmpty() && !saving_ ? texts(this).clinicalRecordNothingToSave() : texts(this).clinicalRecordSave();
+}
+
+QList<ClinicalComponentField*> ClinicalRecordSheetBody::fields() const
+{
+    QList<ClinicalComponentField*> out;
+    for (const auto& f : fields_) {
+        if (f)
+            out << f.data();
+    }
+    return out;
+}
+
+void ClinicalRecordSheetBody::onStages(const QList<clinical::StageView>& stages)
+{
+    drafts_->setStages(ClinicalRecordSheet::writableOnly(stages, options_.onlyStages), locale());
+    step_ = std::clamp(step_, 0, std::max(0, int(drafts_->stages().size()) - 1));
+    rebuildStages();
+}
+
+void ClinicalRecordSheetBody::onChanged(const QString& componentId, const std::optional<Json>& value)
+{
+    drafts_->change(componentId, value, locale());
+    refreshFields();
+    refreshControls();
+}
+
+QWidget* ClinicalRecordSheetBody::stageBlock(const clinical::StageView& stage, QWidget* parent)
+{
+    auto* block = new QWidget(parent);
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(8);
+    auto* dot = new Qv2HoverBox([block, satisfied = stage.satisfied](QPainter& p, const QRect& r, bool, bool) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(satisfied ? Qv2Palette::of(block).divider() : primary());
+        p.drawEllipse(QRectF(r));
+    }, block);
+    dot->setFixedSize(7, 7);
+    head->addWidget(dot, 0, Qt::AlignVCenter);
+    auto* label = styledLabel(clinicalLabel(locale(), stage.labelAr, stage.labelEn).toUpper(),
+                              qv2Text(block, {.size = 12, .weight = weight::extraBold,
+                                              .color = Qv2Palette::of(this).navText(), .letterSpacing = 1.2}),
+                              block);
+    label->setObjectName(QStringLiteral("stageLabel"));
+    head->addWidget(label, 1);
+    column->addLayout(head);
+    for (const auto& group : stage.renderGroups()) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(12);
+        for (const auto& component : group) {
+            const QString id = component.componentId;
+            auto* field = new ClinicalComponentField(
+                component, drafts_->draft(id), drafts_->isEditing(id), drafts_->error(id),
+                [this, id](const std::optional<Json>& v) { onChanged(id, v); },
+                [this, id] {
+                    drafts_->edit(id);
+                    refreshFields();
+                },
+                block);
+            fields_ << field;
+            row->addWidget(field, 1, Qt::AlignTop);
+        }
+        column->addLayout(row);
+    }
+    if (stage.unsupportedCount > 0) {
+        QString line = texts(this).clinicalRecordNeedsNewer(stage.unsupportedCount);
+        if (locale().language() == QLocale::Arabic)
+            line = arabicizeDigits(line);
+        auto* more = styledLabel(line, qv2Text(block, {.size = 12, .weight = weight::medium,
+                                                       .color = Qv2Palette::of(this).muted()}), block);
+        more->setWordWrap(true);
+        column->addWidget(more);
+    }
+    return block;
+}
+
+void ClinicalRecordSheetBody::rebuildStages()
+{
+    fields_.clear();
+    discardWidget(stagesArea_);
+    rail_ = nullptr;
+    back_ = next_ = nullptr;
+    block_ = nullptr;
+    stagesArea_ = new QWidget(this);
+    auto* column = new QVBoxLayout(stagesArea_);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    const auto& stages = drafts_->stages();
+    if (!stepped()) {
+        for (const auto& stage : stages)
+            column->addWidget(stageBlock(stage, stagesArea_));
+    } else {
+        rail_ = new ClinicalStepRail([this](int i) { goToStep(i); }, stagesArea_);
+        rail_->setSteps(stages, step_, false);
+        column->addWidget(rail_);
+        auto* host = new SlideHost(stagesArea_);
+        block_ = stageBlock(stages[step_], host);
+        host->setChild(block_, forward_, false);
+        column->addWidget(host);
+        auto* nav = new QHBoxLayout;
+        nav->setSpacing(12);
+        back_ = navButton(stagesArea_, [this] { return step_ > 0; }, [this](const TextStyle& s) {
+            return RowPieces{RowPiece::icon(icons::chevronLeft(), 16, *s.color), RowPiece::gap(6),
+                             RowPiece::text(texts(this).clinicalRecordBack(), s)};
+        });
+        back_->setObjectName(QStringLiteral("stepBack"));
+        next_ = navButton(stagesArea_, [this] { return step_ < int(drafts_->stages().size()) - 1; },
+                          [this](const TextStyle& s) {
+                              return RowPieces{RowPiece::text(texts(this).clinicalRecordNext(), s), RowPiece::gap(6),
+                                               RowPiece::icon(icons::chevronRight(), 16, *s.color)};
+                          });
+        next_->setObjectName(QStringLiteral("stepNext"));
+        // In Arabic the pieces swap sides but the chevrons still point left
+        // and right: icons are never mirrored.
+        nav->addWidget(back_, 1);
+        nav->addWidget(next_, 1);
+        column->addLayout(nav);
+    }
+    stagesSlot_->addWidget(stagesArea_);
+    stagesArea_->show();
+    refreshControls();
+}
+
+void ClinicalRecordSheetBody::goToStep(int index)
+{
+    if (index == step_ || index < 0 || index >= drafts_->stages().size())
+        return;
+    forward_ = step_ < index;
+    step_ = index;
+    if (!stepped() || !rail_) {
+        rebuildStages();
+        return;
+    }
+    fields_.clear();
+    auto* host = static_cast<SlideHost*>(block_->parentWidget());
+    block_ = stageBlock(drafts_->stages()[step_], host);
+    host->setChild(block_, forward_, true);
+    rail_->setSteps(drafts_->stages(), step_, true);
+    refreshControls();
+}
+
+void ClinicalRecordSheetBody::refreshFields()
+{
+    for (const auto& f : fields_) {
+        if (!f)
+            continue;
+        const QString id = f->component().componentId;
+        f->setInputs(f->component(), drafts_->draft(id), drafts_->isEditing(id), drafts_->error(id));
+    }
+    fitModal();
+}
+
+void ClinicalRecordSheetBody::fitModal()
+{
+    // Messages come and go and steps differ in height: the modal follows,
+    // once the layouts have settled.
+    QTimer::singleShot(0, this, [this] {
+        updateGeometry();
+        if (auto* modal = ResponsiveModal::of(this))
+            modal->relayout();
+    });
+}
+
+void ClinicalRecordSheetBody::refreshControls()
+{
+    fitModal();
+    const bool enabled = !drafts_->isEmpty() && !saving_;
+    save_->setOnTap(enabled ? std::function<void()>([this] { save(); }) : std::function<void()>());
+    spinner_->move((save_->width() - 18) / 2, (save_->height() - 18) / 2);
+    spinner_->setVisible(saving_);
+    save_->update();
+    if (back_) {
+        back_->setOnTap(step_ > 0 ? std::function<void()>([this] { goToStep(step_ - 1); }) : std::function<void()>());
+        back_->update();
+    }
+    if (next_) {
+        const bool more = step_ < int(drafts_->stages().size()) - 1;
+        next_->setOnTap(more ? std::function<void()>([this] { goToStep(step_ + 1); }) : std::function<void()>());
+        next_->update();
+    }
+}
+
+void ClinicalRecordSheetBody::save()
+{
+    if (saving_ || drafts_->isEmpty())
+        return;
+    drafts_->computeErrors(locale());
+    if (!drafts_->errors().isEmpty()) {
+        refreshFields();
+        if (const auto holding = drafts_->stageHoldingError(); holding && *holding != step_ && stepped()) {
+            // The slide keeps the direction it last had.
+            const bool forward = forward_;
+            goToStep(*holding);
+            forward_ = forward;
+        }
+        return;
+    }
+    saving_ = true;
+    refreshControls();
+    runSave(QPointer<ClinicalRecordSheetBody>(this), drafts_, options_.record, locale());
+}
+
+QCoro::Task<> ClinicalRecordSheetBody::runSave(QPointer<ClinicalRecordSheetBody> self,
+                                               std::shared_ptr<ClinicalDraftSet> drafts, ClinicalRecordAction record,
+                                               QLocale locale)
+{
+    // The draft set and the record action live in this frame: a sheet
+    // closed meanwhile still has its remaining readings recorded.
+    const ClinicalDraftSet::SaveOutcome outcome = co_await drafts->save(std::move(record), locale);
+    if (!self || !self->isVisible())
+        co_return;
+    ClinicalRecordSheetBody* body = self.data();
+    body->saving_ = false;
+    const AppLocalizations& l10n = AppLocalizations::of(locale);
+    using Outcome = ClinicalDraftSet::SaveOutcome;
+    if (outcome == Outcome::failed) {
+        body->refreshFields();
+        body->refreshControls();
+        AppSnackbar::error(body, l10n.clinicalRecordSaveFailed());
+        co_return;
+    }
+    if (outcome == Outcome::invalid || outcome == Outcome::nothing) {
+        body->refreshFields();
+        body->refreshControls();
+        co_return;
+    }
+    if (outcome == Outcome::partlySaved) {
+        body->refreshFields();
+        body->refreshControls();
+        AppSnackbar::warning(body, l10n.clinicalRecordFieldsGone());
+        co_return;
+    }
+    if (body->step_ < int(drafts->stages().size()) - 1) {
+        body->forward_ = true;
+        body->goToStep(body->step_ + 1);
+        body->refreshFields();
+        body->refreshControls();
+        co_return;
+    }
+    AppSnackbar::success(body, l10n.clinicalRecordSaved());
+    Q_EMIT body->closeRequested();
+}
+
+void ClinicalRecordSheetBody::restyle()
+{
+    const Qv2Palette p = Qv2Palette::of(this);
+    title_->setText(texts(this).clinicalRecordTitle());
+    applyTextStyle(title_, qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = p.heading()}));
+    close_->setToolTip(texts(this).clinicalClose());
+    update();
+}
+
+void ClinicalRecordSheetBody::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::LocaleChange) {
+        restyle();
+        if (e->type() == QEvent::LocaleChange)
+            QTimer::singleShot(0, this, [this] { rebuildStages(); });
+    }
+}
+
+void ClinicalRecordSheetBody::paintEvent(QPaintEvent*)
+{
+    if (dragHandle_)
+        return;
+    // The dialog's card; the bottom sheet's surface is the modal's.
+    QPainter p(this);
+    const Qv2Palette pal = Qv2Palette::of(this);
+    paintBox(p, rect(), 16, pal.sheet(), pal.cardBorder());
+}
+
+} // namespace orv

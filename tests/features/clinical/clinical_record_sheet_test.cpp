@@ -1,0 +1,366 @@
+// The "Record clinical data" sheet offscreen over stage fixtures: which
+// stages and step it opens on, what Save records and in which order, what a
+// failure or a closed sheet leaves, live updates, both forms and Arabic.
+#include "clinical_looks.h"
+
+#include "clinical_data/errors.h"
+#include "core/widgets/app_snackbar.h"
+#include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "core/widgets/responsive_modal.h"
+#include "features/clinical/presentation/record_sheet/clinical_record_sheet.h"
+#include "features/clinical/presentation/shared/clinical_component_field.h"
+#include "features/clinical/presentation/shared/clinical_editors.h"
+#include "features/clinical/presentation/shared/clinical_input_box.h"
+#include "support/call_gate.h"
+#include "support/fake_clinical_data.h"
+#include "support/virtual_time.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+using clinical::StageView;
+using test::componentView;
+using test::stageView;
+
+StageView stage(const char* key, QStringList ids, bool satisfied = false)
+{
+    QList<clinical::ComponentView> components;
+    for (const auto& id : ids)
+        components << componentView(id);
+    StageView s = stageView(QString::fromLatin1(key), components);
+    s.satisfied = satisfied;
+    s.labelEn = QString::fromLatin1(key).replace(u'_', u' ');
+    s.labelAr = QStringLiteral("مرحلة ") + s.labelEn;
+    return s;
+}
+
+QList<StageView> fourStages(bool firstTwoSatisfied = false)
+{
+    return {stage("check_in", {QStringLiteral("dob_estimated_v1")}, firstTwoSatisfied),
+            stage("anthropometry", {QStringLiteral("weight_v1"), QStringLiteral("height_v1")}, firstTwoSatisfied),
+            stage("vitals", {QStringLiteral("heart_rate_v1")}),
+            stage("consultation", {QStringLiteral("systolic_bp_v1"), QStringLiteral("diastolic_bp_v1")})};
+}
+
+class RecordSheetTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        closeSheet();
+        if (auto* card = AppSnackbar::current())
+            delete card;
+    }
+
+    // Ends the open sheet and lets its task finish before the window goes:
+    // a task dropped while suspended would be resumed after it was freed.
+    void closeSheet()
+    {
+        if (window) {
+            if (auto* modal = ResponsiveModal::current(window.get()))
+                modal->dismiss();
+        }
+        for (int i = 0; i < 50 && task && !task->isReady(); ++i)
+            QApplication::processEvents();
+        task.reset();
+        window.reset();
+    }
+
+    ClinicalRecordSheet::Options options(QList<StageView> stages)
+    {
+        ClinicalRecordSheet::Options o;
+        o.stages = std::move(stages);
+        o.stagesStream = stagesFeed.stream();
+        o.sending = sendingFeed.stream();
+        o.clock = &time;
+        o.record = [this](QString id, int version, Json value) -> QCoro::Task<> {
+            records << id + u'@' + QString::number(version) + u' ' + QString::fromStdString(value.dump());
+            co_await gate.pass();
+            if (!throws.isEmpty()) {
+                if (auto e = throws.takeFirst())
+                    std::rethrow_exception(e);
+            }
+        };
+        return o;
+    }
+
+    // Opens the sheet over a window of the given width; the task ends when it closes.
+    ClinicalRecordSheetBody* open(QList<StageView> stages, int width = 800, std::optional<QSet<QString>> only = {})
+    {
+        closeSheet();
+        window = std::make_unique<QWidget>();
+        window->resize(width, 760);
+        window->show();
+        auto o = options(std::move(stages));
+        o.onlyStages = std::move(only);
+        closed = false;
+        task.emplace(runSheet(window.get(), std::move(o)));
+        QApplication::processEvents();
+        return window->findChild<ClinicalRecordSheetBody*>();
+    }
+
+    QCoro::Task<> runSheet(QWidget* context, ClinicalRecordSheet::Options o)
+    {
+        co_await ClinicalRecordSheet::show(context, std::move(o));
+        closed = true;
+    }
+
+    static ClinicalComponentField* field(ClinicalRecordSheetBody* sheet, const char* id)
+    {
+        for (auto* f : sheet->fields()) {
+            if (f->component().componentId == QLatin1String(id))
+                return f;
+        }
+        return nullptr;
+    }
+    static void type(ClinicalRecordSheetBody* sheet, const char* id, const QString& text)
+    {
+        auto* f = field(sheet, id);
+        ASSERT_NE(f, nullptr) << id;
+        auto* box = f->findChild<ClinicalInputBox*>();
+        ASSERT_NE(box, nullptr) << id;
+        box->edit()->setFocus();
+        box->edit()->selectAll();
+        QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QApplication::sendEvent(box->edit(), &erase);
+        for (const QChar ch : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(box->edit(), &press);
+        }
+    }
+    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+    QString toast() const { return AppSnackbar::current() ? AppSnackbar::current()->message() : QString(); }
+
+    test::VirtualTime time{QDateTime(QDate(2026, 6, 1), QTime(9, 0), Qt::UTC)};
+    StreamController<QList<StageView>> stagesFeed;
+    StreamController<bool> sendingFeed;
+    test::CallGate gate;
+    QStringList records;
+    QList<std::exception_ptr> throws;
+    std::unique_ptr<QWidget> window;
+    std::optional<QCoro::Task<>> task;
+    bool closed = false;
+};
+
+TEST_F(RecordSheetTest, ItOpensOnTheWritableStagesAtTheFirstThatLacksData)
+{
+    QList<StageView> stages = fourStages(true);
+    stages[2].writable = false;
+    EXPECT_EQ(ClinicalRecordSheet::writableOnly(stages, std::nullopt).size(), 3);
+    EXPECT_EQ(ClinicalRecordSheet::writableOnly(stages, QSet<QString>{QStringLiteral("vitals")}).size(), 0);
+
+    auto* sheet = open(fourStages(true));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->step(), 2) << "the first two stages are satisfied";
+    ASSERT_NE(sheet->rail(), nullptr);
+    EXPECT_EQ(sheet->saveLabel(), QStringLiteral("Nothing to save"));
+    EXPECT_EQ(window->findChild<ClinicalRecordSheetBody*>()->maximumWidth(), 480);
+    EXPECT_EQ(ResponsiveModal::of(sheet)->form(), ResponsiveModal::Form::dialog);
+
+    // Limited to check-in: one block, no rail, no Back/Next.
+    auto* limited = open(fourStages(), 800, QSet<QString>{QStringLiteral("check_in")});
+    EXPECT_EQ(limited->stages().size(), 1);
+    EXPECT_EQ(limited->rail(), nullptr);
+    EXPECT_EQ(limited->backButton(), nullptr);
+
+    // Nothing writable: nothing opens and the task ends at once.
+    closeSheet();
+    window = std::make_unique<QWidget>();
+    window->show();
+    auto o = options(fourStages());
+    o.onlyStages = QSet<QString>{QStringLiteral("nothing_here")};
+    auto none = ClinicalRecordSheet::show(window.get(), o);
+    EXPECT_TRUE(none.isReady());
+    EXPECT_EQ(window->findChild<ClinicalRecordSheetBody*>(), nullptr);
+}
+
+TEST_F(RecordSheetTest, SaveChecksEveryStepThenRecordsInOrderAndMovesOn)
+{
+    auto* sheet = open(fourStages());
+    ASSERT_EQ(sheet->step(), 0);
+    click(sheet->nextButton());
+    ASSERT_EQ(sheet->step(), 1);
+    type(sheet, "weight_v1", QStringLiteral("900"));
+    type(sheet, "height_v1", QStringLiteral("170"));
+    click(sheet->nextButton());
+    type(sheet, "heart_rate_v1", QStringLiteral("72"));
+    click(sheet->rail()->stepAt(0));
+    ASSERT_EQ(sheet->step(), 0);
+
+    // An invalid value on a later step: nothing recorded, that step shown with its message.
+    click(sheet->saveButton());
+    EXPECT_TRUE(records.isEmpty());
+    EXPECT_EQ(sheet->step(), 1);
+    EXPECT_FALSE(field(sheet, "weight_v1")->errorText().isEmpty());
+
+    type(sheet, "weight_v1", QStringLiteral("70"));
+    EXPECT_TRUE(field(sheet, "weight_v1")->errorText().isEmpty());
+    click(sheet->saveButton());
+    QApplication::processEvents();
+    // Every stage's drafts, in the order they were changed (the weight was
+    // cleared and typed again, so it comes last), with their versions.
+    EXPECT_EQ(records, (QStringList{QStringLiteral("height_v1@1 {\"cm\":170.0}"),
+                                    QStringLiteral("heart_rate_v1@1 {\"bpm\":72}"),
+                                    QStringLiteral("weight_v1@1 {\"kg\":70.0}")}));
+    EXPECT_TRUE(sheet->drafts().isEmpty());
+    EXPECT_EQ(sheet->step(), 2) << "an inner step's save moves on without a toast";
+    EXPECT_EQ(toast(), QString());
+    EXPECT_FALSE(closed);
+
+    click(sheet->rail()->stepAt(3));
+    type(sheet, "systolic_bp_v1", QStringLiteral("120"));
+    click(sheet->saveButton());
+    QApplication::processEvents();
+    EXPECT_EQ(toast(), QStringLiteral("Clinical data saved"));
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(RecordSheetTest, AFailedRecordKeepsWhatIsLeftAndSaveStaysOffered)
+{
+    auto* sheet = open({stage("anthropometry", {QStringLiteral("weight_v1"), QStringLiteral("height_v1"),
+                                                QStringLiteral("heart_rate_v1")})});
+    type(sheet, "weight_v1", QStringLiteral("70"));
+    type(sheet, "height_v1", QStringLiteral("170"));
+    type(sheet, "heart_rate_v1", QStringLiteral("80"));
+    throws = {nullptr, std::make_exception_ptr(clinical::ClinicalStateError(QStringLiteral("no signed-in author")))};
+    click(sheet->saveButton());
+    QApplication::processEvents();
+    EXPECT_EQ(records.size(), 2);
+    EXPECT_EQ(sheet->drafts().draftIds(), (QStringList{QStringLiteral("height_v1"), QStringLiteral("heart_rate_v1")}));
+    EXPECT_EQ(toast(), QStringLiteral("Couldn't save on this device. Try again."));
+    EXPECT_FALSE(sheet->saving());
+    EXPECT_EQ(sheet->saveLabel(), QStringLiteral("Save"));
+
+    // Clearing a field drops its draft.
+    type(sheet, "height_v1", QString());
+    type(sheet, "heart_rate_v1", QString());
+    EXPECT_EQ(sheet->saveLabel(), QStringLiteral("Nothing to save"));
+}
+
+TEST_F(RecordSheetTest, ASheetClosedDuringASaveStillRecordsTheRestQuietly)
+{
+    auto* sheet = open({stage("anthropometry", {QStringLiteral("weight_v1"), QStringLiteral("height_v1")})});
+    type(sheet, "weight_v1", QStringLiteral("70"));
+    type(sheet, "height_v1", QStringLiteral("170"));
+    gate.holding = true;
+    click(sheet->saveButton());
+    ASSERT_TRUE(sheet->saving());
+    click(sheet->closeButton());
+    QApplication::processEvents();
+    EXPECT_TRUE(closed);
+    gate.holding = false;
+    gate.release();
+    QApplication::processEvents();
+    EXPECT_EQ(records.size(), 2);
+    EXPECT_EQ(toast(), QString());
+}
+
+TEST_F(RecordSheetTest, LiveUpdatesClampTheStepAndKeepTheDrafts)
+{
+    auto* sheet = open(fourStages());
+    click(sheet->rail()->stepAt(3));
+    type(sheet, "systolic_bp_v1", QStringLiteral("120"));
+    QList<StageView> update = fourStages();
+    update[3].writable = false;
+    stagesFeed.add(update);
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->stages().size(), 3);
+    EXPECT_EQ(sheet->step(), 2);
+    EXPECT_EQ(sheet->drafts().draftIds(), QStringList{QStringLiteral("systolic_bp_v1")});
+    stagesFeed.addError(std::make_exception_ptr(std::runtime_error("store")));
+    EXPECT_EQ(sheet->stages().size(), 3) << "a stream error keeps the last stages";
+}
+
+TEST_F(RecordSheetTest, DraftsOfFieldsNoLongerOfferedAreDroppedWithAWarning)
+{
+    // Before: such a draft was checked against another field's rules, failed
+    // for ever and blocked every later save.
+    auto* sheet = open(fourStages());
+    click(sheet->rail()->stepAt(3));
+    type(sheet, "systolic_bp_v1", QStringLiteral("120"));
+    click(sheet->rail()->stepAt(2));
+    type(sheet, "heart_rate_v1", QStringLiteral("72"));
+    QList<StageView> update = fourStages();
+    update[3].writable = false;
+    stagesFeed.add(update);
+    QApplication::processEvents();
+    EXPECT_TRUE(sheet->drafts().errors().isEmpty());
+    click(sheet->saveButton());
+    QApplication::processEvents();
+    EXPECT_EQ(records, QStringList{QStringLiteral("heart_rate_v1@1 {\"bpm\":72}")});
+    EXPECT_TRUE(sheet->drafts().isEmpty());
+    EXPECT_EQ(toast(), QStringLiteral("Some values weren't saved: their fields are no longer available to you."));
+    EXPECT_FALSE(closed);
+}
+
+TEST_F(RecordSheetTest, NarrowWindowsGetTheBottomSheetAndArabicGetsItsTexts)
+{
+    auto* narrow = open(fourStages(), 599);
+    EXPECT_EQ(ResponsiveModal::of(narrow)->form(), ResponsiveModal::Form::sheet);
+    EXPECT_NE(narrow->dragHandle(), nullptr);
+    auto* wide = open(fourStages(), 600);
+    EXPECT_EQ(ResponsiveModal::of(wide)->form(), ResponsiveModal::Form::dialog);
+    EXPECT_EQ(wide->dragHandle(), nullptr);
+
+    closeSheet();
+    window = std::make_unique<QWidget>();
+    window->setLocale(QLocale(QLocale::Arabic));
+    window->resize(800, 760);
+    window->show();
+    auto o = options(fourStages());
+    o.stages[2].unsupportedCount = 2;
+    task.emplace(ClinicalRecordSheet::show(window.get(), o));
+    QApplication::processEvents();
+    auto* sheet = window->findChild<ClinicalRecordSheetBody*>();
+    ASSERT_NE(sheet, nullptr);
+    click(sheet->rail()->stepAt(2));
+    QStringList texts;
+    for (auto* l : sheet->findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("تسجيل البيانات السريرية")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("حقلان يحتاجان إصدارًا أحدث من التطبيق"))) << texts.join(u'|').toStdString();
+    type(sheet, "heart_rate_v1", QStringLiteral("900"));
+    click(sheet->saveButton());
+    EXPECT_TRUE(field(sheet, "heart_rate_v1")->errorText().contains(QStringLiteral("يجب")));
+}
+
+TEST_F(RecordSheetTest, TheSheetInFourLooksAndBothForms)
+{
+    for (const auto& look : test::looks) {
+        for (const int width : {800, 420}) {
+            closeSheet();
+            AppTheme::apply(AppTheme::of(look.dark, look.locale()), qApp);
+            window = std::make_unique<QWidget>();
+            window->setLocale(look.locale());
+            window->setLayoutDirection(look.arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            window->resize(width, 760);
+            window->show();
+            auto o = options(fourStages(true));
+            o.appOutdated = width < 600;
+            task.emplace(ClinicalRecordSheet::show(window.get(), o));
+            QApplication::processEvents();
+            auto* sheet = window->findChild<ClinicalRecordSheetBody*>();
+            ASSERT_NE(sheet, nullptr);
+            type(sheet, "heart_rate_v1", QStringLiteral("400"));
+            click(sheet->saveButton());
+            QApplication::processEvents();
+            const QImage image = window->grab().toImage();
+            EXPECT_FALSE(image.isNull());
+            const QString dir = QApplication::applicationDirPath() + QStringLiteral("/shots");
+            QDir().mkpath(dir);
+            image.save(dir + QStringLiteral("/record-sheet-") + (width < 600 ? QStringLiteral("sheet-") : QString())
+                       + look.name() + QStringLiteral(".png"));
+        }
+    }
+    AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);
+}
+
+} // namespace
+} // namespace orv
