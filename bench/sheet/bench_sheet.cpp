@@ -5,6 +5,8 @@
 #include "core/print/sheet_layout.h"
 #include "core/print/sheet_painter.h"
 
+#include "bench_support/median.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 
@@ -13,6 +15,7 @@
 #include <vector>
 
 using namespace orv;
+using orv::bench::medianMs;
 
 namespace {
 
@@ -42,20 +45,6 @@ SheetSection section(const SheetFonts& fonts, int paragraphs)
         s.body.push_back(vspace(6));
     }
     return s;
-}
-
-template <typename F>
-double medianMs(int runs, F&& f)
-{
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 } // namespace

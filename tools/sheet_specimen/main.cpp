@@ -13,6 +13,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/qv2_palette.h"
+#include "core/time/clock.h"
 #include "core/widgets/responsive_modal.h"
 #include "specimen.h"
 
@@ -81,7 +82,10 @@ int main(int argc, char** argv)
                     {QStringLiteral("dialog-shot"), QStringLiteral("render the paper-size question here"),
                      QStringLiteral("file")},
                     {QStringLiteral("hover"), QStringLiteral("option under the pointer"), QStringLiteral("paper")},
-                    {QStringLiteral("prefs"), QStringLiteral("preference file"), QStringLiteral("file")}});
+                    {QStringLiteral("prefs"), QStringLiteral("preference file"), QStringLiteral("file")},
+                    {QStringLiteral("rx-drugs"), QStringLiteral("write a prescription of this many drugs instead"),
+                     QStringLiteral("count")},
+                    {QStringLiteral("rx-no-identity"), QStringLiteral("the prescription without a printed identity")}});
     cli.addHelpOption();
     cli.process(app);
 
@@ -94,7 +98,12 @@ int main(int argc, char** argv)
         const std::optional<PaperSize> size = paperSizeFromKey(cli.value(QStringLiteral("paper")));
         if (!size)
             return die(QStringLiteral("--paper is a5 or a4"));
-        Result<SheetModel> model = buildSpecimen(PageFormat::of(*size), arabic);
+        const bool rx = cli.isSet(QStringLiteral("rx-drugs"));
+        Result<SheetModel> model =
+            rx ? prescriptionSheet(specimenPrescription(PageFormat::of(*size), cli.value(QStringLiteral("rx-drugs")).toInt(),
+                                                        !cli.isSet(QStringLiteral("rx-no-identity"))),
+                                   SystemClock::instance())
+               : buildSpecimen(PageFormat::of(*size), arabic);
         if (!model)
             return die(QStringLiteral("specimen not built: ") + model.error().code);
         Result<QByteArray> pdf = writeSheetPdf(*model, QStringLiteral("sheet-specimen"));
@@ -103,7 +112,8 @@ int main(int argc, char** argv)
         QFile out(cli.value(QStringLiteral("pdf")));
         if (!out.open(QIODevice::WriteOnly) || out.write(*pdf) != pdf->size())
             return die(QStringLiteral("cannot write ") + out.fileName());
-        std::printf("%zu pages\nverify %s\n", model->pages.size(), qPrintable(specimenVerifyUrl()));
+        std::printf("%zu pages\nverify %s\n", model->pages.size(),
+                    qPrintable(rx ? specimenPrescriptionLink() : specimenVerifyUrl()));
         return 0;
     }
 

@@ -72,6 +72,56 @@ QString specimenVerifyUrl()
     return ApiEndpoints::medicalReportPublicView(QStringLiteral("q8Zp3VwT1xYbR0dKf7LmNc2GhJs9AeUoWi5tBvXyQz4"), hosts);
 }
 
+QString specimenPrescriptionLink()
+{
+    ApiHosts hosts = ApiHosts::fromBuildSettings();
+    if (hosts.publicLink.isEmpty())
+        hosts.publicLink = QStringLiteral("https://links.orvessa.example");
+    return ApiEndpoints::prescriptionPublicView(QStringLiteral("Rk7v2Tq9WbX4mZcN1pLs8GdHy3JfAeUoQi6tBwVxYz5"), hosts);
+}
+
+PrescriptionSheetInput specimenPrescription(const PageFormat& format, int drugs, bool identity)
+{
+    struct Drug {
+        const char* name;
+        const char* dose;
+        DrugForm form;
+        DrugFrequency frequency;
+        const char* duration;
+        const char* notes;
+    };
+    static const Drug kDrugs[] = {
+        {"Amoxicillin 500 mg", "1 capsule", DrugForm::capsule, DrugFrequency::thriceDaily, "7 days", "بعد الأكل"},
+        {"Paracetamol 500 mg", "", DrugForm::tablet, DrugFrequency::asNeeded, "", "   "},
+        {"Salbutamol 100 mcg", "2 puffs", DrugForm::inhaler, DrugFrequency::every8Hours, "14 days",
+         "رجّ البخاخ جيداً قبل الاستعمال، واستنشق ببطء ثم احبس النفس عشر ثوانٍ، واغسل الفم بالماء بعد كل استعمال، "
+         "وراجع الطبيب إذا زادت الحاجة إليه عن أربع مرات في اليوم أو ظهر خفقان أو رجفة في اليدين"},
+        {"Omeprazole 20 mg", "1 capsule", DrugForm::capsule, DrugFrequency::onceDaily, "30 days", "قبل الفطور بنصف ساعة"},
+        {"Hydrocortisone 1%", "thin layer", DrugForm::cream, DrugFrequency::twiceDaily, "10 days", ""},
+        {"Amoxicillin / Clavulanic acid 875 mg / 125 mg film-coated", "1 tablet", DrugForm::tablet,
+         DrugFrequency::every12Hours, "5 days", "Take with food; stop and call the clinic if a rash appears"},
+    };
+    PrescriptionSheetInput in;
+    in.logo = sheetBrandLogoSvg();
+    in.clinicName = QStringLiteral("Hassan Family Clinic");
+    in.doctorName = QStringLiteral("Dr. Layla Hassan");
+    for (int i = 0; i < drugs; ++i) {
+        const Drug& d = kDrugs[i % std::size(kDrugs)];
+        in.drugs.push_back({QString::fromUtf8(d.dose), QString::fromUtf8(d.duration), d.form, d.frequency,
+                            QString::fromUtf8(d.name), QString::fromUtf8(d.notes)});
+    }
+    in.expiresAt = QDateTime(QDate(2026, 12, 29), QTime(21, 30), Qt::UTC);
+    in.format = format;
+    if (identity)
+        in.identity = demoIdentity();
+    in.ageValue = 34;
+    in.gender = QStringLiteral("female");
+    in.patientName = QStringLiteral("سارة أحمد الجبوري");
+    in.signedAt = QDateTime(QDate(2026, 12, 14), QTime(21, 30), Qt::UTC);
+    in.publicLink = specimenPrescriptionLink();
+    return in;
+}
+
 Result<SheetModel> buildSpecimen(const PageFormat& format, bool arabic)
 {
     Result<SheetFonts> loaded = loadSheetFonts();

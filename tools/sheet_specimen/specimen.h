@@ -1,5 +1,6 @@
 #pragma once
 #include "core/print/sheet_layout.h"
+#include "features/active_visit/presentation/shared/prescription_sheet.h"
 
 namespace orv {
 
@@ -12,5 +13,11 @@ Result<SheetModel> buildSpecimen(const PageFormat& format, bool arabic);
 
 // The link both footer bands encode.
 QString specimenVerifyUrl();
+
+// A signed prescription of the local service's first demo doctor with as
+// many drugs as asked (names, doses and notes of every length), with or
+// without the printed identity; and the public link it carries.
+PrescriptionSheetInput specimenPrescription(const PageFormat& format, int drugs, bool identity);
+QString specimenPrescriptionLink();
 
 } // namespace orv

@@ -105,23 +105,9 @@ public:
                 strings.push_back(trimmedEnd(hard));
             } else {
                 QTextLayout layout(hard, font, sheetPointDevice());
-                QTextOption option;
-                option.setTextDirection(dir);
-                option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-                layout.setTextOption(option);
-                layout.beginLayout();
-                for (;;) {
-                    QTextLine line = layout.createLine();
-                    if (!line.isValid())
-                        break;
-                    line.setLineWidth(std::max(0.0, maxWidth));
-                    if (line.textLength() <= 0)
-                        break;
-                    strings.push_back(trimmedEnd(hard.mid(line.textStart(), line.textLength())));
-                    if (t.maxLines > 0 && int(strings.size()) >= t.maxLines)
-                        break;
-                }
-                layout.endLayout();
+                const int left = t.maxLines > 0 ? t.maxLines - int(strings.size()) : 0;
+                for (const auto& [start, end] : breakSheetLines(layout, dir, maxWidth, left))
+                    strings.push_back(trimmedEnd(hard.mid(start, end - start)));
             }
             if (t.maxLines > 0 && int(strings.size()) >= t.maxLines)
                 break;

@@ -4,6 +4,8 @@
 #include <QImage>
 #include <QTextLayout>
 
+#include <algorithm>
+
 namespace orv {
 
 QPaintDevice* sheetPointDevice()
@@ -54,6 +56,30 @@ SheetLineMetrics measureSheetLine(const QString& text, const QFont& font, Qt::La
     layoutSheetLine(layout, direction);
     const QTextLine line = layout.lineAt(0);
     return {line.naturalTextWidth(), line.ascent(), line.descent()};
+}
+
+std::vector<std::pair<qsizetype, qsizetype>> breakSheetLines(QTextLayout& layout, Qt::LayoutDirection direction,
+                                                             double width, int maxLines)
+{
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    std::vector<std::pair<qsizetype, qsizetype>> lines;
+    layout.beginLayout();
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max(0.0, width));
+        if (line.textLength() <= 0)
+            break;
+        lines.emplace_back(line.textStart(), line.textStart() + line.textLength());
+        if (maxLines > 0 && int(lines.size()) >= maxLines)
+            break;
+    }
+    layout.endLayout();
+    return lines;
 }
 
 } // namespace orv

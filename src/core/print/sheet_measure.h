@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QPaintDevice;
 class QTextLayout;
@@ -28,5 +30,10 @@ struct SheetLineMetrics {
 // measured.
 void layoutSheetLine(QTextLayout& layout, Qt::LayoutDirection direction);
 SheetLineMetrics measureSheetLine(const QString& text, const QFont& font, Qt::LayoutDirection direction);
+
+// The [start, end) ranges of the lines a layout's text wraps into at the
+// width, in its direction; at most maxLines of them (0: all).
+std::vector<std::pair<qsizetype, qsizetype>> breakSheetLines(QTextLayout& layout, Qt::LayoutDirection direction,
+                                                             double width, int maxLines = 0);
 
 } // namespace orv

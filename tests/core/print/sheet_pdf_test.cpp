@@ -19,18 +19,7 @@ namespace {
 
 using test::sheetSection;
 
-// Runs a poppler or zbar tool on the machine by its absolute path.
-QString run(const QString& tool, const QStringList& args)
-{
-    const QString program = QStandardPaths::findExecutable(tool);
-    EXPECT_FALSE(program.isEmpty()) << tool.toStdString() << " is missing (scripts/setup installs it)";
-    if (program.isEmpty())
-        return {};
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
+QString run(const QString& tool, const QStringList& args) { return test::runTool(tool, args); }
 
 const QByteArray kVerifyUrl = "https://example.invalid/mr/token-123/";
 

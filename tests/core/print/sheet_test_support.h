@@ -3,6 +3,8 @@
 #include "core/print/sheet_kit.h"
 #include "core/print/sheet_layout.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -33,6 +35,20 @@ inline SheetSection sheetSection(SheetBlocks body, SheetBlock footerBlock = Shee
     s.footer = [regular, footerBlock](const SheetPageContext& ctx) { return sheetPageFooter(ctx, footerBlock, regular); };
     s.body = std::move(body);
     return s;
+}
+
+// Runs a poppler or zbar tool on the machine by its absolute path and gives
+// its output.
+inline QString runTool(const QString& tool, const QStringList& args)
+{
+    const QString program = QStandardPaths::findExecutable(tool);
+    EXPECT_FALSE(program.isEmpty()) << tool.toStdString() << " is missing (scripts/setup installs it)";
+    if (program.isEmpty())
+        return {};
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 inline std::vector<const SheetTextItem*> texts(const SheetPage& page)
