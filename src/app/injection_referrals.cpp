@@ -8,6 +8,7 @@
 #include "features/contacts/data/datasources/contact_remote_data_source.h"
 #include "features/contacts/data/repositories/contact_repository_impl.h"
 #include "features/contacts/domain/usecases/contact_use_cases.h"
+#include "features/contacts/presentation/bloc/contacts/contacts_bloc.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/referrals/data/datasources/referral_remote_data_source.h"
 #include "features/referrals/data/repositories/referral_repository_impl.h"
@@ -37,6 +38,10 @@ void registerContactServices(ServiceLocator& s)
     useCase<CreateContactUseCase, ContactRepository>(s);
     useCase<UpdateContactUseCase, ContactRepository>(s);
     useCase<DeleteContactUseCase, ContactRepository>(s);
+    s.registerFactory<ContactsBloc>([](ServiceLocator& l) {
+        return std::make_shared<ContactsBloc>(l.get<GetContactsUseCase>(), l.get<CreateContactUseCase>(),
+                                              l.get<UpdateContactUseCase>(), l.get<DeleteContactUseCase>());
+    });
 }
 
 void registerReferralServices(ServiceLocator& s)

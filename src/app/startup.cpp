@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include "app/app_router.h"
+#include "app/contact_pages.h"
 #include "app/injection.h"
 #include "app/local_route_switch.h"
 #include "app/process_hooks.h"
@@ -59,6 +60,7 @@ void showRoot(AppSession& session)
     provideSettingsPage(s, *session.locale, *session.theme);
     provideDiagnosticsPage(s);
     provideMedicalReportPages(s);
+    provideContactPages(s);
     static NavLogObserver navLog;
     session.router = buildWindowsRouter({[status] { return status->isAuthenticated(); },
                                          status.get(),

@@ -212,3 +212,39 @@ TEST(CountryDialChipTest, DialReadsTheSameInAnArabicWindow)
 
 } // namespace
 } // namespace orv
+
+#include "core/phone/phone_input_filter.h"
+
+#include <QLineEdit>
+
+namespace orv {
+namespace {
+
+TEST(PhoneInputFilterTest, KeepsDigitsOfThreeScriptsAndSpacesUpToTheCountrysLength)
+{
+    struct Case {
+        QString typed;
+        const char* region;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("0770 123 4567"), "IQ", QStringLiteral("0770 123 45")},
+        {QStringLiteral("07701234567"), "IQ", QStringLiteral("07701234567")},
+        {QStringLiteral("٠٧٧٠-١٢٣ab"), "IQ", QStringLiteral("٠٧٧٠١٢٣")},
+        {QStringLiteral("۰۷۷۰ (123)"), "IQ", QStringLiteral("۰۷۷۰ 123")},
+        {QStringLiteral("+962 79 123 4567 89"), "JO", QStringLiteral("962 79 123 4567")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QLineEdit field;
+        field.setValidator(new PhoneInputFilter(&field));
+        field.setMaxLength(phoneInputMaxLength(*findPhoneCountry(QString::fromLatin1(c.region))));
+        field.setFocus();
+        for (const QChar ch : c.typed)
+            field.insert(QString(ch));
+        EXPECT_EQ(field.text(), c.shown);
+    }
+}
+
+} // namespace
+} // namespace orv

@@ -12,7 +12,7 @@
 #include "core/util/api_endpoints.h"
 #include "support/recording_analytics.h"
 #include "features/patients/patient_fakes.h"
-#include "features/referrals/held_calls.h"
+#include "support/held_calls.h"
 #include "support/task_runner.h"
 
 #include <gtest/gtest.h>

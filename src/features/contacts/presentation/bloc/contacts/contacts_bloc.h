@@ -1,0 +1,43 @@
+#pragma once
+#include "features/contacts/presentation/bloc/contacts/contacts_event.h"
+#include "features/contacts/presentation/bloc/contacts/contacts_state.h"
+
+#include "core/bloc/bloc.h"
+
+#include <memory>
+
+namespace orv {
+
+class CreateContactUseCase;
+class DeleteContactUseCase;
+class GetContactsUseCase;
+class UpdateContactUseCase;
+
+// The contacts page's directory. Changes run only over a loaded list, each
+// starting at once and building its result from the list current when its
+// event arrived; the page allows one change at a time.
+class ContactsBloc : public Bloc<ContactsEvent, ContactsState> {
+    Q_OBJECT
+public:
+    ContactsBloc(std::shared_ptr<GetContactsUseCase> getContacts, std::shared_ptr<CreateContactUseCase> createContact,
+                 std::shared_ptr<UpdateContactUseCase> updateContact,
+                 std::shared_ptr<DeleteContactUseCase> deleteContact, QObject* parent = nullptr);
+    ~ContactsBloc() override;
+
+    // The loaded state, if that is the current one.
+    const ContactsLoaded* loaded() const { return std::get_if<ContactsLoaded>(&state()); }
+
+private:
+    QCoro::Task<> onLoad(Emitter emit);
+    QCoro::Task<> onCreate(ContactsCreateRequested event, Emitter emit);
+    QCoro::Task<> onUpdate(ContactsUpdateRequested event, Emitter emit);
+    QCoro::Task<> onDelete(ContactsDeleteRequested event, Emitter emit);
+    void onErrorDismissed(Emitter emit);
+
+    std::shared_ptr<GetContactsUseCase> getContacts_;
+    std::shared_ptr<CreateContactUseCase> createContact_;
+    std::shared_ptr<UpdateContactUseCase> updateContact_;
+    std::shared_ptr<DeleteContactUseCase> deleteContact_;
+};
+
+} // namespace orv
