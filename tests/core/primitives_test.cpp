@@ -106,6 +106,35 @@ TEST(Stream, ListenerCancelledDuringDeliveryIsNotCalledLaterInThatRound)
     EXPECT_EQ(second, 0);
 }
 
+TEST(Stream, CloseEndsEveryListenerOnceThroughMapsAndLaterListenersEndAtOnce)
+{
+    std::vector<int> got;
+    int ends = 0;
+    {
+        StreamController<int> c;
+        auto direct = c.stream().listen([&](int v) { got.push_back(v); }, {}, [&] { ++ends; });
+        auto mapped = c.stream().map([](int v) { return v * 10; }).distinct().listen(
+            [&](int v) { got.push_back(v); }, {}, [&] { ++ends; });
+        c.add(1);
+        c.close();
+        c.close();
+        c.add(2);
+        c.addError(std::make_exception_ptr(std::runtime_error("x")));
+        EXPECT_EQ(ends, 2);
+        EXPECT_FALSE(c.hasListeners());
+        auto late = c.stream().listen([&](int v) { got.push_back(v); }, {}, [&] { ++ends; });
+        EXPECT_EQ(ends, 3);
+    }
+    EXPECT_EQ(got, (std::vector<int>{1, 10}));
+
+    // A stream whose controller is gone has ended too.
+    auto gone = std::make_unique<StreamController<int>>();
+    auto stream = gone->stream();
+    gone.reset();
+    auto after = stream.listen([&](int) {}, {}, [&] { ++ends; });
+    EXPECT_EQ(ends, 4);
+}
+
 TEST(Observable, ValueStreamStartsWithCurrentAndSkipsEqualSets)
 {
     Observable<bool> flag(false);

@@ -15,11 +15,14 @@ template <typename T>
 struct Listener {
     std::function<void(const T&)> onData;
     std::function<void(std::exception_ptr)> onError;
+    // The stream ended; nothing follows. Most streams never end.
+    std::function<void()> onDone;
 };
 
 // A producer of values: listening runs the producer, which may deliver a
 // current value at once and more later. Errors are delivered without closing
-// the stream. Delivery is synchronous on the caller's thread.
+// the stream; a stream that can end says so once through onDone. Delivery is
+// synchronous on the caller's thread.
 template <typename T>
 class Stream {
 public:
@@ -29,11 +32,12 @@ public:
     explicit Stream(Producer producer) : producer_(std::move(producer)) {}
 
     [[nodiscard]] Subscription listen(std::function<void(const T&)> onData,
-                                      std::function<void(std::exception_ptr)> onError = {}) const
+                                      std::function<void(std::exception_ptr)> onError = {},
+                                      std::function<void()> onDone = {}) const
     {
         if (!producer_)
             return {};
-        return producer_(Listener<T>{std::move(onData), std::move(onError)});
+        return producer_(Listener<T>{std::move(onData), std::move(onError), std::move(onDone)});
     }
 
     template <typename F>
@@ -42,7 +46,7 @@ public:
         using U = std::decay_t<std::invoke_result_t<F, const T&>>;
         auto self = *this;
         return Stream<U>([self, f](Listener<U> l) {
-            return self.listen([f, d = l.onData](const T& v) { d(f(v)); }, l.onError);
+            return self.listen([f, d = l.onData](const T& v) { d(f(v)); }, l.onError, l.onDone);
         });
     }
 
@@ -59,7 +63,7 @@ public:
                     *last = v;
                     d(v);
                 },
-                l.onError);
+                l.onError, l.onDone);
         });
     }
 
@@ -78,6 +82,8 @@ private:
 };
 
 // A broadcast source: every listener gets what is added after it listened.
+// close() ends the stream for its listeners and for any that come later, as
+// does the controller going away.
 template <typename T>
 class StreamController {
 public:
@@ -90,8 +96,11 @@ public:
         std::weak_ptr<Core> weak = core_;
         return Stream<T>([weak](Listener<T> l) -> Subscription {
             auto core = weak.lock();
-            if (!core)
+            if (!core || core->closed) {
+                if (l.onDone)
+                    l.onDone();
                 return {};
+            }
             const auto id = core->nextId++;
             core->listeners.emplace(id, std::make_shared<Listener<T>>(std::move(l)));
             return Subscription([weak, id] {
@@ -103,6 +112,8 @@ public:
 
     void add(const T& value) const
     {
+        if (core_->closed)
+            return;
         deliver([&](const Listener<T>& l) {
             if (l.onData)
                 l.onData(value);
@@ -111,11 +122,27 @@ public:
 
     void addError(std::exception_ptr error) const
     {
+        if (core_->closed)
+            return;
         deliver([&](const Listener<T>& l) {
             if (l.onError)
                 l.onError(error);
         });
     }
+
+    // Idempotent; nothing is added after it.
+    void close() const
+    {
+        if (core_->closed)
+            return;
+        core_->closed = true;
+        deliver([](const Listener<T>& l) {
+            if (l.onDone)
+                l.onDone();
+        });
+        core_->listeners.clear();
+    }
+    bool isClosed() const { return core_->closed; }
 
     bool hasListeners() const { return !core_->listeners.empty(); }
     std::size_t listenerCount() const { return core_->listeners.size(); }
@@ -124,6 +151,7 @@ private:
     struct Core {
         std::map<quint64, std::shared_ptr<Listener<T>>> listeners;
         quint64 nextId = 0;
+        bool closed = false;
     };
 
     // A listener cancelled during a round is not called later in that round;

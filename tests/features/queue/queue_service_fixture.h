@@ -1,8 +1,11 @@
 #pragma once
 #include "features/queue/data/datasources/queue_remote_data_source.h"
+#include "features/queue/data/repositories/queue_repository_impl.h"
 
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/platform/connectivity_monitor.h"
 #include "core/platform/preference_store.h"
 #include "core/services/auth_status_notifier.h"
 #include "core/services/clinic_preferences_service.h"
@@ -72,6 +75,19 @@ protected:
         return out;
     }
 
+    // The live store over this service's REST and channel, its timers on the
+    // client's virtual time.
+    std::shared_ptr<QueueRepositoryImpl> makeStore(QueueClinicalHooks hooks = {})
+    {
+        auto tokenStore = std::shared_ptr<AuthLocalDataSource>(&tokens, [](AuthLocalDataSource*) {});
+        auto statusPtr = std::shared_ptr<AuthStatusNotifier>(&status, [](AuthStatusNotifier*) {});
+        QueueStoreEnvironment env{&clientTime, &random, &connectivity, &lifecycle, [this](qint64 clinic) {
+                                      return service.socketUrl(QStringLiteral("/ws/%1/queue/").arg(clinic)).toString();
+                                  }};
+        return std::make_shared<QueueRepositoryImpl>(remote, preferences, socketSource, tokenStore, statusPtr,
+                                                     std::move(hooks), std::move(env));
+    }
+
     template <typename Condition>
     static void waitUntil(Condition condition)
     {
@@ -91,6 +107,12 @@ protected:
     std::shared_ptr<MemoryPreferenceStore> store = std::make_shared<MemoryPreferenceStore>();
     std::shared_ptr<ClinicPreferencesService> preferences = std::make_shared<ClinicPreferencesService>(*store);
     std::shared_ptr<QueueRemoteDataSourceImpl> remote;
+    FakeRandom random;
+    FakeConnectivityMonitor connectivity;
+    FakeAppLifecycle lifecycle;
+    std::shared_ptr<WsChannelFactory> factory = std::make_shared<WsChannelFactory>(clientTime);
+    std::shared_ptr<QueueWebSocketDataSource> socketSource =
+        std::make_shared<QueueWebSocketDataSource>(factory, clientTime);
 };
 
 } // namespace orv::test

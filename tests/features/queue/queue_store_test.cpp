@@ -19,14 +19,7 @@ protected:
     {
         QueueServiceFixture::SetUp();
         random.fallbackDouble = 0;
-        auto tokenStore = std::shared_ptr<AuthLocalDataSource>(&tokens, [](AuthLocalDataSource*) {});
-        auto statusPtr = std::shared_ptr<AuthStatusNotifier>(&status, [](AuthStatusNotifier*) {});
-        QueueClinicalHooks hooks{[this] { ++refreshes; }, [this](qint64 p) { invalidated << p; }};
-        QueueStoreEnvironment env{&clientTime, &random, &connectivity, &lifecycle, [this](qint64 clinic) {
-                                      return service.socketUrl(QStringLiteral("/ws/%1/queue/").arg(clinic)).toString();
-                                  }};
-        store = std::make_shared<QueueRepositoryImpl>(remote, preferences, socketSource, tokenStore, statusPtr,
-                                                      std::move(hooks), std::move(env));
+        store = makeStore({[this] { ++refreshes; }, [this](qint64 p) { invalidated << p; }});
     }
     void TearDown() override
     {
@@ -44,7 +37,8 @@ protected:
                                              } catch (const Failure& f) {
                                                  errors << f;
                                              }
-                                         });
+                                         },
+                                         [this] { ++ends; });
     }
     void watchConnected()
     {
@@ -70,16 +64,12 @@ protected:
     }
     static Json paid(qint64 amount) { return Json{{"collected", amount}, {"refunded", 0}, {"net", amount}, {"payment_method", "cash"}}; }
 
-    test::FakeRandom random;
-    FakeConnectivityMonitor connectivity;
-    FakeAppLifecycle lifecycle;
-    std::shared_ptr<WsChannelFactory> factory = std::make_shared<WsChannelFactory>(clientTime);
-    std::shared_ptr<QueueWebSocketDataSource> socketSource = std::make_shared<QueueWebSocketDataSource>(factory, clientTime);
     std::shared_ptr<QueueRepositoryImpl> store;
     std::vector<QueueStreamState> states;
     QList<Failure> errors;
     Subscription sub;
     int refreshes = 0;
+    int ends = 0;
     int snapshotsBefore = 0;
     QList<qint64> invalidated;
 };
@@ -246,6 +236,8 @@ TEST_F(QueueStoreTest, AClinicSwitchDuringASlowFirstPageKeepsOnlyTheNewClinic)
     watch();
     waitUntil([&] { return service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/")) == 1; });
     store->disconnect();
+    // The watcher learns that its stream ended, and nothing reaches it after.
+    EXPECT_EQ(ends, 1);
     ClinicSelection clinic;
     clinic.id = 22;
     clinic.name = QStringLiteral("Karbala Clinic");
@@ -256,6 +248,9 @@ TEST_F(QueueStoreTest, AClinicSwitchDuringASlowFirstPageKeepsOnlyTheNewClinic)
     QTest::qWait(150);
     EXPECT_EQ(ids(), QList<qint64>{otherId});
     EXPECT_TRUE(queue.sockets(11).isEmpty());
+    EXPECT_EQ(ends, 1);
+    store->disconnect();
+    EXPECT_EQ(ends, 2);
 }
 
 TEST_F(QueueStoreTest, PagingActionsAndReorderMergeAsTheyShould)

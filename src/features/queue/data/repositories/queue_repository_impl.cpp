@@ -487,13 +487,16 @@ void QueueRepositoryImpl::disconnect()
     reconnect_->stop();
     subscription_.cancel();
     socket_->disconnect();
-    controller_.reset();
+    auto watched = std::move(controller_);
     entries_.clear();
     fetching_.clear();
     total_ = 0;
     connection_ = QueueConnectionStatus::reconnecting;
     authRetries_ = 0;
     waiting_.add(0);
+    // Last, so that a watcher told of the end finds the store already reset.
+    if (watched)
+        watched->close();
 }
 
 Stream<int> QueueRepositoryImpl::watchWaitingCount()

@@ -21,7 +21,8 @@ struct QueueStreamState {
 class QueueRepository {
 public:
     virtual ~QueueRepository() = default;
-    // Failures arrive as errors holding a Failure.
+    // Failures arrive as errors holding a Failure; the stream ends at the
+    // next disconnect().
     virtual Stream<QueueStreamState> watchQueue() = 0;
     virtual QCoro::Task<Result<void>> loadMore(int page) = 0;
     virtual void disconnect() = 0;
