@@ -1,6 +1,7 @@
 // Queue: the live queue store, its REST and channel sources, its use cases.
 #include "app/injection.h"
 
+#include "core/analytics/analytics_service.h"
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"
 #include "core/clinical/session/clinical_session.h"
@@ -12,7 +13,10 @@
 #include "core/time/random_source.h"
 #include "core/util/api_endpoints.h"
 #include "features/queue/data/repositories/queue_repository_impl.h"
+#include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/queue/domain/usecases/queue_use_cases.h"
+#include "features/queue/presentation/bloc/queue_v2_bloc.h"
+#include "features/reservations/domain/usecases/reservation_use_cases.h"
 
 namespace orv {
 
@@ -58,6 +62,15 @@ void registerQueueServices(ServiceLocator& s)
     useCase<ReorderQueueEntryUseCase>(s);
     useCase<ArriveQueueEntryUseCase>(s);
     useCase<AssignReservationPatientUseCase>(s);
+    // The queue page makes one when it is first shown.
+    s.registerFactory<QueueV2Bloc>([](ServiceLocator& l) {
+        return std::make_shared<QueueV2Bloc>(
+            l.get<WatchQueueUseCase>(), l.get<LoadMoreQueueUseCase>(), l.get<DisconnectQueueUseCase>(),
+            l.get<PayQueueEntryUseCase>(), l.get<RefundQueueEntryUseCase>(), l.get<CallQueueEntryUseCase>(),
+            l.get<CompleteQueueEntryUseCase>(), l.get<RemoveQueueEntryUseCase>(), l.get<ReorderQueueEntryUseCase>(),
+            l.get<SearchPatientsUseCase>(), l.get<ArriveQueueEntryUseCase>(), l.get<AssignReservationPatientUseCase>(),
+            l.get<CreateReservationUseCase>(), l.get<CreatePatientUseCase>(), l.get<AnalyticsService>());
+    });
 }
 
 } // namespace orv

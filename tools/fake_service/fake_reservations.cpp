@@ -112,6 +112,8 @@ FakeAnswer FakeReservations::create(const FakeRequest& request)
     b.bookingSource = source;
     b.createdBy = user;
     b.createdAt = now();
+    if (auto it = linkedPhones_.find(b.phone); it != linkedPhones_.end())
+        b.patient = *it;
     const FakeBooking& added = bookings_->add(std::move(b));
     bookings_->changed(added);
     return FakeAnswer::json(201, added.toJson());

@@ -4,6 +4,8 @@
 
 #include "core/time/clock.h"
 
+#include <QHash>
+
 namespace orv::fake {
 
 class FakeSession;
@@ -18,6 +20,10 @@ public:
     FakeReservations(FakeService& service, FakeBookings& bookings, const FakeSession* session = nullptr,
                      const Clock& clock = SystemClock::instance());
 
+    // A booking made from now on with this phone (exactly as sent) names the
+    // patient in its answer, as the service does for a number it knows.
+    void linkPhone(const QString& phone, qint64 patientId) { linkedPhones_.insert(phone, patientId); }
+
 private:
     std::optional<FakeAnswer> refuse(const FakeRequest& request, qint64* user) const;
     FakeAnswer list(const FakeRequest& request) const;
@@ -31,6 +37,7 @@ private:
     FakeBookings* bookings_;
     const FakeSession* session_;
     const Clock* clock_;
+    QHash<QString, qint64> linkedPhones_;
 };
 
 // Bookings in every state today and tomorrow in the demo clinics that have

@@ -1,0 +1,165 @@
+#include "features/queue/presentation/bloc/queue_v2_bloc.h"
+
+#include "features/patients/data/datasources/patient_remote_data_source.h"
+#include "features/patients/data/repositories/patient_repository_impl.h"
+#include "features/patients/domain/usecases/patient_use_cases.h"
+#include "features/queue/queue_service_fixture.h"
+#include "features/reservations/data/datasources/reservation_remote_data_source.h"
+#include "features/reservations/data/repositories/reservation_repository_impl.h"
+#include "features/reservations/domain/usecases/reservation_use_cases.h"
+
+#include "core/analytics/analytics_service.h"
+#include "fake_patients.h"
+
+namespace orv {
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString kWalkInPhone = QStringLiteral("+9647801112233");
+
+// The page's holder over the real store, patients and bookings at the local
+// service: the requests it makes, in the order the service saw them.
+class QueueBlocServiceTest : public test::QueueServiceFixture {
+protected:
+    void SetUp() override
+    {
+        QueueServiceFixture::SetUp();
+        store = makeStore();
+        auto patientRepository = std::make_shared<PatientRepositoryImpl>(
+            std::make_shared<PatientRemoteDataSourceImpl>(api->http(), clientTime), preferences);
+        auto bookingRepository = std::make_shared<ReservationRepositoryImpl>(
+            std::make_shared<ReservationRemoteDataSourceImpl>(api->http()), preferences);
+        bloc = std::make_unique<QueueV2Bloc>(
+            std::make_shared<WatchQueueUseCase>(store), std::make_shared<LoadMoreQueueUseCase>(store),
+            std::make_shared<DisconnectQueueUseCase>(store), std::make_shared<PayQueueEntryUseCase>(store),
+            std::make_shared<RefundQueueEntryUseCase>(store), std::make_shared<CallQueueEntryUseCase>(store),
+            std::make_shared<CompleteQueueEntryUseCase>(store), std::make_shared<RemoveQueueEntryUseCase>(store),
+            std::make_shared<ReorderQueueEntryUseCase>(store),
+            std::make_shared<SearchPatientsUseCase>(patientRepository), std::make_shared<ArriveQueueEntryUseCase>(store),
+            std::make_shared<AssignReservationPatientUseCase>(store),
+            std::make_shared<CreateReservationUseCase>(bookingRepository),
+            std::make_shared<CreatePatientUseCase>(patientRepository), std::make_shared<NoopAnalyticsService>(),
+            clientTime, clientTime);
+    }
+    void TearDown() override
+    {
+        bloc->close();
+        QTest::qWait(20);
+    }
+
+    void start()
+    {
+        bloc->add(QueueV2Started{});
+        waitUntil([&] { return loaded() && queue.sockets(11).size() == 1 && loaded()->connectionStatus ==
+                                                                              QueueConnectionStatus::connected; });
+    }
+    const QueueV2Loaded* loaded() const { return std::get_if<QueueV2Loaded>(&bloc->state()); }
+    // What the holder asked of the service beyond the queue's own page.
+    QStringList asked() const
+    {
+        QStringList out;
+        for (const QString& line : sent()) {
+            if (!line.startsWith(QLatin1String("WS")) && !line.startsWith(QLatin1String("GET /11/queue/")))
+                out << line.section(QLatin1Char('?'), 0, 0);
+        }
+        return out;
+    }
+    void submitWalkIn(std::optional<qint64> known = std::nullopt)
+    {
+        bloc->add(QueueV2NewPatientSubmitted{501, QStringLiteral("Omar Faisal"), kWalkInPhone, QStringLiteral("male"),
+                                             known});
+    }
+    void waitForWalkIn()
+    {
+        waitUntil([&] { return loaded() && loaded()->newPatientEntryId && !loaded()->isCreatingNewPatient; });
+    }
+    void addPatient(qint64 id, const char* phone)
+    {
+        patients.addPatient(11, Json{{"id", id}, {"full_name", "Omar F."}, {"phone", phone}, {"gender", "male"}});
+    }
+
+    fake::FakePatients patients{service, &session};
+    std::shared_ptr<QueueRepositoryImpl> store;
+    std::unique_ptr<QueueV2Bloc> bloc;
+};
+
+TEST_F(QueueBlocServiceTest, AWalkInWithANewPhoneIsBookedSearchedCreatedAndCheckedIn)
+{
+    addPatient(61, "+9647801112299");
+    start();
+    submitWalkIn();
+    waitForWalkIn();
+    const auto id = *loaded()->newPatientEntryId;
+    EXPECT_EQ(asked(), (QStringList{QStringLiteral("POST /11/reservations/"), QStringLiteral("GET /11/patients/search/"),
+                                    QStringLiteral("POST /11/patients/"),
+                                    QStringLiteral("POST /11/reservations/%1/arrive/").arg(id)}));
+    EXPECT_EQ(service.requests().at(service.requests().size() - 3).query, QStringLiteral("q=9647801112233"));
+    // The channel's frames bring it in once, present.
+    waitUntil([&] { return loaded()->entry(id) && loaded()->entry(id)->state == QueueEntryState::present; });
+    EXPECT_EQ(std::count_if(loaded()->entries.begin(), loaded()->entries.end(),
+                            [id](const QueueEntry& e) { return e.id == id; }),
+              1);
+    EXPECT_FALSE(loaded()->arriveRetry);
+}
+
+TEST_F(QueueBlocServiceTest, AKnownPhoneEitherNamesThePatientInTheBookingOrAsksTheChooser)
+{
+    addPatient(61, "+964 780 111 2233");
+    start();
+    submitWalkIn();
+    waitForWalkIn();
+    ASSERT_TRUE(loaded()->walkInDisambiguation);
+    EXPECT_EQ(loaded()->walkInDisambiguation->candidates.size(), 1);
+    EXPECT_EQ(loaded()->walkInDisambiguation->candidates.first().id, 61);
+    EXPECT_EQ(asked(), (QStringList{QStringLiteral("POST /11/reservations/"), QStringLiteral("GET /11/patients/search/")}));
+    bloc->add(QueueV2WalkInDisambiguationConsumed{});
+    EXPECT_FALSE(loaded()->walkInDisambiguation);
+
+    // The booking answers with its patient: checked in at once, the known id unused.
+    service.clearLog();
+    reservations.linkPhone(QStringLiteral("+9647501112233"), 61);
+    bloc->add(QueueV2NewPatientSubmitted{501, QStringLiteral("Noor Hadi"), QStringLiteral("+9647501112233"),
+                                         QStringLiteral("female"), 99});
+    waitUntil([&] { return loaded() && !loaded()->isCreatingNewPatient && asked().size() == 2; });
+    const auto id = *loaded()->newPatientEntryId;
+    EXPECT_EQ(asked(), (QStringList{QStringLiteral("POST /11/reservations/"),
+                                    QStringLiteral("POST /11/reservations/%1/arrive/").arg(id)}));
+    EXPECT_EQ(service.requests().last().json["patient_id"], 61);
+}
+
+TEST_F(QueueBlocServiceTest, APaymentRebuiltMidRequestIsSentOnce)
+{
+    const qint64 id = addEntry("waiting").id;
+    start();
+    service.script(QStringLiteral("POST"), QStringLiteral("/11/queue/{id}/pay/"), {.delay = 1s});
+    bloc->add(QueueV2PayRequested{id, 25000, QString(), PaymentMethod::cash});
+    waitUntil([&] { return service.countOf(QStringLiteral("POST"), QStringLiteral("/11/queue/%1/pay/").arg(id)) == 1; });
+    bloc->add(QueueV2RefreshRequested{});
+    waitUntil([&] { return loaded() && queue.sockets(11).size() == 1; });
+    EXPECT_TRUE(loaded()->mutatingIds.contains(id));
+    bloc->add(QueueV2PayRequested{id, 25000, QString(), PaymentMethod::cash});
+    serviceTime.advance(1s);
+    waitUntil([&] { return loaded() && loaded()->mutatingIds.isEmpty(); });
+    QTest::qWait(50);
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("/11/queue/%1/pay/").arg(id)), 1);
+}
+
+TEST_F(QueueBlocServiceTest, AFailedCheckInTriedAgainReusesThePatientItCreated)
+{
+    const qint64 id = addEntry("pending").id;
+    const int before = patients.patientCount(11);
+    start();
+    service.script(QStringLiteral("POST"), QStringLiteral("/11/reservations/{id}/arrive/"),
+                   {.status = 500, .body = Json{{"code", "SERVER_ERROR"}}});
+    bloc->add(QueueV2ArriveRequested{id});
+    waitUntil([&] { return loaded() && loaded()->actionError; });
+    bloc->add(QueueV2ArriveRequested{id});
+    waitUntil([&] { return loaded() && loaded()->entry(id)->state == QueueEntryState::present; });
+    EXPECT_EQ(patients.patientCount(11), before + 1);
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("/11/patients/")), 1);
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("/11/reservations/%1/arrive/").arg(id)), 2);
+}
+
+} // namespace
+} // namespace orv
