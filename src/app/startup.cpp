@@ -35,7 +35,13 @@
 namespace orv {
 
 AppSession::AppSession() = default;
-AppSession::~AppSession() = default;
+AppSession::~AppSession()
+{
+    // The user's channel is let go while the process's timers still exist:
+    // the container, which holds the channel, outlives them at exit.
+    if (notifications)
+        notifications->close();
+}
 
 namespace {
 

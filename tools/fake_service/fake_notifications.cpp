@@ -18,6 +18,8 @@ FakeNotifications::FakeNotifications(FakeService& service, const FakeSession& se
                   [this](const FakeRequest& r) { return markRead(r); });
     service.control(QStringLiteral("POST"), QStringLiteral("notifications"),
                     [this](const FakeRequest& r) { return pushControl(r); });
+    service.control(QStringLiteral("DELETE"), QStringLiteral("notifications"),
+                    [this](const FakeRequest& r) { return clearControl(r); });
     QObject::connect(&service, &FakeService::socketOpened, &service, [this](FakeSocket* socket) {
         if (socket->path() != kSocketPath || !socket->isOpen())
             return;
@@ -115,19 +117,24 @@ FakeAnswer FakeNotifications::markRead(const FakeRequest& request)
     return FakeAnswer::error(404, "NOT_FOUND");
 }
 
+std::optional<qint64> FakeNotifications::userOf(const Json& j) const
+{
+    if (j.contains("user_id") && j["user_id"].is_number_integer())
+        return j["user_id"].get<qint64>();
+    if (j.contains("phone") && j["phone"].is_string()) {
+        for (const auto& record : session_->users())
+            if (record.phone == toQString(j["phone"].get<std::string>()))
+                return record.id;
+    }
+    return std::nullopt;
+}
+
 FakeAnswer FakeNotifications::pushControl(const FakeRequest& request)
 {
     const Json& j = request.json;
     if (!j.is_object())
         return FakeAnswer::error(400, "VALIDATION_ERROR");
-    std::optional<qint64> user;
-    if (j.contains("user_id") && j["user_id"].is_number_integer()) {
-        user = j["user_id"].get<qint64>();
-    } else if (j.contains("phone") && j["phone"].is_string()) {
-        for (const auto& record : session_->users())
-            if (record.phone == toQString(j["phone"].get<std::string>()))
-                user = record.id;
-    }
+    const auto user = userOf(j);
     if (!user)
         return FakeAnswer::error(404, "USER_NOT_FOUND");
     Json notification = Json::object();
@@ -135,6 +142,18 @@ FakeAnswer FakeNotifications::pushControl(const FakeRequest& request)
         if (j.contains(key))
             notification[key] = j[key];
     return FakeAnswer::json(201, push(*user, std::move(notification)));
+}
+
+FakeAnswer FakeNotifications::clearControl(const FakeRequest& request)
+{
+    const Json& j = request.json;
+    if (!j.is_object())
+        return FakeAnswer::error(400, "VALIDATION_ERROR");
+    const auto user = userOf(j);
+    if (!user)
+        return FakeAnswer::error(404, "USER_NOT_FOUND");
+    byUser_.remove(*user);
+    return FakeAnswer::json(200, Json::object());
 }
 
 void addDemoNotifications(FakeNotifications& notifications, const Clock& clock)

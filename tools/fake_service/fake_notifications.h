@@ -15,7 +15,9 @@ class FakeSession;
 // channel "/ws/notifications/" (a "snapshot" on every connect, then one
 // "notification" frame per push; the session refuses an expired token with
 // 4001). The control POST "/__fake/notifications" pushes one to a user:
-// {"user_id" or "phone", "title", "body", "notification_type", "read_at"}.
+// {"user_id" or "phone", "title", "body", "notification_type", "read_at"};
+// DELETE "/__fake/notifications" with {"user_id" or "phone"} forgets all of
+// the user's.
 class FakeNotifications {
 public:
     FakeNotifications(FakeService& service, const FakeSession& session, const Clock& clock = SystemClock::instance());
@@ -37,6 +39,8 @@ private:
     FakeAnswer listRoute(const FakeRequest& request) const;
     FakeAnswer markRead(const FakeRequest& request);
     FakeAnswer pushControl(const FakeRequest& request);
+    FakeAnswer clearControl(const FakeRequest& request);
+    std::optional<qint64> userOf(const Json& control) const;
     std::optional<qint64> userOfSocket(const FakeSocket* socket) const;
     QString nowStamp() const;
 

@@ -162,7 +162,7 @@ void NotificationBell::paintEvent(QPaintEvent*)
         const QRectF box = rtl ? QRectF(kHPad, 0, width() - x0 - kHPad, height())
                                : QRectF(x0, 0, width() - x0 - kHPad, height());
         const QString text = QFontMetricsF(f).elidedText(label(), Qt::ElideRight, box.width());
-        p.drawText(box, int(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft)), text);
+        p.drawText(box, int(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft)), text);
     }
     if (!badge_.isEmpty()) {
         const QRectF b = badgeRect();

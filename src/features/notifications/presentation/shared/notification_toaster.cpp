@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextOption>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -253,7 +254,8 @@ void AnimatedToast::paintEvent(QPaintEvent*)
     const double x0 = card.left() + kPadX;
     const double x1 = card.right() - kPadX;
     const double headerY = card.top() + kPadTop;
-    const Qt::Alignment start = rtl ? Qt::AlignRight : Qt::AlignLeft;
+    // Edges as seen: the painter would mirror a plain left in right to left.
+    const Qt::Alignment start = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
 
     // Header: logo, brand, dot and the close cross.
     const QRectF logo = mirrored(QRectF(x0, headerY, 18, 18));
@@ -281,7 +283,8 @@ void AnimatedToast::paintEvent(QPaintEvent*)
     paintNotificationTypeTile(p, mirrored(QRectF(x0, bodyY, kTileSide, kTileSide)), 19, notification_.type, palette);
     const QRectF view = viewRect();
     const double textX = x0 + kTileSide + 12;
-    const double textRight = (rtl ? card.left() + card.right() - view.left() : view.left()) - 12;
+    // The pill's start edge in the left-to-right layout.
+    const double textRight = (rtl ? card.left() + card.right() - view.right() : view.left()) - 12;
     const double textWidth = std::max(10.0, textRight - textX);
     const QFont titleFont = qv2Text(this, {.size = 13.5, .weight = weight::bold}).font(font());
     const QFont bodyFont = qv2Text(this, {.size = 12}).font(font());
@@ -291,12 +294,17 @@ void AnimatedToast::paintEvent(QPaintEvent*)
     p.setPen(palette.heading());
     const QString title = QFontMetricsF(titleFont).elidedText(QString(notification_.title).replace(u'\n', u' '),
                                                               Qt::ElideRight, textWidth);
-    p.drawText(mirrored(QRectF(textX, bodyY - 1, textWidth, titleLine)), int(Qt::AlignVCenter | start), title);
+    // The service's texts keep their own direction, at the interface's start edge.
+    QTextOption option(Qt::AlignVCenter | start);
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(notification_.title.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+    p.drawText(mirrored(QRectF(textX, bodyY - 1, textWidth, titleLine)), title, option);
     p.setFont(bodyFont);
     p.setPen(palette.muted());
+    option.setTextDirection(notification_.body.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     double y = bodyY - 1 + titleLine + 1;
     for (const QString& line : wrapTextLines(notification_.body, bodyFont, textWidth, 2)) {
-        p.drawText(mirrored(QRectF(textX, y, textWidth, bodyLine)), int(Qt::AlignVCenter | start), line);
+        p.drawText(mirrored(QRectF(textX, y, textWidth, bodyLine)), line, option);
         y += bodyLine;
     }
 

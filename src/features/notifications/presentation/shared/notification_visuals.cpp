@@ -9,6 +9,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextOption>
 
 #include <cmath>
 
@@ -60,6 +61,7 @@ void paintNotificationTypeTile(QPainter& p, const QRectF& box, double iconSize, 
     path.addRoundedRect(inner, 10, 10);
     p.fillPath(path, fill);
     p.setPen(QPen(border, 1.5));
+    p.setBrush(Qt::NoBrush);
     p.drawPath(path);
     const QRectF icon(box.center().x() - iconSize / 2, box.center().y() - iconSize / 2, iconSize, iconSize);
     paintIcon(p, notificationTypeIconName(notificationTypeIcon(type)), icon, ink);
@@ -155,9 +157,13 @@ void ClampedText::paintEvent(QPaintEvent*)
     const QFontMetricsF metrics(f);
     const double line = metrics.height() * spec_.height.value_or(1.0);
     double y = 0;
-    const Qt::Alignment align = Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    // The text keeps its own direction, at the interface's start edge.
+    QTextOption option(Qt::AlignVCenter | Qt::AlignAbsolute
+                       | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(text_.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
     for (const QString& text : linesFor(width())) {
-        p.drawText(QRectF(0, y, width(), line), int(align), text);
+        p.drawText(QRectF(0, y, width(), line), text, option);
         y += line;
     }
 }

@@ -77,7 +77,6 @@ namespace notifications_detail {
 PanelHeader::PanelHeader(NotificationsBloc& bloc, QWidget* parent) : QWidget(parent), bloc_(&bloc)
 {
     setFixedHeight(kHeaderHeight);
-    const Qv2Palette palette = Qv2Palette::of(this);
     const AppLocalizations& l = texts(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(24, 0, 16, 1);
@@ -85,11 +84,11 @@ PanelHeader::PanelHeader(NotificationsBloc& bloc, QWidget* parent) : QWidget(par
     auto* column = new QVBoxLayout;
     column->setSpacing(1);
     column->addStretch(1);
-    title_ = styledLabel(l.notificationsTitle(), qv2Text(this, {.size = 18, .weight = weight::extraBold,
-                                                               .color = palette.heading()}), this);
+    title_ = new QLabel(this);
+    title_->setTextFormat(Qt::PlainText);
     column->addWidget(title_);
-    count_ = styledLabel(QString(), qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = palette.muted()}),
-                         this);
+    count_ = new QLabel(this);
+    count_->setTextFormat(Qt::PlainText);
     column->addWidget(count_);
     column->addStretch(1);
     row->addLayout(column);
@@ -120,6 +119,7 @@ PanelHeader::PanelHeader(NotificationsBloc& bloc, QWidget* parent) : QWidget(par
         },
         false, this);
     row->addWidget(refresh_);
+    relabel();
 }
 
 void PanelHeader::setState(const NotificationsState& state)
@@ -156,6 +156,9 @@ bool PanelHeader::markAllBusy() const
 void PanelHeader::relabel()
 {
     const AppLocalizations& l = texts(this);
+    const Qv2Palette palette = Qv2Palette::of(this);
+    applyTextStyle(title_, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = palette.heading()}));
+    applyTextStyle(count_, qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = palette.muted()}));
     title_->setText(l.notificationsTitle());
     markAll_->setText(l.notificationsMarkAllRead());
     refresh_->setToolTip(l.notificationsRefresh());
@@ -166,7 +169,7 @@ void PanelHeader::relabel()
 void PanelHeader::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::LocaleChange)
+    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange)
         relabel();
 }
 
