@@ -3,11 +3,15 @@
 #include "features/active_visit/data/datasources/prescription_remote_data_source.h"
 #include "features/active_visit/data/repositories/prescription_repository_impl.h"
 #include "features/active_visit/domain/usecases/prescription_use_cases.h"
+#include "features/active_visit/presentation/bloc/active_visit_bloc.h"
 #include "features/active_visit/presentation/bloc/prescription_bloc.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
+#include "features/patients/domain/usecases/patient_use_cases.h"
+#include "features/queue/domain/usecases/queue_use_cases.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/auth/api_client.h"
+#include "core/clinical/session/clinical_session.h"
 #include "core/di/service_locator.h"
 #include "core/services/clinic_preferences_service.h"
 
@@ -46,6 +50,27 @@ void registerActiveVisitServices(ServiceLocator& s)
                                           l.get<SendPrescriptionUseCase>(), l.get<CheckDrugInteractionsUseCase>(),
                                           l.get<AnalyticsService>(), *clock, *timers);
         return std::shared_ptr<PrescriptionBloc>(bloc, [clock, timers](PrescriptionBloc* b) { delete b; });
+    });
+    s.registerFactory<ActiveVisitBloc>([](ServiceLocator& l) {
+        auto clock = l.get<Clock>();
+        auto timers = l.get<TimerSource>();
+        // Without the clinical engine the page follows no accepted writes.
+        AcceptedWrites writes;
+        if (l.isRegistered<clinical::ClinicalSession>()) {
+            std::weak_ptr<clinical::ClinicalSession> session = l.get<clinical::ClinicalSession>();
+            writes = [session] {
+                auto live = session.lock();
+                return live ? live->writeAccepted() : Stream<clinical::AcceptedWrite>();
+            };
+        }
+        auto* bloc = new ActiveVisitBloc(
+            l.get<GetPatientProfileUseCase>(), l.get<UpdateVisitTitleUseCase>(), l.get<DeleteVisitUseCase>(),
+            l.get<GetPatientPrescriptionsUseCase>(), l.get<ClinicPreferencesService>(), l.get<WatchWaitingCountUseCase>(),
+            l.get<UploadVisitAttachmentUseCase>(), l.get<GetVisitAttachmentUrlUseCase>(),
+            l.get<DeleteVisitAttachmentUseCase>(), l.get<GetPatientAttachmentsUseCase>(),
+            l.get<GetPatientAttachmentUrlUseCase>(), l.get<DeletePatientAttachmentUseCase>(), l.get<AnalyticsService>(),
+            std::move(writes), *clock, *timers);
+        return std::shared_ptr<ActiveVisitBloc>(bloc, [clock, timers](ActiveVisitBloc* b) { delete b; });
     });
 }
 

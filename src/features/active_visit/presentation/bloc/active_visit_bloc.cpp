@@ -1,0 +1,330 @@
+#include "features/active_visit/presentation/bloc/active_visit_bloc.h"
+
+#include "features/active_visit/domain/usecases/prescription_use_cases.h"
+#include "features/patients/domain/usecases/patient_use_cases.h"
+#include "features/queue/domain/usecases/queue_use_cases.h"
+
+#include "core/analytics/analytics_properties.h"
+#include "core/analytics/analytics_service.h"
+#include "core/services/clinic_preferences_service.h"
+
+#include <QPointer>
+
+namespace orv {
+
+namespace {
+
+const QString kDoctorRequired = QStringLiteral("DOCTOR_REQUIRED");
+const QString kPresentingComplaint = QStringLiteral("presenting_complaint");
+
+std::optional<int> ageOf(std::optional<qint64> age)
+{
+    return age ? std::optional<int>(int(*age)) : std::nullopt;
+}
+
+// The patient as the queue entry showed them, for a file refused to this user.
+PatientFullProfile patientFromSeed(const VisitPatientSeed& seed)
+{
+    PatientFullProfile p;
+    p.id = seed.patientId;
+    p.fullName = seed.fullName;
+    p.phone = seed.phone;
+    p.gender = seed.gender;
+    p.age = seed.age ? std::optional<qint64>(*seed.age) : std::nullopt;
+    p.clinicId = seed.clinicId;
+    return p;
+}
+
+std::optional<qint64> idOf(const std::optional<Visit>& visit)
+{
+    return visit ? std::optional<qint64>(visit->id) : std::nullopt;
+}
+
+} // namespace
+
+ActiveVisitBloc::ActiveVisitBloc(
+    std::shared_ptr<GetPatientProfileUseCase> getProfile, std::shared_ptr<UpdateVisitTitleUseCase> updateTitle,
+    std::shared_ptr<DeleteVisitUseCase> deleteVisit, std::shared_ptr<GetPatientPrescriptionsUseCase> getPrescriptions,
+    std::shared_ptr<ClinicPreferencesService> preferences, std::shared_ptr<WatchWaitingCountUseCase> watchWaitingCount,
+    std::shared_ptr<UploadVisitAttachmentUseCase> uploadAttachment,
+    std::shared_ptr<GetVisitAttachmentUrlUseCase> visitAttachmentUrl,
+    std::shared_ptr<DeleteVisitAttachmentUseCase> deleteAttachment,
+    std::shared_ptr<GetPatientAttachmentsUseCase> getPatientAttachments,
+    std::shared_ptr<GetPatientAttachmentUrlUseCase> patientAttachmentUrl,
+    std::shared_ptr<DeletePatientAttachmentUseCase> deletePatientAttachment, std::shared_ptr<AnalyticsService> analytics,
+    AcceptedWrites acceptedWrites, const Clock& clock, TimerSource& timers, QObject* parent)
+    : Bloc(ActiveVisitInitial{}, parent), getProfile_(std::move(getProfile)), updateTitle_(std::move(updateTitle)),
+      deleteVisit_(std::move(deleteVisit)), getPrescriptions_(std::move(getPrescriptions)),
+      preferences_(std::move(preferences)), watchWaitingCount_(std::move(watchWaitingCount)),
+      uploadAttachment_(std::move(uploadAttachment)), visitAttachmentUrl_(std::move(visitAttachmentUrl)),
+      deleteAttachment_(std::move(deleteAttachment)), getPatientAttachments_(std::move(getPatientAttachments)),
+      patientAttachmentUrl_(std::move(patientAttachmentUrl)),
+      deletePatientAttachment_(std::move(deletePatientAttachment)), analytics_(std::move(analytics)),
+      acceptedWrites_(std::move(acceptedWrites)), clock_(&clock), timers_(&timers)
+{
+    // In the order of the event list; the title and attachment handlers come
+    // with their views.
+    on<ActiveVisitStarted>([this](const ActiveVisitStarted& e, Emitter em) { return onStarted(e, em); });
+    onSync<ActiveVisitWaitingCountChanged>(
+        [this](const ActiveVisitWaitingCountChanged& e, Emitter em) { onWaitingCountChanged(e.count, em); });
+    onSync<ActiveVisitTabChanged>([this](const ActiveVisitTabChanged& e, Emitter em) { onTabChanged(e.tab, em); });
+    onSync<ActiveVisitHistoryViewed>(
+        [this](const ActiveVisitHistoryViewed& e, Emitter em) { onHistoryViewed(e.visitId, em); });
+    onSync<ActiveVisitReturnedToCurrent>([this](const ActiveVisitReturnedToCurrent&, Emitter em) { onReturnedToCurrent(em); });
+    onSync<ActiveVisitPrescriptionUpserted>(
+        [this](const ActiveVisitPrescriptionUpserted& e, Emitter em) { onPrescriptionUpserted(e.prescription, em); });
+    onSync<ActiveVisitHistoryRetried>(
+        [this](const ActiveVisitHistoryRetried& e, Emitter) { add(ActiveVisitHistoryViewed{e.visitId}); });
+    on<ActiveVisitVisitsRefreshed>([this](const ActiveVisitVisitsRefreshed&, Emitter em) { return onVisitsRefreshed(em); });
+    onSync<ActiveVisitVisitClosed>([this](const ActiveVisitVisitClosed& e, Emitter em) { onVisitClosed(e.visitId, em); });
+    on<ActiveVisitVisitDeleted>(
+        [this](const ActiveVisitVisitDeleted& e, Emitter em) { return onVisitDeleted(e.visitId, em); });
+}
+
+ActiveVisitBloc::~ActiveVisitBloc() = default;
+
+void ActiveVisitBloc::onClose()
+{
+    waitingCount_ = Subscription();
+    writes_ = Subscription();
+    Bloc::onClose();
+}
+
+void ActiveVisitBloc::capture(const char* event, qint64 patientId, std::optional<qint64> age, const QString& gender,
+                              std::optional<QString> action)
+{
+    if (!analytics_)
+        return;
+    Json properties = AnalyticsProperties::patient(patientId, ageOf(age), gender);
+    if (action)
+        properties["action"] = action->toStdString();
+    analytics_->capture(QString::fromLatin1(event), std::move(properties));
+}
+
+QCoro::Task<> ActiveVisitBloc::onStarted(ActiveVisitStarted e, Emitter emit)
+{
+    emit(ActiveVisitLoading{});
+
+    waitingCount_ = Subscription();
+    QPointer<ActiveVisitBloc> self(this);
+    waitingCount_ = watchWaitingCount_->call().listen([self](const int& count) {
+        if (!self || self->isClosed())
+            return;
+        self->lastWaitingCount_ = count;
+        self->add(ActiveVisitWaitingCountChanged{count});
+    });
+    writes_ = Subscription();
+    if (acceptedWrites_) {
+        const qint64 patientId = e.patientId;
+        writes_ = acceptedWrites_().listen([self, patientId](const clinical::AcceptedWrite& write) {
+            if (!self || self->isClosed() || write.patient != patientId)
+                return;
+            self->add(ActiveVisitVisitsRefreshed{});
+            if (write.property == kPresentingComplaint)
+                self->add(ActiveVisitPresentingComplaintAccepted{});
+        });
+    }
+
+    auto getProfile = getProfile_;
+    auto file = co_await getProfile->call(e.patientId);
+    if (emit.isDone())
+        co_return;
+    if (!file) {
+        if (file.error().code == kDoctorRequired && e.seed) {
+            ActiveVisitLoaded seeded;
+            seeded.queueEntryId = e.queueEntryId;
+            seeded.patient = patientFromSeed(*e.seed);
+            seeded.queueRemaining = lastWaitingCount_;
+            seeded.seeded = true;
+            emit(seeded);
+        } else {
+            emit(ActiveVisitLoadFailed{e.queueEntryId, e.patientId, file.error(), e.openedFromPatientVisits});
+        }
+        co_return;
+    }
+
+    const PatientFullProfile patient = *file;
+    capture(e.openedFromPatientVisits ? "patient_profile_opened" : "visit_page_opened", e.patientId, patient.age,
+            patient.gender);
+    const std::optional<Visit> resumable = findResumableVisit(patient.visits);
+
+    auto getPrescriptions = getPrescriptions_;
+    auto prescriptions = co_await getPrescriptions->call(e.patientId);
+    if (emit.isDone())
+        co_return;
+
+    ActiveVisitLoaded page;
+    page.queueEntryId = e.queueEntryId;
+    page.patient = patient;
+    page.attachments = resumable ? resumable->attachments : QList<VisitAttachment>{};
+    page.queueRemaining = lastWaitingCount_;
+    page.currentVisitId = idOf(resumable);
+    page.selectedVisitId = page.currentVisitId;
+    page.prescriptionsByVisit = prescriptions ? indexLatestByVisit(*prescriptions) : QHash<qint64, Prescription>{};
+    page.doctorId = preferences_->getDoctorId();
+    page.capabilities = preferences_->getCapabilities();
+    emit(page);
+
+    auto getDocuments = getPatientAttachments_;
+    auto documents = co_await getDocuments->call(e.patientId);
+    if (emit.isDone() || !documents || documents->isEmpty())
+        co_return;
+    if (const auto* now = loaded())
+        emit(now->copyWith({.patientAttachments = *documents}));
+}
+
+void ActiveVisitBloc::onWaitingCountChanged(int count, const Emitter& emit)
+{
+    const auto* page = loaded();
+    if (!page || page->queueRemaining == count)
+        return;
+    emit(page->copyWith({.queueRemaining = std::optional<int>(count)}));
+}
+
+void ActiveVisitBloc::onTabChanged(VisitTab tab, const Emitter& emit)
+{
+    const auto* page = loaded();
+    if (!page || page->activeTab == tab)
+        return;
+    const PatientFullProfile patient = page->patient;
+    emit(page->copyWith({.activeTab = tab}));
+    capture("visit_tab_switched", patient.id, patient.age, patient.gender, visitTabName(tab));
+}
+
+void ActiveVisitBloc::onHistoryViewed(qint64 visitId, const Emitter& emit)
+{
+    const auto* page = loaded();
+    if (!page)
+        return;
+    const bool known = std::any_of(page->patient.visits.cbegin(), page->patient.visits.cend(),
+                                   [visitId](const Visit& v) { return v.id == visitId; });
+    if (known)
+        emit(page->copyWith({.selectedVisitId = [visitId] { return std::optional<qint64>(visitId); }}));
+}
+
+void ActiveVisitBloc::onReturnedToCurrent(const Emitter& emit)
+{
+    const auto* page = loaded();
+    if (!page)
+        return;
+    const auto current = page->currentVisitId;
+    emit(page->copyWith({.selectedVisitId = [current] { return current; }}));
+}
+
+void ActiveVisitBloc::onPrescriptionUpserted(const Prescription& prescription, const Emitter& emit)
+{
+    const auto* page = loaded();
+    if (!page)
+        return;
+    auto byVisit = page->prescriptionsByVisit;
+    byVisit.insert(prescription.visitId, prescription);
+    emit(page->copyWith({.prescriptionsByVisit = byVisit}));
+}
+
+QCoro::Task<> ActiveVisitBloc::onVisitsRefreshed(Emitter emit)
+{
+    const auto* page = loaded();
+    if (!page || page->currentVisitId || page->seeded || page->visitsRefreshStatus == VisitsRefreshStatus::refreshing)
+        co_return;
+    const qint64 patientId = page->patient.id;
+    emit(page->copyWith({.visitsRefreshStatus = VisitsRefreshStatus::refreshing}));
+
+    auto getProfile = getProfile_;
+    auto* timers = timers_;
+    for (int attempt = 0; attempt < kRefreshTries; ++attempt) {
+        auto file = co_await getProfile->call(patientId);
+        if (emit.isDone())
+            co_return;
+        if (file) {
+            const auto* now = loaded();
+            if (!now)
+                co_return;
+            const auto resumable = idOf(findResumableVisit(file->visits));
+            const auto current = resumable ? resumable : now->currentVisitId;
+            const auto selected = resumable ? resumable : now->selectedVisitId;
+            emit(now->copyWith({.patient = *file,
+                                .visitsRefreshStatus = VisitsRefreshStatus::idle,
+                                .currentVisitId = [current] { return current; },
+                                .selectedVisitId = [selected] { return selected; }}));
+            co_return;
+        }
+        if (attempt + 1 == kRefreshTries)
+            break;
+        co_await timers->sleep(kRefreshWaits[attempt]);
+        if (emit.isDone())
+            co_return;
+    }
+    if (const auto* now = loaded())
+        emit(now->copyWith({.visitsRefreshStatus = VisitsRefreshStatus::failed}));
+}
+
+void ActiveVisitBloc::onVisitClosed(qint64 visitId, const Emitter& emit)
+{
+    const auto* page = loaded();
+    if (!page)
+        return;
+    QList<Visit> visits = page->patient.visits;
+    bool found = false;
+    for (auto& v : visits) {
+        if (v.id == visitId) {
+            v.closedAt = clock_->now().toLocalTime();
+            found = true;
+        }
+    }
+    if (!found)
+        return;
+    const auto current = page->currentVisitId == visitId ? std::nullopt : page->currentVisitId;
+    emit(page->copyWith({.patient = page->patient.copyWith(visits), .currentVisitId = [current] { return current; }}));
+}
+
+QCoro::Task<> ActiveVisitBloc::onVisitDeleted(qint64 visitId, Emitter emit)
+{
+    const auto* page = loaded();
+    if (!page || page->visitDeleteStatus == VisitDeleteStatus::deleting)
+        co_return;
+    const bool known = std::any_of(page->patient.visits.cbegin(), page->patient.visits.cend(),
+                                   [visitId](const Visit& v) { return v.id == visitId; });
+    if (!known)
+        co_return;
+    const qint64 patientId = page->patient.id;
+    emit(page->copyWith({.visitDeleteStatus = VisitDeleteStatus::deleting,
+                         .visitDeleteFailure = [] { return std::optional<Failure>(); }}));
+
+    auto deleteVisit = deleteVisit_;
+    auto done = co_await deleteVisit->call(patientId, visitId);
+    if (emit.isDone())
+        co_return;
+    const auto* now = loaded();
+    if (!now)
+        co_return;
+    if (!done) {
+        const Failure failure = done.error();
+        emit(now->copyWith({.visitDeleteStatus = VisitDeleteStatus::error,
+                            .visitDeleteFailure = [failure] { return std::optional<Failure>(failure); }}));
+        co_return;
+    }
+    QList<Visit> remaining;
+    for (const auto& v : now->patient.visits)
+        if (v.id != visitId)
+            remaining.append(v);
+    const auto current = now->currentVisitId == visitId ? std::nullopt : now->currentVisitId;
+    auto selected = now->selectedVisitId;
+    if (selected == visitId) {
+        selected = current;
+        if (!selected) {
+            // The newest remaining visit; of equal times the later in the list.
+            std::optional<Visit> newest;
+            for (const auto& v : remaining)
+                if (!newest || v.createdAt >= newest->createdAt)
+                    newest = v;
+            selected = idOf(newest);
+        }
+    }
+    emit(now->copyWith({.patient = now->patient.copyWith(remaining),
+                        .visitDeleteStatus = VisitDeleteStatus::idle,
+                        .currentVisitId = [current] { return current; },
+                        .selectedVisitId = [selected] { return selected; },
+                        .visitDeleteFailure = [] { return std::optional<Failure>(); }}));
+}
+
+} // namespace orv
