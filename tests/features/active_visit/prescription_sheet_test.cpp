@@ -2,6 +2,7 @@
 #include "core/print/sheet_painter.h"
 #include "core/print/sheet_text.h"
 #include "core/print/sheet_test_support.h"
+#include "core/util/api_endpoints.h"
 #include "features/active_visit/presentation/shared/prescription_sheet.h"
 #include "support/scoped_time_zone.h"
 #include "support/virtual_time.h"
@@ -365,15 +366,22 @@ TEST(PrescriptionPdfTest, PagesTextFontsEmojiAndTheCodeOfAPrintedPrescription)
         QString size;
         int pages;
         QString name;
+        QString link;
     };
+    // A token the service would never hand out still stays one encoded
+    // segment of the printed link.
+    const QString odd = ApiEndpoints::prescriptionPublicView(
+        QStringLiteral("a/b?c d#e"), ApiHosts{{}, QStringLiteral("http://127.0.0.1:8765"), {}});
+    ASSERT_EQ(odd.count(u'/'), 5) << odd.toStdString();
     const Case cases[] = {
-        {PageFormat::a5(), 20, QStringLiteral("420 x 595 pts"), 2, QStringLiteral("Sara \U0001F600")},
-        {PageFormat::a4(), 1, QStringLiteral("595 x 842 pts"), 1, QStringLiteral("Sara Ahmed")},
+        {PageFormat::a5(), 20, QStringLiteral("420 x 595 pts"), 2, QStringLiteral("Sara \U0001F600"), kLink},
+        {PageFormat::a4(), 1, QStringLiteral("595 x 842 pts"), 1, QStringLiteral("Sara Ahmed"), odd},
     };
     int n = 0;
     for (const Case& c : cases) {
         PrescriptionSheetInput in = input(c.drugs, c.format);
         in.patientName = c.name;
+        in.publicLink = c.link;
         const Result<QByteArray> pdf = buildPrescriptionPdf(in, clock());
         ASSERT_TRUE(pdf);
         const QString path = dir.filePath(QStringLiteral("rx-%1.pdf").arg(++n));
@@ -404,7 +412,7 @@ TEST(PrescriptionPdfTest, PagesTextFontsEmojiAndTheCodeOfAPrintedPrescription)
                                          QString::number(c.pages), QStringLiteral("-singlefile"), path, prefix});
         const QString decoded =
             run(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), prefix + QStringLiteral(".png")});
-        EXPECT_EQ(decoded.trimmed(), kLink) << n;
+        EXPECT_EQ(decoded.trimmed(), c.link) << n;
 
         // The emoji is drawn in colour inside the navy band; without one the
         // band holds only white and grey.
