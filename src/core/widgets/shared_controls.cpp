@@ -14,6 +14,7 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
 #include <QMouseEvent>
@@ -373,6 +374,13 @@ void Qv2ErrorState::refresh()
     applyTextStyle(title_, qv2Text(this, {.size = 24, .weight = weight::extraBold, .color = p.heading(),
                                           .letterSpacing = -0.4}));
     applyTextStyle(message_, qv2Text(this, {.size = 15, .weight = weight::medium, .color = p.muted(), .height = 1.5}));
+    // Centred in the column, a wrapping label is laid out at a narrow width
+    // of its own and clipped: it keeps one line while that fits, and the
+    // height of its lines at that width.
+    const int oneLine = QFontMetrics(message_->font()).horizontalAdvance(message_->text()) + 1;
+    const int width = std::min(message_->maximumWidth(), oneLine);
+    message_->setMinimumWidth(width);
+    message_->setMinimumHeight(message_->heightForWidth(width));
     const QSizeF row = measureRow(this, {RowPiece::gap(26), RowPiece::text(
         AppLocalizations::of(locale()).errorStateTryAgain(), qv2Text(this, {.size = 14.5, .weight = weight::bold}))});
     retry_->setFixedSize(int(std::ceil(row.width())) + 44, 46);

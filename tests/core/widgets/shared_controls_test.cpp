@@ -4,6 +4,8 @@
 #include "core/widgets/shared_controls.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QTest>
 
@@ -68,6 +70,27 @@ TEST(Qv2ErrorStateTest, RetryRunsTheAction)
     EXPECT_EQ(state.retryButton()->height(), 46);
     QTest::mouseClick(state.retryButton(), Qt::LeftButton, {}, QPoint(10, 10));
     EXPECT_EQ(retries, 1);
+}
+
+TEST(Qv2ErrorStateTest, TheMessageIsNeverClippedInItsColumn)
+{
+    const QString longMessage = QStringLiteral("The service did not answer in time. Check the connection of this "
+                                               "computer and try again in a moment.");
+    for (const QString& message : {QStringLiteral("No internet connection"), longMessage}) {
+        QWidget host;
+        host.resize(900, 700);
+        auto* col = new QVBoxLayout(&host);
+        auto* state = new Qv2ErrorState(false, QStringLiteral("Could not load"), message, [] {}, &host);
+        col->addWidget(state);
+        host.show();
+        QCoreApplication::processEvents();
+        QLabel* label = state->messageLabel();
+        const QFontMetrics fm(label->font());
+        const int lines = fm.horizontalAdvance(message) < label->maximumWidth() ? 1 : 2;
+        EXPECT_GE(label->width(), std::min(label->maximumWidth(), fm.horizontalAdvance(message))) << message.toStdString();
+        EXPECT_GE(label->height(), label->heightForWidth(label->width())) << message.toStdString();
+        EXPECT_GE(label->height(), lines * fm.height()) << message.toStdString();
+    }
 }
 
 TEST(OrvessaLogoTest, InnerScaleWidensTheGreenMargin)

@@ -115,7 +115,6 @@ PaymentsWindowsPage::PaymentsWindowsPage(bool isDark, PaymentsPageDeps deps, QWi
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(scroll_);
-    content->setAutoFillBackground(false);
     auto* contentCol = new QVBoxLayout(content);
     contentCol->setContentsMargins(24, 12, 24, 32);
     column_ = new BodyHolder(content);
@@ -124,6 +123,8 @@ PaymentsWindowsPage::PaymentsWindowsPage(bool isDark, PaymentsPageDeps deps, QWi
     contentCol->addWidget(column_, 0, Qt::AlignHCenter | Qt::AlignTop);
     contentCol->addStretch(1);
     scroll_->setWidget(content);
+    // The page paints the background; setWidget turned the content's own on.
+    content->setAutoFillBackground(false);
     col->addWidget(scroll_, 1);
 
     errorHolder_ = new QWidget(this);
