@@ -20,10 +20,13 @@ qint64 SystemClock::monotonicMs() const
     return timer.elapsed();
 }
 
+// The process-wide sources are never destroyed: the container's singletons
+// are released after the function statics made later than it, and they
+// still cancel their timers and read the time on the way out.
 Clock& SystemClock::instance()
 {
-    static SystemClock clock;
-    return clock;
+    static SystemClock* clock = new SystemClock;
+    return *clock;
 }
 
 namespace {
@@ -89,8 +92,8 @@ void QtTimerSource::cancel(TimerId id)
 
 TimerSource& QtTimerSource::instance()
 {
-    static QtTimerSource source;
-    return source;
+    static QtTimerSource* source = new QtTimerSource;
+    return *source;
 }
 
 double SecureRandom::nextDouble() { return QRandomGenerator::system()->generateDouble(); }
@@ -106,8 +109,8 @@ QByteArray SecureRandom::bytes(int count)
 
 RandomSource& SecureRandom::instance()
 {
-    static SecureRandom random;
-    return random;
+    static SecureRandom* random = new SecureRandom;
+    return *random;
 }
 
 } // namespace orv
