@@ -22,6 +22,7 @@
 #include "features/active_visit/active_visit_injection.h"
 #include "features/clinic_members/clinic_members_registration.h"
 #include "features/clinic_roles/clinic_roles_registration.h"
+#include "features/clinical_settings/clinical_settings_registration.h"
 #include "features/lab_referrals/lab_referrals_registration.h"
 #include "features/medical_reports/medical_reports_registration.h"
 #include "features/medicine/medicine_injection.h"
@@ -94,6 +95,7 @@ void registerServices(ServiceLocator& s)
     registerClinicalServices(s);
     registerPrintServices(s);
     registerClinicRolesServices(s);
+    registerClinicalSettingsServices(s);
     registerClinicMembersServices(s);
     registerReservationServices(s);
     registerQueueServices(s);

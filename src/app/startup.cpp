@@ -22,6 +22,7 @@
 #include "core/theme/theme_cubit.h"
 #include "core/time/clock.h"
 #include "core/util/app_version.h"
+#include "features/clinical_settings/clinical_settings_registration.h"
 #include "features/diagnostics/diagnostics_registration.h"
 #include "features/notifications/presentation/bloc/notifications_bloc.h"
 #include "features/medical_reports/medical_reports_registration.h"
@@ -67,6 +68,7 @@ void showRoot(AppSession& session)
     provideDiagnosticsPage(s);
     provideMedicalReportPages(s);
     provideContactPages(s);
+    provideClinicalSettingsPage(s);
     static NavLogObserver navLog;
     session.router = buildWindowsRouter({[status] { return status->isAuthenticated(); },
                                          status.get(),

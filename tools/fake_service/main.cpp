@@ -1,4 +1,5 @@
 #include "demo_accounts.h"
+#include "fake_clinical_settings.h"
 #include "fake_admin.h"
 #include "fake_bookings.h"
 #include "fake_clinical.h"
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
     // Every clinical route needs a signed-in user's access token.
     orv::fake::FakeClinical clinical(service, &session);
     orv::fake::FakeAdministration administration(service, session);
+    orv::fake::FakeClinicalSettings clinicalSettings(service, session);
     orv::fake::FakeClinicalLists clinicalLists(service, &session);
     orv::fake::FakeBookings bookings;
     orv::fake::FakeReservations reservations(service, bookings, &session);
@@ -74,6 +76,7 @@ int main(int argc, char** argv)
         orv::fake::addDemoPatients(patients);
         orv::fake::addDemoClinicalLists(clinicalLists);
         orv::fake::addDemoAdministration(administration, session);
+        orv::fake::addDemoClinicalSettings(clinicalSettings);
         orv::fake::addDemoBookings(bookings, QDate::currentDate());
         orv::fake::addDemoPrescriptions(prescriptions);
         orv::fake::addDemoMedicines(medicine);

@@ -51,10 +51,15 @@ SettingsWindowsPage::SettingsWindowsPage(SettingsPageDeps deps, QWidget* parent)
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
-    // The fixed header.
-    auto* header = new QWidget(this);
+    // The fixed header, over the column.
+    auto* headerHost = new QWidget(this);
+    auto* headerHostRow = new QHBoxLayout(headerHost);
+    headerHostRow->setContentsMargins(32, 26, 32, 14);
+    auto* header = new QWidget(headerHost);
+    header->setMaximumWidth(kMaxColumnWidth);
+    headerHostRow->addWidget(header, 1);
     auto* headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(32, 26, 32, 14);
+    headerRow->setContentsMargins(0, 0, 0, 0);
     auto* headerTexts = new QVBoxLayout;
     headerTexts->setSpacing(4);
     title_ = new QLabel(header);
@@ -67,7 +72,7 @@ SettingsWindowsPage::SettingsWindowsPage(SettingsPageDeps deps, QWidget* parent)
     auto* help = new HelpSupportIconButton(44, deps_.help, header);
     help->setObjectName(QStringLiteral("settingsHelpButton"));
     headerRow->addWidget(help, 0, Qt::AlignVCenter);
-    outer->addWidget(header);
+    outer->addWidget(headerHost);
 
     // The scrolling column.
     scroll_ = new QScrollArea(this);
