@@ -66,6 +66,26 @@ ResponsiveModal* ResponsiveModal::open(QWidget* context, const Builder& builder,
     return modal;
 }
 
+ResponsiveModal* ResponsiveModal::openFilling(QWidget* context, const Builder& builder)
+{
+    QWidget* window = RootNavigator::windowFor(context);
+    if (!window || !builder)
+        return nullptr;
+    auto* modal = new ResponsiveModal(window, formFor(window->width()), std::nullopt);
+    modal->fills_ = true;
+    modal->content_ = builder(modal->frame_);
+    if (modal->content_) {
+        modal->frame_->layout()->addWidget(modal->content_);
+        // Keys go to the content, Escape included.
+        modal->setFocusProxy(modal->content_);
+    }
+    modal->place();
+    modal->show();
+    modal->raise();
+    modal->setFocus();
+    return modal;
+}
+
 ResponsiveModal* ResponsiveModal::of(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
@@ -100,7 +120,9 @@ void ResponsiveModal::place()
 {
     QWidget* window = parentWidget();
     setGeometry(window->rect());
-    if (form_ == Form::dialog) {
+    if (fills_) {
+        frame_->setGeometry(rect());
+    } else if (form_ == Form::dialog) {
         const QSize hint = frame_->sizeHint().boundedTo(window->size() - QSize(48, 48));
         frame_->setGeometry(QRect(QPoint(), hint).translated((width() - hint.width()) / 2, (height() - hint.height()) / 2));
     } else {
@@ -112,6 +134,8 @@ void ResponsiveModal::place()
 
 void ResponsiveModal::paintEvent(QPaintEvent*)
 {
+    if (fills_)
+        return;
     QPainter p(this);
     p.fillRect(rect(), Qv2Palette::of(this).modalBarrier());
     if (form_ == Form::sheet) {
@@ -126,13 +150,13 @@ void ResponsiveModal::paintEvent(QPaintEvent*)
 
 void ResponsiveModal::mousePressEvent(QMouseEvent* e)
 {
-    if (!frame_->geometry().contains(e->position().toPoint()))
+    if (!fills_ && !frame_->geometry().contains(e->position().toPoint()))
         dismiss();
 }
 
 void ResponsiveModal::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape) {
+    if (e->key() == Qt::Key_Escape && !fills_) {
         dismiss();
         return;
     }

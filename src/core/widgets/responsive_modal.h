@@ -36,6 +36,12 @@ public:
 
     static ResponsiveModal* open(QWidget* context, const Builder& builder,
                                  std::optional<QColor> sheetSurfaceColor = std::nullopt);
+    // Content that fills the window and draws its own barrier: the host
+    // paints nothing, and barrier taps and Escape are left to the content,
+    // which decides when it may close. form() still tells the window's
+    // layout class.
+    static ResponsiveModal* openFilling(QWidget* context, const Builder& builder);
+    bool fills() const { return fills_; }
     ~ResponsiveModal() override;
     // The modal that holds widget, if any.
     static ResponsiveModal* of(const QWidget* widget);
@@ -63,6 +69,7 @@ private:
     void place();
 
     Form form_;
+    bool fills_ = false;
     std::optional<QColor> surface_;
     QWidget* frame_;
     QWidget* content_ = nullptr;

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
 
@@ -78,6 +79,41 @@ TEST_F(ResponsiveModalTest, GivesTheContentsResultOrNoneWhenTheBarrierIsTapped)
     auto orphaned = showResponsiveModal<int>(other, label);
     delete other;
     EXPECT_EQ(test::await(std::move(orphaned)), std::nullopt);
+}
+
+TEST_F(ResponsiveModalTest, FillingContentTakesTheWholeWindowAndDecidesOnTapsAndEscapeItself)
+{
+    // Content that keeps the keys it is given, as a dialog drawing its own barrier does.
+    struct Content final : QWidget {
+        using QWidget::QWidget;
+        int escapes = 0;
+        // Counts Escape and lets it go on to the host, which must not close.
+        void keyPressEvent(QKeyEvent* e) override
+        {
+            if (e->key() == Qt::Key_Escape)
+                ++escapes;
+            e->ignore();
+        }
+    };
+    for (int width : {800, 500}) {
+        window.resize(width, 600);
+        Content* content = nullptr;
+        ResponsiveModal* modal = ResponsiveModal::openFilling(&window, [&](QWidget* host) {
+            content = new Content(host);
+            content->setFocusPolicy(Qt::StrongFocus);
+            return content;
+        });
+        ASSERT_TRUE(modal && content);
+        EXPECT_TRUE(modal->fills());
+        EXPECT_EQ(modal->form(), ResponsiveModal::formFor(width));
+        EXPECT_EQ(content->geometry().size(), window.size()) << width;
+        QTest::mouseClick(modal, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::keyClick(content, Qt::Key_Escape);
+        EXPECT_EQ(ResponsiveModal::current(&window), modal);
+        EXPECT_EQ(modal->focusProxy(), content);
+        EXPECT_EQ(content->escapes, 1);
+        modal->finish();
+    }
 }
 
 TEST_F(ResponsiveModalTest, SheetFrameIsAtMostNinetyPercentHighAndHeaderIsOptional)
