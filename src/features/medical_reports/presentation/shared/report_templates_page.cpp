@@ -47,9 +47,15 @@ protected:
         p.setPen(style_.colorOr(palette().color(QPalette::WindowText)));
         const QFontMetrics fm(font());
         QString flat = text_.simplified();
+        // Each text in its own direction (an English title in Arabic keeps
+        // its full stop at its end), placed at the widget's start side.
+        const bool rtlText = flat.isRightToLeft();
+        const int flags = int(Qt::AlignAbsolute | Qt::AlignVCenter) |
+                          (layoutDirection() == Qt::RightToLeft ? int(Qt::AlignRight) : int(Qt::AlignLeft)) |
+                          (rtlText ? int(Qt::TextForceRightToLeft) : int(Qt::TextForceLeftToRight));
         QTextLayout layout(flat, font());
         QTextOption option;
-        option.setTextDirection(layoutDirection());
+        option.setTextDirection(rtlText ? Qt::RightToLeft : Qt::LeftToRight);
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(option);
         layout.beginLayout();
@@ -63,11 +69,10 @@ protected:
             const int start = line.textStart();
             if (last && start + line.textLength() < flat.size()) {
                 const QString rest = fm.elidedText(flat.mid(start), Qt::ElideRight, width());
-                p.drawText(QRect(0, y, width(), fm.lineSpacing()), int(Qt::AlignLeading | Qt::AlignVCenter), rest);
+                p.drawText(QRect(0, y, width(), fm.lineSpacing()), flags, rest);
                 break;
             }
-            p.drawText(QRect(0, y, width(), fm.lineSpacing()), int(Qt::AlignLeading | Qt::AlignVCenter),
-                       flat.mid(start, line.textLength()).trimmed());
+            p.drawText(QRect(0, y, width(), fm.lineSpacing()), flags, flat.mid(start, line.textLength()).trimmed());
             y += fm.lineSpacing();
         }
         layout.endLayout();
@@ -189,6 +194,30 @@ protected:
     }
 };
 
+// Paints the page's background under the scrolled content.
+class PageSurface : public QWidget {
+public:
+    explicit PageSurface(QWidget* parent) : QWidget(parent) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qv2Palette::of(this).mainBg());
+    }
+};
+
+// Takes the width it is given up to the page's maximum.
+class Column : public QWidget {
+public:
+    explicit Column(QWidget* parent) : QWidget(parent)
+    {
+        setMaximumWidth(ReportTemplatesPage::kMaxWidth);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    QSize sizeHint() const override { return {ReportTemplatesPage::kMaxWidth, QWidget::sizeHint().height()}; }
+};
+
 QCoro::Task<> deleteAfterConfirm(QPointer<ReportTemplatesPage> page, qint64 id)
 {
     const std::optional<bool> answer = co_await showTemplateDeleteConfirm(page);
@@ -205,11 +234,8 @@ ReportTemplatesPage::ReportTemplatesPage(std::shared_ptr<TemplateCubit> cubit, Q
     setObjectName(QStringLiteral("ReportTemplatesPage"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 20, 24, 0);
-    auto* column = new QWidget(this);
-    column->setMaximumWidth(kMaxWidth);
+    auto* column = new Column(this);
     outer->addWidget(column, 1, Qt::AlignHCenter);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    column->setMinimumWidth(qMin(kMaxWidth, 320));
     auto* col = new QVBoxLayout(column);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(16);
@@ -310,8 +336,7 @@ QWidget* ReportTemplatesPage::buildContent(const TemplateState& s)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
+    auto* content = new PageSurface(scroll);
     auto* col = new QVBoxLayout(content);
     col->setContentsMargins(0, 0, 0, 24);
     col->setSpacing(12);

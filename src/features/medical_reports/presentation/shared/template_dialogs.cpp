@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
 
 namespace orv {
 
@@ -150,6 +152,9 @@ void TemplateDialogField::restyle()
             .arg(kind, css(pal.mainBg()), css(pal.text()), css(error_ ? pal.pillRed().fg : pal.border()),
                  css(error_ ? pal.pillRed().fg : QColor::fromRgba(brand::primary))));
     if (lines_) {
+        QTextOption option = lines_->document()->defaultTextOption();
+        option.setTextDirection(layoutDirection());
+        lines_->document()->setDefaultTextOption(option);
         const int line = QFontMetrics(field->font()).lineSpacing();
         const int chrome = 2 * 8 + 2 * 2 + 8;
         lines_->setMinimumHeight(6 * line + chrome);
@@ -160,7 +165,8 @@ void TemplateDialogField::restyle()
 void TemplateDialogField::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::LocaleChange)
+    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::LocaleChange ||
+        e->type() == QEvent::LayoutDirectionChange)
         restyle();
 }
 
@@ -407,6 +413,30 @@ void TemplateFromSampleDialog::refresh()
     refreshCommon(l10n.templateFromSampleSubmit());
 }
 
+// ---- TemplateDangerButton
+
+TemplateDangerButton::TemplateDangerButton(std::function<void()> onTap, QWidget* parent) : Qv2Hover(parent)
+{
+    setOnTap(std::move(onTap));
+    setTapCursor(Qt::PointingHandCursor);
+}
+
+void TemplateDangerButton::setLabel(QString label)
+{
+    label_ = std::move(label);
+    update();
+}
+
+void TemplateDangerButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const Qv2Palette pal = Qv2Palette::of(this);
+    const QColor fill = pal.pillRed().fg;
+    paintBox(p, QRectF(rect()), 10, hovered() ? fill.darker(110) : fill);
+    paintRow(p, this, QRectF(rect()),
+             {RowPiece::text(label_, qv2Text(this, {.size = 14, .weight = weight::bold, .color = QColor(Qt::white)}))});
+}
+
 // ---- TemplateDeleteConfirm
 
 TemplateDeleteConfirm::TemplateDeleteConfirm(QWidget* parent) : QWidget(parent)
@@ -436,11 +466,11 @@ TemplateDeleteConfirm::TemplateDeleteConfirm(QWidget* parent) : QWidget(parent)
         if (ResponsiveModal* modal = ResponsiveModal::of(this))
             modal->finish(false);
     }, this);
-    delete_ = new Qv2RowButton(QString(), std::nullopt, Qv2SecondaryKind::danger, [this] {
+    delete_ = new TemplateDangerButton([this] {
         if (ResponsiveModal* modal = ResponsiveModal::of(this))
             modal->finish(true);
     }, this);
-    for (Qv2RowButton* b : {cancel_, delete_}) {
+    for (QWidget* b : {static_cast<QWidget*>(cancel_), static_cast<QWidget*>(delete_)}) {
         b->setFixedHeight(kButtonHeight);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->addWidget(b, 1);

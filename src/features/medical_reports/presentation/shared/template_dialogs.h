@@ -2,10 +2,13 @@
 #include "features/medical_reports/domain/entities/medical_report.h"
 #include "features/medical_reports/presentation/bloc/template_state.h"
 
+#include "core/widgets/qv2_widgets/qv2_hover.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -138,12 +141,27 @@ private:
     QLabel* progressText_;
 };
 
+// Filled with the red pill's foreground, a white bold label; always active.
+class TemplateDangerButton final : public Qv2Hover {
+    Q_OBJECT
+public:
+    TemplateDangerButton(std::function<void()> onTap, QWidget* parent = nullptr);
+    void setLabel(QString label);
+    QString label() const { return label_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString label_;
+};
+
 class TemplateDeleteConfirm final : public QWidget {
     Q_OBJECT
 public:
     explicit TemplateDeleteConfirm(QWidget* parent = nullptr);
     Qv2RowButton* cancelButton() const { return cancel_; }
-    Qv2RowButton* deleteButton() const { return delete_; }
+    TemplateDangerButton* deleteButton() const { return delete_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -155,7 +173,7 @@ private:
     QLabel* heading_;
     QLabel* text_;
     Qv2RowButton* cancel_;
-    Qv2RowButton* delete_;
+    TemplateDangerButton* delete_;
 };
 
 } // namespace orv
