@@ -38,7 +38,9 @@ struct HeldAwaiter {
 template <typename T>
 QCoro::Task<Result<T>> waitFor(std::shared_ptr<Held<T>> held)
 {
-    Result<T> r = co_await HeldAwaiter<T>{held};
+    // Named, not a temporary inside co_await (GCC 12).
+    HeldAwaiter<T> awaiter{held};
+    Result<T> r = co_await awaiter;
     co_return r;
 }
 

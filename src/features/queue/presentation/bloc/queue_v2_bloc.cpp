@@ -356,15 +356,17 @@ void QueueV2Bloc::onPatientInfoPatched(const QueueV2PatientInfoPatched& e, Emitt
 QCoro::Task<> QueueV2Bloc::onPay(QueueV2PayRequested e, Emitter emit)
 {
     auto pay = pay_;
-    co_await runMoney(e.entryId, ErrorField::pay,
-                      [pay, e] { return pay->call(e.entryId, e.amount, e.description, e.method); }, emit);
+    // Named, not a temporary inside co_await (GCC 12).
+    const EntryRequest request = [pay, e] { return pay->call(e.entryId, e.amount, e.description, e.method); };
+    co_await runMoney(e.entryId, ErrorField::pay, request, emit);
 }
 
 QCoro::Task<> QueueV2Bloc::onRefund(QueueV2RefundRequested e, Emitter emit)
 {
     auto refund = refund_;
-    co_await runMoney(e.entryId, ErrorField::refund,
-                      [refund, e] { return refund->call(e.entryId, e.amount, e.description, e.method); }, emit);
+    // Named, not a temporary inside co_await (GCC 12).
+    const EntryRequest request = [refund, e] { return refund->call(e.entryId, e.amount, e.description, e.method); };
+    co_await runMoney(e.entryId, ErrorField::refund, request, emit);
 }
 
 QCoro::Task<> QueueV2Bloc::runMoney(qint64 entryId, ErrorField field, EntryRequest request, Emitter emit)
@@ -762,8 +764,8 @@ QCoro::Task<> QueueV2Bloc::arriveWalkIn(QueueEntry entry, QueueV2NewPatientSubmi
         co_await arriveWalkInWithPatient(entry.id, *entry.patientId, emit);
         co_return;
     }
-    const Result<qint64> patient =
-        co_await patientFor(entry.id, std::nullopt, e.fullName, e.gender.value_or(QString()), e.phone);
+    const QString gender = e.gender.value_or(QString());
+    const Result<qint64> patient = co_await patientFor(entry.id, std::nullopt, e.fullName, gender, e.phone);
     if (emit.isDone())
         co_return;
     if (!loaded() || !patient) {
@@ -848,7 +850,9 @@ QCoro::Task<std::optional<qint64>> awaitArrivedPatient(QueueV2Bloc* bloc, qint64
     limit.start(std::chrono::seconds(30), [once] { once->fire(); });
     if (bloc->isClosed())
         once->fire();
-    co_await OnceAwaiter{once};
+    // Named, not a temporary inside co_await (GCC 12).
+    OnceAwaiter resumed{once};
+    co_await resumed;
     QObject::disconnect(&context, nullptr, nullptr, nullptr);
     limit.stop();
     if (!*taken && guard) {
