@@ -106,4 +106,8 @@ private:
     qint64 nextFileId_ = 801;
 };
 
+// A shared catalogue of twenty tests and two labs with menus in demo clinic
+// 11; the other demo clinics have no labs.
+void addDemoLabs(FakeLabs& labs);
+
 } // namespace orv::fake

@@ -81,6 +81,7 @@ int main(int argc, char** argv)
         orv::fake::addDemoPrescriptions(prescriptions);
         orv::fake::addDemoMedicines(medicine);
         orv::fake::addDemoMedicalReports(medicalReports);
+        orv::fake::addDemoLabs(labs);
         orv::fake::addDemoConversations(conversations);
         orv::fake::addDemoNotifications(notifications);
         orv::fake::addDemoQueue(bookings, QDate::currentDate());

@@ -323,3 +323,29 @@ TEST_F(LabReferralServiceTest, AResultFileLinkIsServedButNeverLogged)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LabReferralServiceTest, DemoLabsBelongToOneDemoClinic)
+{
+    addDemoLabs(labs);
+    const auto own = test::await(repository->getLabs());
+    ASSERT_TRUE(own);
+    QStringList names;
+    for (const Lab& lab : *own)
+        names << lab.name;
+    EXPECT_TRUE(names.contains(u"Al-Noor Laboratories"_s)) << names.join(u", ").toStdString();
+    const auto menu = test::await(repository->getLabTests(own->last().id));
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->size(), 4);
+    const auto found = test::await(repository->searchTests(u"vitamin"_s));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->size(), 3) << "the fixture's Vitamin D and the demo's two";
+
+    ASSERT_TRUE(preferences->saveClinic(ClinicSelection{.id = 21}));
+    const auto none = test::await(repository->getLabs());
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->isEmpty());
+}
+
+} // namespace
