@@ -9,6 +9,7 @@
 
 #include "core/theme/app_theme.h"
 #include "support/virtual_time.h"
+#include "bench_support/figures.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -50,15 +51,7 @@ public:
     }
 };
 
-struct Figures {
-    std::vector<double> ms;
-    double median()
-    {
-        std::sort(ms.begin(), ms.end());
-        return ms.empty() ? 0 : ms[ms.size() / 2];
-    }
-    double worst() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-};
+using bench::Figures;
 
 // Counts the paints of the dropdown's card, so a step is timed only when it painted.
 class PaintCounter final : public QObject {

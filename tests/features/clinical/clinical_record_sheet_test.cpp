@@ -2,6 +2,7 @@
 // stages and step it opens on, what Save records and in which order, what a
 // failure or a closed sheet leaves, live updates, both forms and Arabic.
 #include "clinical_looks.h"
+#include "clinical_typing.h"
 
 #include "clinical_data/errors.h"
 #include "core/theme/motion.h"
@@ -137,26 +138,11 @@ protected:
 
     static ClinicalComponentField* field(ClinicalRecordSheetBody* sheet, const char* id)
     {
-        for (auto* f : sheet->fields()) {
-            if (f->component().componentId == QLatin1String(id))
-                return f;
-        }
-        return nullptr;
+        return test::fieldOf(sheet->fields(), id);
     }
     static void type(ClinicalRecordSheetBody* sheet, const char* id, const QString& text)
     {
-        auto* f = field(sheet, id);
-        ASSERT_NE(f, nullptr) << id;
-        auto* box = f->findChild<ClinicalInputBox*>();
-        ASSERT_NE(box, nullptr) << id;
-        box->edit()->setFocus();
-        box->edit()->selectAll();
-        QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-        QApplication::sendEvent(box->edit(), &erase);
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(box->edit(), &press);
-        }
+        test::retype(field(sheet, id), text);
     }
     static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
     QString toast() const { return AppSnackbar::current() ? AppSnackbar::current()->message() : QString(); }

@@ -32,14 +32,9 @@ namespace orv {
 
 namespace {
 
-constexpr int kStepWidth = 104;
-constexpr int kCircle = 26;
-
 QColor primary() { return QColor::fromRgba(brand::primary); }
 
 const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
-
-QString digits(qint64 n, const QLocale& locale) { return NumLocalization::toLocalized(n, locale); }
 
 // The slide of a new step: its block fades in while it moves in from 5 %
 // of its width. The layout sizes the block; the animation only offsets it.
@@ -127,116 +122,6 @@ QCoro::Task<> ClinicalRecordSheet::show(QWidget* context, Options options)
         return body;
     };
     (void)co_await showResponsiveModal<bool>(context, builder);
-}
-
-// ---- ClinicalStepRail
-
-ClinicalStepRail::ClinicalStepRail(std::function<void(int)> onStep, QWidget* parent)
-    : QWidget(parent), onStep_(std::move(onStep))
-{
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->viewport()->setAutoFillBackground(false);
-    strip_ = new Qv2HoverBox([this](QPainter& p, const QRect&, bool, bool) {
-        // The track: from each circle's centre to the next one's.
-        const Qv2Palette pal = Qv2Palette::of(this);
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        for (int i = 0; i + 1 < stages_.size(); ++i) {
-            const double a = kStepWidth * (i + 0.5), b = kStepWidth * (i + 1.5);
-            const double x0 = rtl ? strip_->width() - b : a;
-            p.fillRect(QRectF(x0, 8 + kCircle / 2.0 - 1, kStepWidth, 2), stages_[i].satisfied ? primary() : pal.divider());
-        }
-    }, scroll_);
-    strip_->setAutoFillBackground(false);
-    scroll_->setWidget(strip_);
-    layout->addWidget(scroll_);
-    setFixedHeight(8 + kCircle + 6 + 36);
-}
-
-QWidget* ClinicalStepRail::stepAt(int i) const { return i >= 0 && i < steps_.size() ? steps_[i] : nullptr; }
-
-void ClinicalStepRail::setSteps(QList<clinical::StageView> stages, int current, bool animate)
-{
-    stages_ = std::move(stages);
-    current_ = current;
-    for (QWidget* s : steps_)
-        discardWidget(s);
-    steps_.clear();
-    auto* row = strip_->layout() ? static_cast<QHBoxLayout*>(strip_->layout()) : new QHBoxLayout(strip_);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    for (int i = 0; i < stages_.size(); ++i) {
-        const clinical::StageView stage = stages_[i];
-        auto* step = new Qv2HoverBox([this, i, stage](QPainter& p, const QRect& r, bool, bool) {
-            const Qv2Palette pal = Qv2Palette::of(this);
-            const bool isCurrent = i == current_;
-            const QRectF circle(r.center().x() - kCircle / 2.0, 8, kCircle, kCircle);
-            QColor fill = pal.sheet(), ring = pal.btnGhostBorder(), ink = pal.muted();
-            if (isCurrent) {
-                fill = ring = primary();
-                ink = Qt::white;
-            } else if (stage.satisfied) {
-                ring = ink = primary();
-            }
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(QPen(ring, 1.5));
-            p.setBrush(fill);
-            p.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
-            if (!isCurrent && stage.satisfied) {
-                paintIcon(p, icons::check(), circle.adjusted(6, 6, -6, -6), ink);
-            } else {
-                const TextStyle number = qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = ink});
-                paintRow(p, this, circle, {RowPiece::text(digits(i + 1, locale()), number)});
-            }
-            const TextStyle label = isCurrent
-                ? qv2Text(this, {.size = 11.5, .weight = weight::extraBold, .color = pal.heading()})
-                : qv2Text(this, {.size = 11.5, .weight = weight::semibold, .color = pal.mutedLight()});
-            p.setFont(label.font(font()));
-            p.setPen(*label.color);
-            const QRectF box(r.left() + 4, circle.bottom() + 6, r.width() - 8, r.height() - circle.bottom() - 6);
-            const QString text = clinicalLabel(locale(), stage.labelAr, stage.labelEn);
-            // Two lines at most, the second cut with an ellipsis.
-            const QFontMetricsF m(p.font());
-            QString shown = text;
-            if (m.boundingRect(box, Qt::TextWordWrap | Qt::AlignHCenter, text).height() > m.lineSpacing() * 2 + 1)
-                shown = m.elidedText(text, Qt::ElideRight, box.width() * 2 - m.averageCharWidth() * 2);
-            p.drawText(box, Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop, shown);
-        }, strip_);
-        step->setFixedSize(kStepWidth, height());
-        step->setOnTap([this, i] { onStep_(i); });
-        step->setObjectName(QStringLiteral("step-") + QString::number(i));
-        row->addWidget(step);
-        steps_ << step;
-    }
-    strip_->setFixedSize(kStepWidth * int(stages_.size()), height());
-    strip_->update();
-    if (!animate)
-        return;
-    // After the frame, so the strip has its width.
-    QTimer::singleShot(0, this, [this] {
-        QScrollBar* bar = scroll_->horizontalScrollBar();
-        const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const int centre = kStepWidth * current_ + kStepWidth / 2;
-        int target = centre - scroll_->viewport()->width() / 2;
-        if (rtl)
-            target = strip_->width() - centre - scroll_->viewport()->width() / 2;
-        target = std::clamp(target, bar->minimum(), bar->maximum());
-        if (!Motion::enabled()) {
-            bar->setValue(target);
-            return;
-        }
-        auto* anim = new QVariantAnimation(this);
-        anim->setStartValue(bar->value());
-        anim->setEndValue(target);
-        anim->setDuration(260);
-        anim->setEasingCurve(QEasingCurve::OutCubic);
-        connect(anim, &QVariantAnimation::valueChanged, bar, [bar](const QVariant& v) { bar->setValue(v.toInt()); });
-        anim->start(QAbstractAnimation::DeleteWhenStopped);
-    });
 }
 
 // ---- ClinicalRecordSheetBody
@@ -388,29 +273,15 @@ QWidget* ClinicalRecordSheetBody::stageBlock(const clinical::StageView& stage, Q
     label->setObjectName(QStringLiteral("stageLabel"));
     head->addWidget(label, 1);
     column->addLayout(head);
-    for (const auto& group : stage.renderGroups()) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(12);
-        for (const auto& component : group) {
-            const QString id = component.componentId;
-            auto* field = new ClinicalComponentField(
-                component, drafts_->draft(id), drafts_->isEditing(id), drafts_->error(id),
-                [this, id](const std::optional<Json>& v) { onChanged(id, v); },
-                [this, id] {
-                    drafts_->edit(id);
-                    refreshFields();
-                },
-                block);
-            fields_ << field;
-            row->addWidget(field, 1, Qt::AlignTop);
-        }
-        column->addLayout(row);
-    }
+    const ClinicalFieldCallbacks callbacks{[this](const QString& id, const std::optional<Json>& v) { onChanged(id, v); },
+                                           [this](const QString& id) {
+                                               drafts_->edit(id);
+                                               refreshFields();
+                                           }};
+    for (auto* field : addStageGroups(column, stage, *drafts_, callbacks, block))
+        fields_ << field;
     if (stage.unsupportedCount > 0) {
-        QString line = texts(this).clinicalRecordNeedsNewer(stage.unsupportedCount);
-        if (locale().language() == QLocale::Arabic)
-            line = arabicizeDigits(line);
-        auto* more = styledLabel(line, qv2Text(block, {.size = 12, .weight = weight::medium,
+        auto* more = styledLabel(clinicalNeedsNewerText(locale(), stage.unsupportedCount), qv2Text(block, {.size = 12, .weight = weight::medium,
                                                        .color = Qv2Palette::of(this).muted()}), block);
         more->setWordWrap(true);
         column->addWidget(more);
@@ -434,7 +305,7 @@ void ClinicalRecordSheetBody::rebuildStages()
         for (const auto& stage : stages)
             column->addWidget(stageBlock(stage, stagesArea_));
     } else {
-        rail_ = new ClinicalStepRail([this](int i) { goToStep(i); }, stagesArea_);
+        rail_ = new ClinicalStepRail({}, [this](int i) { goToStep(i); }, stagesArea_);
         rail_->setSteps(stages, step_, false);
         column->addWidget(rail_);
         auto* host = new SlideHost(stagesArea_);
@@ -513,15 +384,7 @@ void ClinicalRecordSheetBody::refreshControls()
     spinner_->move((save_->width() - 18) / 2, (save_->height() - 18) / 2);
     spinner_->setVisible(saving_);
     save_->update();
-    if (back_) {
-        back_->setOnTap(step_ > 0 ? std::function<void()>([this] { goToStep(step_ - 1); }) : std::function<void()>());
-        back_->update();
-    }
-    if (next_) {
-        const bool more = step_ < int(drafts_->stages().size()) - 1;
-        next_->setOnTap(more ? std::function<void()>([this] { goToStep(step_ + 1); }) : std::function<void()>());
-        next_->update();
-    }
+    setStepTaps(back_, next_, step_, int(drafts_->stages().size()), [this](int i) { goToStep(i); });
 }
 
 void ClinicalRecordSheetBody::save()

@@ -2,6 +2,7 @@
 #include "core/async/stream.h"
 #include "core/clinical/resolve/view_types.h"
 #include "features/clinical/presentation/shared/clinical_draft_set.h"
+#include "features/clinical/presentation/shared/clinical_stage_parts.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -45,7 +46,6 @@ public:
     static QCoro::Task<> show(QWidget* context, Options options);
 };
 
-class ClinicalStepRail;
 
 // The body of the sheet: a dialog's card from 600 wide, the content of a
 // bottom sheet (with its drag handle) below.
@@ -117,28 +117,6 @@ private:
     Qv2Hover* save_;
     Qv2Spinner* spinner_;
     QList<QPointer<ClinicalComponentField>> fields_;
-};
-
-// The numbered steps over the stages: one 104 px step each, scrolled so the
-// current step is centred after a change.
-class ClinicalStepRail : public QWidget {
-    Q_OBJECT
-public:
-    ClinicalStepRail(std::function<void(int)> onStep, QWidget* parent = nullptr);
-
-    void setSteps(QList<clinical::StageView> stages, int current, bool animate);
-    int current() const { return current_; }
-    // Step i's clickable area.
-    QWidget* stepAt(int i) const;
-    QScrollArea* scroller() const { return scroll_; }
-
-private:
-    std::function<void(int)> onStep_;
-    QScrollArea* scroll_;
-    QWidget* strip_;
-    QList<clinical::StageView> stages_;
-    QList<QWidget*> steps_;
-    int current_ = 0;
 };
 
 } // namespace orv

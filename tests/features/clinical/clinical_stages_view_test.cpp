@@ -1,0 +1,302 @@
+// The Clinical tab's stages view offscreen: empty states, the three width
+// classes, the rails following the reading position, folded cards on Save,
+// the dock count and the visit's draft slot, the mend, and Arabic.
+#include "clinical_looks.h"
+#include "clinical_typing.h"
+
+#include "core/theme/motion.h"
+#include "core/widgets/app_snackbar.h"
+#include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "core/widgets/visit_draft_registry.h"
+#include "features/clinical/presentation/clinical_tab/clinical_stages_view.h"
+#include "features/clinical/presentation/shared/clinical_component_field.h"
+#include "features/clinical/presentation/shared/clinical_input_box.h"
+#include "features/clinical/presentation/shared/clinical_stage_parts.h"
+#include "support/fake_clinical_data.h"
+#include "support/virtual_time.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+using clinical::StageView;
+using Arrangement = ClinicalStagesView::Arrangement;
+
+StageView stage(const char* key, QStringList ids, bool satisfied = false)
+{
+    QList<clinical::ComponentView> components;
+    for (const auto& id : ids)
+        components << test::componentView(id);
+    StageView s = test::stageView(QString::fromLatin1(key), components);
+    s.satisfied = satisfied;
+    s.labelEn = QString::fromLatin1(key).replace(u'_', u' ');
+    s.labelAr = QStringLiteral("مرحلة ") + s.labelEn;
+    return s;
+}
+
+QList<StageView> stages()
+{
+    return {stage("check_in", {QStringLiteral("dob_estimated_v1")}, true),
+            stage("complaint", {QStringLiteral("presenting_complaint_v1")}),
+            stage("examination", {QStringLiteral("weight_v1"), QStringLiteral("height_v1"), QStringLiteral("systolic_bp_v1"),
+                                  QStringLiteral("diastolic_bp_v1"), QStringLiteral("heart_rate_v1"),
+                                  QStringLiteral("temperature_v1")}),
+            stage("history", {QStringLiteral("allergies_v1"), QStringLiteral("chronic_diseases_v1")})};
+}
+
+class StagesViewTest : public ::testing::Test {
+protected:
+    void SetUp() override { Motion::setEnabled(false); }
+    void TearDown() override
+    {
+        Motion::setEnabled(true);
+        if (auto* card = AppSnackbar::current())
+            delete card;
+        window.reset();
+    }
+
+    ClinicalStagesView* open(QList<StageView> given, int width = 800, int height = 700)
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(width, height);
+        new VisitDraftScope(&registry, window.get());
+        ClinicalStagesView::Options o;
+        o.stages = std::move(given);
+        o.stagesStream = feed.stream();
+        o.sending = sending.stream();
+        o.clock = &time;
+        o.record = [this](QString id, int, Json value) -> QCoro::Task<> {
+            records << id + u' ' + QString::fromStdString(value.dump());
+            if (!throws.isEmpty()) {
+                if (auto e = throws.takeFirst())
+                    std::rethrow_exception(e);
+            }
+            co_return;
+        };
+        view = new ClinicalStagesView(std::move(o), window.get());
+        view->setGeometry(0, 0, width, height);
+        window->show();
+        QApplication::processEvents();
+        return view;
+    }
+    void resize(int width)
+    {
+        window->resize(width, 700);
+        view->setGeometry(0, 0, width, 700);
+        QApplication::processEvents();
+    }
+    ClinicalComponentField* field(const char* id) const
+    {
+        QList<ClinicalComponentField*> all;
+        for (auto* c : view->cards())
+            all << c->fields();
+        return test::fieldOf(all, id);
+    }
+    void type(const char* id, const QString& text) { test::retype(field(id), text); }
+    static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
+    QString toast() const { return AppSnackbar::current() ? AppSnackbar::current()->message() : QString(); }
+
+    test::VirtualTime time{QDateTime(QDate(2026, 6, 1), QTime(9, 0), Qt::UTC)};
+    StreamController<QList<StageView>> feed;
+    StreamController<bool> sending;
+    VisitDraftRegistry registry;
+    QStringList records;
+    QList<std::exception_ptr> throws;
+    std::unique_ptr<QWidget> window;
+    ClinicalStagesView* view = nullptr;
+};
+
+TEST_F(StagesViewTest, EmptyStatesTellWhetherTheClinicCollectsAnything)
+{
+    QList<StageView> readOnly = stages();
+    for (auto& s : readOnly)
+        s.writable = false;
+    const struct {
+        QList<StageView> given;
+        const char* text;
+    } cases[] = {{{}, "This clinic doesn't collect anything here yet."}, {readOnly, "Nothing here is yours to record."}};
+    for (const auto& c : cases) {
+        open(c.given);
+        ASSERT_NE(view->emptyState(), nullptr);
+        QStringList texts;
+        for (auto* l : view->emptyState()->findChildren<QLabel*>())
+            texts << l->text();
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(c.text))) << c.text;
+        EXPECT_EQ(view->dock(), nullptr);
+    }
+}
+
+TEST_F(StagesViewTest, TheArrangementAndDockFollowTheWidth)
+{
+    const struct {
+        int width;
+        Arrangement arrangement;
+        bool dockWide;
+        bool nav;
+    } cases[] = {{529, Arrangement::steps, false, true},
+                 {530, Arrangement::list, false, false},
+                 {719, Arrangement::list, false, false},
+                 {720, Arrangement::list, true, false}};
+    open(stages(), 800);
+    type("weight_v1", QStringLiteral("70"));
+    for (const auto& c : cases) {
+        resize(c.width);
+        EXPECT_EQ(view->arrangement(), c.arrangement) << c.width;
+        EXPECT_EQ(view->dockWide(), c.dockWide) << c.width;
+        EXPECT_EQ(view->backButton() != nullptr, c.nav) << c.width;
+        EXPECT_EQ(view->verticalRail() != nullptr, c.arrangement == Arrangement::list) << c.width;
+        EXPECT_EQ(view->horizontalRail() != nullptr, c.arrangement == Arrangement::steps) << c.width;
+        // Drafts and the current stage survive every change of arrangement.
+        EXPECT_EQ(view->drafts().draftIds(), QStringList{QStringLiteral("weight_v1")}) << c.width;
+        EXPECT_EQ(view->current(), 1) << c.width;
+    }
+    // One stage: no rail and no Back/Next at any width.
+    open({stage("check_in", {QStringLiteral("dob_estimated_v1")})}, 500);
+    EXPECT_EQ(view->horizontalRail(), nullptr);
+    EXPECT_EQ(view->backButton(), nullptr);
+}
+
+TEST_F(StagesViewTest, TheRailFollowsTheReadingPositionAndAChoiceScrollsAndOpens)
+{
+    open(stages(), 800, 320);
+    ASSERT_EQ(view->arrangement(), Arrangement::list);
+    EXPECT_EQ(view->current(), 1) << "the first stage still lacking data";
+    // Fold the last card, then choose it on the rail: it opens and comes near the top.
+    auto* history = view->cards().last();
+    click(history->header());
+    EXPECT_TRUE(history->folded());
+    click(view->verticalRail()->rowAt(3));
+    QApplication::processEvents();
+    EXPECT_FALSE(history->folded());
+    EXPECT_EQ(view->current(), 3);
+    // Scrolling back to the top makes the first card current.
+    view->scroller()->verticalScrollBar()->setValue(0);
+    QApplication::processEvents();
+    EXPECT_EQ(view->current(), 0);
+    view->scroller()->verticalScrollBar()->setValue(view->cards()[2]->y() - 10);
+    QApplication::processEvents();
+    EXPECT_EQ(view->current(), 2);
+}
+
+TEST_F(StagesViewTest, SaveOpensFoldedCardsWithErrorsThenCountsDownToNothing)
+{
+    open(stages(), 800);
+    type("weight_v1", QStringLiteral("900"));
+    type("presenting_complaint_v1", QStringLiteral("Cough"));
+    EXPECT_EQ(view->dockCount()->text(), QStringLiteral("2 values to save"));
+    EXPECT_TRUE(registry.isDirty(VisitDraftSlot::clinical));
+    auto* exam = view->cards()[2];
+    click(exam->header());
+    ASSERT_TRUE(exam->folded());
+
+    click(view->saveButton());
+    EXPECT_TRUE(records.isEmpty());
+    EXPECT_FALSE(exam->folded()) << "a folded card holding an invalid value opens";
+    EXPECT_EQ(view->current(), 2);
+
+    type("weight_v1", QStringLiteral("70"));
+    click(view->saveButton());
+    QApplication::processEvents();
+    EXPECT_EQ(records.size(), 2);
+    EXPECT_EQ(view->dockCount()->text(), QStringLiteral("Nothing to save"));
+    EXPECT_FALSE(registry.isDirty(VisitDraftSlot::clinical));
+    EXPECT_EQ(toast(), QStringLiteral("Clinical data saved"));
+    EXPECT_EQ(view->current(), 2) << "the view stays on its stage";
+}
+
+TEST_F(StagesViewTest, AFailedRecordKeepsTheRestAndValuesOfHiddenFieldsAreNeverCalledSaved)
+{
+    open(stages(), 800);
+    type("weight_v1", QStringLiteral("70"));
+    type("height_v1", QStringLiteral("170"));
+    throws = {nullptr, std::make_exception_ptr(std::runtime_error("storage full"))};
+    click(view->saveButton());
+    QApplication::processEvents();
+    EXPECT_EQ(toast(), QStringLiteral("Couldn't save on this device. Try again."));
+    EXPECT_EQ(view->drafts().draftIds(), QStringList{QStringLiteral("height_v1")});
+    EXPECT_TRUE(registry.isDirty(VisitDraftSlot::clinical));
+
+    // Before: a draft of a field no longer shown stayed counted and Save
+    // still said "Clinical data saved".
+    type("presenting_complaint_v1", QStringLiteral("Cough"));
+    QList<StageView> update = stages();
+    update[2].writable = false;
+    feed.add(update);
+    QApplication::processEvents();
+    click(view->saveButton());
+    QApplication::processEvents();
+    EXPECT_EQ(records.last(), QStringLiteral("presenting_complaint_v1 {\"text\":\"Cough\"}"));
+    EXPECT_TRUE(view->drafts().isEmpty());
+    EXPECT_EQ(view->dockCount()->text(), QStringLiteral("Nothing to save"));
+    EXPECT_EQ(toast(), QStringLiteral("Some values weren't saved: their fields are no longer available to you."));
+    EXPECT_FALSE(registry.isDirty(VisitDraftSlot::clinical));
+}
+
+TEST_F(StagesViewTest, ArabicCountsAndChevronsAndTheSlotClearsWhenTheViewGoes)
+{
+    auto* v = open(stages(), 500);
+    v->setLocale(QLocale(QLocale::Arabic));
+    v->setLayoutDirection(Qt::RightToLeft);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    v->goTo(2);
+    type("weight_v1", QStringLiteral("70"));
+    type("height_v1", QStringLiteral("170"));
+    EXPECT_EQ(view->dockCount()->text(), QStringLiteral("قيمتان للحفظ"));
+    type("heart_rate_v1", QStringLiteral("80"));
+    EXPECT_EQ(view->dockCount()->text(), QStringLiteral("٣ قيم للحفظ"));
+    EXPECT_EQ(view->backButton()->toolTip(), QStringLiteral("رجوع"));
+    ASSERT_EQ(view->cards().size(), 1) << "one card in the steps arrangement";
+    EXPECT_EQ(view->cards().first()->chipText(), QStringLiteral("٦ مطلوبة"));
+    EXPECT_TRUE(registry.isDirty(VisitDraftSlot::clinical));
+    delete view;
+    EXPECT_FALSE(registry.isDirty(VisitDraftSlot::clinical));
+}
+
+TEST_F(StagesViewTest, TheViewInFourLooksAndTwoWidths)
+{
+    for (const auto& look : test::looks) {
+        for (const int width : {880, 480}) {
+            AppTheme::apply(AppTheme::of(look.dark, look.locale()), qApp);
+            window = std::make_unique<QWidget>();
+            window->setLocale(look.locale());
+            window->setLayoutDirection(look.arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            window->resize(width, 760);
+            ClinicalStagesView::Options o;
+            o.stages = stages();
+            o.stages[3].unsupportedCount = 3;
+            o.stagesStream = feed.stream();
+            o.sending = sending.stream();
+            o.clock = &time;
+            o.appOutdated = true;
+            o.record = [](QString, int, Json) -> QCoro::Task<> { co_return; };
+            view = new ClinicalStagesView(std::move(o), window.get());
+            view->setGeometry(0, 0, width, 760);
+            window->show();
+            QApplication::processEvents();
+            view->goTo(2);
+            QApplication::processEvents();
+            type("weight_v1", QStringLiteral("72.5"));
+            type("heart_rate_v1", QStringLiteral("400"));
+            click(view->saveButton());
+            QApplication::processEvents();
+            const QImage image = window->grab().toImage();
+            const QString dir = QApplication::applicationDirPath() + QStringLiteral("/shots");
+            QDir().mkpath(dir);
+            image.save(dir + QStringLiteral("/clinical-tab-") + QString::number(width) + u'-' + look.name() + QStringLiteral(".png"));
+        }
+    }
+    AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);
+}
+
+} // namespace
+} // namespace orv
