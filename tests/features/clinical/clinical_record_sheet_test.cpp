@@ -52,25 +52,6 @@ QList<StageView> fourStages(bool firstTwoSatisfied = false)
             stage("consultation", {QStringLiteral("systolic_bp_v1"), QStringLiteral("diastolic_bp_v1")})};
 }
 
-// The stages of the local service's demo blueprint, check-in recorded.
-QList<StageView> demoStages()
-{
-    QList<StageView> stages{
-        stage("check_in", {QStringLiteral("dob_documented_v1"), QStringLiteral("dob_estimated_v1")}, true),
-        stage("presenting_complaint", {QStringLiteral("presenting_complaint_v1")}),
-        stage("examination", {QStringLiteral("weight_v1"), QStringLiteral("height_v1"), QStringLiteral("systolic_bp_v1"),
-                              QStringLiteral("diastolic_bp_v1"), QStringLiteral("heart_rate_v1"),
-                              QStringLiteral("temperature_v1")}),
-        stage("past_medical_history", {QStringLiteral("allergies_v1"), QStringLiteral("chronic_diseases_v1")})};
-    const char* en[] = {"Check-in", "Presenting complaint", "Examination", "Past medical history"};
-    const char* ar[] = {"الاستقبال", "الشكوى الحالية", "الفحص", "التاريخ المرضي"};
-    for (int i = 0; i < stages.size(); ++i) {
-        stages[i].labelEn = QString::fromUtf8(en[i]);
-        stages[i].labelAr = QString::fromUtf8(ar[i]);
-    }
-    return stages;
-}
-
 class RecordSheetTest : public ::testing::Test {
 protected:
     // Steps change at once, so a picture shows the step, not its slide.
@@ -351,7 +332,7 @@ TEST_F(RecordSheetTest, TheSheetInFourLooksAndBothForms)
             window->setLayoutDirection(look.arabic ? Qt::RightToLeft : Qt::LeftToRight);
             window->resize(width, 760);
             window->show();
-            auto o = options(demoStages());
+            auto o = options(test::demoBlueprintStages());
             o.appOutdated = width < 600;
             task.emplace(ClinicalRecordSheet::show(window.get(), o));
             QApplication::processEvents();

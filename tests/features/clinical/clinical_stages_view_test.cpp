@@ -262,17 +262,17 @@ TEST_F(StagesViewTest, ArabicCountsAndChevronsAndTheSlotClearsWhenTheViewGoes)
     EXPECT_FALSE(registry.isDirty(VisitDraftSlot::clinical));
 }
 
-TEST_F(StagesViewTest, TheViewInFourLooksAndTwoWidths)
+TEST_F(StagesViewTest, TheViewInFourLooksAndThreeWidths)
 {
     for (const auto& look : test::looks) {
-        for (const int width : {880, 480}) {
+        for (const int width : {880, 620, 480}) {
             AppTheme::apply(AppTheme::of(look.dark, look.locale()), qApp);
             window = std::make_unique<QWidget>();
             window->setLocale(look.locale());
             window->setLayoutDirection(look.arabic ? Qt::RightToLeft : Qt::LeftToRight);
             window->resize(width, 760);
             ClinicalStagesView::Options o;
-            o.stages = stages();
+            o.stages = test::demoBlueprintStages();
             o.stages[3].unsupportedCount = 3;
             o.stagesStream = feed.stream();
             o.sending = sending.stream();
