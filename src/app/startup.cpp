@@ -23,6 +23,7 @@
 #include "core/time/clock.h"
 #include "core/util/app_version.h"
 #include "features/clinical_settings/clinical_settings_registration.h"
+#include "features/active_visit/presentation/windows/active_visit_windows_page.h"
 #include "features/diagnostics/diagnostics_registration.h"
 #include "features/notifications/presentation/bloc/notifications_bloc.h"
 #include "features/medical_reports/medical_reports_registration.h"
@@ -69,6 +70,7 @@ void showRoot(AppSession& session)
     provideMedicalReportPages(s);
     provideContactPages(s);
     provideClinicalSettingsPage(s);
+    provideActiveVisitPages(s);
     static NavLogObserver navLog;
     session.router = buildWindowsRouter({[status] { return status->isAuthenticated(); },
                                          status.get(),

@@ -1,0 +1,444 @@
+#include "features/active_visit/presentation/windows/active_visit_windows_page.h"
+
+#include "features/active_visit/presentation/bloc/active_visit_bloc.h"
+#include "features/active_visit/presentation/bloc/prescription_bloc.h"
+#include "features/active_visit/presentation/widgets/visit_top_bar.h"
+#include "features/active_visit/presentation/windows/visit_leave.h"
+#include "features/patients/domain/usecases/patient_use_cases.h"
+#include "features/queue/domain/usecases/queue_use_cases.h"
+
+#include "core/di/service_locator.h"
+#include "core/error/failure_resolver.h"
+#include "core/l10n/app_localizations.h"
+#include "core/navigation/page_registry.h"
+#include "core/router/app_router.h"
+#include "core/theme/app_text.h"
+#include "core/theme/qv2_palette.h"
+#include "core/time/clock.h"
+#include "core/widgets/app_snackbar.h"
+#include "core/widgets/end_visit_dialog.h"
+#include "core/widgets/navigator.h"
+#include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/shared_controls.h"
+#include "core/widgets/visit_draft_registry.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace orv {
+
+namespace {
+
+const AppLocalizations& l10n(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+
+std::optional<qint64> integer(const QString& text)
+{
+    bool ok = false;
+    const qint64 v = text.toLongLong(&ok);
+    return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+// A column of a later workspace issue, held by its name until it lands.
+QWidget* standIn(const QString& name, bool dark, QWidget* parent)
+{
+    auto* w = new QWidget(parent);
+    w->setObjectName(name);
+    auto* column = new QVBoxLayout(w);
+    column->addStretch(1);
+    auto* label = styledLabel(AppLocalizations::of(parent->locale()).visitStandIn(),
+                              qv2Text(parent, {.size = 12, .color = Qv2Palette(dark).mutedLight()}), w);
+    label->setAlignment(Qt::AlignCenter);
+    column->addWidget(label);
+    column->addStretch(1);
+    return w;
+}
+
+// A plain panel in one colour with an optional line on its start side.
+class Panel final : public QWidget {
+public:
+    Panel(QColor fill, std::optional<QColor> startBorder, QWidget* parent)
+        : QWidget(parent), fill_(fill), border_(startBorder)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), fill_);
+        if (border_) {
+            const bool rtl = layoutDirection() == Qt::RightToLeft;
+            p.fillRect(QRect(rtl ? width() - 1 : 0, 0, 1, height()), *border_);
+        }
+    }
+
+private:
+    QColor fill_;
+    std::optional<QColor> border_;
+};
+
+} // namespace
+
+std::optional<ActiveVisitPageArgs> activeVisitPageArgs(const RouteState& route)
+{
+    const VisitPatientSeed* seed = std::any_cast<VisitPatientSeed>(&route.extra);
+    if (route.name == QLatin1String("active-visit")) {
+        const auto entry = integer(route.pathParameters.value(QStringLiteral("queueEntryId")));
+        if (!entry || !seed)
+            return std::nullopt;
+        return ActiveVisitPageArgs{entry, seed->patientId, false, *seed};
+    }
+    if (route.name == QLatin1String("patient-visits")) {
+        const auto patient = integer(route.pathParameters.value(QStringLiteral("patientId")));
+        if (!patient)
+            return std::nullopt;
+        return ActiveVisitPageArgs{std::nullopt, *patient, true,
+                                   seed ? std::optional<VisitPatientSeed>(*seed) : std::nullopt};
+    }
+    return std::nullopt;
+}
+
+ActiveVisitWindowsPage::ActiveVisitWindowsPage(ActiveVisitPageArgs args, std::shared_ptr<ActiveVisitBloc> bloc,
+                                               std::shared_ptr<PrescriptionBloc> prescriptions,
+                                               ActiveVisitPageServices services, bool dark, QWidget* parent)
+    : QWidget(parent), args_(std::move(args)), bloc_(std::move(bloc)), prescriptions_(std::move(prescriptions)),
+      services_(std::move(services)), dark_(dark)
+{
+    setObjectName(QStringLiteral("ActiveVisitWindowsPage"));
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qv2Palette(dark).mainBg());
+    setPalette(pal);
+    drafts_ = new VisitDraftRegistry(this);
+    new VisitDraftScope(drafts_, this);
+    stack_ = new QStackedLayout(this);
+    installEventFilter(this);
+
+    connect(bloc_.get(), &StateHolderBase::stateChanged, this, [this] { onState(); });
+    connect(prescriptions_.get(), &StateHolderBase::stateChanged, this, [this] {
+        // Link 2: a successful action puts its prescription into the page.
+        const auto& s = prescriptions_->state();
+        const int status = int(s.actionStatus);
+        const bool changed = status != lastActionStatus_;
+        lastActionStatus_ = status;
+        if (changed && s.actionStatus == PrescriptionActionStatus::success && s.prescription)
+            bloc_->add(ActiveVisitPrescriptionUpserted{*s.prescription});
+    });
+    // An answer for a visit the page no longer shows is still kept under its visit.
+    connect(prescriptions_.get(), &PrescriptionBloc::prescriptionSaved, this,
+            [this](const Prescription& p) { bloc_->add(ActiveVisitPrescriptionUpserted{p}); });
+    onState();
+    bloc_->add(ActiveVisitStarted{args_.queueEntryId, args_.patientId, args_.openedFromPatientVisits, args_.seed});
+}
+
+ActiveVisitWindowsPage::~ActiveVisitWindowsPage()
+{
+    drafts_->dispose();
+    bloc_->close();
+    prescriptions_->close();
+}
+
+void ActiveVisitWindowsPage::showView(QWidget* view, const QString& name)
+{
+    QWidget* old = current_;
+    current_ = view;
+    view_ = name;
+    stack_->addWidget(view);
+    stack_->setCurrentWidget(view);
+    if (old) {
+        stack_->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+}
+
+void ActiveVisitWindowsPage::onState()
+{
+    const ActiveVisitState state = bloc_->state();
+    if (const auto* page = state.get<ActiveVisitLoaded>()) {
+        // Link 1: a new selection loads its prescription.
+        const std::optional<qint64> selected = page->selectedVisitId;
+        const std::optional<qint64> previous = sentSelection_.value_or(std::nullopt);
+        const bool first = !sentSelection_;
+        sentSelection_ = selected;
+        if ((first && selected) || (!first && selected != previous))
+            prescriptions_->add(PrescriptionLoaded{page->selectedPrescription()});
+        showView(loadedLayout(*page), QStringLiteral("loaded"));
+        return;
+    }
+    sentSelection_.reset();
+    if (const auto* failed = state.get<ActiveVisitLoadFailed>()) {
+        showView(failedView(*failed), QStringLiteral("failed"));
+        return;
+    }
+    if (view_ != QLatin1String("skeleton"))
+        showView(skeleton(), QStringLiteral("skeleton"));
+}
+
+QWidget* ActiveVisitWindowsPage::skeleton()
+{
+    auto* view = new QWidget(this);
+    view->setObjectName(QStringLiteral("visitLoadingSkeleton"));
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* bar = new QWidget(view);
+    bar->setFixedHeight(56);
+    auto* barRow = new QHBoxLayout(bar);
+    barRow->setContentsMargins(16, 0, 16, 0);
+    barRow->addWidget(new VisitBackButton(dark_, [this] { if (services_.close) services_.close(std::nullopt); }, bar));
+    barRow->addStretch(1);
+    barRow->addWidget(new PulsingBlock(dark_, {120, 28}, 14, bar));
+    barRow->addSpacing(8);
+    barRow->addWidget(new PulsingBlock(dark_, {100, 28}, 14, bar));
+    barRow->addStretch(1);
+    barRow->addSpacing(120);
+    column->addWidget(bar);
+
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(16);
+    auto block = [this](QWidget* parent, int w, int h) { return new PulsingBlock(dark_, {w, h}, 8, parent); };
+    auto* start = new QWidget(view);
+    start->setFixedWidth(280);
+    auto* startColumn = new QVBoxLayout(start);
+    startColumn->setSpacing(10);
+    startColumn->addWidget(block(start, 200, 22));
+    startColumn->addWidget(block(start, 140, 14));
+    startColumn->addWidget(block(start, 120, 14));
+    startColumn->addWidget(block(start, 80, 12));
+    startColumn->addWidget(block(start, 0, 40));
+    startColumn->addWidget(block(start, 0, 40));
+    startColumn->addStretch(1);
+    row->addWidget(start);
+    auto* middle = new QWidget(view);
+    auto* middleColumn = new QVBoxLayout(middle);
+    auto* tabs = new QHBoxLayout;
+    for (int i = 0; i < 4; ++i)
+        tabs->addWidget(block(middle, 80, 32));
+    tabs->addStretch(1);
+    middleColumn->addLayout(tabs);
+    middleColumn->addWidget(new PulsingBlock(dark_, {}, 12, middle), 1);
+    row->addWidget(middle, 1);
+    auto* end = new QWidget(view);
+    end->setFixedWidth(260);
+    auto* endColumn = new QVBoxLayout(end);
+    endColumn->setSpacing(10);
+    endColumn->addWidget(block(end, 90, 12));
+    for (int i = 0; i < 3; ++i)
+        endColumn->addWidget(block(end, 0, 20));
+    endColumn->addWidget(block(end, 90, 12));
+    endColumn->addWidget(block(end, 0, 50));
+    endColumn->addWidget(block(end, 0, 50));
+    endColumn->addStretch(1);
+    row->addWidget(end);
+    column->addLayout(row, 1);
+    return view;
+}
+
+QWidget* ActiveVisitWindowsPage::failedView(const ActiveVisitLoadFailed& failed)
+{
+    auto* view = new QWidget(this);
+    view->setObjectName(QStringLiteral("visitLoadFailed"));
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new VisitTopBar(dark_, std::nullopt, [this] { if (services_.close) services_.close(std::nullopt); }, view));
+    const auto& l = l10n(this);
+    const ActiveVisitLoadFailed retry = failed;
+    column->addWidget(new Qv2ErrorState(dark_, l.visitLoadFailedTitle(), FailureResolver::toMessage(failed.failure, l),
+                                        [this, retry] {
+                                            bloc_->add(ActiveVisitStarted{retry.queueEntryId, retry.patientId,
+                                                                          retry.openedFromPatientVisits, std::nullopt});
+                                        },
+                                        view),
+                      1);
+    return view;
+}
+
+QWidget* ActiveVisitWindowsPage::loadedLayout(const ActiveVisitLoaded& page)
+{
+    const Qv2Palette pal(dark_);
+    auto* view = new QWidget(this);
+    // The visit-note state of the patient is shared under this key by the notes tab and the actions column.
+    view->setObjectName(QStringLiteral("visit-notes-scope-") + QString::number(page.patient.id));
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const bool hasOpenVisit = page.currentVisitId.has_value();
+    column->addWidget(new VisitTopBar(dark_, std::optional<std::optional<int>>(page.queueRemaining),
+                                      [this, hasOpenVisit] { leave(hasOpenVisit); }, view));
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto* patientColumn = new Panel(pal.card(), std::nullopt, view);
+    patientColumn->setFixedWidth(280);
+    (new QVBoxLayout(patientColumn))->addWidget(standIn(QStringLiteral("PatientColumn"), dark_, patientColumn));
+    row->addWidget(patientColumn);
+    const bool canRead = page.canReadHistory();
+    auto* middle = new QWidget(view);
+    auto* middleColumn = new QVBoxLayout(middle);
+    middleColumn->setContentsMargins(0, 0, 0, canRead ? 72 : 0);
+    middleColumn->addWidget(standIn(QStringLiteral("WorkspaceColumn"), dark_, middle), 1);
+    if (canRead) {
+        auto* sheet = standIn(QStringLiteral("PreviousVisitsReferenceSheet"), dark_, middle);
+        sheet->setFixedHeight(60);
+        middleColumn->addWidget(sheet);
+    }
+    row->addWidget(middle, 1);
+    if (canRead)
+        row->addWidget(actionsColumn(page));
+    column->addLayout(row, 1);
+    return view;
+}
+
+QWidget* ActiveVisitWindowsPage::actionsColumn(const ActiveVisitLoaded& page)
+{
+    const Qv2Palette pal(dark_);
+    const auto& l = l10n(this);
+    auto* panel = new Panel(pal.card(), pal.border(), this);
+    panel->setObjectName(QStringLiteral("ActionsColumn"));
+    panel->setFixedWidth(260);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+    column->addWidget(standIn(QStringLiteral("AttachmentsPanel"), dark_, panel), 1);
+    auto button = [&](const QString& name, const QString& label, QColor fill, QColor fg, std::function<void()> tap) {
+        auto* b = new Qv2HoverBox(
+            [this, label, fill, fg](QPainter& p, const QRect& r, bool hovered, bool) {
+                p.setRenderHint(QPainter::Antialiasing);
+                paintBox(p, r, 10, hovered ? fill.lighter(108) : fill);
+                p.setFont(qv2Text(this, {.size = 13.5, .weight = weight::semibold}).font(font()));
+                p.setPen(fg);
+                p.drawText(r, Qt::AlignCenter, label);
+            },
+            panel);
+        b->setObjectName(name);
+        b->setAccessibleName(label);
+        b->setFixedHeight(44);
+        b->setOnTap(std::move(tap));
+        column->addWidget(b);
+    };
+    if (page.viewingPastVisit() && page.currentVisitId)
+        button(QStringLiteral("currentVisitButton"), l.visitCurrentVisit(), pal.docCardBg(), pal.navActiveText(),
+               [this] { bloc_->add(ActiveVisitReturnedToCurrent{}); });
+    if (!page.viewingPastVisit() && (page.queueEntryId || page.currentVisitId))
+        button(QStringLiteral("endVisitButton"), l.visitEndVisit(), pal.endVisitBg(), pal.endVisitFg(),
+               [this] { endVisit(); });
+    return panel;
+}
+
+void ActiveVisitWindowsPage::requestBack() { guardedBack(); }
+
+QCoro::Task<> ActiveVisitWindowsPage::guardedBack()
+{
+    QPointer<ActiveVisitWindowsPage> self(this);
+    if (!drafts_->hasDrafts()) {
+        if (services_.close)
+            services_.close(std::nullopt);
+        co_return;
+    }
+    const bool leave = co_await confirmDiscardDrafts(this, drafts_);
+    if (!self || !leave)
+        co_return;
+    const auto* page = bloc_->state().get<ActiveVisitLoaded>();
+    if (services_.close)
+        services_.close(page && page->currentVisitId);
+}
+
+QCoro::Task<> ActiveVisitWindowsPage::leave(bool hasOpenVisit)
+{
+    QPointer<ActiveVisitWindowsPage> self(this);
+    const bool ok = co_await confirmDiscardDrafts(this, drafts_);
+    if (!self || !ok)
+        co_return;
+    if (services_.close)
+        services_.close(hasOpenVisit);
+}
+
+QCoro::Task<> ActiveVisitWindowsPage::endVisit()
+{
+    const auto* page = bloc_->state().get<ActiveVisitLoaded>();
+    if (!page)
+        co_return;
+    QPointer<ActiveVisitWindowsPage> self(this);
+    const qint64 patientId = page->patient.id;
+    const QString name = page->patient.fullName;
+    const std::optional<qint64> entry = page->queueEntryId;
+    const std::optional<qint64> visitId = page->currentVisitId;
+    const auto& l = l10n(this);
+    const std::optional<QString> notice = visitId ? std::nullopt : std::optional<QString>(l.visitNoVisitStarted());
+    auto closeVisit = services_.closeVisit;
+    auto complete = services_.completeEntry;
+    auto clock = services_.clock;
+    std::shared_ptr<ActiveVisitBloc> bloc = bloc_;
+    EndVisitDialog::ConfirmAction confirm = [closeVisit, complete, clock, bloc, patientId, entry,
+                                             visitId]() -> QCoro::Task<Result<void>> {
+        if (visitId) {
+            auto closed = co_await closeVisit->call(patientId, *visitId, clock->now().toLocalTime());
+            if (!closed)
+                co_return fail(closed.error());
+            bloc->add(ActiveVisitVisitClosed{*visitId});
+            co_return Result<void>{};
+        }
+        auto done = co_await complete->call(entry.value_or(0));
+        if (!done)
+            co_return fail(done.error());
+        co_return Result<void>{};
+    };
+    const bool ended = co_await EndVisitDialog::show(this, name, confirm, unsavedDraftSummary(this, drafts_), notice);
+    if (!self || !ended)
+        co_return;
+    AppSnackbar::success(this, l10n(this).visitEnded());
+    if (entry && services_.close)
+        services_.close(std::nullopt);
+}
+
+bool ActiveVisitWindowsPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == this) {
+        const bool key = event->type() == QEvent::KeyPress
+            && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+                || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Back);
+        const bool mouse = event->type() == QEvent::MouseButtonRelease
+            && static_cast<QMouseEvent*>(event)->button() == Qt::BackButton;
+        if (key || mouse) {
+            requestBack();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void provideActiveVisitPages(ServiceLocator& s)
+{
+    ServiceLocator* locator = &s;
+    s.get<PageRegistry>()->provide(QStringLiteral("ActiveVisitWindowsPage"), [locator](const PageRegistry::Args& a) -> QWidget* {
+        const auto args = activeVisitPageArgs(a.route);
+        // Both paths are built from integer ids; a hand-typed malformed one shows an empty page.
+        if (!args)
+            return new QWidget;
+        ActiveVisitPageServices services;
+        services.closeVisit = locator->get<CloseVisitUseCase>();
+        services.completeEntry = locator->get<CompleteQueueEntryUseCase>();
+        services.clock = locator->get<Clock>();
+        services.close = [](std::optional<bool> result) {
+            if (auto* router = RootNavigator::router()) {
+                if (result)
+                    router->pop(*result);
+                else
+                    router->pop();
+            }
+        };
+        return new ActiveVisitWindowsPage(*args, locator->get<ActiveVisitBloc>(), locator->get<PrescriptionBloc>(),
+                                          std::move(services), a.dark || Qv2Palette::of(nullptr).isDark());
+    });
+}
+
+} // namespace orv

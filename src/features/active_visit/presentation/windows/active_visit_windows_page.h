@@ -1,0 +1,107 @@
+#pragma once
+#include "features/active_visit/domain/entities/visit_patient_seed.h"
+#include "features/active_visit/presentation/bloc/active_visit_state.h"
+
+#include "core/router/route.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QStackedLayout;
+
+namespace orv {
+
+class ActiveVisitBloc;
+class AppRouter;
+class Clock;
+class CloseVisitUseCase;
+struct CompleteQueueEntryUseCase;
+class PrescriptionBloc;
+class ServiceLocator;
+class VisitDraftRegistry;
+
+// The page's arguments as its two routes give them.
+struct ActiveVisitPageArgs {
+    std::optional<qint64> queueEntryId;
+    qint64 patientId = 0;
+    bool openedFromPatientVisits = false;
+    std::optional<VisitPatientSeed> seed;
+};
+
+// "active-visit": the entry id from the path and the required seed (the
+// patient id is the seed's); "patient-visits": the patient id from the path,
+// the seed when one was passed. None for anything else.
+std::optional<ActiveVisitPageArgs> activeVisitPageArgs(const RouteState& route);
+
+// What the page's end-visit flow and its back request use.
+struct ActiveVisitPageServices {
+    std::shared_ptr<CloseVisitUseCase> closeVisit;
+    std::shared_ptr<CompleteQueueEntryUseCase> completeEntry;
+    std::shared_ptr<Clock> clock;
+    // Closes the page with a result (none: without one).
+    std::function<void(std::optional<bool>)> close;
+};
+
+// The full-screen page of one patient: a loading outline, the failed view,
+// or the loaded layout of top bar and columns. It owns the page's draft
+// registry, guards back requests while drafts exist and keeps the visit and
+// prescription holders linked both ways.
+class ActiveVisitWindowsPage : public QWidget {
+    Q_OBJECT
+public:
+    ActiveVisitWindowsPage(ActiveVisitPageArgs args, std::shared_ptr<ActiveVisitBloc> bloc,
+                           std::shared_ptr<PrescriptionBloc> prescriptions, ActiveVisitPageServices services, bool dark,
+                           QWidget* parent = nullptr);
+    ~ActiveVisitWindowsPage() override;
+
+    const ActiveVisitPageArgs& args() const { return args_; }
+    ActiveVisitBloc& bloc() const { return *bloc_; }
+    PrescriptionBloc& prescriptions() const { return *prescriptions_; }
+    VisitDraftRegistry* drafts() const { return drafts_; }
+    // "skeleton", "failed" or "loaded".
+    QString view() const { return view_; }
+    QWidget* currentView() const { return current_; }
+
+    // The system back: at once without drafts, else after the unsaved-work dialog.
+    void requestBack();
+    // The top bar's back of the loaded page.
+    QCoro::Task<> leave(bool hasOpenVisit);
+    // The actions column's End visit.
+    QCoro::Task<> endVisit();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void onState();
+    void showView(QWidget* view, const QString& name);
+    QWidget* skeleton();
+    QWidget* failedView(const ActiveVisitLoadFailed& failed);
+    QWidget* loadedLayout(const ActiveVisitLoaded& page);
+    QWidget* actionsColumn(const ActiveVisitLoaded& page);
+    QCoro::Task<> guardedBack();
+
+    ActiveVisitPageArgs args_;
+    std::shared_ptr<ActiveVisitBloc> bloc_;
+    std::shared_ptr<PrescriptionBloc> prescriptions_;
+    ActiveVisitPageServices services_;
+    bool dark_;
+    VisitDraftRegistry* drafts_;
+    QStackedLayout* stack_;
+    QWidget* current_ = nullptr;
+    QString view_;
+    // Link 1: the selection last sent to the prescription holder.
+    std::optional<std::optional<qint64>> sentSelection_;
+    // Link 2: the last action status seen.
+    int lastActionStatus_ = 0;
+};
+
+// Provides the page to the page registry under "ActiveVisitWindowsPage".
+void provideActiveVisitPages(ServiceLocator& s);
+
+} // namespace orv

@@ -1,0 +1,243 @@
+#include "features/active_visit/presentation/windows/active_visit_windows_page.h"
+
+#include "features/active_visit/active_visit_fakes.h"
+#include "features/active_visit/presentation/bloc/prescription_bloc.h"
+#include "features/active_visit/presentation/widgets/visit_top_bar.h"
+#include "features/active_visit/presentation/windows/visit_leave.h"
+#include "features/active_visit/scripted_repositories.h"
+#include "features/medicine/domain/usecases/medicine_use_cases.h"
+
+#include "core/theme/motion.h"
+#include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "core/widgets/shared_controls.h"
+#include "core/widgets/visit_draft_registry.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace orv {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace test::visit;
+
+RouteState route(const char* name, const char* key, const char* value, std::any extra = {})
+{
+    RouteState r;
+    r.name = QString::fromLatin1(name);
+    r.pathParameters.insert(QString::fromLatin1(key), QString::fromLatin1(value));
+    r.extra = std::move(extra);
+    return r;
+}
+
+TEST(ActiveVisitPageArgs, BothRoutesGiveTheirArguments)
+{
+    const auto active = activeVisitPageArgs(route("active-visit", "queueEntryId", "57", kSeed));
+    ASSERT_TRUE(active);
+    EXPECT_EQ(active->queueEntryId, 57);
+    EXPECT_EQ(active->patientId, kPatient);
+    EXPECT_FALSE(active->openedFromPatientVisits);
+    EXPECT_EQ(active->seed, kSeed);
+
+    const auto history = activeVisitPageArgs(route("patient-visits", "patientId", "12"));
+    ASSERT_TRUE(history);
+    EXPECT_FALSE(history->queueEntryId);
+    EXPECT_EQ(history->patientId, 12);
+    EXPECT_TRUE(history->openedFromPatientVisits);
+    EXPECT_FALSE(history->seed);
+
+    EXPECT_FALSE(activeVisitPageArgs(route("active-visit", "queueEntryId", "57")));   // no seed
+    EXPECT_FALSE(activeVisitPageArgs(route("patient-visits", "patientId", "12x")));  // not an id
+}
+
+class ActiveVisitPageTest : public ActiveVisitFixture {
+protected:
+    ActiveVisitPageTest() { Motion::setEnabled(false); }
+    ~ActiveVisitPageTest() override
+    {
+        delete page;
+        Motion::setEnabled(true);
+    }
+
+    ActiveVisitWindowsPage* open(ActiveVisitPageArgs args)
+    {
+        auto rxRepo = std::make_shared<test::ScriptedPrescriptions>();
+        auto medicine = std::make_shared<test::ScriptedMedicine>();
+        prescriptionBloc = std::make_shared<PrescriptionBloc>(
+            std::make_shared<CreatePrescriptionUseCase>(rxRepo), std::make_shared<UpdatePrescriptionUseCase>(rxRepo),
+            std::make_shared<SignPrescriptionUseCase>(rxRepo), std::make_shared<RevokePrescriptionUseCase>(rxRepo),
+            std::make_shared<SendPrescriptionUseCase>(rxRepo), std::make_shared<CheckDrugInteractionsUseCase>(medicine),
+            analytics, time, time);
+        QObject::connect(prescriptionBloc.get(), &StateHolderBase::stateChanged,
+                         [this] { loadedRx << prescriptionBloc->state().prescription; });
+        ActiveVisitPageServices services;
+        services.close = [this](std::optional<bool> result) { closes << result; };
+        page = new ActiveVisitWindowsPage(std::move(args), holder, prescriptionBloc, std::move(services), false);
+        page->resize(1280, 800);
+        page->show();
+        return page;
+    }
+    ActiveVisitPageArgs fromQueue() const { return {57, kPatient, false, kSeed}; }
+    ActiveVisitPageArgs fromPatients() const { return {std::nullopt, kPatient, true, std::nullopt}; }
+
+    std::shared_ptr<PrescriptionBloc> prescriptionBloc;
+    ActiveVisitWindowsPage* page = nullptr;
+    QList<std::optional<bool>> closes;
+    QList<std::optional<Prescription>> loadedRx;
+};
+
+TEST_F(ActiveVisitPageTest, SkeletonThenFailedViewThenRetryWithoutTheSeed)
+{
+    patients->fileDelay = 1s;
+    patients->fallback = fail(Failure::network());
+    open(fromQueue());
+    EXPECT_EQ(page->view(), QStringLiteral("skeleton"));
+    time.advance(1s);
+    ASSERT_EQ(page->view(), QStringLiteral("failed"));
+    QStringList texts;
+    for (const QLabel* l : page->currentView()->findChildren<QLabel*>())
+        texts << l->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Couldn't load the patient file")));
+
+    // Retry goes back through the skeleton; "DOCTOR_REQUIRED" then fails, as the seed is not sent again.
+    patients->fallback = fail(failure("DOCTOR_REQUIRED"));
+    auto* error = page->currentView()->findChild<Qv2ErrorState*>();
+    ASSERT_NE(error, nullptr);
+    QApplication::processEvents();
+    QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+    EXPECT_EQ(page->view(), QStringLiteral("skeleton"));
+    time.advance(1s);
+    EXPECT_EQ(page->view(), QStringLiteral("failed"));
+    EXPECT_TRUE(closes.isEmpty());
+}
+
+TEST_F(ActiveVisitPageTest, ColumnsAndButtonsFollowRightsQueueEntryAndVisit)
+{
+    struct Case {
+        const char* name;
+        bool canRead;
+        bool fromQueue;
+        bool openVisit;
+        bool actions;
+        bool endVisit;
+    };
+    const Case cases[] = {
+        {"queue entry with an open visit", true, true, true, true, true},
+        {"queue entry, no visit", true, true, false, true, true},
+        {"patient file with an open visit", true, false, true, true, true},
+        {"patient file, no visit", true, false, false, true, false},
+        {"without the profile right", false, true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        preferences->saveClinic(
+            {.id = 3, .permissions = c.canRead ? QStringList{QStringLiteral("patient.read_profile")} : QStringList{}});
+        patients->files = {file({visit(1, kNine, !c.openVisit)})};
+        delete page;
+        holder = makeHolder();
+        open(c.fromQueue ? fromQueue() : fromPatients());
+        time.flush();
+        ASSERT_EQ(page->view(), QStringLiteral("loaded"));
+        QWidget* view = page->currentView();
+        EXPECT_EQ(view->objectName(), QStringLiteral("visit-notes-scope-12"));
+        EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("ActionsColumn")) != nullptr, c.actions);
+        EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("PreviousVisitsReferenceSheet")) != nullptr, c.canRead);
+        EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("endVisitButton")) != nullptr, c.endVisit);
+        EXPECT_NE(view->findChild<QWidget*>(QStringLiteral("WorkspaceColumn")), nullptr);
+    }
+}
+
+TEST_F(ActiveVisitPageTest, TheWaitingPillFollowsTheCount)
+{
+    patients->files = {file({visit(1, kNine)})};
+    open(fromQueue());
+    time.flush();
+    auto pill = [&] { return page->currentView()->findChild<WaitingCountPill*>(); };
+    ASSERT_NE(pill(), nullptr);
+    EXPECT_TRUE(pill()->placeholder());
+    queue->waiting.add(12);
+    EXPECT_EQ(pill()->text(), QStringLiteral("12 patients waiting"));
+    queue->waiting.add(1);
+    EXPECT_EQ(pill()->text(), QStringLiteral("1 patients waiting"));
+}
+
+TEST_F(ActiveVisitPageTest, LinksSendEachChangeOnce)
+{
+    prescriptions->list = QList<Prescription>{rx(70, 1, kNine), rx(71, 2, kNine.addDays(-3), true)};
+    patients->files = {file({visit(1, kNine), visit(2, kNine.addDays(-3), true)})};
+    open(fromQueue());
+    time.flush();
+    // Link 1: the loaded selection, then each new one, loads its prescription.
+    ASSERT_FALSE(loadedRx.isEmpty());
+    EXPECT_EQ(prescriptionBloc->state().prescription->id, 70);
+    bloc.add(ActiveVisitHistoryViewed{2});
+    EXPECT_EQ(prescriptionBloc->state().prescription->id, 71);
+    bloc.add(ActiveVisitReturnedToCurrent{});
+    EXPECT_EQ(prescriptionBloc->state().prescription->id, 70);
+    const qsizetype before = loadedRx.size();
+    bloc.add(ActiveVisitTabChanged{VisitTab::note}); // same selection: nothing sent
+    EXPECT_EQ(loadedRx.size(), before);
+
+    // Link 2: a saved prescription lands in the page under its visit.
+    prescriptionBloc->add(PrescriptionDraftSaved{kPatient, 1, rx(70, 1, kNine).lineItems});
+    time.flush();
+    QApplication::processEvents();
+    const auto* loaded = bloc.state().get<ActiveVisitLoaded>();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_TRUE(loaded->prescriptionsByVisit.contains(1));
+}
+
+TEST_F(ActiveVisitPageTest, BackAsksOnlyWithUnsavedWorkAndReturnsWhetherAVisitIsOpen)
+{
+    for (const bool openVisit : {true, false}) {
+        SCOPED_TRACE(openVisit);
+        patients->files = {file({visit(1, kNine, !openVisit)})};
+        closes.clear();
+        delete page;
+        page = nullptr;
+        holder = makeHolder();
+        open(fromQueue());
+        time.flush();
+
+        // No drafts: closes at once, without a result.
+        QTest::keyClick(page, Qt::Key_Escape);
+        ASSERT_EQ(closes.size(), 1);
+        EXPECT_FALSE(closes.last());
+
+        page->drafts()->setDirty(VisitDraftSlot::prescription, true);
+        page->drafts()->setDirty(VisitDraftSlot::clinical, true);
+        QTest::keyClick(page, Qt::Key_Escape);
+        ASSERT_NE(UnsavedWorkDialog::current(), nullptr);
+        EXPECT_EQ(UnsavedWorkDialog::current()->message(),
+                  QStringLiteral("You have unsaved work in Clinical, Prescription. If you leave now it will be lost."));
+        QTest::mouseClick(UnsavedWorkDialog::current()->keepButton(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(closes.size(), 1);
+
+        QTest::keyClick(page, Qt::Key_Escape);
+        QTest::mouseClick(UnsavedWorkDialog::current()->leaveButton(), Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(closes.size(), 2);
+        EXPECT_EQ(closes.last(), std::optional<bool>(openVisit));
+    }
+}
+
+TEST(UnsavedDraftSummary, NamesTheDirtyTabsInSlotOrderInBothLanguages)
+{
+    for (const bool arabic : {false, true}) {
+        QWidget w;
+        w.setLocale(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+        VisitDraftRegistry registry;
+        EXPECT_FALSE(unsavedDraftSummary(&w, &registry));
+        registry.setDirty(VisitDraftSlot::prescription, true);
+        registry.setDirty(VisitDraftSlot::clinical, true);
+        EXPECT_EQ(unsavedDraftSummary(&w, &registry),
+                  arabic ? QStringLiteral("السريري، الوصفة الطبية") : QStringLiteral("Clinical, Prescription"));
+    }
+}
+
+} // namespace
+} // namespace orv
