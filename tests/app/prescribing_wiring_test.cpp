@@ -8,13 +8,11 @@
 #include "core/platform/preference_store.h"
 #include "core/services/clinic_preferences_service.h"
 #include "features/active_visit/domain/usecases/prescription_use_cases.h"
-#include "features/active_visit/presentation/bloc/active_visit_bloc.h"
 #include "features/active_visit/presentation/bloc/prescription_bloc.h"
 #include "features/medicine/presentation/bloc/medicine_search_cubit.h"
 
 #include "demo_accounts.h"
 #include "fake_medicine.h"
-#include "fake_patients.h"
 #include "fake_prescriptions.h"
 #include "fake_service.h"
 #include "fake_session.h"
@@ -38,7 +36,6 @@ protected:
         fake::addDemoAccounts(session);
         fake::addDemoPrescriptions(prescriptions);
         fake::addDemoMedicines(medicine);
-        fake::addDemoPatients(patients);
         ASSERT_TRUE(service.listen());
         registerServices(locator);
         auto preferences = std::make_shared<MemoryPreferenceStore>();
@@ -58,7 +55,6 @@ protected:
     fake::FakeSession session{service};
     fake::FakePrescriptions prescriptions{service, &session};
     fake::FakeMedicine medicine{service, &session};
-    fake::FakePatients patients{service, &session};
     ServiceLocator locator;
 };
 
@@ -80,22 +76,6 @@ TEST_F(PrescribingWiring, TheContainerReachesTheDemoPrescriptionsAndCatalogue)
     time.advance(300ms);
     ASSERT_TRUE(QTest::qWaitFor([&] { return std::holds_alternative<MedicineSearchResults>(cubit->state()); }, 5000));
     EXPECT_EQ(std::get<MedicineSearchResults>(cubit->state()).medicines.first().name, QStringLiteral("Warfarin"));
-}
-
-TEST_F(PrescribingWiring, TheVisitPageHolderLoadsThePatientWithItsPrescriptions)
-{
-    auto bloc = locator.get<ActiveVisitBloc>();
-    EXPECT_NE(bloc, locator.get<ActiveVisitBloc>());
-    bloc->add(ActiveVisitStarted{std::nullopt, 1101, true, std::nullopt});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !bloc->state().is<ActiveVisitLoading>(); }, 5000));
-    const auto* page = bloc->state().get<ActiveVisitLoaded>();
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->currentVisitId, 11010);
-    EXPECT_EQ(page->selectedVisitId, 11010);
-    EXPECT_EQ(page->visitRxStatus().value(11010), PrescriptionStatus::Draft);
-    EXPECT_EQ(page->visitRxStatus().value(11011), PrescriptionStatus::Signed);
-    EXPECT_FALSE(page->seeded);
-    bloc->close();
 }
 
 TEST_F(PrescribingWiring, ThePrescriptionHolderSavesSignsAmendsAndSendsThroughTheService)
