@@ -22,6 +22,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -712,7 +713,18 @@ void ClinicalStagesView::placeOverlays()
     const QSize hint = dock_->sizeHint();
     if (dockWide_) {
         const int w = std::min(hint.width(), working_->width() - 24);
-        dock_->setGeometry((working_->width() - w) / 2, working_->height() - hint.height() - 14, w, hint.height());
+        const QRect target((working_->width() - w) / 2, working_->height() - hint.height() - 14, w, hint.height());
+        // The floating dock grows and shrinks with its content (220 ms).
+        if (Motion::enabled() && dock_->isVisible() && dock_->width() > 0 && dock_->width() != w
+            && dock_->geometry().bottom() == target.bottom()) {
+            auto* anim = new QPropertyAnimation(dock_, "geometry", dock_);
+            anim->setDuration(220);
+            anim->setEasingCurve(QEasingCurve::OutCubic);
+            anim->setEndValue(target);
+            anim->start(QAbstractAnimation::DeleteWhenStopped);
+        } else {
+            dock_->setGeometry(target);
+        }
     } else {
         dock_->setGeometry(12, working_->height() - hint.height() - 12, working_->width() - 24, hint.height());
     }
