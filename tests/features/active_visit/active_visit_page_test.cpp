@@ -7,12 +7,15 @@
 #include "features/active_visit/scripted_repositories.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/motion.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/shared_controls.h"
 #include "core/widgets/visit_draft_registry.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QTest>
 
@@ -236,6 +239,81 @@ TEST(UnsavedDraftSummary, NamesTheDirtyTabsInSlotOrderInBothLanguages)
         registry.setDirty(VisitDraftSlot::clinical, true);
         EXPECT_EQ(unsavedDraftSummary(&w, &registry),
                   arabic ? QStringLiteral("السريري، الوصفة الطبية") : QStringLiteral("Clinical, Prescription"));
+    }
+}
+
+} // namespace
+} // namespace orv
+
+namespace orv {
+namespace {
+
+// Pictures of the page's views in the four looks, for a person to look at:
+// ORV_SHOTS_DIR=<folder> runs it; without the variable it is skipped.
+class ActiveVisitPageLooks : public ActiveVisitPageTest {};
+
+TEST_F(ActiveVisitPageLooks, RendersEachViewInTheFourLooks)
+{
+    const QString dir = qEnvironmentVariable("ORV_SHOTS_DIR");
+    if (dir.isEmpty())
+        GTEST_SKIP() << "set ORV_SHOTS_DIR to write the pictures";
+    QDir().mkpath(dir);
+    for (const bool dark : {false, true}) {
+        for (const bool arabic : {false, true}) {
+            const QLocale locale = arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English);
+            AppTheme::apply(AppTheme::of(dark, locale), qApp);
+            const QString look = QString::fromLatin1(dark ? "dark" : "light") + u'-' + QString::fromLatin1(arabic ? "ar" : "en");
+            auto shot = [&](QWidget* w, const char* name) {
+                QApplication::processEvents();
+                EXPECT_TRUE(w->grab().save(dir + u'/' + QString::fromLatin1(name) + u'_' + look + QStringLiteral(".png")));
+            };
+            QWidget window;
+            window.setLocale(locale);
+            window.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            window.resize(1280, 760);
+            auto* column = new QVBoxLayout(&window);
+            column->setContentsMargins(0, 0, 0, 0);
+            auto openIn = [&](ActiveVisitPageArgs args) {
+                holder = makeHolder();
+                auto rxRepo = std::make_shared<test::ScriptedPrescriptions>();
+                auto medicine = std::make_shared<test::ScriptedMedicine>();
+                prescriptionBloc = std::make_shared<PrescriptionBloc>(
+                    std::make_shared<CreatePrescriptionUseCase>(rxRepo), std::make_shared<UpdatePrescriptionUseCase>(rxRepo),
+                    std::make_shared<SignPrescriptionUseCase>(rxRepo), std::make_shared<RevokePrescriptionUseCase>(rxRepo),
+                    std::make_shared<SendPrescriptionUseCase>(rxRepo),
+                    std::make_shared<CheckDrugInteractionsUseCase>(medicine), analytics, time, time);
+                ActiveVisitPageServices services;
+                services.close = [](std::optional<bool>) {};
+                auto* p = new ActiveVisitWindowsPage(std::move(args), holder, prescriptionBloc, std::move(services), dark,
+                                                     &window);
+                column->addWidget(p);
+                window.show();
+                return p;
+            };
+            patients->fileDelay = 1s;
+            patients->files = {file({visit(1, kNine), visit(2, kNine.addDays(-40), true)})};
+            auto* p = openIn(fromQueue());
+            shot(&window, "visit-skeleton");
+            time.advance(1s);
+            queue->waiting.add(12);
+            shot(&window, "visit-loaded");
+            p->drafts()->setDirty(VisitDraftSlot::prescription, true);
+            p->drafts()->setDirty(VisitDraftSlot::clinical, true);
+            p->requestBack();
+            QApplication::processEvents();
+            if (auto* d = UnsavedWorkDialog::current()) {
+                shot(d, "visit-unsaved-dialog");
+                d->reject();
+            }
+            delete p;
+            patients->fileDelay = 0ms;
+            patients->fallback = fail(Failure::network());
+            patients->files.clear();
+            p = openIn(fromPatients());
+            time.flush();
+            shot(&window, "visit-failed");
+            delete p;
+        }
     }
 }
 
