@@ -105,6 +105,21 @@ public:
         deletions.pop_front();
         co_return next;
     }
+    QList<qint64> closed;
+    std::deque<Failure> closeFailures;
+    QCoro::Task<Result<Visit>> closeVisit(qint64, qint64 visitId, QDateTime closedAt) override
+    {
+        closed << visitId;
+        if (!closeFailures.empty()) {
+            const Failure f = closeFailures.front();
+            closeFailures.pop_front();
+            co_return fail(f);
+        }
+        Visit v;
+        v.id = visitId;
+        v.closedAt = closedAt;
+        co_return v;
+    }
     QCoro::Task<Result<QList<PatientAttachment>>> getPatientAttachments(qint64) override
     {
         auto out = documents;
@@ -147,7 +162,12 @@ public:
     QCoro::Task<Result<QueueEntry>> pay(qint64, qint64, QString, PaymentMethod) override { co_return no(); }
     QCoro::Task<Result<QueueEntry>> refund(qint64, qint64, QString, PaymentMethod) override { co_return no(); }
     QCoro::Task<Result<QueueEntry>> call(qint64) override { co_return no(); }
-    QCoro::Task<Result<QueueEntry>> complete(qint64) override { co_return no(); }
+    QList<qint64> completed;
+    QCoro::Task<Result<QueueEntry>> complete(qint64 entryId) override
+    {
+        completed << entryId;
+        co_return QueueEntry{};
+    }
     QCoro::Task<Result<void>> remove(qint64) override { co_return fail(Failure::unexpected()); }
     QCoro::Task<Result<QList<QueueEntry>>> reorder(qint64, qint64) override { co_return fail(Failure::unexpected()); }
     QCoro::Task<Result<QueueEntry>> arrive(qint64, qint64) override { co_return no(); }

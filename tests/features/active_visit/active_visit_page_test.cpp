@@ -9,6 +9,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/motion.h"
+#include "core/widgets/end_visit_dialog.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/shared_controls.h"
 #include "core/widgets/visit_draft_registry.h"
@@ -26,6 +27,11 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace test::visit;
+
+const ActiveVisitLoaded* bloc_state(const std::shared_ptr<ActiveVisitBloc>& holder)
+{
+    return holder->state().get<ActiveVisitLoaded>();
+}
 
 RouteState route(const char* name, const char* key, const char* value, std::any extra = {})
 {
@@ -78,6 +84,9 @@ protected:
                          [this] { loadedRx << prescriptionBloc->state().prescription; });
         ActiveVisitPageServices services;
         services.close = [this](std::optional<bool> result) { closes << result; };
+        services.closeVisit = std::make_shared<CloseVisitUseCase>(patients);
+        services.completeEntry = std::make_shared<CompleteQueueEntryUseCase>(queue);
+        services.clock = std::shared_ptr<Clock>(std::shared_ptr<void>(), &time);
         page = new ActiveVisitWindowsPage(std::move(args), holder, prescriptionBloc, std::move(services), false);
         page->resize(1280, 800);
         page->show();
@@ -226,6 +235,87 @@ TEST_F(ActiveVisitPageTest, BackAsksOnlyWithUnsavedWorkAndReturnsWhetherAVisitIs
         ASSERT_EQ(closes.size(), 2);
         EXPECT_EQ(closes.last(), std::optional<bool>(openVisit));
     }
+}
+
+EndVisitDialog* endVisitDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<EndVisitDialog*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
+TEST_F(ActiveVisitPageTest, EndingAVisitClosesOrCompletesByHowThePageWasOpened)
+{
+    struct Case {
+        const char* name;
+        bool fromQueue;
+        bool openVisit;
+        bool closesVisit;
+        bool completesEntry;
+        bool pageCloses;
+    };
+    const Case cases[] = {
+        {"queue entry and open visit", true, true, true, false, true},
+        {"queue entry, no visit", true, false, false, true, true},
+        {"open visit from the patient file", false, true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete page;
+        page = nullptr;
+        closes.clear();
+        patients->closed.clear();
+        queue->completed.clear();
+        patients->files = {file({visit(1, kNine, !c.openVisit)})};
+        holder = makeHolder();
+        open(c.fromQueue ? fromQueue() : fromPatients());
+        time.flush();
+        QApplication::processEvents();
+        auto* end = page->currentView()->findChild<Qv2Hover*>(QStringLiteral("endVisitButton"));
+        ASSERT_NE(end, nullptr);
+        QTest::mouseClick(end, Qt::LeftButton);
+        QApplication::processEvents();
+        EndVisitDialog* dialog = endVisitDialog();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->noticeBox() && dialog->noticeBox()->isVisibleTo(dialog), !c.openVisit);
+        QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !endVisitDialog(); }, 3000));
+        QApplication::processEvents();
+        EXPECT_EQ(patients->closed.size(), c.closesVisit ? 1 : 0);
+        EXPECT_EQ(queue->completed, c.completesEntry ? QList<qint64>{57} : QList<qint64>{});
+        EXPECT_EQ(closes.size(), c.pageCloses ? 1 : 0);
+        if (!c.pageCloses) {
+            // The page stays: the closed visit is shown as a past one, with no End visit.
+            const auto* loaded = bloc_state(holder);
+            ASSERT_NE(loaded, nullptr);
+            EXPECT_FALSE(loaded->currentVisitId);
+            EXPECT_EQ(loaded->selectedVisitId, 1);
+            EXPECT_EQ(page->currentView()->findChild<QWidget*>(QStringLiteral("endVisitButton")), nullptr);
+        }
+    }
+
+    // A refused close keeps the dialog open with its message, and a second try succeeds.
+    delete page;
+    page = nullptr;
+    closes.clear();
+    patients->files = {file({visit(1, kNine)})};
+    patients->closeFailures = {Failure::network()};
+    holder = makeHolder();
+    open(fromQueue());
+    time.flush();
+    QApplication::processEvents();
+    QTest::mouseClick(page->currentView()->findChild<Qv2Hover*>(QStringLiteral("endVisitButton")), Qt::LeftButton);
+    QApplication::processEvents();
+    EndVisitDialog* dialog = endVisitDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->errorMessage().has_value(); }, 3000));
+    EXPECT_TRUE(closes.isEmpty());
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !endVisitDialog(); }, 3000));
+    QApplication::processEvents();
+    EXPECT_EQ(closes.size(), 1);
 }
 
 TEST(UnsavedDraftSummary, NamesTheDirtyTabsInSlotOrderInBothLanguages)
