@@ -72,8 +72,6 @@ ContactPhoneField::ContactPhoneField(QString phone, UrlLauncher& launcher, QWidg
     label_ = contactsLabel(this);
     col->addWidget(label_);
     auto* rowHost = new QWidget(this);
-    // The number reads left to right in both languages.
-    rowHost->setLayoutDirection(Qt::LeftToRight);
     auto* row = new QHBoxLayout(rowHost);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
@@ -94,7 +92,6 @@ ContactPhoneField::ContactPhoneField(QString phone, UrlLauncher& launcher, QWidg
     whatsApp_->setObjectName(QStringLiteral("contactPhoneWhatsApp"));
     row->addWidget(whatsApp_);
     row->addStretch();
-    // With an Arabic UI the row still starts on the reading side.
     col->addWidget(rowHost);
     refresh();
 }
@@ -148,6 +145,7 @@ void ContactPhoneField::refresh()
     const auto pal = Qv2Palette::of(this);
     label_->setText(l10n.contactsPhone());
     styleContactsLabel(label_, {.size = 12, .weight = weight::semibold}, pal.muted());
+    // The number's own marks keep it left to right inside an Arabic row.
     number_->setText(LocalizedPhoneDisplay::toLocalizedPhone(phone_, locale()));
     styleContactsLabel(number_, {.size = 15, .weight = weight::semibold}, pal.text());
     copy_->setToolTip(l10n.contactsCopyPhone());
@@ -236,7 +234,8 @@ QStringList ContactDetailView::fieldLabels() const
 void ContactDetailView::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange)
+    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange
+        || e->type() == QEvent::LayoutDirectionChange)
         refresh();
 }
 
@@ -246,6 +245,15 @@ void ContactDetailView::refresh()
     const auto pal = Qv2Palette::of(this);
     name_->setText(contact_.name);
     styleContactsLabel(name_, {.size = 22, .weight = weight::extraBold}, pal.heading());
+    // Wrapped text would take its side from its own script (a Latin name in
+    // an Arabic page): it starts at the page's reading side instead.
+    const Qt::Alignment start = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
+        | Qt::AlignAbsolute | Qt::AlignVCenter;
+    name_->setAlignment(start);
+    for (QLabel* value : {specialtyValue_, notesValue_}) {
+        if (value)
+            value->setAlignment(start);
+    }
     const bool clinic = contact_.source == ContactSource::clinic;
     const Qv2Pill chip = clinic ? pal.greenChip() : pal.neutralChip();
     badge_->setText(clinic ? l10n.contactsSourceClinic() : l10n.contactsSourcePersonal());

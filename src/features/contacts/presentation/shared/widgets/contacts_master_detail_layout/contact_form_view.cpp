@@ -139,6 +139,8 @@ ContactFormView::ContactFormView(ContactsBloc& bloc, std::optional<Contact> cont
     buttons->addWidget(cancel_, 1);
     buttons->addWidget(save_, 1);
     col->addLayout(buttons);
+    // Room to scroll the buttons clear of the floating add button.
+    col->addSpacing(58);
     col->addStretch();
 
     connect(bloc_, &StateHolderBase::stateChanged, this, [this] { onBlocState(); });

@@ -75,7 +75,9 @@ void ContactRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     const auto* model = static_cast<const ContactListModel*>(index.model());
     const Contact& c = model->contactAt(index.row());
     const QWidget* view = option.widget;
-    const auto pal = Qv2Palette::of(view);
+    // The view's own palette has a transparent base (its style sheet): the
+    // theme is read from the panel around it.
+    const auto pal = Qv2Palette::of(view && view->parentWidget() ? view->parentWidget() : view);
     p->save();
     p->setRenderHint(QPainter::Antialiasing);
     const QRectF row = QRectF(option.rect).adjusted(6, 1, -6, -1);
@@ -97,7 +99,7 @@ void ContactRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     const QFont nameFont = qv2Text(view, {.size = 14, .weight = weight::bold}).font(view->font());
     const QFont specialtyFont = qv2Text(view, {.size = 12, .weight = weight::medium}).font(view->font());
     const QFontMetricsF nm(nameFont), sm(specialtyFont);
-    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     const double width = textEnd - textStart;
     const bool twoLines = !c.specialty.isEmpty();
     const double block = nm.height() + (twoLines ? sm.height() + 1 : 0);
