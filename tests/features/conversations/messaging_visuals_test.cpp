@@ -1,5 +1,9 @@
 #include "features/conversations/presentation/shared/wa_chat_background.h"
+#include "features/conversations/presentation/shared/messaging_parts.h"
 #include "features/conversations/presentation/shared/wa_chat_colors.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/theme/qv2_palette.h"
 
 #include <gtest/gtest.h>
 
@@ -71,4 +75,134 @@ TEST(MessagingVisualsTest, TheWallpaperIsDrawnAgainOnlyForANewColourOrSize)
     background.setColors(dark.threadBg(), dark.threadDoodle());
     background.grab();
     EXPECT_EQ(background.doodleDraws(), 3);
+}
+
+namespace {
+const QLocale kEnglish(QLocale::English);
+const QLocale kArabic(QLocale::Arabic);
+
+QString plain(QString text)
+{
+    return text.remove(QChar(0x200E));
+}
+
+ConversationMessage lastMessage(MessageDirection direction, std::optional<QString> body)
+{
+    ConversationMessage m;
+    m.direction = direction;
+    m.body = std::move(body);
+    return m;
+}
+} // namespace
+
+TEST(MessagingVisualsTest, ThePreviewNamesTheSenderAndStandsInForAnEmptyBody)
+{
+    const struct {
+        std::optional<ConversationMessage> last;
+        const char* en;
+        const char* ar;
+    } cases[] = {
+        {std::nullopt, "No messages yet", "لا توجد رسائل بعد"},
+        {lastMessage(MessageDirection::Outbound, std::nullopt), "You: Ready-made message ⭐", "أنت: رسالة جاهزة ⭐"},
+        {lastMessage(MessageDirection::Inbound, QStringLiteral("   ")), "Ready-made message ⭐", "رسالة جاهزة ⭐"},
+        {lastMessage(MessageDirection::Inbound, QStringLiteral("  see you  ")), "see you", "see you"},
+        {lastMessage(MessageDirection::Outbound, QStringLiteral("ok")), "You: ok", "أنت: ok"},
+    };
+    for (const auto& c : cases) {
+        Conversation conversation;
+        conversation.lastMessage = c.last;
+        EXPECT_EQ(conversationPreviewText(conversation, AppLocalizations::of(kEnglish)), QString::fromUtf8(c.en));
+        EXPECT_EQ(conversationPreviewText(conversation, AppLocalizations::of(kArabic)), QString::fromUtf8(c.ar));
+    }
+}
+
+TEST(MessagingVisualsTest, TheAvatarShowsTheFirstCharacterAsSeenOnThePhonesFill)
+{
+    const struct {
+        std::optional<QString> name;
+        const char* initial;
+    } cases[] = {
+        {QStringLiteral("  élodie"), "É"},
+        {QString::fromUtf8("👩‍⚕️ Sara"), "👩‍⚕️"},
+        {QString::fromUtf8("زينب"), "ز"},
+        {QStringLiteral("   "), ""},
+        {std::nullopt, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(avatarInitial(c.name), QString::fromUtf8(c.initial)) << c.initial;
+
+    const QString phone = QStringLiteral("+9647701112233");
+    ConversationAvatar zainab(QStringLiteral("Zainab"), phone, 46);
+    ConversationAvatar omar(QStringLiteral("Omar"), phone, 46);
+    EXPECT_EQ(zainab.fill(), omar.fill());
+    EXPECT_EQ(zainab.fill(), WaChatColors::of(&zainab).avatarFillForPhone(phone));
+    ConversationAvatar nameless(std::nullopt, phone, 46);
+    EXPECT_NE(nameless.fill(), zainab.fill());
+}
+
+TEST(MessagingVisualsTest, TheReplyHintRoundsTheHoursLeftUpWithinOneToTwentyFour)
+{
+    const QDateTime now(QDate(2026, 3, 10), QTime(12, 0), Qt::UTC);
+    const auto inboundFor = [&now](std::chrono::seconds left) {
+        return wireInstantFrom(now) + left - Conversation::kReplyWindow;
+    };
+    using namespace std::chrono_literals;
+    const struct {
+        std::chrono::seconds left;
+        ChatState state;
+        const char* en; // none: no hint
+    } cases[] = {
+        {30s, ChatState::Freeform, "1h left to reply"},
+        {59min, ChatState::Freeform, "1h left to reply"},
+        {61min, ChatState::Freeform, "2h left to reply"},
+        {23h + 1min, ChatState::Freeform, "24h left to reply"},
+        {26h, ChatState::Freeform, "24h left to reply"},
+        {-1s, ChatState::Freeform, nullptr},
+        {5h, ChatState::TemplateOnly, nullptr},
+        {5h, ChatState::OneWay, nullptr},
+    };
+    for (const auto& c : cases) {
+        Conversation conversation;
+        conversation.chatState = c.state;
+        conversation.lastInboundAt = inboundFor(c.left);
+        const auto hint = windowLeftHint(kEnglish, AppLocalizations::of(kEnglish), conversation, now);
+        if (c.en)
+            EXPECT_EQ(hint, QString::fromUtf8(c.en)) << c.left.count();
+        else
+            EXPECT_FALSE(hint) << c.left.count();
+    }
+    Conversation open;
+    open.chatState = ChatState::Freeform;
+    open.lastInboundAt = inboundFor(61min);
+    EXPECT_EQ(plain(windowLeftHint(kArabic, AppLocalizations::of(kArabic), open, now).value()),
+              QString::fromUtf8("متبقٍ ٢ ساعة للرد"));
+    open.lastInboundAt.reset();
+    EXPECT_FALSE(windowLeftHint(kEnglish, AppLocalizations::of(kEnglish), open, now));
+}
+
+TEST(MessagingVisualsTest, TheChatStateBadgeNamesAndColoursEachState)
+{
+    const WaChatColors chat(false);
+    const Qv2Palette palette(false);
+    const struct {
+        ChatState state;
+        const char* en;
+        const char* ar;
+        QColor background;
+        QColor dot;
+    } cases[] = {
+        {ChatState::Freeform, "Active", "نشط", chat.accentBg(), chat.accent()},
+        {ChatState::TemplateOnly, "Window closed", "النافذة مغلقة", palette.pillAmber().bg, QColor::fromRgba(0xFFD99016)},
+        {ChatState::OneWay, "One-way", "اتجاه واحد", palette.pillNeutral().bg, palette.mutedLight()},
+    };
+    for (const auto& c : cases) {
+        ChatStateBadge badge(c.state);
+        badge.setPalette(QPalette(Qt::black, Qt::white));
+        badge.setLocale(kEnglish);
+        EXPECT_EQ(badge.label(), QString::fromUtf8(c.en));
+        EXPECT_EQ(badge.look().background, c.background) << c.en;
+        EXPECT_EQ(badge.look().dot, c.dot) << c.en;
+        badge.setLocale(kArabic);
+        EXPECT_EQ(badge.label(), QString::fromUtf8(c.ar));
+    }
 }
