@@ -84,9 +84,9 @@ TEST(LogsSnapshotTest, CountsSessionFilesByPrefixAndModificationTime)
         {"Arabic keeps plain digits",
          {{"session-a.log", localNoon(2025, 3, 7)}, {"session-b.log", localNoon(2025, 3, 8)},
           {"session-c.log", localNoon(2025, 3, 9)}},
-         kArabic, 3, "session-c.log", QStringLiteral("3 جلسات محفوظة · أقدمها من 2025-03-07")},
+         kArabic, 3, "session-c.log", QStringLiteral("3 جلسات محفوظة · أقدمها من \u200E2025-03-07\u200E")},
         {"Arabic, one file", {{"session-a.log", localNoon(2025, 3, 7)}}, kArabic, 1, "session-a.log",
-         QStringLiteral("جلسة واحدة محفوظة · أقدمها من 2025-03-07")},
+         QStringLiteral("جلسة واحدة محفوظة · أقدمها من \u200E2025-03-07\u200E")},
         {"no session files", {{"notes.txt", localNoon(2025, 3, 7)}}, kEnglish, 0, nullptr,
          QStringLiteral("No log files yet.")},
     };

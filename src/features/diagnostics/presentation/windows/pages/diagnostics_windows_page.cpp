@@ -4,6 +4,7 @@
 #include "features/diagnostics/presentation/windows/pages/section_widgets.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/digit_localization.h"
 #include "core/logging/app_log.h"
 #include "core/logging/logger.h"
 #include "core/platform/os_shell.h"
@@ -56,9 +57,13 @@ QString logsSummaryText(const LogsSnapshot& snapshot, const QLocale& locale)
     if (snapshot.count == 0)
         return l10n.diagnosticsNoLogFiles();
     QString text = l10n.diagnosticsSessionsStored(snapshot.count);
-    if (snapshot.oldest)
-        text += QStringLiteral(" · ")
-              + l10n.diagnosticsOldestFrom(snapshot.oldest->toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")));
+    if (snapshot.oldest) {
+        // Latin digits in both languages; in Arabic kept left to right as a whole.
+        QString date = snapshot.oldest->toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+        if (isArabicLocale(locale))
+            date = bidiIsolate(date);
+        text += QStringLiteral(" · ") + l10n.diagnosticsOldestFrom(date);
+    }
     return text;
 }
 

@@ -75,6 +75,9 @@ void InfoRow::setTexts(const QString& label, const QString& value)
     const Qv2Palette pal = Qv2Palette::of(this);
     label_->setText(label);
     value_->setText(value);
+    // A Latin value keeps to the start edge in Arabic too.
+    value_->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
+                         | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     applyTextStyle(label_, qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = pal.muted()}));
     applyTextStyle(value_, qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = pal.heading()}));
 }
