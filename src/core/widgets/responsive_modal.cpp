@@ -150,7 +150,7 @@ void ResponsiveModal::paintEvent(QPaintEvent*)
 
 void ResponsiveModal::mousePressEvent(QMouseEvent* e)
 {
-    if (!fills_ && !frame_->geometry().contains(e->position().toPoint()))
+    if (!fills_ && barrierDismisses_ && !frame_->geometry().contains(e->position().toPoint()))
         dismiss();
 }
 

@@ -42,6 +42,9 @@ public:
     // layout class.
     static ResponsiveModal* openFilling(QWidget* context, const Builder& builder);
     bool fills() const { return fills_; }
+    // Off: a tap on the barrier leaves the modal open (Escape still closes it).
+    void setBarrierDismisses(bool dismisses) { barrierDismisses_ = dismisses; }
+    bool barrierDismisses() const { return barrierDismisses_; }
     ~ResponsiveModal() override;
     // The modal that holds widget, if any.
     static ResponsiveModal* of(const QWidget* widget);
@@ -74,6 +77,7 @@ private:
     QWidget* frame_;
     QWidget* content_ = nullptr;
     std::shared_ptr<QPromise<std::any>> promise_;
+    bool barrierDismisses_ = true;
 };
 
 // Opens builder's content as a dialog or a sheet and gives its result (none
