@@ -2,7 +2,10 @@
 // Use-case doubles of the queue page's holder: every request is recorded and
 // waits until the test answers it, so interleavings are explicit.
 #include "features/patients/domain/repositories/patient_repository.h"
+#include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/queue/domain/repositories/queue_repository.h"
+#include "features/queue/presentation/bloc/queue_v2_bloc.h"
+#include "features/reservations/domain/usecases/reservation_use_cases.h"
 #include "features/reservations/domain/repositories/reservation_repository.h"
 
 #include "core/analytics/analytics_service.h"
@@ -222,5 +225,23 @@ public:
     QCoro::Task<> reset() override { co_return; }
     QList<std::pair<QString, Json>> captured;
 };
+
+// The page's holder over these doubles, its timers and clock on time.
+template <typename Time>
+std::unique_ptr<QueueV2Bloc> makeScriptedBloc(const std::shared_ptr<ScriptedQueue>& queue,
+                                              const std::shared_ptr<ScriptedPatients>& patients,
+                                              const std::shared_ptr<ScriptedBookings>& bookings,
+                                              std::shared_ptr<AnalyticsService> analytics, Time& time)
+{
+    return std::make_unique<QueueV2Bloc>(
+        std::make_shared<WatchQueueUseCase>(queue), std::make_shared<LoadMoreQueueUseCase>(queue),
+        std::make_shared<DisconnectQueueUseCase>(queue), std::make_shared<PayQueueEntryUseCase>(queue),
+        std::make_shared<RefundQueueEntryUseCase>(queue), std::make_shared<CallQueueEntryUseCase>(queue),
+        std::make_shared<CompleteQueueEntryUseCase>(queue), std::make_shared<RemoveQueueEntryUseCase>(queue),
+        std::make_shared<ReorderQueueEntryUseCase>(queue), std::make_shared<SearchPatientsUseCase>(patients),
+        std::make_shared<ArriveQueueEntryUseCase>(queue), std::make_shared<AssignReservationPatientUseCase>(queue),
+        std::make_shared<CreateReservationUseCase>(bookings), std::make_shared<CreatePatientUseCase>(patients),
+        std::move(analytics), time, time);
+}
 
 } // namespace orv::test

@@ -41,16 +41,7 @@ protected:
         bookings = std::make_shared<test::ScriptedBookings>();
         analytics = std::make_shared<test::RecordingAnalytics>();
         emits = 0;
-        bloc = std::make_unique<QueueV2Bloc>(
-            std::make_shared<WatchQueueUseCase>(queue), std::make_shared<LoadMoreQueueUseCase>(queue),
-            std::make_shared<DisconnectQueueUseCase>(queue), std::make_shared<PayQueueEntryUseCase>(queue),
-            std::make_shared<RefundQueueEntryUseCase>(queue), std::make_shared<CallQueueEntryUseCase>(queue),
-            std::make_shared<CompleteQueueEntryUseCase>(queue), std::make_shared<RemoveQueueEntryUseCase>(queue),
-            std::make_shared<ReorderQueueEntryUseCase>(queue), std::make_shared<SearchPatientsUseCase>(patients),
-            std::make_shared<ArriveQueueEntryUseCase>(queue),
-            std::make_shared<AssignReservationPatientUseCase>(queue),
-            std::make_shared<CreateReservationUseCase>(bookings), std::make_shared<CreatePatientUseCase>(patients),
-            analytics, time, time);
+        bloc = test::makeScriptedBloc(queue, patients, bookings, analytics, time);
         QObject::connect(bloc.get(), &StateHolderBase::stateChanged, [this] { ++emits; });
     }
 

@@ -81,11 +81,11 @@ QueueModalShellV2::QueueModalShellV2(QString title, QWidget* child, bool dark, s
 
     auto* body = new QWidget();
     body->setObjectName(QStringLiteral("queueModalBody"));
-    auto* bodyLayout = new QVBoxLayout(body);
-    bodyLayout->setContentsMargins(24, 18, 24, 24);
-    bodyLayout->setSpacing(0);
+    bodyLayout_ = new QVBoxLayout(body);
+    bodyLayout_->setContentsMargins(24, 18, 24, 24);
+    bodyLayout_->setSpacing(0);
     if (child)
-        bodyLayout->addWidget(child);
+        bodyLayout_->addWidget(child);
     if (scrollable) {
         scroll_ = new QScrollArea(card_);
         scroll_->setFrameShape(QFrame::NoFrame);
@@ -101,6 +101,12 @@ QueueModalShellV2::QueueModalShellV2(QString title, QWidget* child, bool dark, s
         body->setParent(card_);
         column->addWidget(body, 1);
     }
+}
+
+void QueueModalShellV2::addToBody(QWidget* child)
+{
+    bodyLayout_->addWidget(child);
+    placeCard();
 }
 
 void QueueModalShellV2::placeCard()
@@ -246,6 +252,9 @@ void QueueModalPatientLineV2::resizeEvent(QResizeEvent*)
     // One line, cut with an ellipsis.
     const int available = std::max(0, width() - 40);
     label_->setText(QFontMetrics(label_->font()).elidedText(name_, Qt::ElideRight, available));
+    // At the start edge of the line whatever the script of the name.
+    label_->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute |
+                         (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
 }
 
 // ---- gender picker ------------------------------------------------------------

@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QScrollArea;
+class QVBoxLayout;
 
 namespace orv {
 
@@ -31,6 +32,8 @@ public:
     Qv2HoverBox* closeButton() const { return close_; }
     QScrollArea* scrollArea() const { return scroll_; }
     void setOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }
+    // Adds to the body (for a dialog that builds its body after the shell).
+    void addToBody(QWidget* child);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -50,6 +53,7 @@ private:
     QWidget* card_;
     Qv2HoverBox* close_;
     QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* bodyLayout_ = nullptr;
 };
 
 // A labelled control, with an optional error line under it.
