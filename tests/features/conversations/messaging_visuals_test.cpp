@@ -1,9 +1,12 @@
 #include "features/conversations/presentation/shared/wa_chat_background.h"
+#include "features/conversations/presentation/shared/conversation_list_skeleton.h"
 #include "features/conversations/presentation/shared/messaging_parts.h"
 #include "features/conversations/presentation/shared/wa_chat_colors.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/theme/qv2_palette.h"
+
+#include <QLinearGradient>
 
 #include <gtest/gtest.h>
 
@@ -205,4 +208,32 @@ TEST(MessagingVisualsTest, TheChatStateBadgeNamesAndColoursEachState)
         badge.setLocale(kArabic);
         EXPECT_EQ(badge.label(), QString::fromUtf8(c.ar));
     }
+}
+
+TEST(MessagingVisualsTest, TheListPlaceholderHasRowShapesUnderASweepingBand)
+{
+    ConversationListSkeleton skeleton(7);
+    skeleton.resize(348, 7 * ConversationListSkeleton::kRowHeight);
+    const auto shapes = skeleton.shapes();
+    ASSERT_EQ(shapes.size(), 7 * 4);
+    // Avatar square, name and preview bars, the end's bar; mirrored in Arabic.
+    EXPECT_EQ(shapes[0].rect.size(), QSizeF(46, 46));
+    EXPECT_EQ(shapes[0].radius, 14);
+    EXPECT_EQ(shapes[1].rect.size(), QSizeF(150, 15));
+    EXPECT_EQ(shapes[2].rect.size(), QSizeF(90, 12));
+    EXPECT_EQ(shapes[3].rect.size(), QSizeF(64, 22));
+    EXPECT_LT(shapes[0].rect.left(), shapes[3].rect.left());
+    skeleton.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_GT(skeleton.shapes()[0].rect.left(), skeleton.shapes()[3].rect.left());
+    EXPECT_EQ(skeleton.shapes()[0].rect.right(), 348 - 14);
+
+    // The band's centre crosses from before the left edge to past the right one.
+    const auto centre = [&skeleton](double phase) {
+        skeleton.setPhase(phase);
+        const auto* g = static_cast<const QLinearGradient*>(skeleton.brush().gradient());
+        return (g->start().x() + g->finalStop().x()) / 2;
+    };
+    EXPECT_LT(centre(0.0), 0);
+    EXPECT_NEAR(centre(0.5), 174, 1e-6);
+    EXPECT_GT(centre(1.0), 348);
 }

@@ -26,6 +26,9 @@ public:
     QColor bubbleShadow() const { return pick(0x40000000, 0x14000000); }
     QColor inBubble() const { return pick(0xFF202C33, 0xFFFFFFFF); }
     QColor outBubble() const { return pick(0xFF005C4B, 0xFFD9FDD3); }
+    // The loading placeholders of the inbox and the thread.
+    QColor shimmerBase() const { return pick(0xFF232A31, 0xFFDED9CF); }
+    QColor shimmerHighlight() const { return pick(0xFF323A42, 0xFFF3F0EA); }
 
     QColor avatarFill(int index) const;
     // The same phone gets the same fill on every screen and in every run.
