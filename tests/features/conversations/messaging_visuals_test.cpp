@@ -1,10 +1,13 @@
 #include "features/conversations/presentation/shared/wa_chat_background.h"
 #include "features/conversations/presentation/shared/conversation_list_skeleton.h"
 #include "features/conversations/presentation/shared/messaging_parts.h"
+#include "features/conversations/presentation/shared/thread_parts.h"
 #include "features/conversations/presentation/shared/wa_chat_colors.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/qv2_icon.h"
+#include "support/scoped_time_zone.h"
 
 #include <QLinearGradient>
 
@@ -236,4 +239,75 @@ TEST(MessagingVisualsTest, TheListPlaceholderHasRowShapesUnderASweepingBand)
     EXPECT_LT(centre(0.0), 0);
     EXPECT_NEAR(centre(0.5), 174, 1e-6);
     EXPECT_GT(centre(1.0), 348);
+}
+
+TEST(MessagingVisualsTest, DayDividersFollowLocalCalendarDaysAlsoAcrossADaylightSavingChange)
+{
+    // Messages of one UTC day on both sides of midnight in Baghdad.
+    {
+        test::ScopedTimeZone zone("Asia/Baghdad");
+        QList<ConversationMessage> messages(3);
+        messages[0].createdAt = parseWireInstant(QStringLiteral("2026-03-10T20:59:00Z")).value();
+        messages[1].createdAt = parseWireInstant(QStringLiteral("2026-03-10T21:01:00Z")).value();
+        messages[2].createdAt = parseWireInstant(QStringLiteral("2026-03-10T22:00:00Z")).value();
+        const auto entries = threadEntries(messages);
+        ASSERT_EQ(entries.size(), 5);
+        EXPECT_EQ(entries[0].day, QDate(2026, 3, 10));
+        EXPECT_EQ(entries[1].messageIndex, 0);
+        EXPECT_EQ(entries[2].day, QDate(2026, 3, 11));
+        EXPECT_EQ(entries[3].messageIndex, 1);
+        EXPECT_EQ(entries[4].messageIndex, 2);
+    }
+
+    const AppLocalizations& en = AppLocalizations::of(kEnglish);
+    // The clocks go forward on 29 March: that day is 23 hours long.
+    const QDate today(2026, 3, 30);
+    EXPECT_EQ(dayDividerLabel(kEnglish, en, today, today), QStringLiteral("Today"));
+    EXPECT_EQ(dayDividerLabel(kEnglish, en, today.addDays(-2), today), QStringLiteral("March 28, 2026"));
+    EXPECT_EQ(dayDividerLabel(kArabic, AppLocalizations::of(kArabic), today.addDays(-1), today),
+              QStringLiteral("أمس"));
+    const QString arabicDate = dayDividerLabel(kArabic, AppLocalizations::of(kArabic), today.addDays(-2), today);
+    EXPECT_TRUE(plain(arabicDate).contains(QStringLiteral("٢٠٢٦"))) << arabicDate.toStdString();
+
+    // Counted in whole 24-hour days from midnight, the short day would still
+    // be "today"; it is yesterday.
+    test::ScopedTimeZone berlin("Europe/Berlin");
+    const QDateTime todayStart(today, QTime(0, 0));
+    const QDateTime yesterdayStart(today.addDays(-1), QTime(0, 0));
+    ASSERT_EQ(todayStart.secsTo(yesterdayStart) / 86400, 0);
+    EXPECT_EQ(dayDividerLabel(kEnglish, en, today.addDays(-1), today), QStringLiteral("Yesterday"));
+}
+
+TEST(MessagingVisualsTest, DeliveryStatesAndFailuresAsTheThreadShowsThem)
+{
+    const AppLocalizations& en = AppLocalizations::of(kEnglish);
+    EXPECT_FALSE(localizedDeliveryFailure(en, std::nullopt));
+    EXPECT_FALSE(localizedDeliveryFailure(en, QStringLiteral("   ")));
+    EXPECT_FALSE(localizedDeliveryFailure(en, QStringLiteral("131026: message undeliverable")));
+    EXPECT_EQ(localizedDeliveryFailure(en, QStringLiteral("  User BLOCKED the business ")),
+              QStringLiteral("Recipient has blocked this number"));
+
+    EXPECT_EQ(disabledComposerMessage(en, ChatState::Freeform), QString());
+    EXPECT_TRUE(disabledComposerMessage(en, ChatState::TemplateOnly).startsWith(QStringLiteral("The 24-hour")));
+    EXPECT_TRUE(disabledComposerMessage(en, ChatState::OneWay).startsWith(QStringLiteral("You can't send")));
+
+    const Qv2Palette light(false);
+    const struct {
+        MessageStatus status;
+        const char* icon;
+        QColor color;
+    } ticks[] = {
+        {MessageStatus::Pending, "clock", light.mutedLight()},
+        {MessageStatus::Sent, "check", light.mutedLight()},
+        {MessageStatus::Delivered, "check-check", light.mutedLight()},
+        {MessageStatus::Read, "check-check", QColor::fromRgba(0xFF53BDEB)},
+        {MessageStatus::Failed, "triangle-alert|alert-triangle", light.pillRed().fg},
+    };
+    for (const auto& t : ticks) {
+        MessageTicks widget(t.status);
+        widget.setPalette(QPalette(Qt::black, Qt::white));
+        EXPECT_EQ(MessageTicks::iconFor(t.status), QString::fromLatin1(t.icon));
+        EXPECT_EQ(widget.color(), t.color) << t.icon;
+        EXPECT_TRUE(hasIcon(MessageTicks::iconFor(t.status))) << t.icon;
+    }
 }

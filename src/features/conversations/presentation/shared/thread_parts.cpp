@@ -1,0 +1,104 @@
+#include "features/conversations/presentation/shared/thread_parts.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/digit_localization.h"
+#include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/qv2_icon.h"
+
+#include <QPainter>
+
+namespace orv {
+
+namespace {
+constexpr QRgb kReadTicks = 0xFF53BDEB;
+constexpr int kTicksSize = 13;
+} // namespace
+
+QList<ThreadEntry> threadEntries(const QList<ConversationMessage>& messages)
+{
+    QList<ThreadEntry> entries;
+    std::optional<QDate> previous;
+    for (qsizetype i = 0; i < messages.size(); ++i) {
+        const QDate day = toLocalDateTime(messages[i].createdAt).date();
+        if (!previous || *previous != day)
+            entries.append({day, -1});
+        previous = day;
+        entries.append({std::nullopt, i});
+    }
+    return entries;
+}
+
+QString dayDividerLabel(const QLocale& locale, const AppLocalizations& l, QDate day, QDate today)
+{
+    const qint64 days = today.daysTo(day);
+    if (days == 0)
+        return l.conversationsToday();
+    if (days == -1)
+        return l.conversationsYesterday();
+    return DateTimeLocalization::toLocalized(day, locale, u"MMMM d, yyyy");
+}
+
+std::optional<QString> localizedDeliveryFailure(const AppLocalizations& l, const std::optional<QString>& reason)
+{
+    if (!reason)
+        return std::nullopt;
+    const QString trimmed = reason->trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    if (trimmed.toLower().contains(QLatin1String("block")))
+        return l.conversationsRecipientBlocked();
+    return std::nullopt;
+}
+
+QString disabledComposerMessage(const AppLocalizations& l, ChatState state)
+{
+    switch (state) {
+    case ChatState::Freeform:
+        return {};
+    case ChatState::TemplateOnly:
+        return l.conversationsWindowClosedComposer();
+    case ChatState::OneWay:
+        break;
+    }
+    return l.conversationsOneWayComposer();
+}
+
+MessageTicks::MessageTicks(MessageStatus status, QWidget* parent) : QWidget(parent), status_(status)
+{
+    setFixedSize(kTicksSize, kTicksSize);
+}
+
+QString MessageTicks::iconFor(MessageStatus status)
+{
+    switch (status) {
+    case MessageStatus::Pending:
+        return icons::clock();
+    case MessageStatus::Sent:
+        return icons::check();
+    case MessageStatus::Delivered:
+    case MessageStatus::Read:
+        return QStringLiteral("check-check");
+    case MessageStatus::Failed:
+        break;
+    }
+    return icons::warning();
+}
+
+QColor MessageTicks::color() const
+{
+    const Qv2Palette palette = Qv2Palette::of(this);
+    if (status_ == MessageStatus::Read)
+        return QColor::fromRgba(kReadTicks);
+    if (status_ == MessageStatus::Failed)
+        return palette.pillRed().fg;
+    return palette.mutedLight();
+}
+
+void MessageTicks::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintIcon(p, iconFor(status_), QRectF(rect()), color());
+}
+
+} // namespace orv
