@@ -1,3 +1,4 @@
+#include "features/queue/presentation/shared/widgets/arrive_retry_dialog.h"
 #include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
 #include "features/queue/presentation/shared/widgets/queue_money_modals_v2.h"
 
@@ -225,6 +226,65 @@ TEST_F(QueueMoneyModalsTest, RemovalFinishesOnlyWhenTheEntryLeftTheList)
     EXPECT_EQ(closes, 2);
 }
 
+TEST_F(QueueMoneyModalsTest, TheCheckInRetryResolvesExactlyOnce)
+{
+    // A walk-in whose check-in failed leaves its retry on the page.
+    const auto failedWalkIn = [&] {
+        bloc->add(QueueV2NewPatientSubmitted{501, QStringLiteral("Omar Faisal"), QStringLiteral("+9647801112233"),
+                                             QStringLiteral("male"), 9});
+        QueueEntry booked = paidEntry(50, 0, 0, std::nullopt);
+        booked.state = QueueEntryState::pending;
+        booked.patientId.reset();
+        bookings->creates.answerLast(booked);
+        booked.patientId = 9;
+        queue->entries.answerLast(booked);                  // linked
+        queue->entries.answerLast(fail(Failure::network())); // check-in failed
+        EXPECT_TRUE(std::get<QueueV2Loaded>(bloc->state()).arriveRetry);
+        return booked;
+    };
+    QueueEntry booked = failedWalkIn();
+    QStringList outcomes;
+    auto* dialog = show(new ArriveRetryDialog(
+        bloc.get(), 50, 9, false, [&](const QueueEntry& e) { outcomes << QStringLiteral("arrived %1").arg(e.id); },
+        [&] { outcomes << QStringLiteral("later"); }, [&] { outcomes << QStringLiteral("gone"); }, &window));
+    QApplication::processEvents();
+    ASSERT_TRUE(dialog->inlineError());
+    tap(dialog->actions()->confirmButton());
+    EXPECT_EQ(queue->entries.lines().last(), QStringLiteral("arrive 50 9"));
+    EXPECT_FALSE(dialog->inlineError());
+    // Busy: Later does nothing.
+    tap(dialog->actions()->cancelButton());
+    EXPECT_TRUE(outcomes.isEmpty());
+    booked.state = QueueEntryState::present;
+    queue->entries.answerLast(booked);
+    QList<QueueEntry> now = entries;
+    now << booked;
+    queue->push(now);
+    queue->push(now);
+    EXPECT_EQ(outcomes, QStringList{QStringLiteral("arrived 50")});
+    EXPECT_FALSE(std::get<QueueV2Loaded>(bloc->state()).arriveRetry);
+    delete dialog;
+
+    // Gone from the list, or Later: each once.
+    queue->push(entries);
+    failedWalkIn();
+    outcomes.clear();
+    auto* gone = show(new ArriveRetryDialog(bloc.get(), 50, 9, false, {}, [&] { outcomes << QStringLiteral("later"); },
+                                            [&] { outcomes << QStringLiteral("gone"); }, &window));
+    queue->push(entries);
+    queue->push(entries);
+    EXPECT_EQ(outcomes, QStringList{QStringLiteral("gone")});
+    delete gone;
+    outcomes.clear();
+    failedWalkIn();
+    auto* later = show(new ArriveRetryDialog(bloc.get(), 50, 9, false, {}, [&] { outcomes << QStringLiteral("later"); },
+                                             [&] { outcomes << QStringLiteral("gone"); }, &window));
+    tap(later->actions()->cancelButton());
+    tap(later->actions()->cancelButton());
+    QTest::mouseClick(later, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(outcomes, QStringList{QStringLiteral("later")});
+}
+
 // The dialogs idle, busy and with their error in the four looks; with
 // ORV_SHOTS_DIR set the pictures are written there to be looked at.
 TEST_F(QueueMoneyModalsTest, TheDialogsRenderInEveryLook)
@@ -255,6 +315,7 @@ TEST_F(QueueMoneyModalsTest, TheDialogsRenderInEveryLook)
             bloc->add(QueueV2RefundErrorDismissed{});
             auto* remove = show(new RemoveModalV2(bloc.get(), entries[1], dark, {}, &window));
             grab(remove, QStringLiteral("remove_idle"));
+            grab(show(new ArriveRetryDialog(bloc.get(), 1, 9, dark, {}, {}, {}, &window)), QStringLiteral("retry_idle"));
         }
     }
     AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);

@@ -1,0 +1,18 @@
+#pragma once
+#include <QCoroTask>
+
+#include <optional>
+
+class QWidget;
+
+namespace orv {
+
+// The clinical check-in after an arrival: the record sheet of the "check_in"
+// stage when it is writable and not yet satisfied. Without a patient, or
+// while the app has no record sheet opener, it completes at once.
+QCoro::Task<> promptQueueCheckIn(QWidget* context, std::optional<qint64> patientId);
+// A card's check-in: the "check_in" stage's sheet whether or not it is
+// satisfied; the same rules otherwise.
+QCoro::Task<> showQueueCheckInSheet(QWidget* context, std::optional<qint64> patientId);
+
+} // namespace orv
