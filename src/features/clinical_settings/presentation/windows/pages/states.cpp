@@ -37,7 +37,8 @@ CenteredNotice::CenteredNotice(QString icon, const QString& title, const QString
     m->setObjectName(QStringLiteral("noticeText"));
     m->setAlignment(Qt::AlignCenter);
     m->setWordWrap(true);
-    m->setMaximumWidth(380);
+    // Wrapped at its full width, so the layout gives it the height it needs.
+    m->setFixedWidth(380);
     col->addWidget(m, 0, Qt::AlignHCenter);
     col->addStretch(2);
 }
