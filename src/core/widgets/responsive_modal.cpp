@@ -59,6 +59,8 @@ ResponsiveModal* ResponsiveModal::open(QWidget* context, const Builder& builder,
     modal->content_ = builder(modal->frame_);
     if (modal->content_)
         modal->frame_->layout()->addWidget(modal->content_);
+    // Content that grows (a message under a field) gets its room.
+    modal->frame_->installEventFilter(modal);
     modal->place();
     modal->show();
     modal->raise();
@@ -166,6 +168,8 @@ void ResponsiveModal::keyPressEvent(QKeyEvent* e)
 bool ResponsiveModal::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
+        place();
+    if (watched == frame_ && event->type() == QEvent::LayoutRequest)
         place();
     return QWidget::eventFilter(watched, event);
 }
