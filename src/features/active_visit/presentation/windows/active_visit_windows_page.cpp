@@ -309,11 +309,12 @@ QWidget* ActiveVisitWindowsPage::actionsColumn(const ActiveVisitLoaded& page)
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
     column->addWidget(standIn(QStringLiteral("AttachmentsPanel"), dark_, panel), 1);
-    auto button = [&](const QString& name, const QString& label, QColor fill, QColor fg, std::function<void()> tap) {
+    auto button = [&](const QString& name, const QString& label, QColor fill, QColor hover, QColor fg,
+                      std::function<void()> tap) {
         auto* b = new Qv2HoverBox(
-            [this, label, fill, fg](QPainter& p, const QRect& r, bool hovered, bool) {
+            [this, label, fill, hover, fg](QPainter& p, const QRect& r, bool hovered, bool) {
                 p.setRenderHint(QPainter::Antialiasing);
-                paintBox(p, r, 10, hovered ? fill.lighter(108) : fill);
+                paintBox(p, r, 10, hovered ? hover : fill);
                 p.setFont(qv2Text(this, {.size = 13.5, .weight = weight::semibold}).font(font()));
                 p.setPen(fg);
                 p.drawText(r, Qt::AlignCenter, label);
@@ -326,11 +327,13 @@ QWidget* ActiveVisitWindowsPage::actionsColumn(const ActiveVisitLoaded& page)
         column->addWidget(b);
     };
     if (page.viewingPastVisit() && page.currentVisitId)
-        button(QStringLiteral("currentVisitButton"), l.visitCurrentVisit(), pal.docCardBg(), pal.navActiveText(),
-               [this] { bloc_->add(ActiveVisitReturnedToCurrent{}); });
-    if (!page.viewingPastVisit() && (page.queueEntryId || page.currentVisitId))
-        button(QStringLiteral("endVisitButton"), l.visitEndVisit(), pal.endVisitBg(), pal.endVisitFg(),
+        button(QStringLiteral("currentVisitButton"), l.visitCurrentVisit(), pal.docCardBg(), pal.navActiveBg(),
+               pal.navActiveText(), [this] { bloc_->add(ActiveVisitReturnedToCurrent{}); });
+    if (!page.viewingPastVisit() && (page.queueEntryId || page.currentVisitId)) {
+        const EndVisitButtonColors colors = endVisitButtonColors(dark_);
+        button(QStringLiteral("endVisitButton"), l.visitEndVisit(), colors.background, colors.hover, colors.foreground,
                [this] { endVisit(); });
+    }
     return panel;
 }
 
