@@ -22,6 +22,7 @@
 #include "core/theme/theme_cubit.h"
 #include "core/time/clock.h"
 #include "core/util/app_version.h"
+#include "features/clinic_members/clinic_members_page_registration.h"
 #include "features/clinical_settings/clinical_settings_registration.h"
 #include "features/active_visit/presentation/windows/active_visit_windows_page.h"
 #include "features/diagnostics/diagnostics_registration.h"
@@ -67,6 +68,7 @@ void showRoot(AppSession& session)
     providePaymentPages(s);
     provideSettingsPage(s, *session.locale, *session.theme);
     provideDiagnosticsPage(s);
+    provideClinicMembersPage(s);
     provideMedicalReportPages(s);
     provideContactPages(s);
     provideClinicalSettingsPage(s);

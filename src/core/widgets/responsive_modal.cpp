@@ -143,6 +143,9 @@ void ResponsiveModal::paintEvent(QPaintEvent*)
     if (form_ == Form::sheet) {
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
+        // Winding: the square lower corners add to the rounded rectangle
+        // instead of cutting their overlap out of it.
+        path.setFillRule(Qt::WindingFill);
         const QRectF r = frame_->geometry();
         path.addRoundedRect(r, 16, 16);
         path.addRect(r.adjusted(0, 16, 0, 0));
