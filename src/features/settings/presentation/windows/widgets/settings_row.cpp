@@ -133,6 +133,11 @@ void SettingsRow::refresh()
         title_->setMaximumHeight(int(std::ceil(QFontMetricsF(title_->font()).lineSpacing() * fields_.titleMaxLines)));
     applyTitle();
     applyTextStyle(subtitle_, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.muted()}));
+    // A Latin clinic name keeps to the start edge in Arabic too.
+    const Qt::Alignment start = Qt::AlignAbsolute | Qt::AlignVCenter
+                              | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    title_->setAlignment(start);
+    subtitle_->setAlignment(start);
     subtitle_->setText(fields_.subtitle.value_or(QString()));
     subtitle_->setVisible(fields_.subtitle && !fields_.subtitle->isEmpty());
     if (action_) {
