@@ -18,6 +18,9 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 namespace orv {
@@ -63,8 +66,13 @@ protected:
     template <typename Dialog>
     Dialog* open() const
     {
+        // The forms sit in a scroll area of their own.
         ResponsiveModal* modal = ResponsiveModal::current(&window);
-        return modal ? qobject_cast<Dialog*>(modal->content()) : nullptr;
+        if (!modal || !modal->content())
+            return nullptr;
+        if (auto* dialog = qobject_cast<Dialog*>(modal->content()))
+            return dialog;
+        return modal->content()->findChild<Dialog*>();
     }
     static void type(TemplateDialogField* field, const QString& text)
     {
@@ -196,6 +204,23 @@ TEST_F(TemplateScreensTest, AClickOutsideLeavesTheRequestRunningAndShowsNothing)
     EXPECT_EQ(p->cubit().state().templates.size(), 2);
     EXPECT_TRUE(p->cardFor(7));
     EXPECT_TRUE(snackbar().isEmpty()) << "neither the closed dialog nor the page speaks for a create";
+}
+
+TEST_F(TemplateScreensTest, AFormTallerThanTheWindowScrollsInsteadOfSqueezingItsFields)
+{
+    window.resize(900, 360);
+    auto cubit = makeCubit();
+    auto task = showTemplateEditDialog(&window, *cubit, std::nullopt);
+    settle();
+    auto* dialog = open<TemplateEditDialog>();
+    ASSERT_TRUE(dialog);
+    auto* scroller = qobject_cast<QScrollArea*>(ResponsiveModal::current(&window)->content());
+    ASSERT_TRUE(scroller);
+    EXPECT_LE(scroller->height(), window.height());
+    EXPECT_GE(dialog->height(), dialog->minimumSizeHint().height()) << "the fields keep their height";
+    EXPECT_GT(scroller->verticalScrollBar()->maximum(), 0);
+    ResponsiveModal::current(&window)->dismiss();
+    settle();
 }
 
 TEST_F(TemplateScreensTest, CardsShowBadgesAndControlsByKind)

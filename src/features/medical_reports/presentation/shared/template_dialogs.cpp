@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollArea>
 #include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTextOption>
@@ -86,6 +87,40 @@ void fitWidth(QWidget* content, QWidget* host, int width)
     content->setMaximumWidth(width);
     content->setMinimumWidth(qMin(width, host->window()->width() - 48));
 }
+
+// The form inside a scroll area as tall as the form, so that a window too
+// short for it scrolls the form instead of squeezing its fields.
+class FormScroller : public QScrollArea {
+public:
+    explicit FormScroller(QWidget* form)
+    {
+        setFrameShape(QFrame::NoFrame);
+        setWidgetResizable(true);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setAutoFillBackground(false);
+        viewport()->setAutoFillBackground(false);
+        setMaximumWidth(form->maximumWidth());
+        setMinimumWidth(form->minimumWidth());
+        setWidget(form);
+        form->installEventFilter(this);
+    }
+    QSize sizeHint() const override
+    {
+        const QWidget* form = widget();
+        const int w = std::max(form->minimumWidth(), form->sizeHint().width());
+        const int h = form->hasHeightForWidth() ? form->heightForWidth(w) : form->sizeHint().height();
+        return {w, std::max(h, form->sizeHint().height())};
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // A message appearing under a field: the modal sizes itself again.
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -510,7 +545,9 @@ QCoro::Task<> showTemplateEditDialog(QWidget* context, TemplateCubit& cubit,
     ResponsiveModal::Builder builder = [held, existing](QWidget* host) -> QWidget* {
         auto* dialog = new TemplateEditDialog(*held, existing, host);
         fitWidth(dialog, host, kFormWidth);
-        return dialog;
+        auto* scroller = new FormScroller(dialog);
+        scroller->setParent(host);
+        return scroller;
     };
     (void)co_await showResponsiveModal<bool>(context, builder);
 }
@@ -521,7 +558,9 @@ QCoro::Task<> showTemplateFromSampleDialog(QWidget* context, TemplateCubit& cubi
     ResponsiveModal::Builder builder = [held](QWidget* host) -> QWidget* {
         auto* dialog = new TemplateFromSampleDialog(*held, host);
         fitWidth(dialog, host, kFormWidth);
-        return dialog;
+        auto* scroller = new FormScroller(dialog);
+        scroller->setParent(host);
+        return scroller;
     };
     (void)co_await showResponsiveModal<bool>(context, builder);
 }
