@@ -50,6 +50,10 @@ protected:
         ASSERT_TRUE(locator.get<ClinicPreferencesService>()->saveClinic(ClinicSelection{.id = 11}));
     }
 
+    // Answers still on their way arrive while the clock they time out on
+    // exists: a request in flight keeps its client alive past the fixture.
+    void TearDown() override { QTest::qWait(100); }
+
     test::VirtualTime time;
     fake::FakeService service;
     fake::FakeSession session{service};

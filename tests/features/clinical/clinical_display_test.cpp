@@ -97,8 +97,9 @@ TEST(ClinicalFieldSpecTest, TheTableAndItsHelpers)
 
 // A field as the screens build it: a label and the badge inside a frame.
 struct PendingField {
-    QWidget frame;
-    ClinicalSyncBadge* badge = new ClinicalSyncBadge(SyncState::pending, &frame);
+    // The layout it joins owns the frame.
+    QWidget* frame = new QWidget;
+    ClinicalSyncBadge* badge = new ClinicalSyncBadge(SyncState::pending, frame);
 };
 
 TEST(ClinicalSyncBadgeTest, PendingFieldsFollowTheSendingFlagInPlace)
@@ -106,16 +107,16 @@ TEST(ClinicalSyncBadgeTest, PendingFieldsFollowTheSendingFlagInPlace)
     StreamController<bool> sending;
     auto* content = new QWidget;
     auto* layout = new QVBoxLayout(content);
-    auto* first = new PendingField;
-    auto* second = new PendingField;
-    layout->addWidget(&first->frame);
-    layout->addWidget(&second->frame);
+    PendingField first;
+    PendingField second;
+    layout->addWidget(first.frame);
+    layout->addWidget(second.frame);
     ClinicalSendingProvider provider(sending.stream(), content);
     provider.show();
     QSignalSpy flips(&provider, &ClinicalSendingProvider::sendingChanged);
 
     const auto shows = [&](const char* text, bool spinner) {
-        for (auto* field : {first, second}) {
+        for (const PendingField* field : {&first, &second}) {
             EXPECT_EQ(field->badge->text(), QString::fromUtf8(text));
             EXPECT_EQ(field->badge->showsSpinner(), spinner);
         }
@@ -128,14 +129,14 @@ TEST(ClinicalSyncBadgeTest, PendingFieldsFollowTheSendingFlagInPlace)
     shows("Waiting to send", false);
     EXPECT_EQ(flips.count(), 2);
     // The same badges throughout: only their drawing changed.
-    EXPECT_EQ(first->frame.findChild<ClinicalSyncBadge*>(), first->badge);
+    EXPECT_EQ(first.frame->findChild<ClinicalSyncBadge*>(), first.badge);
 
     // A field created while sending starts with the spinner.
     sending.add(true);
-    auto* late = new PendingField;
-    layout->addWidget(&late->frame);
-    late->frame.show();
-    EXPECT_TRUE(late->badge->showsSpinner());
+    PendingField late;
+    layout->addWidget(late.frame);
+    late.frame->show();
+    EXPECT_TRUE(late.badge->showsSpinner());
 }
 
 TEST(ClinicalSyncBadgeTest, StatesAndMissingScope)

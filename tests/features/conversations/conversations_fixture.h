@@ -62,7 +62,15 @@ protected:
             tokens, preferences, env);
     }
 
-    void TearDown() override { AppLog::setVerbose(false); }
+    // Requests still on their way (held answers included) finish while the
+    // client's clock exists: a request in flight keeps the client alive, and
+    // its answer arriving after the fixture would reach freed timers.
+    void TearDown() override
+    {
+        time.advance(std::chrono::minutes(5));
+        settle();
+        AppLog::setVerbose(false);
+    }
 
     static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, 5000); }
     // Lets queued deliveries and socket traffic settle.

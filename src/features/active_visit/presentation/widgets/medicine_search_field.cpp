@@ -280,8 +280,11 @@ void MedicineSearchField::placeOverlay()
 void MedicineSearchField::removeOverlay()
 {
     watchAncestors(false);
-    delete dropdown_.data();
+    // Cleared first: deleting it sends events to the watched widgets, and
+    // the filter must not find a dropdown that is half gone.
+    MedicineSearchDropdown* gone = dropdown_.data();
     dropdown_ = nullptr;
+    delete gone;
 }
 
 void MedicineSearchField::watchAncestors(bool on)
@@ -384,7 +387,9 @@ bool MedicineSearchField::eventFilter(QObject* watched, QEvent* event)
             dismiss();
         return false;
     }
-    if (dropdown_ && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::LayoutRequest)
+    // isNull(), not the pointer: these events also come while the dropdown
+    // is being destroyed, when it is no longer a dropdown to cast to.
+    if (!dropdown_.isNull() && (type == QEvent::Move || type == QEvent::Resize || type == QEvent::LayoutRequest)
         && (watched == box_ || watched_.contains(qobject_cast<QWidget*>(watched))))
         placeOverlay();
     if (watched == box_ && type == QEvent::Resize)
