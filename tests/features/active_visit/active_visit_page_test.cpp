@@ -283,7 +283,9 @@ TEST_F(ActiveVisitPageTest, EndingAVisitClosesOrCompletesByHowThePageWasOpened)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !endVisitDialog(); }, 3000));
         QApplication::processEvents();
         EXPECT_EQ(patients->closed.size(), c.closesVisit ? 1 : 0);
-        EXPECT_EQ(queue->completed, c.completesEntry ? QList<qint64>{57} : QList<qint64>{});
+        // As a std::vector: Qt 6.4 compares two empty QLists with memcmp on null pointers.
+        EXPECT_EQ(std::vector<qint64>(queue->completed.cbegin(), queue->completed.cend()),
+                  c.completesEntry ? std::vector<qint64>{57} : std::vector<qint64>{});
         EXPECT_EQ(closes.size(), c.pageCloses ? 1 : 0);
         if (!c.pageCloses) {
             // The page stays: the closed visit is shown as a past one, with no End visit.
