@@ -9,6 +9,7 @@
 #include "features/conversations/data/datasources/conversation_remote_data_source.h"
 #include "features/conversations/data/datasources/conversation_web_socket_data_source.h"
 #include "features/conversations/data/repositories/conversation_repository_impl.h"
+#include "bench_support/service_thread.h"
 
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"
@@ -31,7 +32,6 @@
 
 #include <chrono>
 #include <cstdio>
-#include <future>
 
 namespace {
 
@@ -78,33 +78,22 @@ private:
     double firstFrameCpuMs_ = 0;
 };
 
-class ServiceThread final : public QThread {
+struct ConversationService {
+    quint16 port = 0;
+    QUrl baseUrl;
+    fake::TokenPair tokens;
+};
+
+class ServiceThread final : public bench::ServiceThread<ConversationService> {
 public:
-    struct Ready {
-        quint16 port = 0;
-        QUrl baseUrl;
-        fake::TokenPair tokens;
-    };
+    using Ready = ConversationService;
 
     ~ServiceThread() override { stop(); }
-
-    std::optional<Ready> startAndWait()
-    {
-        auto ready = ready_.get_future();
-        start();
-        return ready.get();
-    }
-
-    void stop()
-    {
-        quit();
-        wait();
-    }
 
     // Sends the frames from the service's own thread.
     void pushStatusFrames(int count)
     {
-        QMetaObject::invokeMethod(context_, [this, count] {
+        onServiceThread([this, count] {
             for (int i = 0; i < count; ++i)
                 conversations_->push(kClinic, Json{{"type", "message_status"},
                                                    {"conversation_id", 1},
@@ -142,21 +131,15 @@ protected:
                                                    {"created_at", toStd(stamp)}});
         }
         if (!service.listen()) {
-            ready_.set_value(std::nullopt);
+            serve(std::nullopt);
             return;
         }
-        QObject context;
-        context_ = &context;
         conversations_ = &conversations;
-        ready_.set_value(Ready{service.port(), service.baseUrl(), session.signIn(kPhone)});
-        exec();
-        context_ = nullptr;
+        serve(Ready{service.port(), service.baseUrl(), session.signIn(kPhone)});
         conversations_ = nullptr;
     }
 
 private:
-    std::promise<std::optional<Ready>> ready_;
-    QObject* context_ = nullptr;
     fake::FakeConversations* conversations_ = nullptr;
 };
 

@@ -20,6 +20,7 @@
 #include "fake_session.h"
 #include "bench_support/stall_probe.h"
 #include "support/task_runner.h"
+#include "bench_support/service_thread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,7 +33,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <vector>
 
 namespace {
@@ -56,28 +56,16 @@ void fail(const QString& message)
 
 // The local test service with the demo accounts and clinics, signed in as
 // the one-clinic demo user. What it accepted is copied out when it stops.
-class ServiceThread final : public QThread {
+struct DrainService {
+    QUrl baseUrl;
+    fake::TokenPair tokens;
+};
+
+class ServiceThread final : public bench::ServiceThread<DrainService> {
 public:
-    struct Ready {
-        QUrl baseUrl;
-        fake::TokenPair tokens;
-    };
+    using Ready = DrainService;
 
     ~ServiceThread() override { stop(); }
-
-    // None when the service could not listen.
-    std::optional<Ready> startAndWait()
-    {
-        auto ready = ready_.get_future();
-        start();
-        return ready.get();
-    }
-
-    void stop()
-    {
-        quit();
-        wait();
-    }
 
     // Valid after stop().
     const QStringList& acceptedKeys() const { return accepted_; }
@@ -94,18 +82,16 @@ protected:
         fake::FakeClinical clinical(service, &session);
         fake::addDemoClinicalData(clinical);
         if (!service.listen()) {
-            ready_.set_value(std::nullopt);
+            serve(std::nullopt);
             return;
         }
-        ready_.set_value(Ready{service.baseUrl(), session.signIn(QString::fromLatin1(fake::kDemoOneClinicPhone))});
-        exec();
+        serve(Ready{service.baseUrl(), session.signIn(QString::fromLatin1(fake::kDemoOneClinicPhone))});
         accepted_ = clinical.acceptedKeys();
         for (const auto& key : keys_)
             uploads_ += clinical.uploadsOf(key);
     }
 
 private:
-    std::promise<std::optional<Ready>> ready_;
     QStringList keys_;
     QStringList accepted_;
     int uploads_ = 0;

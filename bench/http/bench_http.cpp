@@ -10,6 +10,7 @@
 #include "fake_service.h"
 #include "fake_session.h"
 #include "support/task_runner.h"
+#include "bench_support/service_thread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,7 +20,6 @@
 #include <QThread>
 
 #include <cstdio>
-#include <future>
 
 namespace {
 
@@ -35,25 +35,16 @@ const QString kPath = QStringLiteral("/account/");
 
 // The local test service with one signed-in user, on its own thread so its
 // work is not counted against the client.
-class ServiceThread final : public QThread {
+struct HttpService {
+    QUrl baseUrl;
+    fake::TokenPair tokens;
+};
+
+class ServiceThread final : public bench::ServiceThread<HttpService> {
 public:
-    struct Ready {
-        QUrl baseUrl;
-        fake::TokenPair tokens;
-    };
+    using Ready = HttpService;
 
-    ~ServiceThread() override
-    {
-        quit();
-        wait();
-    }
-
-    std::optional<Ready> startAndWait()
-    {
-        auto ready = ready_.get_future();
-        start();
-        return ready.get();
-    }
+    ~ServiceThread() override { stop(); }
 
 protected:
     void run() override
@@ -63,15 +54,11 @@ protected:
         fake::FakeSession session(service);
         session.addUser(kPhone, Json{{"id", 5}, {"full_name", "Sara"}});
         if (!service.listen()) {
-            ready_.set_value(std::nullopt);
+            serve(std::nullopt);
             return;
         }
-        ready_.set_value(Ready{service.baseUrl(), session.signIn(kPhone)});
-        exec();
+        serve(Ready{service.baseUrl(), session.signIn(kPhone)});
     }
-
-private:
-    std::promise<std::optional<Ready>> ready_;
 };
 
 // Milliseconds for `count` GETs through the client; false on a non-200.

@@ -8,6 +8,7 @@
 #include "features/queue/data/datasources/queue_remote_data_source.h"
 #include "features/queue/data/datasources/queue_web_socket_data_source.h"
 #include "features/queue/data/repositories/queue_repository_impl.h"
+#include "bench_support/service_thread.h"
 
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"
@@ -36,7 +37,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <vector>
 
 namespace {
@@ -85,34 +85,23 @@ private:
     const QElapsedTimer& wall_;
 };
 
-class ServiceThread final : public QThread {
+struct QueueService {
+    QUrl baseUrl;
+    QUrl socketUrl;
+    fake::TokenPair tokens;
+};
+
+class ServiceThread final : public bench::ServiceThread<QueueService> {
 public:
-    struct Ready {
-        QUrl baseUrl;
-        QUrl socketUrl;
-        fake::TokenPair tokens;
-    };
+    using Ready = QueueService;
 
     ~ServiceThread() override { stop(); }
-
-    std::optional<Ready> startAndWait()
-    {
-        auto ready = ready_.get_future();
-        start();
-        return ready.get();
-    }
-
-    void stop()
-    {
-        quit();
-        wait();
-    }
 
     // Changes one waiting entry's note on the service's own thread, which
     // sends its update frame.
     void pushUpdate(int n)
     {
-        QMetaObject::invokeMethod(context_, [this, n] {
+        onServiceThread([this, n] {
             fake::FakeBooking* b = bookings_->find(kClinic, ids_.at(n % ids_.size()));
             b->notes = QStringLiteral("Follow-up %1").arg(n);
             bookings_->changed(*b);
@@ -154,22 +143,16 @@ protected:
                 ids_ << id;
         }
         if (!service.listen()) {
-            ready_.set_value(std::nullopt);
+            serve(std::nullopt);
             return;
         }
-        QObject context;
-        context_ = &context;
         bookings_ = &bookings;
-        ready_.set_value(Ready{service.baseUrl(), service.socketUrl(QStringLiteral("/ws/%1/queue/").arg(kClinic)),
-                               session.signIn(QString::fromLatin1(fake::kDemoOneClinicPhone))});
-        exec();
-        context_ = nullptr;
+        serve(Ready{service.baseUrl(), service.socketUrl(QStringLiteral("/ws/%1/queue/").arg(kClinic)),
+                    session.signIn(QString::fromLatin1(fake::kDemoOneClinicPhone))});
         bookings_ = nullptr;
     }
 
 private:
-    std::promise<std::optional<Ready>> ready_;
-    QObject* context_ = nullptr;
     fake::FakeBookings* bookings_ = nullptr;
     QList<qint64> ids_;
 };
