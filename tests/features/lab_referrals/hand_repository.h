@@ -1,5 +1,9 @@
 #pragma once
 #include "features/lab_referrals/domain/repositories/lab_referral_repository.h"
+#include "features/lab_referrals/domain/usecases/lab_referral_use_cases.h"
+#include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_bloc.h"
+
+#include "core/analytics/analytics_service.h"
 
 #include "support/hand_calls.h"
 
@@ -66,5 +70,18 @@ public:
         return wait<QList<LabTest>>(QStringLiteral("search ") + query);
     }
 };
+
+// The referral bloc with every use case over one repository.
+inline std::unique_ptr<LabReferralBloc> labBloc(const std::shared_ptr<LabReferralRepository>& repo,
+                                                std::shared_ptr<AnalyticsService> analytics)
+{
+    return std::make_unique<LabReferralBloc>(
+        std::make_shared<GetPatientLabReferralsUseCase>(repo), std::make_shared<GetLabsUseCase>(repo),
+        std::make_shared<GetLabTestsUseCase>(repo), std::make_shared<CreateLabReferralUseCase>(repo),
+        std::make_shared<GetLabReferralUseCase>(repo), std::make_shared<RevokeLabReferralUseCase>(repo),
+        std::make_shared<CreateLabUseCase>(repo), std::make_shared<CreateLabTestUseCase>(repo),
+        std::make_shared<AttachLabTestUseCase>(repo), std::make_shared<DetachLabTestUseCase>(repo),
+        std::make_shared<GetLabAttachmentUrlUseCase>(repo), std::move(analytics));
+}
 
 } // namespace orv::test

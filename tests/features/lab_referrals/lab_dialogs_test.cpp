@@ -64,18 +64,8 @@ protected:
     void clickBarrier() const { QTest::mouseClick(ResponsiveModal::current(&window), Qt::LeftButton, {}, QPoint(4, 4)); }
 
     std::shared_ptr<test::HandRepository> repo = std::make_shared<test::HandRepository>();
-    LabReferralBloc bloc{std::make_shared<GetPatientLabReferralsUseCase>(repo),
-                         std::make_shared<GetLabsUseCase>(repo),
-                         std::make_shared<GetLabTestsUseCase>(repo),
-                         std::make_shared<CreateLabReferralUseCase>(repo),
-                         std::make_shared<GetLabReferralUseCase>(repo),
-                         std::make_shared<RevokeLabReferralUseCase>(repo),
-                         std::make_shared<CreateLabUseCase>(repo),
-                         std::make_shared<CreateLabTestUseCase>(repo),
-                         std::make_shared<AttachLabTestUseCase>(repo),
-                         std::make_shared<DetachLabTestUseCase>(repo),
-                         std::make_shared<GetLabAttachmentUrlUseCase>(repo),
-                         std::make_shared<test::RecordingAnalytics>()};
+    std::unique_ptr<LabReferralBloc> ownedBloc = test::labBloc(repo, std::make_shared<test::RecordingAnalytics>());
+    LabReferralBloc& bloc = *ownedBloc;
     QWidget window;
 };
 

@@ -51,18 +51,8 @@ class LabReferralBlocTest : public ::testing::Test {
 public:
     std::shared_ptr<test::HandRepository> repo = std::make_shared<test::HandRepository>();
     std::shared_ptr<test::RecordingAnalytics> analytics = std::make_shared<test::RecordingAnalytics>();
-    LabReferralBloc bloc{std::make_shared<GetPatientLabReferralsUseCase>(repo),
-                         std::make_shared<GetLabsUseCase>(repo),
-                         std::make_shared<GetLabTestsUseCase>(repo),
-                         std::make_shared<CreateLabReferralUseCase>(repo),
-                         std::make_shared<GetLabReferralUseCase>(repo),
-                         std::make_shared<RevokeLabReferralUseCase>(repo),
-                         std::make_shared<CreateLabUseCase>(repo),
-                         std::make_shared<CreateLabTestUseCase>(repo),
-                         std::make_shared<AttachLabTestUseCase>(repo),
-                         std::make_shared<DetachLabTestUseCase>(repo),
-                         std::make_shared<GetLabAttachmentUrlUseCase>(repo),
-                         analytics};
+    std::unique_ptr<LabReferralBloc> ownedBloc = test::labBloc(repo, analytics);
+    LabReferralBloc& bloc = *ownedBloc;
     int emits = 0;
     QMetaObject::Connection counting = QObject::connect(&bloc, &StateHolderBase::stateChanged, [this] { ++emits; });
 
