@@ -105,6 +105,7 @@ void registerServices(ServiceLocator& s)
     registerReferralServices(s);
     registerVisitNoteServices(s);
     registerActiveVisitServices(s);
+    registerVisitTabHosts(s);
     registerMedicineServices(s);
     registerLabReferralServices(s);
     registerMedicalReportServices(s);

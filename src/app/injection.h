@@ -25,6 +25,7 @@ void registerPatientServices(ServiceLocator& locator);
 void registerContactServices(ServiceLocator& locator);
 void registerReferralServices(ServiceLocator& locator);
 void registerVisitNoteServices(ServiceLocator& locator);
+void registerVisitTabHosts(ServiceLocator& locator);
 void registerPages(ServiceLocator& locator);
 // Lets the clinical entry points reach the engine through the container on
 // each use.

@@ -2,10 +2,14 @@
 
 #include "features/active_visit/presentation/bloc/active_visit_bloc.h"
 #include "features/active_visit/presentation/bloc/prescription_bloc.h"
+#include "features/active_visit/presentation/shared/widgets/workspace_column/visit_tab_hosts.h"
+#include "features/active_visit/presentation/shared/widgets/workspace_column/workspace_column.h"
 #include "features/active_visit/presentation/widgets/visit_top_bar.h"
 #include "features/active_visit/presentation/windows/visit_leave.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/queue/domain/usecases/queue_use_cases.h"
+#include "features/visit_notes/presentation/bloc/visit_notes_bloc.h"
+#include "features/visit_notes/presentation/widgets/visit_notes_scope.h"
 
 #include "core/di/service_locator.h"
 #include "core/error/failure_resolver.h"
@@ -23,6 +27,7 @@
 #include "core/widgets/shared_controls.h"
 #include "core/widgets/visit_draft_registry.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -145,6 +150,11 @@ ActiveVisitWindowsPage::~ActiveVisitWindowsPage()
     prescriptions_->close();
 }
 
+WorkspaceColumn* ActiveVisitWindowsPage::workspace() const
+{
+    return view_ == QLatin1String("loaded") ? workspace_.data() : nullptr;
+}
+
 void ActiveVisitWindowsPage::showView(QWidget* view, const QString& name)
 {
     QWidget* old = current_;
@@ -170,7 +180,10 @@ void ActiveVisitWindowsPage::onState()
         sentSelection_ = selected;
         if ((first && selected) || (!first && selected != previous))
             prescriptions_->add(PrescriptionLoaded{page->selectedPrescription()});
-        showView(loadedLayout(*page), QStringLiteral("loaded"));
+        if (view_ == QLatin1String("loaded") && workspace_ && loadedPatient_ == page->patient.id)
+            updateLoaded(*page);
+        else
+            showView(loadedLayout(*page), QStringLiteral("loaded"));
         return;
     }
     sentSelection_.reset();
@@ -262,40 +275,83 @@ QWidget* ActiveVisitWindowsPage::failedView(const ActiveVisitLoadFailed& failed)
     return view;
 }
 
+QWidget* ActiveVisitWindowsPage::topBar(const ActiveVisitLoaded& page, QWidget* parent)
+{
+    const bool hasOpenVisit = page.currentVisitId.has_value();
+    return new VisitTopBar(dark_, std::optional<std::optional<int>>(page.queueRemaining),
+                           [this, hasOpenVisit] { leave(hasOpenVisit); }, parent);
+}
+
 QWidget* ActiveVisitWindowsPage::loadedLayout(const ActiveVisitLoaded& page)
 {
     const Qv2Palette pal(dark_);
-    auto* view = new QWidget(this);
-    // The visit-note state of the patient is shared under this key by the notes tab and the actions column.
-    view->setObjectName(QStringLiteral("visit-notes-scope-") + QString::number(page.patient.id));
-    auto* column = new QVBoxLayout(view);
+    loadedPatient_ = page.patient.id;
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const bool hasOpenVisit = page.currentVisitId.has_value();
-    column->addWidget(new VisitTopBar(dark_, std::optional<std::optional<int>>(page.queueRemaining),
-                                      [this, hasOpenVisit] { leave(hasOpenVisit); }, view));
+    loadedColumn_ = column;
+    topBar_ = topBar(page, content);
+    column->addWidget(topBar_);
     auto* row = new QHBoxLayout;
+    loadedRow_ = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto* patientColumn = new Panel(pal.card(), std::nullopt, view);
+    auto* patientColumn = new Panel(pal.card(), std::nullopt, content);
     patientColumn->setFixedWidth(280);
     (new QVBoxLayout(patientColumn))->addWidget(standIn(QStringLiteral("PatientColumn"), dark_, patientColumn));
     row->addWidget(patientColumn);
     const bool canRead = page.canReadHistory();
-    auto* middle = new QWidget(view);
-    auto* middleColumn = new QVBoxLayout(middle);
-    middleColumn->setContentsMargins(0, 0, 0, canRead ? 72 : 0);
-    middleColumn->addWidget(standIn(QStringLiteral("WorkspaceColumn"), dark_, middle), 1);
+    auto* middle = new QWidget(content);
+    // The previous-visits sheet lies over the column's lower edge, which the column keeps clear.
+    auto* middleLayers = new QGridLayout(middle);
+    middleLayers->setContentsMargins(0, 0, 0, 0);
+    workspace_ = new WorkspaceColumn(page, services_.tabHosts.get(), prescriptions_.get(),
+                                     [this](VisitTab tab) { bloc_->add(ActiveVisitTabChanged{tab}); }, dark_, middle);
+    middleLayers->addWidget(workspace_, 0, 0);
     if (canRead) {
         auto* sheet = standIn(QStringLiteral("PreviousVisitsReferenceSheet"), dark_, middle);
         sheet->setFixedHeight(60);
-        middleColumn->addWidget(sheet);
+        middleLayers->addWidget(sheet, 0, 0, Qt::AlignBottom);
     }
     row->addWidget(middle, 1);
-    if (canRead)
-        row->addWidget(actionsColumn(page));
+    actions_ = nullptr;
+    if (canRead) {
+        actions_ = actionsColumn(page);
+        row->addWidget(actions_);
+    }
     column->addLayout(row, 1);
-    return view;
+
+    // The visit-note state of the patient is shared under its key by the notes tab and the other tabs.
+    if (services_.notesBloc) {
+        auto* scope = new VisitNotesScope(services_.notesBloc(), page.patient.id, page.currentVisitId, page.doctorId,
+                                          content, this);
+        notesScope_ = scope;
+        return scope;
+    }
+    notesScope_ = nullptr;
+    content->setParent(this);
+    content->setObjectName(QStringLiteral("visit-notes-scope-") + QString::number(page.patient.id));
+    return content;
+}
+
+void ActiveVisitWindowsPage::updateLoaded(const ActiveVisitLoaded& page)
+{
+    QWidget* bar = topBar(page, topBar_->parentWidget());
+    loadedColumn_->replaceWidget(topBar_, bar);
+    delete topBar_;
+    topBar_ = bar;
+    if (actions_) {
+        QWidget* actions = actionsColumn(page);
+        actions->setParent(actions_->parentWidget());
+        loadedRow_->replaceWidget(actions_, actions);
+        delete actions_;
+        actions_ = actions;
+        actions_->show();
+    }
+    if (notesScope_)
+        notesScope_->setBinding(page.currentVisitId, page.doctorId);
+    workspace_->setPage(page);
 }
 
 QWidget* ActiveVisitWindowsPage::actionsColumn(const ActiveVisitLoaded& page)
@@ -431,6 +487,10 @@ void provideActiveVisitPages(ServiceLocator& s)
         services.closeVisit = locator->get<CloseVisitUseCase>();
         services.completeEntry = locator->get<CompleteQueueEntryUseCase>();
         services.clock = locator->get<Clock>();
+        if (locator->isRegistered<VisitTabHosts>())
+            services.tabHosts = locator->get<VisitTabHosts>();
+        if (locator->isRegistered<VisitNotesBloc>())
+            services.notesBloc = [locator] { return locator->get<VisitNotesBloc>(); };
         services.close = [](std::optional<bool> result) {
             if (auto* router = RootNavigator::router()) {
                 if (result)

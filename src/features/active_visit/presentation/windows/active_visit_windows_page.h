@@ -12,7 +12,9 @@
 #include <memory>
 #include <optional>
 
+class QHBoxLayout;
 class QStackedLayout;
+class QVBoxLayout;
 
 namespace orv {
 
@@ -24,6 +26,10 @@ struct CompleteQueueEntryUseCase;
 class PrescriptionBloc;
 class ServiceLocator;
 class VisitDraftRegistry;
+class VisitNotesBloc;
+class VisitNotesScope;
+class VisitTabHosts;
+class WorkspaceColumn;
 
 // The page's arguments as its two routes give them.
 struct ActiveVisitPageArgs {
@@ -45,6 +51,10 @@ struct ActiveVisitPageServices {
     std::shared_ptr<Clock> clock;
     // Closes the page with a result (none: without one).
     std::function<void(std::optional<bool>)> close;
+    // The hosts of the workspace tabs; none: every tab stands in.
+    std::shared_ptr<const VisitTabHosts> tabHosts;
+    // Makes the notes holder of the page's notes scope; none: no scope.
+    std::function<std::shared_ptr<VisitNotesBloc>()> notesBloc;
 };
 
 // The full-screen page of one patient: a loading outline, the failed view,
@@ -66,6 +76,8 @@ public:
     // "skeleton", "failed" or "loaded".
     QString view() const { return view_; }
     QWidget* currentView() const { return current_; }
+    // The loaded layout's workspace column; none in the other views.
+    WorkspaceColumn* workspace() const;
 
     // The system back: at once without drafts, else after the unsaved-work dialog.
     void requestBack();
@@ -83,6 +95,9 @@ private:
     QWidget* skeleton();
     QWidget* failedView(const ActiveVisitLoadFailed& failed);
     QWidget* loadedLayout(const ActiveVisitLoaded& page);
+    // The parts of the loaded layout that follow each state; the workspace keeps its bodies.
+    void updateLoaded(const ActiveVisitLoaded& page);
+    QWidget* topBar(const ActiveVisitLoaded& page, QWidget* parent);
     QWidget* actionsColumn(const ActiveVisitLoaded& page);
     QCoro::Task<> guardedBack();
 
@@ -95,6 +110,13 @@ private:
     QStackedLayout* stack_;
     QWidget* current_ = nullptr;
     QString view_;
+    QPointer<WorkspaceColumn> workspace_;
+    QPointer<VisitNotesScope> notesScope_;
+    QPointer<QWidget> topBar_;
+    QPointer<QWidget> actions_;
+    QVBoxLayout* loadedColumn_ = nullptr;
+    QHBoxLayout* loadedRow_ = nullptr;
+    qint64 loadedPatient_ = 0;
     // Link 1: the selection last sent to the prescription holder.
     std::optional<std::optional<qint64>> sentSelection_;
     // Link 2: the last action status seen.
