@@ -23,6 +23,7 @@
 #include "core/time/clock.h"
 #include "core/util/app_version.h"
 #include "features/clinic_members/clinic_members_page_registration.h"
+#include "features/clinic_roles/clinic_roles_page_registration.h"
 #include "features/clinical_settings/clinical_settings_registration.h"
 #include "features/active_visit/presentation/windows/active_visit_windows_page.h"
 #include "features/diagnostics/diagnostics_registration.h"
@@ -69,6 +70,7 @@ void showRoot(AppSession& session)
     provideSettingsPage(s, *session.locale, *session.theme);
     provideDiagnosticsPage(s);
     provideClinicMembersPage(s);
+    provideClinicRolesPage(s);
     provideMedicalReportPages(s);
     provideContactPages(s);
     provideClinicalSettingsPage(s);

@@ -30,6 +30,13 @@ bool isArabicLocale(const QLocale& locale) { return locale.language() == QLocale
 
 bool isArabicContext(const QWidget* widget) { return widget && isArabicLocale(widget->locale()); }
 
+QString localizedText(const QWidget* widget, const QString& en, const QString& ar)
+{
+    if (isArabicContext(widget) && !ar.trimmed().isEmpty())
+        return ar;
+    return en;
+}
+
 namespace {
 
 QStringList familiesFor(const FontConfig& config, bool arabic)

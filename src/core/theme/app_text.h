@@ -56,6 +56,9 @@ inline constexpr int extraBold = 800;
 bool isArabicLocale(const QLocale& locale);
 // Arabic context: the widget's locale has the language "ar". No widget: no locale.
 bool isArabicContext(const QWidget* widget);
+// A server-given pair of texts: the Arabic one in an Arabic context unless it
+// is blank, else the English one.
+QString localizedText(const QWidget* widget, const QString& en, const QString& ar);
 
 class AppText {
 public:

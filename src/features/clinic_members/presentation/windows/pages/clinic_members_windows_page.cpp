@@ -111,34 +111,9 @@ int kindOf(const ClinicMembersState& s)
 } // namespace
 
 ClinicMembersWindowsPage::ClinicMembersWindowsPage(std::shared_ptr<ClinicMembersBloc> bloc, QWidget* parent)
-    : QWidget(parent), bloc_(std::move(bloc))
+    : TitledPage(820, QStringLiteral("members"), parent), bloc_(std::move(bloc))
 {
     setObjectName(QStringLiteral("ClinicMembersWindowsPage"));
-    auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(24, 24, 24, 0);
-    outer->addStretch(1);
-    auto* column = new QWidget(this);
-    column->setMaximumWidth(820);
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    outer->addWidget(column, 100);
-    outer->addStretch(1);
-    auto* col = new QVBoxLayout(column);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->setSpacing(20);
-
-    auto* header = new QHBoxLayout;
-    header->setSpacing(14);
-    auto* back = new AppBackButton({}, true, 18, 40, column);
-    back->setObjectName(QStringLiteral("membersBack"));
-    header->addWidget(back, 0, Qt::AlignVCenter);
-    title_ = new QLabel(column);
-    title_->setTextFormat(Qt::PlainText);
-    title_->setObjectName(QStringLiteral("membersTitle"));
-    header->addWidget(title_, 1, Qt::AlignVCenter);
-    col->addLayout(header);
-    bodyColumn_ = new QVBoxLayout;
-    bodyColumn_->setContentsMargins(0, 0, 0, 0);
-    col->addLayout(bodyColumn_, 1);
     restyleHeader();
 
     connect(bloc_.get(), &StateHolderBase::stateChanged, this, [this] { onState(); });
@@ -148,17 +123,11 @@ ClinicMembersWindowsPage::ClinicMembersWindowsPage(std::shared_ptr<ClinicMembers
 
 ClinicMembersWindowsPage::~ClinicMembersWindowsPage() { bloc_->close(); }
 
-QString ClinicMembersWindowsPage::title() const { return title_->text(); }
-
 RosterPane* ClinicMembersWindowsPage::roster() const { return qobject_cast<RosterPane*>(body_); }
 
 void ClinicMembersWindowsPage::restyleHeader()
 {
-    title_->setText(AppLocalizations::of(locale()).clinicMembersTitle());
-    applyTextStyle(title_, qv2Text(this, {.size = 22, .weight = weight::extraBold,
-                                          .color = Qv2Palette::of(this).heading()}));
-    title_->setMinimumWidth(0);
-    title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setTitle(AppLocalizations::of(locale()).clinicMembersTitle());
 }
 
 void ClinicMembersWindowsPage::onState()
@@ -176,7 +145,7 @@ void ClinicMembersWindowsPage::showBody()
         return;
     }
     if (body_) {
-        bodyColumn_->removeWidget(body_);
+        bodyColumn()->removeWidget(body_);
         body_->deleteLater();
     }
     bodyKind_ = kind;
@@ -221,18 +190,11 @@ void ClinicMembersWindowsPage::showBody()
         body_ = pane;
         break;
     }
-    default: {
-        auto* holder = new QWidget(this);
-        auto* l = new QVBoxLayout(holder);
-        auto* spinner = new Qv2Spinner(28, 3, holder);
-        spinner->setColor(QColor::fromRgba(brand::primary));
-        spinner->setObjectName(QStringLiteral("membersSpinner"));
-        l->addWidget(spinner, 0, Qt::AlignCenter);
-        body_ = holder;
+    default:
+        body_ = spinnerBody(QStringLiteral("membersSpinner"), this);
         break;
     }
-    }
-    bodyColumn_->addWidget(body_, 1);
+    bodyColumn()->addWidget(body_, 1);
 }
 
 void ClinicMembersWindowsPage::showNotice()
@@ -288,12 +250,6 @@ ResponsiveModal* ClinicMembersWindowsPage::openRemoveMemberDialog(const ClinicMe
     return ResponsiveModal::open(this, [bloc, member](QWidget* host) -> QWidget* {
         return bloc ? new RemoveMemberDialog(*bloc, member, host) : nullptr;
     }, Qv2Palette::of(this).sheet());
-}
-
-void ClinicMembersWindowsPage::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), Qv2Palette::of(this).mainBg());
 }
 
 void ClinicMembersWindowsPage::changeEvent(QEvent* e)

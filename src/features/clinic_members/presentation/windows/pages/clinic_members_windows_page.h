@@ -2,13 +2,9 @@
 #include "features/clinic_members/presentation/bloc/clinic_members_state.h"
 
 #include "core/widgets/app_snackbar.h"
-
-#include <QWidget>
+#include "core/widgets/titled_page.h"
 
 #include <memory>
-
-class QLabel;
-class QVBoxLayout;
 
 namespace orv {
 
@@ -33,14 +29,13 @@ std::optional<MembersNotice> membersNotice(const ClinicMembersLoaded& state, con
 // changing a member's role and removing a member. It starts its own state
 // holder's load at once and closes it when it goes; the service's refusal
 // decides whether the user may see it.
-class ClinicMembersWindowsPage : public QWidget {
+class ClinicMembersWindowsPage : public TitledPage {
     Q_OBJECT
 public:
     explicit ClinicMembersWindowsPage(std::shared_ptr<ClinicMembersBloc> bloc, QWidget* parent = nullptr);
     ~ClinicMembersWindowsPage() override;
 
     ClinicMembersBloc& bloc() const { return *bloc_; }
-    QString title() const;
     // The body of the current state (spinner, notice, error or roster).
     QWidget* body() const { return body_; }
     clinic_members::RosterPane* roster() const;
@@ -51,7 +46,6 @@ public:
     ResponsiveModal* openRemoveMemberDialog(const ClinicMember& member);
 
 protected:
-    void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* e) override;
 
 private:
@@ -61,8 +55,6 @@ private:
     void restyleHeader();
 
     std::shared_ptr<ClinicMembersBloc> bloc_;
-    QLabel* title_;
-    QVBoxLayout* bodyColumn_;
     QWidget* body_ = nullptr;
     int bodyKind_ = -1;
     bool noticeShown_ = false;

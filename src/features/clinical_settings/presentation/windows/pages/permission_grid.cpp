@@ -128,11 +128,11 @@ PermissionGridSection::PermissionGridSection(GridKind kind, const QList<Permissi
         line->setContentsMargins(0, 10, 0, 10);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
-        auto* label = styledLabel(localized(parent, r.labelEn, r.labelAr),
+        auto* label = styledLabel(localizedText(parent, r.labelEn, r.labelAr),
                                   qv2Text(parent, {.size = 14, .weight = weight::semibold, .color = pal.heading()}), card);
         label->setWordWrap(true);
         texts->addWidget(label);
-        const QString description = localized(parent, r.descriptionEn, r.descriptionAr);
+        const QString description = localizedText(parent, r.descriptionEn, r.descriptionAr);
         if (!description.trimmed().isEmpty()) {
             auto* d = styledLabel(description, qv2Text(parent, {.size = 12.5, .weight = weight::medium,
                                                                 .color = pal.muted()}),

@@ -47,7 +47,7 @@ QWidget* stageHeader(const CollectedStage& stage, bool first, QWidget* parent)
     }, box);
     dot->setFixedSize(6, 6);
     row->addWidget(dot, 0, Qt::AlignVCenter);
-    auto* label = styledLabel(parent->locale().toUpper(localized(parent, stage.labelEn, stage.labelAr)),
+    auto* label = styledLabel(parent->locale().toUpper(localizedText(parent, stage.labelEn, stage.labelAr)),
                               qv2Text(parent, {.size = 11.5, .weight = weight::extraBold, .color = pal.muted(),
                                                .letterSpacing = 0.8}),
                               box);
@@ -156,13 +156,13 @@ PropertyRow::PropertyRow(const PropertyOffer& property, bool busy, bool enabled,
     row->addWidget(box_, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* label = styledLabel(localized(parent, property.labelEn, property.labelAr),
+    auto* label = styledLabel(localizedText(parent, property.labelEn, property.labelAr),
                               qv2Text(parent, {.size = 14, .weight = weight::semibold, .color = pal.heading()}), this);
     label->setObjectName(QStringLiteral("propertyLabel"));
     label->setWordWrap(true);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(label);
-    const QString description = localized(parent, property.descriptionEn, property.descriptionAr);
+    const QString description = localizedText(parent, property.descriptionEn, property.descriptionAr);
     if (!description.trimmed().isEmpty()) {
         auto* d = styledLabel(description, qv2Text(parent, {.size = 12.5, .weight = weight::medium, .color = pal.muted()}),
                               this);

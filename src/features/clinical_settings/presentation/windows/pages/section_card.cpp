@@ -11,13 +11,6 @@
 
 namespace orv::clinical_settings {
 
-QString localized(const QWidget* widget, const QString& en, const QString& ar)
-{
-    if (isArabicContext(widget) && !ar.trimmed().isEmpty())
-        return ar;
-    return en;
-}
-
 SectionCard::SectionCard(const QString& title, const QString& subtitle, QWidget* parent) : QWidget(parent)
 {
     const Qv2Palette pal = Qv2Palette::of(this);

@@ -42,8 +42,4 @@ private:
     Look look_;
 };
 
-// Which language a label of the document takes: the Arabic one in an Arabic
-// interface unless it is blank, else the English one.
-QString localized(const QWidget* widget, const QString& en, const QString& ar);
-
 } // namespace orv::clinical_settings

@@ -1,0 +1,20 @@
+#include "features/clinic_roles/clinic_roles_page_registration.h"
+
+#include "features/clinic_roles/presentation/bloc/clinic_roles_bloc.h"
+#include "features/clinic_roles/presentation/windows/pages/clinic_roles_windows_page.h"
+
+#include "core/di/service_locator.h"
+#include "core/navigation/page_registry.h"
+
+namespace orv {
+
+void provideClinicRolesPage(ServiceLocator& s)
+{
+    ServiceLocator* locator = &s;
+    s.get<PageRegistry>()->provide(QStringLiteral("ClinicRolesWindowsPage"),
+                                   [locator](const PageRegistry::Args&) -> QWidget* {
+        return new ClinicRolesWindowsPage(locator->get<ClinicRolesBloc>());
+    });
+}
+
+} // namespace orv

@@ -1,0 +1,42 @@
+#pragma once
+#include "core/widgets/titled_page.h"
+
+#include <memory>
+
+namespace orv {
+
+class ClinicRolesBloc;
+
+namespace clinic_roles {
+class RoleEditor;
+}
+
+// The clinic's roles and their permissions: the list beside the editor. It
+// starts its own state holder's load at once and closes it when it goes; the
+// service's refusal decides whether the user may see it.
+class ClinicRolesWindowsPage : public TitledPage {
+    Q_OBJECT
+public:
+    explicit ClinicRolesWindowsPage(std::shared_ptr<ClinicRolesBloc> bloc, QWidget* parent = nullptr);
+    ~ClinicRolesWindowsPage() override;
+
+    ClinicRolesBloc& bloc() const { return *bloc_; }
+    // The body of the current state (spinner, notice, error or editor).
+    QWidget* body() const { return body_; }
+    clinic_roles::RoleEditor* editor() const;
+
+protected:
+    void changeEvent(QEvent* e) override;
+
+private:
+    void onState();
+    void showBody();
+    void showMutationError();
+    void restyleHeader();
+
+    std::shared_ptr<ClinicRolesBloc> bloc_;
+    QWidget* body_ = nullptr;
+    int bodyKind_ = -1;
+};
+
+} // namespace orv
