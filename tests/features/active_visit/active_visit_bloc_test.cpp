@@ -206,10 +206,11 @@ TEST_F(ActiveVisitBlocTest, AcceptedWritesOfThisPatientRefreshTheVisits)
     EXPECT_EQ(page().currentVisitId, 8);
     EXPECT_EQ(page().selectedVisitId, 8);
     EXPECT_EQ(page().visitsRefreshStatus, VisitsRefreshStatus::idle);
-    // With a current visit a refresh does nothing.
+    // With a current visit a refresh does nothing; the complaint reloads the titles once.
     writes.add({3, kPatient, QStringLiteral("presenting_complaint")});
     time.flush();
-    EXPECT_EQ(patients->fileLoads, loads + 1);
+    EXPECT_EQ(patients->fileLoads, loads + 2);
+    EXPECT_EQ(page().visitsRefreshStatus, VisitsRefreshStatus::idle);
 }
 
 TEST_F(ActiveVisitBlocTest, ARefreshTriesThreeTimesWithItsWaits)

@@ -125,6 +125,28 @@ public:
         auto out = documents;
         co_return out;
     }
+    // Title changes: each answers the next scripted failure, else the visit
+    // named (or, with none, given back the title "Cough") after the delay.
+    QList<std::pair<qint64, std::optional<QString>>> titleCalls;
+    std::deque<Failure> titleFailures;
+    std::chrono::milliseconds titleDelay{0};
+    QCoro::Task<Result<Visit>> updateVisitTitle(qint64, qint64 visitId, std::optional<QString> title) override
+    {
+        titleCalls << std::pair{visitId, title};
+        auto* time = time_;
+        co_await time->sleep(titleDelay);
+        if (!titleFailures.empty()) {
+            const Failure f = titleFailures.front();
+            titleFailures.pop_front();
+            co_return fail(f);
+        }
+        Visit v;
+        v.id = visitId;
+        v.title = title.value_or(QStringLiteral("Cough"));
+        if (title)
+            v.titleOverriddenAt = kNine;
+        co_return v;
+    }
 
 private:
     VirtualTime* time_;

@@ -62,8 +62,7 @@ ActiveVisitBloc::ActiveVisitBloc(
       deletePatientAttachment_(std::move(deletePatientAttachment)), analytics_(std::move(analytics)),
       acceptedWrites_(std::move(acceptedWrites)), clock_(&clock), timers_(&timers)
 {
-    // In the order of the event list; the title and attachment handlers come
-    // with their views.
+    // In the order of the event list; the attachment handlers come with their views.
     on<ActiveVisitStarted>([this](const ActiveVisitStarted& e, Emitter em) { return onStarted(e, em); });
     onSync<ActiveVisitWaitingCountChanged>(
         [this](const ActiveVisitWaitingCountChanged& e, Emitter em) { onWaitingCountChanged(e.count, em); });
@@ -76,6 +75,15 @@ ActiveVisitBloc::ActiveVisitBloc(
     onSync<ActiveVisitHistoryRetried>(
         [this](const ActiveVisitHistoryRetried& e, Emitter) { add(ActiveVisitHistoryViewed{e.visitId}); });
     on<ActiveVisitVisitsRefreshed>([this](const ActiveVisitVisitsRefreshed&, Emitter em) { return onVisitsRefreshed(em); });
+    on<ActiveVisitVisitTitleEdited>(
+        [this](const ActiveVisitVisitTitleEdited& e, Emitter em) { return onVisitTitleEdited(e, em); });
+    on<ActiveVisitVisitTitleRestoreRequested>([this](const ActiveVisitVisitTitleRestoreRequested& e, Emitter em) {
+        return onVisitTitleRestoreRequested(e.visitId, em);
+    });
+    on<ActiveVisitPresentingComplaintAccepted>(
+        [this](const ActiveVisitPresentingComplaintAccepted&, Emitter em) { return onPresentingComplaintAccepted(em); });
+    onSync<ActiveVisitVisitTitleNoticeDismissed>(
+        [this](const ActiveVisitVisitTitleNoticeDismissed&, Emitter em) { onVisitTitleNoticeDismissed(em); });
     onSync<ActiveVisitVisitClosed>([this](const ActiveVisitVisitClosed& e, Emitter em) { onVisitClosed(e.visitId, em); });
     on<ActiveVisitVisitDeleted>(
         [this](const ActiveVisitVisitDeleted& e, Emitter em) { return onVisitDeleted(e.visitId, em); });
@@ -325,6 +333,131 @@ QCoro::Task<> ActiveVisitBloc::onVisitDeleted(qint64 visitId, Emitter emit)
                         .currentVisitId = [current] { return current; },
                         .selectedVisitId = [selected] { return selected; },
                         .visitDeleteFailure = [] { return std::optional<Failure>(); }}));
+}
+
+namespace {
+const QString kRenameRight = QStringLiteral("visit.rename");
+} // namespace
+
+QCoro::Task<> ActiveVisitBloc::onPresentingComplaintAccepted(Emitter emit)
+{
+    const auto* page = loaded();
+    if (!page || !page->currentVisitId)
+        co_return;
+    const qint64 current = *page->currentVisitId;
+    const auto visit = std::find_if(page->patient.visits.cbegin(), page->patient.visits.cend(),
+                                    [current](const Visit& v) { return v.id == current; });
+    if (visit == page->patient.visits.cend())
+        co_return;
+    if (!visit->titleOverriddenAt) {
+        // The service has re-derived the title from the new complaint.
+        auto refresh = refreshVisitTitles(emit);
+        co_await refresh;
+        co_return;
+    }
+    if (page->capabilities.has(kRenameRight)) {
+        add(ActiveVisitVisitTitleRestoreRequested{current});
+        co_return;
+    }
+    emit(page->copyWith({.titleLockedNoticeVisitId = [current] { return std::optional<qint64>(current); }}));
+}
+
+QCoro::Task<> ActiveVisitBloc::refreshVisitTitles(Emitter emit)
+{
+    const auto* page = loaded();
+    if (!page || page->seeded)
+        co_return;
+    const qint64 patientId = page->patient.id;
+    auto getProfile = getProfile_;
+    auto* timers = timers_;
+    for (int attempt = 0; attempt < kRefreshTries; ++attempt) {
+        auto file = co_await getProfile->call(patientId);
+        if (emit.isDone())
+            co_return;
+        if (file) {
+            if (const auto* now = loaded())
+                emit(now->copyWith({.patient = now->patient.copyWith(withTitlesOf(now->patient.visits, file->visits))}));
+            co_return;
+        }
+        if (attempt + 1 == kRefreshTries)
+            co_return;
+        co_await timers->sleep(kRefreshWaits[attempt]);
+        if (emit.isDone())
+            co_return;
+    }
+}
+
+QCoro::Task<> ActiveVisitBloc::onVisitTitleEdited(ActiveVisitVisitTitleEdited e, Emitter emit)
+{
+    const auto* page = loaded();
+    // Renaming is a right of its own; an edit without it is ignored.
+    if (!page || page->visitTitleStatus == VisitTitleStatus::saving || !page->capabilities.has(kRenameRight))
+        co_return;
+    const QString title = e.title.value_or(QString()).trimmed();
+    if (title.isEmpty())
+        co_return;
+    const qint64 visitId = e.visitId;
+    const auto visit = std::find_if(page->patient.visits.cbegin(), page->patient.visits.cend(),
+                                    [visitId](const Visit& v) { return v.id == visitId; });
+    if (visit == page->patient.visits.cend())
+        co_return;
+    if (visit->title == title && visit->titleOverriddenAt)
+        co_return;
+    const qint64 patientId = page->patient.id;
+    emit(page->copyWith({.visitTitleStatus = VisitTitleStatus::saving}));
+
+    auto updateTitle = updateTitle_;
+    const std::optional<QString> sent = title;
+    auto updated = co_await updateTitle->call(patientId, visitId, sent);
+    if (emit.isDone())
+        co_return;
+    const auto* now = loaded();
+    if (!now)
+        co_return;
+    if (!updated) {
+        emit(now->copyWith({.visitTitleStatus = VisitTitleStatus::error}));
+        co_return;
+    }
+    const QList<Visit> one{*updated};
+    emit(now->copyWith({.patient = now->patient.copyWith(withTitlesOf(now->patient.visits, one)),
+                        .visitTitleStatus = VisitTitleStatus::idle}));
+}
+
+QCoro::Task<> ActiveVisitBloc::onVisitTitleRestoreRequested(qint64 visitId, Emitter emit)
+{
+    auto updateTitle = updateTitle_;
+    auto* timers = timers_;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto* page = loaded();
+        if (!page)
+            co_return;
+        const qint64 patientId = page->patient.id;
+        const std::optional<QString> none;
+        auto updated = co_await updateTitle->call(patientId, visitId, none);
+        if (emit.isDone())
+            co_return;
+        if (updated) {
+            if (const auto* now = loaded()) {
+                const QList<Visit> one{*updated};
+                emit(now->copyWith({.patient = now->patient.copyWith(withTitlesOf(now->patient.visits, one))}));
+            }
+            co_return;
+        }
+        if (attempt == 0) {
+            co_await timers->sleep(kTitleRestoreRetry);
+            if (emit.isDone())
+                co_return;
+        }
+    }
+    if (const auto* now = loaded())
+        emit(now->copyWith({.titleRestoreFailedVisitId = [visitId] { return std::optional<qint64>(visitId); }}));
+}
+
+void ActiveVisitBloc::onVisitTitleNoticeDismissed(const Emitter& emit)
+{
+    if (const auto* page = loaded())
+        emit(page->copyWith({.titleLockedNoticeVisitId = [] { return std::optional<qint64>(); },
+                             .titleRestoreFailedVisitId = [] { return std::optional<qint64>(); }}));
 }
 
 } // namespace orv

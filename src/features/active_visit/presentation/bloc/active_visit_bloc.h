@@ -44,6 +44,8 @@ public:
     // Waits between the three tries of a visit-list reload.
     static constexpr std::chrono::milliseconds kRefreshWaits[] = {std::chrono::seconds(1), std::chrono::seconds(3)};
     static constexpr int kRefreshTries = 3;
+    // The wait before the one retry of a title restore.
+    static constexpr std::chrono::milliseconds kTitleRestoreRetry = std::chrono::seconds(2);
 
     ActiveVisitBloc(std::shared_ptr<GetPatientProfileUseCase> getProfile,
                     std::shared_ptr<UpdateVisitTitleUseCase> updateTitle, std::shared_ptr<DeleteVisitUseCase> deleteVisit,
@@ -75,6 +77,11 @@ private:
     void onReturnedToCurrent(const Emitter& emit);
     void onPrescriptionUpserted(const Prescription& prescription, const Emitter& emit);
     void onVisitClosed(qint64 visitId, const Emitter& emit);
+    QCoro::Task<> onPresentingComplaintAccepted(Emitter emit);
+    QCoro::Task<> refreshVisitTitles(Emitter emit);
+    QCoro::Task<> onVisitTitleEdited(ActiveVisitVisitTitleEdited e, Emitter emit);
+    QCoro::Task<> onVisitTitleRestoreRequested(qint64 visitId, Emitter emit);
+    void onVisitTitleNoticeDismissed(const Emitter& emit);
 
     const ActiveVisitLoaded* loaded() const { return state().get<ActiveVisitLoaded>(); }
     void capture(const char* event, qint64 patientId, std::optional<qint64> age, const QString& gender,

@@ -148,4 +148,24 @@ QHash<qint64, Prescription> indexLatestByVisit(const QList<Prescription>& prescr
     return out;
 }
 
+QList<Visit> withTitlesOf(const QList<Visit>& visits, const QList<Visit>& fetched)
+{
+    QHash<qint64, Visit> byId;
+    for (const Visit& v : fetched)
+        byId.insert(v.id, v);
+    QList<Visit> out;
+    out.reserve(visits.size());
+    for (const Visit& v : visits) {
+        const auto it = byId.constFind(v.id);
+        if (it == byId.constEnd()) {
+            out << v;
+            continue;
+        }
+        const std::optional<QString> title = it->title;
+        const std::optional<QDateTime> overridden = it->titleOverriddenAt;
+        out << v.copyWith({.title = [title] { return title; }, .titleOverriddenAt = [overridden] { return overridden; }});
+    }
+    return out;
+}
+
 } // namespace orv

@@ -146,6 +146,11 @@ private:
     std::shared_ptr<const Value> value_;
 };
 
+// The visits with the title and its override time of the fetched visit of
+// the same id (the last of equal ids); visits not fetched stay as they are,
+// fetched ones not in the list are not added.
+QList<Visit> withTitlesOf(const QList<Visit>& visits, const QList<Visit>& fetched);
+
 // Among the visits without a closing time, the latest created (the first in
 // list order among equal times); none when all are closed.
 std::optional<Visit> findResumableVisit(const QList<Visit>& visits);
