@@ -90,6 +90,9 @@ void connectClinicalEntryPoints(ServiceLocator& s)
         },
         &SystemClock::instance(),
         &QtTimerSource::instance(),
+        [&s]() -> std::shared_ptr<ClinicPreferencesService> {
+            return s.isRegistered<ClinicPreferencesService>() ? s.get<ClinicPreferencesService>() : nullptr;
+        },
     });
 }
 

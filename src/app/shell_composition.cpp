@@ -4,6 +4,7 @@
 #include "core/navigation/app_routes.h"
 #include "features/account/presentation/bloc/account_bloc.h"
 #include "features/account/presentation/shared/clinic_selection.h"
+#include "features/clinical/presentation/entry/clinical_unsent.h"
 #include "features/notifications/presentation/shared/notification_bell.h"
 #include "features/notifications/presentation/shared/notification_visuals.h"
 #include "features/notifications/presentation/shared/notifications_page.h"
@@ -53,6 +54,8 @@ void provideShellPage(ServiceLocator& s, ThemeCubit& theme)
         deps.widgets.notificationsPage = [notifications, clock = serviceLocator().get<Clock>()] {
             return new NotificationsPage(*notifications, *clock);
         };
+        // Built once; it follows the clinical session's active clinic itself.
+        deps.widgets.clinicalUnsentBadge = [] { return new ClinicalUnsentBadge; };
         deps.notificationOpenSignal = &notificationOpenSignal();
         deps.theme.darkValue = theme.stateStream();
         deps.theme.toggle = [&theme] { theme.toggle(); };

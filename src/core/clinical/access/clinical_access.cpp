@@ -33,6 +33,19 @@ std::optional<ClinicalEngine> clinicalEngine()
     }
 }
 
+std::shared_ptr<ClinicPreferencesService> clinicalPreferences()
+{
+    const auto& lookup = installed().preferences;
+    if (!lookup)
+        return nullptr;
+    try {
+        return lookup();
+    } catch (const std::exception& e) {
+        Logger(QStringLiteral("Clinical")).warning(QStringLiteral("preferences unavailable: ") + QString::fromUtf8(e.what()));
+        return nullptr;
+    }
+}
+
 const Clock& clinicalClock()
 {
     const auto* clock = installed().clock;

@@ -8,6 +8,7 @@
 
 namespace orv {
 
+class ClinicPreferencesService;
 class Clock;
 class TimerSource;
 
@@ -30,6 +31,8 @@ struct ClinicalAccess {
     std::function<std::optional<ClinicalEngine>()> lookup;
     const Clock* clock = nullptr;
     TimerSource* timers = nullptr;
+    // The preferences service, or null when none is registered.
+    std::function<std::shared_ptr<ClinicPreferencesService>()> preferences;
 };
 
 // Replaces the installed access; unset parts fall back on no engine, the
@@ -38,6 +41,8 @@ void installClinicalAccess(ClinicalAccess access);
 
 // The engine for this use, or none (not registered, or its lookup failed).
 std::optional<ClinicalEngine> clinicalEngine();
+// The preferences service for this use, or null.
+std::shared_ptr<ClinicPreferencesService> clinicalPreferences();
 const Clock& clinicalClock();
 TimerSource& clinicalTimers();
 

@@ -1,11 +1,27 @@
 #include "features/queue/presentation/shared/widgets/queue_check_in.h"
 
+#include "features/clinical/presentation/entry/clinical_openers.h"
+
 namespace orv {
 
-// The record sheet's openers by patient are not part of the app yet; until
-// they are, both complete at once, as they do without a clinical engine.
-QCoro::Task<> promptQueueCheckIn(QWidget*, std::optional<qint64>) { co_return; }
+QCoro::Task<> promptQueueCheckIn(QWidget* context, std::optional<qint64> patientId)
+{
+    if (!patientId)
+        co_return;
+    auto prompt = showClinicalRecordSheetIfNeeded(context, *patientId);
+    co_await std::move(prompt);
+}
 
-QCoro::Task<> showQueueCheckInSheet(QWidget*, std::optional<qint64>) { co_return; }
+QCoro::Task<> showQueueCheckInSheet(QWidget* context, std::optional<qint64> patientId)
+{
+    if (!patientId)
+        co_return;
+    try {
+        auto sheet = showClinicalRecordSheet(context, *patientId, std::nullopt, QSet<QString>{QStringLiteral("check_in")});
+        co_await std::move(sheet);
+    } catch (...) {
+        // A record that cannot be read leaves the card as it is.
+    }
+}
 
 } // namespace orv

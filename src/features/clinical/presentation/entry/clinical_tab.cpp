@@ -1,0 +1,107 @@
+#include "features/clinical/presentation/entry/clinical_tab.h"
+
+#include "features/clinical/presentation/clinical_tab/clinical_stages_view.h"
+#include "features/clinical/presentation/entry/clinical_openers.h"
+
+#include "core/clinical/access/clinical_access.h"
+#include "core/clinical/access/first_value.h"
+#include "core/l10n/app_localizations.h"
+#include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/shared_controls.h"
+
+#include <QBoxLayout>
+
+namespace orv {
+
+ClinicalTab::ClinicalTab(qint64 patientId, QWidget* parent) : QWidget(parent), patientId_(patientId)
+{
+    setObjectName(QStringLiteral("ClinicalTab"));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+    retry();
+}
+
+ClinicalStagesView* ClinicalTab::stagesView() const { return view_.data(); }
+Qv2ErrorState* ClinicalTab::errorState() const { return error_.data(); }
+
+void ClinicalTab::retry()
+{
+    auto* spinner = new Qv2Spinner(28, 2.5, this);
+    spinner->setColor(QColor::fromRgba(brand::primary));
+    auto* centre = new QWidget(this);
+    auto* box = new QVBoxLayout(centre);
+    box->addWidget(spinner, 0, Qt::AlignCenter);
+    setContent(centre, Phase::loading);
+    auto run = load(this, patientId_);
+    (void)run;
+}
+
+void ClinicalTab::setContent(QWidget* content, Phase phase)
+{
+    // The old content may be the retry button's own state, still in its tap.
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+    }
+    content_ = content;
+    phase_ = phase;
+    if (content) {
+        column_->addWidget(content, 1);
+        content->show();
+    }
+}
+
+QCoro::Task<> ClinicalTab::load(QPointer<ClinicalTab> self, qint64 patientId)
+{
+    const auto engine = clinicalEngine();
+    const auto clinic = engine ? engine->activeClinicId() : std::nullopt;
+    if (!clinic) {
+        if (self)
+            self->setContent(nullptr, Phase::nothing);
+        co_return;
+    }
+    const auto data = engine->data;
+    const qint64 clinicId = *clinic;
+    QList<clinical::StageView> first;
+    bool failed = false;
+    try {
+        auto stream = data->watchStages(clinicId, patientId);
+        first = co_await firstValue(std::move(stream));
+    } catch (...) {
+        failed = true;
+    }
+    if (failed) {
+        if (self) {
+            const auto& l = AppLocalizations::of(self->locale());
+            QPointer<ClinicalTab> tab = self;
+            auto* error = new Qv2ErrorState(std::nullopt, l.clinicalTabLoadFailed(), l.clinicalTabLoadFailedHint(),
+                                            [tab] {
+                                                if (tab)
+                                                    tab->retry();
+                                            },
+                                            self);
+            self->error_ = error;
+            self->setContent(error, Phase::failed);
+        }
+        co_return;
+    }
+    auto live = data->watchStages(clinicId, patientId);
+    const bool outdated = co_await clinicalAppOutdated(data);
+    if (!self)
+        co_return;
+    ClinicalStagesView::Options options;
+    options.stages = std::move(first);
+    options.stagesStream = std::move(live);
+    options.sending = data->watchSending();
+    options.appOutdated = outdated;
+    options.clock = &clinicalClock();
+    options.record = [data, clinicId, patientId](QString componentId, int version, Json value) {
+        return data->record(clinicId, patientId, std::move(componentId), version, std::move(value));
+    };
+    auto* view = new ClinicalStagesView(std::move(options), self);
+    self->view_ = view;
+    self->setContent(view, Phase::ready);
+}
+
+} // namespace orv
