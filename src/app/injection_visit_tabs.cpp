@@ -4,6 +4,8 @@
 #include "app/injection.h"
 
 #include "features/active_visit/presentation/shared/widgets/workspace_column/visit_tab_hosts.h"
+#include "features/clinical/presentation/entry/clinical_flags_block.h"
+#include "features/clinical/presentation/entry/clinical_tab.h"
 #include "features/visit_notes/presentation/widgets/visit_notes_scope.h"
 #include "features/visit_notes/presentation/widgets/visit_notes_tab.h"
 
@@ -26,15 +28,27 @@ VisitTabHost notesHost()
     return host;
 }
 
+// The Clinical tab reaches the engine itself, on every use.
+VisitTabHost clinicalHost()
+{
+    VisitTabHost host;
+    host.body = [](const VisitTabBodyArgs& a, QWidget* parent) -> QWidget* { return new ClinicalTab(a.patientId, parent); };
+    return host;
+}
+
 std::shared_ptr<VisitTabHosts> visitTabHosts(ServiceLocator&)
 {
     auto hosts = std::make_shared<VisitTabHosts>();
-    hosts->provide(VisitTab::clinical, visitTabStandIn());
+    hosts->provide(VisitTab::clinical, clinicalHost());
     hosts->provide(VisitTab::note, notesHost());
     hosts->provide(VisitTab::prescription, visitTabStandIn());
     hosts->provide(VisitTab::lab, visitTabStandIn());
     hosts->provide(VisitTab::referral, visitTabStandIn());
     hosts->provide(VisitTab::report, visitTabStandIn());
+    hosts->clinicalFlags = [](qint64 patientId, QWidget* parent) -> QWidget* {
+        return new ClinicalFlagsBlock(patientId, [](QWidget*, ClinicalFlagsStrip* strip) -> QWidget* { return strip; },
+                                      std::nullopt, parent);
+    };
     return hosts;
 }
 

@@ -36,24 +36,6 @@ ClinicalChipTone toneOf(const QString& componentId)
 
 } // namespace
 
-QStringList clinicalFlagItems(const std::optional<Json>& value)
-{
-    QStringList items;
-    if (!value || !value->is_object())
-        return items;
-    const auto it = value->find("items");
-    if (it == value->end() || !it->is_array())
-        return items;
-    for (const auto& item : *it) {
-        if (!item.is_string())
-            continue;
-        const QString text = QString::fromStdString(item.get<std::string>()).trimmed();
-        if (!text.isEmpty())
-            items << text;
-    }
-    return items;
-}
-
 QList<clinical::ComponentView> ClinicalFlagsStrip::flagsIn(const QList<clinical::StageView>& stages)
 {
     QList<clinical::ComponentView> flags;
@@ -198,7 +180,7 @@ void ClinicalFlagsStrip::FlagGroup::fill()
         column->addWidget(new ClinicalRedactedValue(body_));
         return;
     }
-    const QStringList items = clinicalFlagItems(flag_.value);
+    const QStringList items = clinicalListItems(flag_.value);
     if (items.isEmpty()) {
         const auto& l = AppLocalizations::of(locale());
         auto style = qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = Qv2Palette::of(this).muted()});

@@ -69,8 +69,4 @@ private:
     QList<FlagGroup*> groups_;
 };
 
-// The items of a list value: its "items" texts trimmed, blanks dropped, in
-// stored order; none when the value holds no list.
-QStringList clinicalFlagItems(const std::optional<Json>& value);
-
 } // namespace orv

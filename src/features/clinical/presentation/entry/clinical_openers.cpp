@@ -32,6 +32,13 @@ QCoro::Task<bool> clinicalAppOutdated(std::shared_ptr<clinical::ClinicalData> da
     }
 }
 
+ClinicalRecordAction clinicalRecordFor(std::shared_ptr<clinical::ClinicalData> data, qint64 clinicId, qint64 patientId)
+{
+    return [data = std::move(data), clinicId, patientId](QString componentId, int version, Json value) {
+        return data->record(clinicId, patientId, std::move(componentId), version, std::move(value));
+    };
+}
+
 QCoro::Task<> showClinicalRecordSheet(QWidget* context, qint64 patientId,
                                       std::optional<QList<clinical::StageView>> stages,
                                       std::optional<QSet<QString>> stageKeys)
@@ -61,9 +68,7 @@ QCoro::Task<> showClinicalRecordSheet(QWidget* context, qint64 patientId,
     options.appOutdated = outdated;
     options.onlyStages = std::move(stageKeys);
     options.clock = &clinicalClock();
-    options.record = [data, clinicId, patientId](QString componentId, int version, Json value) {
-        return data->record(clinicId, patientId, std::move(componentId), version, std::move(value));
-    };
+    options.record = clinicalRecordFor(data, clinicId, patientId);
     auto sheet = ClinicalRecordSheet::show(guard.data(), std::move(options));
     co_await std::move(sheet);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/clinical/live/clinical_data.h"
+#include "features/clinical/presentation/shared/clinical_draft_set.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -15,6 +16,9 @@ namespace orv {
 
 // The engine's first app-outdated value; an error counts as false.
 QCoro::Task<bool> clinicalAppOutdated(std::shared_ptr<clinical::ClinicalData> data);
+
+// Records for one patient of the clinic read when the screen opened.
+ClinicalRecordAction clinicalRecordFor(std::shared_ptr<clinical::ClinicalData> data, qint64 clinicId, qint64 patientId);
 
 // The record sheet for a patient of the active clinic. Without stages, the
 // patient's first list is read here (its error reaches the caller). It

@@ -96,9 +96,7 @@ QCoro::Task<> ClinicalTab::load(QPointer<ClinicalTab> self, qint64 patientId)
     options.sending = data->watchSending();
     options.appOutdated = outdated;
     options.clock = &clinicalClock();
-    options.record = [data, clinicId, patientId](QString componentId, int version, Json value) {
-        return data->record(clinicId, patientId, std::move(componentId), version, std::move(value));
-    };
+    options.record = clinicalRecordFor(data, clinicId, patientId);
     auto* view = new ClinicalStagesView(std::move(options), self);
     self->view_ = view;
     self->setContent(view, Phase::ready);

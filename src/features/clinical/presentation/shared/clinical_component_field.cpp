@@ -46,24 +46,6 @@ QLabel* plain(QWidget* parent)
     return label;
 }
 
-QStringList storedItems(const std::optional<Json>& value)
-{
-    QStringList items;
-    if (!value || !value->is_object())
-        return items;
-    const auto it = value->find("items");
-    if (it == value->end() || !it->is_array())
-        return items;
-    for (const auto& item : *it) {
-        if (!item.is_string())
-            continue;
-        const QString text = QString::fromStdString(item.get<std::string>()).trimmed();
-        if (!text.isEmpty())
-            items << text;
-    }
-    return items;
-}
-
 } // namespace
 
 ClinicalComponentField::ClinicalComponentField(clinical::ComponentView component, std::optional<Json> draft,
@@ -184,7 +166,7 @@ QWidget* ClinicalComponentField::collectedValue()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     const QStringList items =
-        spec->inputKind == ClinicalInputKind::textList ? storedItems(component_.value) : QStringList();
+        spec->inputKind == ClinicalInputKind::textList ? clinicalListItems(component_.value) : QStringList();
     if (!items.isEmpty()) {
         auto* host = new QWidget(body);
         auto* wrap = new WrapLayout(6, host);

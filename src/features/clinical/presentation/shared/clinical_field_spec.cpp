@@ -174,4 +174,22 @@ QString trimmedDecimal(double number)
     return QString::number(number, 'g', QLocale::FloatingPointShortest);
 }
 
+QStringList clinicalListItems(const std::optional<Json>& value)
+{
+    QStringList items;
+    if (!value || !value->is_object())
+        return items;
+    const auto it = value->find("items");
+    if (it == value->end() || !it->is_array())
+        return items;
+    for (const auto& item : *it) {
+        if (!item.is_string())
+            continue;
+        const QString text = QString::fromStdString(item.get<std::string>()).trimmed();
+        if (!text.isEmpty())
+            items << text;
+    }
+    return items;
+}
+
 } // namespace orv

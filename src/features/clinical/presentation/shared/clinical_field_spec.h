@@ -3,6 +3,7 @@
 
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -43,6 +44,10 @@ QString clinicalLabel(const QLocale& locale, const QString& ar, const QString& e
 // (no value, an unknown component, or a value of the wrong shape).
 std::optional<QString> clinicalValueText(const QLocale& locale, const QString& componentId,
                                          const std::optional<Json>& value, const Clock& clock);
+
+// The items of a list value: its "items" texts trimmed, blanks dropped, in
+// stored order; none when the value holds no list.
+QStringList clinicalListItems(const std::optional<Json>& value);
 
 // 70.0 as "70", 36.6 as "36.6".
 QString trimmedDecimal(double number);
