@@ -156,13 +156,21 @@ void ResponsiveModal::paintEvent(QPaintEvent*)
 void ResponsiveModal::mousePressEvent(QMouseEvent* e)
 {
     if (!fills_ && barrierDismisses_ && !frame_->geometry().contains(e->position().toPoint()))
+        requestDismiss();
+}
+
+void ResponsiveModal::requestDismiss()
+{
+    if (dismissRequest_)
+        dismissRequest_();
+    else
         dismiss();
 }
 
 void ResponsiveModal::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Escape && !fills_) {
-        dismiss();
+        requestDismiss();
         return;
     }
     QWidget::keyPressEvent(e);

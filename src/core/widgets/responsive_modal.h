@@ -45,6 +45,10 @@ public:
     // Off: a tap on the barrier leaves the modal open (Escape still closes it).
     void setBarrierDismisses(bool dismisses) { barrierDismisses_ = dismisses; }
     bool barrierDismisses() const { return barrierDismisses_; }
+    // Set: Escape and the barrier taps that would dismiss run this instead,
+    // and the content decides whether to close (a modal that must stay open
+    // while its request runs).
+    void setDismissRequest(std::function<void()> request) { dismissRequest_ = std::move(request); }
     ~ResponsiveModal() override;
     // The modal that holds widget, if any.
     static ResponsiveModal* of(const QWidget* widget);
@@ -70,6 +74,7 @@ protected:
 private:
     ResponsiveModal(QWidget* window, Form form, std::optional<QColor> surface);
     void place();
+    void requestDismiss();
 
     Form form_;
     bool fills_ = false;
@@ -78,6 +83,7 @@ private:
     QWidget* content_ = nullptr;
     std::shared_ptr<QPromise<std::any>> promise_;
     bool barrierDismisses_ = true;
+    std::function<void()> dismissRequest_;
 };
 
 // Opens builder's content as a dialog or a sheet and gives its result (none

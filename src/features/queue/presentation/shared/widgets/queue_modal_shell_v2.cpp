@@ -112,7 +112,7 @@ void QueueModalShellV2::addToBody(QWidget* child)
 void QueueModalShellV2::placeCard()
 {
     const int width = std::max(0, std::min(maxWidth_, this->width() - 2 * kSideMargin));
-    const int limit = maxHeight_.value_or(defaultMaxHeight(this->height()));
+    const int limit = maxCardHeight();
     // The title row, then the body at its own height (not a scroll area's hint).
     QLayoutItem* titleRow = card_->layout()->itemAt(0);
     QWidget* body = scroll_ ? scroll_->widget() : card_->layout()->itemAt(1)->widget();

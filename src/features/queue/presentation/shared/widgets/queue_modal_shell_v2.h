@@ -36,6 +36,9 @@ public:
     void addToBody(QWidget* child);
 
 protected:
+    // The card's height limit now; a dialog whose limit follows the window
+    // (a share of its height) gives it here.
+    virtual int maxCardHeight() const { return maxHeight_.value_or(defaultMaxHeight(height())); }
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

@@ -1,0 +1,873 @@
+#include "features/reservations/presentation/shared/reservation_form.h"
+
+#include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
+#include "features/reservations/presentation/bloc/reservation_bloc.h"
+
+#include "core/error/failure_resolver.h"
+#include "core/forms/date_input_field.h"
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/digit_localization.h"
+#include "core/phone/country_dial_chip.h"
+#include "core/phone/country_picker_sheet.h"
+#include "core/phone/phone_input_filter.h"
+#include "core/phone/phone_numbers.h"
+#include "core/theme/motion.h"
+#include "core/theme/qv2_palette.h"
+#include "core/time/clock.h"
+#include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "core/widgets/qv2_widgets/qv2_icon.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/responsive_modal.h"
+
+#include <QCoroTask>
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace orv {
+
+namespace {
+
+const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w ? w->locale() : QLocale()); }
+
+// What the phone field takes, pasted text included: the allowed characters
+// first, then cut at the country's limit (a length limit on the field would
+// cut before the filter and lose digits).
+class PhoneFieldFilter final : public QValidator {
+public:
+    explicit PhoneFieldFilter(QObject* parent) : QValidator(parent) {}
+    void setLimit(int limit) { limit_ = limit; }
+    State validate(QString& input, int& pos) const override
+    {
+        PhoneInputFilter().validate(input, pos);
+        if (input.size() > limit_) {
+            input.truncate(limit_);
+            pos = std::min<int>(pos, limit_);
+        }
+        return Acceptable;
+    }
+
+private:
+    int limit_ = 11;
+};
+
+QString phoneHint(const AppLocalizations& l10n, const PhoneCountry& country)
+{
+    if (country.regionCode != u"IQ") {
+        if (const auto example = phoneCountryExample(country))
+            return *example;
+    }
+    return l10n.reservationPhoneHint();
+}
+
+// The notes box takes the kit's field look.
+void decorateNotes(QPlainTextEdit* notes, bool dark)
+{
+    const Qv2Palette p(dark);
+    notes->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border: 1px solid %3;"
+                                        " border-radius: 10px; padding: 8px 9px; font-size: 14px; }"
+                                        " QPlainTextEdit:focus { border: 1.4px solid %4; }")
+                             .arg(p.btnGhostBg().name(QColor::HexArgb), p.text().name(QColor::HexArgb),
+                                  p.btnGhostBorder().name(QColor::HexArgb),
+                                  QColor::fromRgba(brand::primary).name(QColor::HexArgb)));
+    QPalette palette = notes->palette();
+    palette.setColor(QPalette::PlaceholderText, p.mutedLight());
+    notes->setPalette(palette);
+}
+
+const ReservationLoaded* loadedOf(const ReservationBloc* bloc)
+{
+    return bloc ? std::get_if<ReservationLoaded>(&bloc->state()) : nullptr;
+}
+
+bool isInvalidState(const Failure& f)
+{
+    return f.kind == FailureKind::Validation && f.code == QLatin1String("RESERVATION_INVALID_STATE");
+}
+
+} // namespace
+
+// ---- doctor drop-down -------------------------------------------------------------
+
+ReservationDoctorDropdown::ReservationDoctorDropdown(QList<ClinicDoctor> doctors, bool dark,
+                                                     std::function<void(qint64)> onChosen, QWidget* parent)
+    : QWidget(parent), doctors_(std::move(doctors)), dark_(dark), onChosen_(std::move(onChosen))
+{
+    setObjectName(QStringLiteral("reservationDoctor"));
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(46);
+}
+
+void ReservationDoctorDropdown::setChosen(std::optional<qint64> id)
+{
+    chosen_ = id;
+    update();
+}
+
+void ReservationDoctorDropdown::setHasError(bool hasError)
+{
+    hasError_ = hasError;
+    update();
+}
+
+bool ReservationDoctorDropdown::showsPlaceholder() const
+{
+    return std::none_of(doctors_.cbegin(), doctors_.cend(),
+                        [this](const ClinicDoctor& d) { return chosen_ && d.id == *chosen_; });
+}
+
+QString ReservationDoctorDropdown::shownText() const
+{
+    for (const ClinicDoctor& d : doctors_) {
+        if (chosen_ && d.id == *chosen_)
+            return d.name;
+    }
+    return texts(this).reservationSelectDoctor();
+}
+
+void ReservationDoctorDropdown::choose(int index)
+{
+    if (index < 0 || index >= doctors_.size())
+        return;
+    const qint64 id = doctors_[index].id;
+    setChosen(id);
+    if (onChosen_)
+        onChosen_(id);
+}
+
+QSize ReservationDoctorDropdown::sizeHint() const { return {300, 46}; }
+
+void ReservationDoctorDropdown::paintEvent(QPaintEvent*)
+{
+    const Qv2Palette p(dark_);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor border = hasError_ ? p.pillRed().fg : p.btnGhostBorder();
+    paintBox(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, p.btnGhostBg(), border, hasError_ ? 1.4 : 1);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF chevron(rtl ? 12 : width() - 28, height() / 2.0 - 8, 16, 16);
+    paintIcon(painter, icons::chevronDown(), chevron, p.muted());
+    const bool placeholder = showsPlaceholder();
+    const TextStyle style = qv2Text(this, {.size = 14, .weight = placeholder ? weight::medium : weight::semibold,
+                                           .color = placeholder ? p.mutedLight() : p.text()});
+    painter.setFont(style.font(font()));
+    painter.setPen(style.colorOr(p.text()));
+    const QRectF textBox = QRectF(rect()).adjusted(rtl ? 36 : 14, 0, rtl ? -14 : -36, 0);
+    const QString text = painter.fontMetrics().elidedText(shownText(), Qt::ElideRight, int(textBox.width()));
+    painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text);
+}
+
+void ReservationDoctorDropdown::mousePressEvent(QMouseEvent* e)
+{
+    e->accept();
+    if (e->button() == Qt::LeftButton)
+        openMenu();
+}
+
+void ReservationDoctorDropdown::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::LayoutDirectionChange)
+        update();
+    QWidget::changeEvent(e);
+}
+
+void ReservationDoctorDropdown::openMenu()
+{
+    const Qv2Palette p(dark_);
+    QMenu menu(this);
+    menu.setLayoutDirection(layoutDirection());
+    menu.setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 10px; padding: 4px; }")
+                           .arg(p.card().name(QColor::HexArgb), p.cardBorder().name(QColor::HexArgb)));
+    const int width = std::max(this->width(), 200);
+    for (int i = 0; i < doctors_.size(); ++i) {
+        auto* action = new QWidgetAction(&menu);
+        auto* label = styledLabel(QString(), qv2Text(this, {.size = 14, .weight = weight::semibold, .color = p.text()}),
+                                  &menu);
+        // A name takes at most two lines.
+        label->setText(wrapTextLines(doctors_[i].name, label->font(), width - 28, 2).join(QLatin1Char('\n')));
+        label->setContentsMargins(12, 8, 12, 8);
+        label->setFixedWidth(width - 10);
+        label->setStyleSheet(QStringLiteral("QLabel:hover { background: %1; border-radius: 8px; }")
+                                 .arg(p.hover().name(QColor::HexArgb)));
+        action->setDefaultWidget(label);
+        connect(action, &QAction::triggered, this, [this, i] { choose(i); });
+        menu.addAction(action);
+    }
+    menu.exec(mapToGlobal(QPoint(0, height() + 4)));
+}
+
+// ---- scroll hint ------------------------------------------------------------------
+
+ReservationScrollHintArrow::ReservationScrollHintArrow(bool dark, std::function<void()> onTap, QWidget* parent)
+    : QWidget(parent), dark_(dark)
+{
+    setObjectName(QStringLiteral("reservationScrollHint"));
+    auto* button = new Qv2HoverBox([dark](QPainter& painter, const QRect& r, bool hovered, bool) {
+        const Qv2Palette p(dark);
+        const Qv2Pill chip = p.greenChip();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(hovered ? QColor::fromRgba(brand::primary) : chip.bg);
+        painter.drawEllipse(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5));
+        paintIcon(painter, icons::chevronDown(), QRectF(r.center().x() - 8 + 0.5, r.center().y() - 8 + 0.5, 16, 16),
+                  hovered ? QColor(Qt::white) : chip.fg);
+    }, this);
+    button->setObjectName(QStringLiteral("reservationScrollMore"));
+    button->setFixedSize(30, 30);
+    button->setOnTap(std::move(onTap));
+    button_ = button;
+    auto* effect = new QGraphicsOpacityEffect(this);
+    effect->setOpacity(0);
+    setGraphicsEffect(effect);
+    fade_ = new AnimatedValue(this, 0, 180, QEasingCurve::OutCubic, [effect](double v) { effect->setOpacity(v); });
+    setAttribute(Qt::WA_TransparentForMouseEvents, true);
+}
+
+void ReservationScrollHintArrow::setShown(bool shown)
+{
+    if (shown_ == shown)
+        return;
+    shown_ = shown;
+    // Hidden, it lets every click through to the fields below it.
+    setAttribute(Qt::WA_TransparentForMouseEvents, !shown);
+    fade_->animateTo(shown ? 1 : 0);
+}
+
+double ReservationScrollHintArrow::opacity() const { return fade_->value(); }
+
+void ReservationScrollHintArrow::paintEvent(QPaintEvent*)
+{
+    const Qv2Palette p(dark_);
+    QPainter painter(this);
+    QLinearGradient band(0, 0, 0, height());
+    QColor clear = p.card();
+    clear.setAlpha(0);
+    band.setColorAt(0, clear);
+    band.setColorAt(0.7, p.card());
+    painter.fillRect(rect(), band);
+}
+
+void ReservationScrollHintArrow::resizeEvent(QResizeEvent*)
+{
+    button_->move((width() - button_->width()) / 2, height() - button_->height() - 4);
+}
+
+// ---- scrollable fields ------------------------------------------------------------
+
+ReservationScrollableFields::ReservationScrollableFields(QWidget* fields, bool dark, QWidget* parent)
+    : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("reservationFields"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidget(fields);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    fields->setAutoFillBackground(false);
+    hint_ = new ReservationScrollHintArrow(dark, [this] { scrollMore(); }, this);
+    scroll_ = new AnimatedValue(this, 0, 260, QEasingCurve::OutCubic,
+                                [this](double v) { verticalScrollBar()->setValue(int(std::lround(v))); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { recompute(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { recomputeLater(); });
+    fields->installEventFilter(this);
+}
+
+QSize ReservationScrollableFields::sizeHint() const
+{
+    // The whole height of the fields: the card decides how much of it shows.
+    const QSize inner = widget() ? widget()->sizeHint() : QSize();
+    return {inner.width(), inner.height()};
+}
+
+QSize ReservationScrollableFields::minimumSizeHint() const { return {0, 60}; }
+
+void ReservationScrollableFields::scrollMore()
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int target = std::clamp(bar->value() + int(viewport()->height() * 0.8), 0, bar->maximum());
+    scroll_->jumpTo(bar->value());
+    scroll_->animateTo(target);
+}
+
+void ReservationScrollableFields::recompute()
+{
+    const QScrollBar* bar = verticalScrollBar();
+    const bool shown = bar->maximum() - bar->value() > kHintThreshold;
+    if (shown == hintShown_)
+        return;
+    hintShown_ = shown;
+    hint_->setShown(shown);
+}
+
+void ReservationScrollableFields::recomputeLater()
+{
+    QTimer::singleShot(0, this, [this] { recompute(); });
+}
+
+void ReservationScrollableFields::placeHint()
+{
+    const QRect view = viewport()->geometry();
+    hint_->setGeometry(view.left(), view.bottom() + 1 - 44, view.width(), 44);
+    hint_->raise();
+}
+
+void ReservationScrollableFields::resizeEvent(QResizeEvent* e)
+{
+    QScrollArea::resizeEvent(e);
+    placeHint();
+    recomputeLater();
+}
+
+void ReservationScrollableFields::showEvent(QShowEvent* e)
+{
+    QScrollArea::showEvent(e);
+    placeHint();
+    recomputeLater();
+}
+
+bool ReservationScrollableFields::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == widget() && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+        // The fields grew (an error line) or shrank: the card may place
+        // itself anew, and the hint is decided again.
+        if (event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        recomputeLater();
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+// ---- the form ---------------------------------------------------------------------
+
+ReservationCreateForm::ReservationCreateForm(ReservationBloc* bloc, bool dark, QString date,
+                                             std::optional<Reservation> reservation,
+                                             const ClinicPreferencesService* preferences, const Clock* clock,
+                                             OnSuccess onSuccess, std::function<void()> onCancel,
+                                             std::function<void()> onNothingToDo, QWidget* parent)
+    : QWidget(parent), bloc_(bloc), dark_(dark), reservation_(std::move(reservation)),
+      onSuccess_(std::move(onSuccess)), onCancel_(std::move(onCancel)), onNothingToDo_(std::move(onNothingToDo)),
+      date_(std::move(date)), country_(kDefaultPhoneCountry())
+{
+    setObjectName(QStringLiteral("reservationForm"));
+    const Qv2Palette p(dark);
+    const AppLocalizations& l10n = texts(parent);
+
+    if (reservation_) {
+        date_ = reservation_->date;
+        gender_ = reservation_->gender;
+        if (const auto split = splitPhoneE164(reservation_->phone)) {
+            country_ = split->first;
+        }
+    }
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    body_ = new QWidget(this);
+    body_->setObjectName(QStringLiteral("reservationFormBody"));
+    auto* bodyColumn = new QVBoxLayout(body_);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->setSpacing(0);
+    outer->addWidget(body_);
+
+    // Parented at once, so every label inherits the window's language.
+    auto* fields = new QWidget(body_);
+    auto* column = new QVBoxLayout(fields);
+    column->setContentsMargins(0, 0, 0, 4);
+    column->setSpacing(14);
+
+    if (!isEdit()) {
+        doctorBox_ = new QueueModalFormFieldV2(l10n.reservationDoctorLabel(), nullptr, dark, std::nullopt, fields);
+        doctorBox_->hide();
+        column->addWidget(doctorBox_);
+    }
+
+    name_ = new QLineEdit(fields);
+    name_->setObjectName(QStringLiteral("reservationName"));
+    name_->setMaxLength(200);
+    if (reservation_)
+        name_->setText(reservation_->fullName);
+    connect(name_, &QLineEdit::textEdited, this, [this] { onFieldChanged(); });
+    nameBox_ = new QueueModalFormFieldV2(l10n.reservationFullNameLabel(), name_, dark, std::nullopt, fields);
+    column->addWidget(nameBox_);
+
+    phone_ = new QLineEdit(fields);
+    phone_->setObjectName(QStringLiteral("reservationPhone"));
+    // Numbers read left to right in both languages.
+    phone_->setLayoutDirection(Qt::LeftToRight);
+    phone_->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    phone_->setValidator(new PhoneFieldFilter(phone_));
+    chip_ = new CountryDialChip(country_, [this] {
+        if (!busy_)
+            pickCountry();
+    }, phone_);
+    if (reservation_) {
+        const auto split = splitPhoneE164(reservation_->phone);
+        phone_->setText(split ? split->second : localFromE164(reservation_->phone));
+    }
+    connect(phone_, &QLineEdit::textEdited, this, [this] { onFieldChanged(); });
+    phoneBox_ = new QueueModalFormFieldV2(l10n.reservationPhoneLabel(), phone_, dark, std::nullopt, fields);
+    column->addWidget(phoneBox_);
+
+    genderPicker_ = new QueueGenderPickerV2(gender_, dark, [this](const QString& value) {
+        gender_ = value;
+        genderPicker_->setValue(value);
+        onFieldChanged();
+    }, fields);
+    column->addWidget(new QueueModalFormFieldV2(l10n.reservationGenderLabel() + QLatin1Char(' ') +
+                                                    l10n.reservationOptional(),
+                                                genderPicker_, dark, std::nullopt, fields));
+
+    if (!isEdit()) {
+        const Clock& now = clock ? *clock : SystemClock::instance();
+        const QDate today = now.now().toLocalTime().date();
+        dateField_ = new DateInputField({.value = date_.isEmpty() ? std::nullopt : std::optional(date_),
+                                         .onChanged =
+                                             [this](const std::optional<QString>& value) {
+                                                 date_ = value.value_or(QString());
+                                                 onFieldChanged();
+                                             },
+                                         .firstDate = today,
+                                         .lastDate = today.addDays(365)},
+                                        fields);
+        dateField_->setObjectName(QStringLiteral("reservationDate"));
+        dateBox_ = new QueueModalFormFieldV2(l10n.reservationDateLabel(), dateField_, dark, std::nullopt, fields);
+        column->addWidget(dateBox_);
+    }
+
+    notes_ = new QPlainTextEdit(fields);
+    notes_->setObjectName(QStringLiteral("reservationNotes"));
+    notes_->setTabChangesFocus(true);
+    notes_->setPlaceholderText(l10n.reservationNotesHint());
+    decorateNotes(notes_, dark);
+    notes_->setFixedHeight(QFontMetrics(notes_->font()).lineSpacing() * 2 + 30);
+    if (reservation_)
+        notes_->setPlainText(reservation_->notes);
+    column->addWidget(new QueueModalFormFieldV2(l10n.reservationNotesLabel(), notes_, dark, std::nullopt, fields));
+
+    scroll_ = new ReservationScrollableFields(fields, dark, body_);
+    bodyColumn->addWidget(scroll_, 1);
+
+    errorSlot_ = new QWidget(body_);
+    auto* errorColumn = new QVBoxLayout(errorSlot_);
+    errorColumn->setContentsMargins(0, 12, 0, 0);
+    errorSlot_->hide();
+    bodyColumn->addWidget(errorSlot_);
+    bodyColumn->addSpacing(18);
+
+    actions_ = new QueueModalActionsV2(l10n.reservationCancel(),
+                                       isEdit() ? l10n.reservationSaveChanges() : l10n.reservationCreateSubmit(),
+                                       [this] {
+                                           if (!busy_ && onCancel_)
+                                               onCancel_();
+                                       },
+                                       [this] { submit(); }, false, false, dark, this);
+    outer->addWidget(actions_);
+
+    applyPhoneCountry();
+    showErrors();
+    if (!isEdit())
+        loadDoctors(preferences);
+
+    if (bloc) {
+        connect(bloc, &StateHolderBase::stateChanged, this, [this] { follow(); });
+        if (const ReservationLoaded* s = loadedOf(bloc))
+            lastLoadedBusy_ = isEdit() ? s->isUpdating : s->isCreating;
+        follow();
+    }
+}
+
+ReservationDoctorDropdown* ReservationCreateForm::doctorDropdown() const
+{
+    return doctor_ && doctorBox_ && !doctorBox_->isHidden() ? doctor_ : nullptr;
+}
+
+std::optional<qint64> ReservationCreateForm::preselectDoctor(const QList<ClinicDoctor>& doctors,
+                                                              std::optional<qint64> lastSelected,
+                                                              std::optional<qint64> own)
+{
+    if (doctors.size() == 1)
+        return doctors.front().id;
+    const auto listed = [&](std::optional<qint64> id) {
+        return id && std::any_of(doctors.cbegin(), doctors.cend(), [&](const ClinicDoctor& d) { return d.id == *id; });
+    };
+    if (listed(lastSelected))
+        return lastSelected;
+    if (listed(own))
+        return own;
+    return std::nullopt;
+}
+
+QString ReservationCreateForm::localFromE164(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.startsWith(QLatin1String("+964")))
+        return QLatin1Char('0') + t.mid(4);
+    if (t.startsWith(QLatin1String("964")))
+        return QLatin1Char('0') + t.mid(3);
+    return t;
+}
+
+void ReservationCreateForm::loadDoctors(const ClinicPreferencesService* preferences)
+{
+    if (!preferences)
+        return;
+    // The store answers at once; three reads in the service's order.
+    const QList<ClinicDoctor> doctors = preferences->getClinicDoctors();
+    const std::optional<qint64> own = preferences->getDoctorId();
+    const std::optional<qint64> last = preferences->getLastSelectedDoctorId();
+    doctors_ = doctors;
+    doctorsLoaded_ = true;
+    chosenDoctor_ = preselectDoctor(doctors_, last, own);
+    // Exactly one doctor is booked without asking.
+    if (doctors_.size() != 1) {
+        doctor_ = new ReservationDoctorDropdown(doctors_, dark_, [this](qint64 id) {
+            chosenDoctor_ = id;
+            onFieldChanged();
+        });
+        doctor_->setChosen(chosenDoctor_);
+        auto* layout = static_cast<QVBoxLayout*>(doctorBox_->layout());
+        layout->insertWidget(2, doctor_);
+        doctorBox_->show();
+    }
+    showErrors();
+}
+
+std::optional<qint64> ReservationCreateForm::effectiveDoctorId() const
+{
+    if (chosenDoctor_)
+        return chosenDoctor_;
+    if (doctors_.size() == 1)
+        return doctors_.front().id;
+    return std::nullopt;
+}
+
+QMap<QString, QString> ReservationCreateForm::computeErrors() const
+{
+    const AppLocalizations& l10n = texts(this);
+    QMap<QString, QString> errors;
+    if (!isEdit() && !effectiveDoctorId())
+        errors.insert(QStringLiteral("doctor"), l10n.reservationErrorDoctor());
+    const qsizetype nameLength = name_->text().trimmed().size();
+    if (nameLength < 2 || nameLength > 60)
+        errors.insert(QStringLiteral("name"), l10n.reservationErrorName());
+    if (!isValidPhoneNumber(phone_->text(), country_))
+        errors.insert(QStringLiteral("phone"), phoneInvalidMessage(l10n, country_));
+    if (!isEdit() && date_.isEmpty())
+        errors.insert(QStringLiteral("date"), l10n.reservationErrorDate());
+    return errors;
+}
+
+void ReservationCreateForm::showErrors()
+{
+    const auto errorOf = [this](const char* key) -> std::optional<QString> {
+        const auto it = errors_.constFind(QLatin1String(key));
+        return it == errors_.cend() ? std::nullopt : std::optional(*it);
+    };
+    const AppLocalizations& l10n = texts(this);
+    if (doctorBox_)
+        doctorBox_->setError(errorOf("doctor"));
+    if (doctor_)
+        doctor_->setHasError(errors_.contains(QStringLiteral("doctor")));
+    nameBox_->setError(errorOf("name"));
+    queueModalInputDecoration(name_, dark_, l10n.reservationFullNameHint(), errors_.contains(QStringLiteral("name")));
+    phoneBox_->setError(errorOf("phone"));
+    queueModalInputDecoration(phone_, dark_, phoneHint(l10n, country_), errors_.contains(QStringLiteral("phone")));
+    applyPhoneCountry();
+    if (dateBox_) {
+        dateBox_->setError(errorOf("date"));
+        DateInputSettings settings = dateField_->settings();
+        settings.hasError = errors_.contains(QStringLiteral("date"));
+        dateField_->setSettings(settings);
+    }
+}
+
+void ReservationCreateForm::applyPhoneCountry()
+{
+    static_cast<PhoneFieldFilter*>(const_cast<QValidator*>(phone_->validator()))
+        ->setLimit(phoneInputMaxLength(country_));
+    chip_->setCountry(country_);
+    chip_->adjustSize();
+    const QSize chipSize = chip_->sizeHint();
+    chip_->setGeometry(6, 0, chipSize.width(), std::max(chipSize.height(), 46));
+    phone_->setTextMargins(chipSize.width() + 4, 0, 0, 0);
+    phone_->setMinimumHeight(46);
+}
+
+void ReservationCreateForm::onFieldChanged()
+{
+    if (!errorsShown_)
+        return;
+    errors_ = computeErrors();
+    showErrors();
+}
+
+void ReservationCreateForm::submit()
+{
+    if (busy_)
+        return;
+    errors_ = computeErrors();
+    errorsShown_ = true;
+    showErrors();
+    if (!errors_.isEmpty())
+        return;
+    const std::optional<QString> phoneE164 = buildPhoneE164(phone_->text(), country_);
+    if (!phoneE164) {
+        errors_ = {{QStringLiteral("phone"), phoneInvalidMessage(texts(this), country_)}};
+        showErrors();
+        return;
+    }
+    if (QWidget* focused = focusWidget())
+        focused->clearFocus();
+    if (isEdit()) {
+        submitEdit(*phoneE164);
+        return;
+    }
+    if (!bloc_)
+        return;
+    const QString fullName = name_->text().trimmed();
+    const QString notes = notes_->toPlainText().trimmed();
+    pendingName_ = fullName;
+    bloc_->add(ReservationCreateRequested{.doctorId = *effectiveDoctorId(),
+                                          .date = date_,
+                                          .fullName = fullName,
+                                          .phone = *phoneE164,
+                                          .gender = gender_.isEmpty() ? std::nullopt : std::optional(gender_),
+                                          .notes = notes.isEmpty() ? std::nullopt : std::optional(notes)});
+}
+
+void ReservationCreateForm::submitEdit(const QString& phoneE164)
+{
+    const Reservation& r = *reservation_;
+    const QString fullName = name_->text().trimmed();
+    const QString notes = notes_->toPlainText().trimmed();
+    Json changes = Json::object();
+    if (fullName != r.fullName)
+        changes["full_name"] = fullName.toStdString();
+    if (phoneE164 != r.phone.trimmed())
+        changes["phone"] = phoneE164.toStdString();
+    if (notes != r.notes)
+        changes["notes"] = notes.toStdString();
+    if (gender_ != r.gender)
+        changes["gender"] = gender_.toStdString();
+    if (changes.empty()) {
+        if (onNothingToDo_)
+            onNothingToDo_();
+        return;
+    }
+    if (!bloc_)
+        return;
+    pendingName_ = fullName;
+    bloc_->add(ReservationUpdateRequested{r.id, std::move(changes)});
+}
+
+void ReservationCreateForm::selectCountry(const PhoneCountry& country)
+{
+    country_ = country;
+    showErrors();
+    onFieldChanged();
+}
+
+void ReservationCreateForm::pickCountry()
+{
+    auto picking = [](QPointer<ReservationCreateForm> form, PhoneCountry current) -> QCoro::Task<> {
+        auto chosen = co_await showCountryPickerSheet(form.data(), std::move(current));
+        if (form && chosen)
+            form->selectCountry(*chosen);
+    };
+    picking(QPointer<ReservationCreateForm>(this), country_);
+}
+
+void ReservationCreateForm::resetFieldsExceptDate()
+{
+    name_->clear();
+    phone_->clear();
+    notes_->clear();
+    gender_.clear();
+    genderPicker_->setValue(gender_);
+    country_ = kDefaultPhoneCountry();
+    errors_.clear();
+    errorsShown_ = false;
+    showErrors();
+}
+
+void ReservationCreateForm::follow()
+{
+    const ReservationLoaded* s = loadedOf(bloc_);
+    if (!s) {
+        // Nothing to follow without a list: neither busy nor failed.
+        setBusy(false);
+        setFailure(std::nullopt);
+        return;
+    }
+    const bool busy = isEdit() ? s->isUpdating : s->isCreating;
+    std::optional<Failure> failure = isEdit() ? s->updateError : s->createError;
+    if (isEdit() && failure && isInvalidState(*failure))
+        failure.reset();
+    const bool settled = lastLoadedBusy_ && !busy;
+    lastLoadedBusy_ = busy;
+    setBusy(busy);
+    setFailure(failure);
+    if (!settled)
+        return;
+    const QString name = pendingName_.value_or(name_->text().trimmed());
+    if (!isEdit()) {
+        if (s->createError)
+            return;
+        const std::optional<Reservation> created = s->lastCreated;
+        resetFieldsExceptDate();
+        pendingName_.reset();
+        if (onSuccess_)
+            onSuccess_(name, created);
+        return;
+    }
+    if (!s->updateError) {
+        pendingName_.reset();
+        if (onSuccess_)
+            onSuccess_(name, std::nullopt);
+    } else if (isInvalidState(*s->updateError)) {
+        if (onNothingToDo_)
+            onNothingToDo_();
+    }
+}
+
+void ReservationCreateForm::setBusy(bool busy)
+{
+    if (busy_ == busy && body_->graphicsEffect())
+        return;
+    busy_ = busy;
+    auto* effect = new QGraphicsOpacityEffect(body_);
+    effect->setOpacity(busy ? 0.6 : 1.0);
+    body_->setGraphicsEffect(busy ? effect : nullptr);
+    if (!busy)
+        delete effect;
+    // The fields take no pointer input while the request runs.
+    body_->setAttribute(Qt::WA_TransparentForMouseEvents, busy);
+    actions_->setBusy(busy);
+}
+
+void ReservationCreateForm::setFailure(std::optional<Failure> failure)
+{
+    if (failure == failure_ && (inlineError_ != nullptr) == failure.has_value())
+        return;
+    failure_ = failure;
+    delete inlineError_;
+    inlineError_ = nullptr;
+    if (failure) {
+        inlineError_ = new QueueModalInlineErrorV2(FailureResolver::toMessage(*failure, texts(this)), dark_, errorSlot_);
+        inlineError_->setObjectName(QStringLiteral("reservationInlineError"));
+        errorSlot_->layout()->addWidget(inlineError_);
+    }
+    errorSlot_->setVisible(failure.has_value());
+}
+
+// ---- modals -----------------------------------------------------------------------
+
+ReservationFormModal::ReservationFormModal(QString title, bool dark, std::function<void()> onClose, QWidget* parent)
+    : QueueModalShellV2(std::move(title), nullptr, dark, std::move(onClose), kMaxWidth, std::nullopt, false, parent)
+{
+}
+
+void ReservationFormModal::setForm(ReservationCreateForm* form)
+{
+    form_ = form;
+    addToBody(form);
+}
+
+void ReservationFormModal::keyPressEvent(QKeyEvent* e)
+{
+    // Escape is the back action, refused while the request runs.
+    if (e->key() == Qt::Key_Escape && form_ && form_->busy()) {
+        e->accept();
+        return;
+    }
+    QueueModalShellV2::keyPressEvent(e);
+}
+
+CreateReservationModal::CreateReservationModal(ReservationBloc* bloc, const ClinicPreferencesService* preferences,
+                                               const Clock* clock, bool dark, QString date,
+                                               std::function<void()> onClose, OnCreated onCreated, QWidget* parent)
+    : ReservationFormModal(texts(parent).reservationNewTitle(), dark, onClose, parent)
+{
+    setObjectName(QStringLiteral("CreateReservationModal"));
+    setForm(new ReservationCreateForm(
+        bloc, dark, std::move(date), std::nullopt, preferences, clock,
+        [onCreated = std::move(onCreated)](const QString& name, const std::optional<Reservation>& created) {
+            if (onCreated && created)
+                onCreated(name, *created);
+        },
+        onClose, {}, this));
+}
+
+EditReservationModal::EditReservationModal(ReservationBloc* bloc, bool dark, Reservation reservation,
+                                           std::function<void()> onClose,
+                                           std::function<void(const QString& fullName)> onSaved, QWidget* parent)
+    : ReservationFormModal(texts(parent).reservationEditTitle(), dark, onClose, parent)
+{
+    setObjectName(QStringLiteral("EditReservationModal"));
+    setForm(new ReservationCreateForm(
+        bloc, dark, QString(), std::move(reservation), nullptr, nullptr,
+        [onSaved = std::move(onSaved)](const QString& name, const std::optional<Reservation>&) {
+            if (onSaved)
+                onSaved(name);
+        },
+        onClose, onClose, this));
+}
+
+ResponsiveModal* showCreateReservationModal(QWidget* context, ReservationBloc* bloc,
+                                            const ClinicPreferencesService* preferences, const Clock* clock, bool dark,
+                                            const QString& date, CreateReservationModal::OnCreated onCreated)
+{
+    return ResponsiveModal::openFilling(context, [&](QWidget* host) -> QWidget* {
+        return new CreateReservationModal(
+            bloc, preferences, clock, dark, date,
+            [host] {
+                if (auto* m = ResponsiveModal::of(host))
+                    m->dismiss();
+            },
+            [host, onCreated](const QString& name, const Reservation& created) {
+                if (auto* m = ResponsiveModal::of(host))
+                    m->dismiss();
+                if (onCreated)
+                    onCreated(name, created);
+            },
+            host);
+    });
+}
+
+ResponsiveModal* showEditReservationModal(QWidget* context, ReservationBloc* bloc, bool dark,
+                                          const Reservation& reservation,
+                                          std::function<void(const QString& fullName)> onSaved)
+{
+    return ResponsiveModal::openFilling(context, [&](QWidget* host) -> QWidget* {
+        return new EditReservationModal(
+            bloc, dark, reservation,
+            [host] {
+                if (auto* m = ResponsiveModal::of(host))
+                    m->dismiss();
+            },
+            [host, onSaved](const QString& name) {
+                if (auto* m = ResponsiveModal::of(host))
+                    m->dismiss();
+                if (onSaved)
+                    onSaved(name);
+            },
+            host);
+    });
+}
+
+} // namespace orv
