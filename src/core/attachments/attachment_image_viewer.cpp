@@ -7,7 +7,9 @@
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
+#include <QBoxLayout>
 #include <QEvent>
+#include <QLabel>
 #include <QGraphicsPixmapItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -80,10 +82,112 @@ AttachmentImageViewer::AttachmentImageViewer(QWidget* window, QUrl image, Attach
     close_->setToolTip(AppLocalizations::of(locale()).attachmentViewerClose());
 
     placeChrome();
-    load();
+    if (!source_.isEmpty())
+        load();
 }
 
 AttachmentImageViewer::~AttachmentImageViewer() { cancel_->cancel(); }
+
+AttachmentImageViewer* AttachmentImageViewer::open(QWidget* context, QUrl image, AttachmentViewerDeps deps,
+                                                   LinkRenewal renewal)
+{
+    if (!context)
+        return nullptr;
+    auto* viewer = new AttachmentImageViewer(context->window(), QUrl(), std::move(deps));
+    viewer->setAttribute(Qt::WA_DeleteOnClose);
+    viewer->renewal_ = std::move(renewal);
+    viewer->source_ = std::move(image);
+    const AppLocalizations& l10n = AppLocalizations::of(viewer->locale());
+    // The error panel: a broken picture, the message and Retry.
+    auto* panel = new QWidget(viewer->content());
+    auto* column = new QVBoxLayout(panel);
+    column->setSpacing(16);
+    column->addWidget(new IconBox(QStringLiteral("image-off"), 48, panel), 0, Qt::AlignHCenter);
+    auto* text = new QLabel(l10n.attachmentViewerRenewFailed(), panel);
+    text->setTextFormat(Qt::PlainText);
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color: white; font-size: 13px;"));
+    column->addWidget(text);
+    const QString retryLabel = l10n.attachmentViewerRetry();
+    auto* retry = new Qv2HoverBox(
+        [retryLabel, panel](QPainter& p, const QRect& r, bool hovered, bool) {
+            p.setRenderHint(QPainter::Antialiasing);
+            paintBox(p, QRectF(r), 10, hovered ? QColor::fromRgbF(1, 1, 1, 0.12f) : QColor(Qt::transparent),
+                     QColor::fromRgbF(1, 1, 1, 0.54f));
+            paintRow(p, panel, QRectF(r),
+                     {RowPiece::icon(icons::refresh(), 16, Qt::white), RowPiece::gap(8),
+                      RowPiece::text(retryLabel, TextStyle{.size = 13.5, .weight = 700, .color = QColor(Qt::white)})});
+        },
+        panel);
+    retry->setFixedSize(140, 40);
+    retry->setOnTap([viewer] { viewer->retry(); });
+    retry->setAccessibleName(retryLabel);
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+    panel->hide();
+    viewer->errorPanel_ = panel;
+    viewer->retry_ = retry;
+    viewer->placeChrome();
+    if (viewer->source_.isEmpty())
+        viewer->renew();
+    else
+        viewer->load();
+    viewer->present();
+    return viewer;
+}
+
+void AttachmentImageViewer::retry()
+{
+    if (renewing_)
+        return;
+    renew();
+}
+
+QCoro::Task<> AttachmentImageViewer::renew()
+{
+    if (!renewal_ || renewing_)
+        co_return;
+    renewing_ = true;
+    state_ = State::loading;
+    errorPanel_->hide();
+    broken_->hide();
+    spinner_->show();
+    QPointer<AttachmentImageViewer> self(this);
+    auto asking = renewal_->renew();
+    const std::optional<QUrl> link = co_await std::move(asking);
+    if (!self)
+        co_return;
+    renewing_ = false;
+    if (!link) {
+        state_ = State::failed;
+        spinner_->hide();
+        errorPanel_->show();
+        placeChrome();
+        co_return;
+    }
+    source_ = *link;
+    load();
+}
+
+void AttachmentImageViewer::loadFailed(const QString& error)
+{
+    if (renewal_ && renewal_->loadFailed)
+        renewal_->loadFailed(error);
+    if (!renewed_) {
+        renewed_ = true;
+        // After the current frame, as the image's own failure is still being handled.
+        QPointer<AttachmentImageViewer> self(this);
+        QMetaObject::invokeMethod(this, [self] {
+            if (self && !self->renewing_)
+                self->renew();
+        }, Qt::QueuedConnection);
+        return;
+    }
+    state_ = State::failed;
+    spinner_->hide();
+    errorPanel_->show();
+    placeChrome();
+}
 
 AttachmentImageViewer* AttachmentImageViewer::open(QWidget* context, QUrl image, AttachmentViewerDeps deps)
 {
@@ -104,10 +208,23 @@ QCoro::Task<> AttachmentImageViewer::load()
         co_return;
     }
     QPointer<AttachmentImageViewer> self(this);
-    const HttpResult answer = co_await deps_.http->download(source_, cancel_);
+    const QUrl source = source_;
+    const HttpResult answer = co_await deps_.http->download(source, cancel_);
     if (!self)
         co_return;
-    showImage(answer ? QImage::fromData(answer->raw) : QImage());
+    QImage image = answer ? QImage::fromData(answer->raw) : QImage();
+    if (renewal_ && image.isNull()) {
+        // Named by kind and status only: the message may quote the link.
+        QString error = answer ? QStringLiteral("not an image")
+                               : httpErrorKindName(answer.error().kind) +
+                                     (answer.error().response
+                                          ? u' ' + QString::number(answer.error().response->status)
+                                          : QString());
+        spinner_->show();
+        loadFailed(error);
+        co_return;
+    }
+    showImage(std::move(image));
 }
 
 void AttachmentImageViewer::showImage(QImage image)
@@ -144,6 +261,10 @@ void AttachmentImageViewer::placeChrome()
     view_->setGeometry(r);
     spinner_->move(r.center() - QPoint(24, 24));
     broken_->move(r.center() - QPoint(24, 24));
+    if (errorPanel_) {
+        const QSize panel = errorPanel_->sizeHint().expandedTo(QSize(qMin(360, r.width()), 0));
+        errorPanel_->setGeometry(QRect(r.center() - QPoint(panel.width() / 2, panel.height() / 2), panel));
+    }
     // The top end corner: right in left-to-right, left in right-to-left.
     const QRect corner(r.width() - 40, 0, 40, 40);
     close_->setGeometry(rtl::visual(layoutDirection(), r, corner));

@@ -6,7 +6,9 @@
 #include <QImage>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QGraphicsView;
 class QGraphicsPixmapItem;
@@ -23,6 +25,15 @@ class AttachmentImageViewer : public AttachmentOverlay {
 public:
     enum class State { loading, shown, failed };
 
+    // For signed links that expire: after a failed load the viewer asks for
+    // a new link once by itself, then shows an error panel whose Retry asks
+    // again. Without a link at the start it asks at once.
+    struct LinkRenewal {
+        std::function<QCoro::Task<std::optional<QUrl>>()> renew;
+        // Told why a load failed; the error never holds the link.
+        std::function<void(const QString& error)> loadFailed;
+    };
+
     // `image`: a download address or a local file (QUrl::fromLocalFile).
     AttachmentImageViewer(QWidget* window, QUrl image, AttachmentViewerDeps deps);
     ~AttachmentImageViewer() override;
@@ -30,11 +41,17 @@ public:
     // Shows the viewer over context's window; does not wait for it.
     static AttachmentImageViewer* open(QWidget* context, QUrl image,
                                        AttachmentViewerDeps deps = defaultAttachmentViewerDeps());
+    static AttachmentImageViewer* open(QWidget* context, QUrl image, AttachmentViewerDeps deps, LinkRenewal renewal);
 
     State state() const { return state_; }
     QWidget* closeButton() const { return close_; }
     QImage image() const { return image_; }
     double zoom() const;
+    // The error panel and its Retry (with a link renewal only).
+    QWidget* errorPanel() const { return errorPanel_; }
+    QWidget* retryButton() const { return retry_; }
+    bool renewed() const { return renewed_; }
+    void retry();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -42,6 +59,8 @@ protected:
 
 private:
     QCoro::Task<> load();
+    QCoro::Task<> renew();
+    void loadFailed(const QString& error);
     void showImage(QImage image);
     void fit();
     void placeChrome();
@@ -57,6 +76,11 @@ private:
     QWidget* broken_;
     QWidget* close_;
     bool fitted_ = true;
+    std::optional<LinkRenewal> renewal_;
+    QWidget* errorPanel_ = nullptr;
+    QWidget* retry_ = nullptr;
+    bool renewed_ = false;
+    bool renewing_ = false;
 };
 
 } // namespace orv

@@ -1,0 +1,158 @@
+#pragma once
+#include "features/lab_referrals/domain/entities/lab_referral.h"
+#include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_state.h"
+#include "features/patients/domain/entities/patient.h"
+
+#include "core/attachments/attachment_viewer_deps.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace orv {
+
+class Clock;
+class LabComposer;
+class LabReferralBloc;
+class LabReferralCard;
+class LabTestSearchCubit;
+class TimerSource;
+
+// One patient's lab state holders, made when first read by the factories
+// the workspace's page factory hands down, and closed with the scope. The
+// workspace keeps one per patient under key().
+class LabReferralScope final : public QObject {
+    Q_OBJECT
+public:
+    struct Factories {
+        std::function<std::shared_ptr<LabReferralBloc>()> bloc;
+        std::function<std::shared_ptr<LabTestSearchCubit>()> search;
+    };
+    // What the cards reach outside through.
+    struct Services {
+        AttachmentViewerDeps viewer;
+        const Clock* clock = nullptr;
+    };
+
+    LabReferralScope(qint64 patientId, std::optional<int> patientAge, std::optional<QString> patientGender,
+                     Factories factories, Services services, QObject* parent = nullptr);
+    ~LabReferralScope() override;
+
+    static QString keyFor(qint64 patientId) { return QStringLiteral("lab-scope-") + QString::number(patientId); }
+    QString key() const { return keyFor(patientId_); }
+    qint64 patientId() const { return patientId_; }
+    // Made on the first call, which starts the load.
+    LabReferralBloc& bloc();
+    LabTestSearchCubit& search();
+    const Services& services() const { return services_; }
+
+private:
+    qint64 patientId_;
+    std::optional<int> patientAge_;
+    std::optional<QString> patientGender_;
+    Factories factories_;
+    Services services_;
+    std::shared_ptr<LabReferralBloc> bloc_;
+    std::shared_ptr<LabTestSearchCubit> search_;
+};
+
+// A group of the list: the current visit, a known visit, or the rest.
+struct LabVisitGroup {
+    std::optional<Visit> visit;
+    bool isCurrent = false;
+    QList<LabReferral> referrals;
+};
+
+// The current visit's referrals first, then known visits newest first, then
+// the others (no visit, or one unknown here) by creation, newest first.
+QList<LabVisitGroup> buildLabVisitGroups(const QList<LabReferral>& referrals, const QList<Visit>& visits,
+                                         std::optional<qint64> currentVisitId);
+QString labVisitGroupLabel(const LabVisitGroup& group, const QLocale& locale);
+
+// The Lab tab: the patient's referrals grouped by visit, the composer and
+// the button that opens it. History mode lists one past visit, read only.
+class LabReferralTab final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Section { loading, error, content };
+
+    LabReferralTab(LabReferralScope& scope, qint64 patientId, std::optional<qint64> currentVisitId, QList<Visit> visits,
+                   std::optional<qint64> historyVisitId, bool readOnly, QWidget* parent = nullptr);
+    ~LabReferralTab() override;
+
+    Section section() const { return section_; }
+    LabComposer* composer() const { return composer_; }
+    QWidget* newReferralButton() const { return newReferral_; }
+    QWidget* retryButton() const { return retry_; }
+    QWidget* emptyState() const { return empty_; }
+    QWidget* refreshControl() const { return refreshControl_; }
+    bool refreshSpinning() const { return refreshSpinning_; }
+    QString listHeading() const;
+    QStringList groupHeaders() const;
+    // The cards in their places, group by group.
+    QList<LabReferralCard*> cards() const;
+    LabReferralCard* card(qint64 referralId) const { return cards_.value(referralId); }
+    // Opacity of each group's entrance, in order.
+    QList<double> groupOpacities() const;
+
+    void openComposer();
+
+protected:
+    void changeEvent(QEvent* e) override;
+
+private:
+    void onState();
+    void rebuild();
+    void buildPage();
+    void buildList(const LabReferralState& s, const QList<LabReferral>& shown);
+    void feedback(const LabReferralState& s);
+    void closeComposer();
+    QList<LabReferral> shownReferrals(const LabReferralState& s) const;
+
+    LabReferralScope* scope_;
+    QPointer<LabReferralBloc> bloc_;
+    qint64 patientId_;
+    std::optional<qint64> currentVisitId_;
+    QList<Visit> visits_;
+    std::optional<qint64> historyVisitId_;
+    bool readOnly_;
+    bool composing_ = false;
+    LabReferralActionStatus shownStatus_;
+
+    Section section_ = Section::loading;
+    QScrollArea* scroll_;
+    QWidget* page_ = nullptr;
+    QVBoxLayout* pageColumn_ = nullptr;
+    QWidget* loadingBox_ = nullptr;
+    QWidget* errorBox_ = nullptr;
+    QWidget* composerGap_ = nullptr;
+    QWidget* newReferralGap_ = nullptr;
+    QWidget* listBox_ = nullptr;
+    QVBoxLayout* listColumn_ = nullptr;
+    QStringList listShape_;
+    LabComposer* composer_ = nullptr;
+    QWidget* newReferral_ = nullptr;
+    QWidget* retry_ = nullptr;
+    QWidget* empty_ = nullptr;
+    QWidget* refreshControl_ = nullptr;
+    bool refreshSpinning_ = false;
+    QLabel* heading_ = nullptr;
+    QList<QLabel*> headers_;
+    QList<QWidget*> groups_;
+    QHash<qint64, LabReferralCard*> cards_;
+    QList<qint64> placed_;
+    // Positions of groups that have had their entrance.
+    int enteredGroups_ = 0;
+};
+
+} // namespace orv
