@@ -59,6 +59,7 @@ std::unique_ptr<AppRouter> buildWindowsRouter(const AppRouterDeps& deps)
         {AppRoutes::clinicalSettings, QStringLiteral("clinical-settings"), page(QStringLiteral("ClinicalSettingsWindowsPage"))},
         {AppRoutes::clinicRoles, QStringLiteral("clinic-roles"), page(QStringLiteral("ClinicRolesWindowsPage"))},
         {AppRoutes::clinicMembers, QStringLiteral("clinic-members"), page(QStringLiteral("ClinicMembersWindowsPage"))},
+        {AppRoutes::conversationThread, QStringLiteral("conversation-thread"), page(QStringLiteral("ConversationThreadPage"))},
         {AppRoutes::home, QStringLiteral("home"),
          [pages, revision = deps.clinicRevision](const RouteState& state) -> QWidget* {
              return new HomeHost(revision, [pages, state] {

@@ -9,6 +9,8 @@
 #include "app/session_pages.h"
 #include "app/shell_composition.h"
 #include "core/auth/auth_local_data_source.h"
+#include "core/config/build_config.h"
+#include "core/platform/url_launcher.h"
 #include "core/l10n/app_localizations.h"
 #include "core/locale/locale_cubit.h"
 #include "core/logging/app_log.h"
@@ -24,6 +26,7 @@
 #include "core/util/app_version.h"
 #include "features/clinic_members/clinic_members_page_registration.h"
 #include "features/clinic_roles/clinic_roles_page_registration.h"
+#include "features/conversations/conversations_page_registration.h"
 #include "features/clinical_settings/clinical_settings_registration.h"
 #include "features/active_visit/presentation/windows/active_visit_windows_page.h"
 #include "features/diagnostics/diagnostics_registration.h"
@@ -71,6 +74,13 @@ void showRoot(AppSession& session)
     provideDiagnosticsPage(s);
     provideClinicMembersPage(s);
     provideClinicRolesPage(s);
+    {
+        auto* environment = s.get<SessionEnvironment>().get();
+        provideConversationPages(s, {.clock = environment->clock,
+                                     .timers = environment->timers,
+                                     .help = {supportPhoneNumberSetting(), clickToChatUrlSetting(),
+                                              s.get<UrlLauncher>().get(), environment->timers}});
+    }
     provideMedicalReportPages(s);
     provideContactPages(s);
     provideClinicalSettingsPage(s);

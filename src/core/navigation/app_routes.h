@@ -16,6 +16,8 @@ struct AppRoutes {
     static inline const QString clinicalSettings = QStringLiteral("/clinical-settings");
     static inline const QString clinicRoles = QStringLiteral("/clinic-roles");
     static inline const QString clinicMembers = QStringLiteral("/clinic-members");
+    // One conversation as a page; the conversation is the passed object.
+    static inline const QString conversationThread = QStringLiteral("/conversation-thread");
     static inline const QString home = QStringLiteral("/");
 
     static QString activeVisitPath(qint64 queueEntryId)

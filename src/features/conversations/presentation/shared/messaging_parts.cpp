@@ -72,6 +72,16 @@ ConversationAvatar::ConversationAvatar(std::optional<QString> name, QString phon
     setFixedSize(diameter, diameter);
 }
 
+void ConversationAvatar::setPerson(const std::optional<QString>& name, const QString& phone)
+{
+    QString initial = avatarInitial(name);
+    if (initial == initial_ && phone == phone_)
+        return;
+    initial_ = std::move(initial);
+    phone_ = phone;
+    update();
+}
+
 QColor ConversationAvatar::fill() const
 {
     if (initial_.isEmpty())
@@ -100,6 +110,15 @@ void ConversationAvatar::paintEvent(QPaintEvent*)
 ChatStateBadge::ChatStateBadge(ChatState state, QWidget* parent) : QWidget(parent), state_(state)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ChatStateBadge::setState(ChatState state)
+{
+    if (state == state_)
+        return;
+    state_ = state;
+    updateGeometry();
+    update();
 }
 
 QString ChatStateBadge::label() const

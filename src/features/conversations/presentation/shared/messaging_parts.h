@@ -32,6 +32,8 @@ public:
     ConversationAvatar(std::optional<QString> name, QString phone, int diameter, QWidget* parent = nullptr);
     QString initial() const { return initial_; }
     QColor fill() const;
+    // Rows are reused for other conversations while scrolling.
+    void setPerson(const std::optional<QString>& name, const QString& phone);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -54,6 +56,7 @@ public:
 
     explicit ChatStateBadge(ChatState state, QWidget* parent = nullptr);
     ChatState state() const { return state_; }
+    void setState(ChatState state);
     QString label() const;
     Look look() const;
     QSize sizeHint() const override;

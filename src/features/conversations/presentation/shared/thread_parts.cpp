@@ -11,7 +11,6 @@ namespace orv {
 
 namespace {
 constexpr QRgb kReadTicks = 0xFF53BDEB;
-constexpr int kTicksSize = 13;
 } // namespace
 
 QList<ThreadEntry> threadEntries(const QList<ConversationMessage>& messages)
@@ -65,7 +64,7 @@ QString disabledComposerMessage(const AppLocalizations& l, ChatState state)
 
 MessageTicks::MessageTicks(MessageStatus status, QWidget* parent) : QWidget(parent), status_(status)
 {
-    setFixedSize(kTicksSize, kTicksSize);
+    setFixedSize(kSize, kSize);
 }
 
 QString MessageTicks::iconFor(MessageStatus status)
@@ -84,21 +83,31 @@ QString MessageTicks::iconFor(MessageStatus status)
     return icons::warning();
 }
 
-QColor MessageTicks::color() const
+QColor MessageTicks::colorFor(MessageStatus status, bool dark)
 {
-    const Qv2Palette palette = Qv2Palette::of(this);
-    if (status_ == MessageStatus::Read)
+    const Qv2Palette palette(dark);
+    if (status == MessageStatus::Read)
         return QColor::fromRgba(kReadTicks);
-    if (status_ == MessageStatus::Failed)
+    if (status == MessageStatus::Failed)
         return palette.pillRed().fg;
     return palette.mutedLight();
+}
+
+QColor MessageTicks::color() const
+{
+    return colorFor(status_, Qv2Palette::of(this).isDark());
+}
+
+void paintMessageTicks(QPainter& p, MessageStatus status, const QRectF& box, bool dark)
+{
+    paintIcon(p, MessageTicks::iconFor(status), box, MessageTicks::colorFor(status, dark));
 }
 
 void MessageTicks::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    paintIcon(p, iconFor(status_), QRectF(rect()), color());
+    paintMessageTicks(p, status_, QRectF(rect()), Qv2Palette::of(this).isDark());
 }
 
 } // namespace orv

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QWidget>
 
+class QPainter;
+
 #include <optional>
 
 namespace orv {
@@ -31,12 +33,17 @@ std::optional<QString> localizedDeliveryFailure(const AppLocalizations& l, const
 // Why the composer is closed for this chat state; empty while replies are open.
 QString disabledComposerMessage(const AppLocalizations& l, ChatState state);
 
+// Draws the ticks of a status into box (the list paints its bubbles itself).
+void paintMessageTicks(QPainter& p, MessageStatus status, const QRectF& box, bool dark);
+
 // The delivery state of an outbound message, 13 pixels.
 class MessageTicks : public QWidget {
     Q_OBJECT
 public:
     explicit MessageTicks(MessageStatus status, QWidget* parent = nullptr);
+    static constexpr int kSize = 13;
     static QString iconFor(MessageStatus status);
+    static QColor colorFor(MessageStatus status, bool dark);
     QColor color() const;
     MessageStatus status() const { return status_; }
 
