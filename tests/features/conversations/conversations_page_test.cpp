@@ -95,6 +95,20 @@ protected:
                                                     {"chat_state", "template_only"}});
     }
 
+    // Conversation 1 as its own page, shown and with its first page loaded.
+    std::unique_ptr<ConversationThreadPage> openThread(const QLocale& locale = QLocale::c(), QSize size = {700, 700})
+    {
+        auto page = std::make_unique<ConversationThreadPage>(
+            Conversation{.id = 1, .patientPhone = QStringLiteral("+9647701112233"), .chatState = ChatState::Freeform},
+            newThread(), time);
+        page->setLocale(locale);
+        page->setLayoutDirection(locale.textDirection());
+        page->resize(size);
+        page->show();
+        EXPECT_TRUE(waitFor([&] { return loaded(page->thread()); }));
+        return page;
+    }
+
     QList<qint64> opened;
     int threadsMade = 0;
 };
@@ -326,13 +340,8 @@ TEST_F(ConversationsPageTest, APullRefreshesUntilTheHolderIsDoneOrEightSecondsPa
 
 TEST_F(ConversationsPageTest, TheReplyBoxSendsTrimmedTextAndKeepsBlankTextBack)
 {
-    ConversationThreadPage page(Conversation{.id = 1, .patientPhone = QStringLiteral("+9647701112233"),
-                                             .patientName = QStringLiteral("Zainab Kareem"),
-                                             .chatState = ChatState::Freeform},
-                                newThread(), time);
-    page.resize(700, 700);
-    page.show();
-    ASSERT_TRUE(waitFor([&] { return loaded(page.thread()); }));
+    auto shown = openThread();
+    ConversationThreadPage& page = *shown;
     MessageComposer& composer = *page.view()->composer();
     EXPECT_EQ(composer.field()->placeholderText(), QStringLiteral("Type a message"));
     EXPECT_EQ(composer.sendButton()->toolTip(), QStringLiteral("Send"));
@@ -372,12 +381,8 @@ TEST_F(ConversationsPageTest, TheReplyBoxSendsTrimmedTextAndKeepsBlankTextBack)
 
 TEST_F(ConversationsPageTest, ARefusalIsShownOnceAndPutsTheDraftBackOverWhatWasTyped)
 {
-    ConversationThreadPage page(Conversation{.id = 1, .patientPhone = QStringLiteral("+9647701112233"),
-                                             .chatState = ChatState::Freeform},
-                                newThread(), time);
-    page.resize(700, 700);
-    page.show();
-    ASSERT_TRUE(waitFor([&] { return loaded(page.thread()); }));
+    auto shown = openThread();
+    ConversationThreadPage& page = *shown;
     MessageComposer& composer = *page.view()->composer();
     service.script(QStringLiteral("POST"), kMessagesPath,
                    FakeScript{.status = 400, .body = Json{{"code", "MESSAGING_WINDOW_CLOSED"}}, .delay = 1s});
@@ -423,15 +428,9 @@ TEST_F(ConversationsPageTest, BubblesSitBySideAndDirectionWithPhysicalCornersAnd
                                   .get<qint64>();
     for (const Case& c : {Case{"en", true}, Case{"ar", false}}) {
         SCOPED_TRACE(c.locale);
-        ConversationThreadPage page(Conversation{.id = 1, .patientPhone = QStringLiteral("+9647701112233"),
-                                                 .chatState = ChatState::Freeform},
-                                    newThread(), time);
         const QLocale locale{QString::fromLatin1(c.locale)};
-        page.setLocale(locale);
-        page.setLayoutDirection(locale.textDirection());
-        page.resize(800, 700);
-        page.show();
-        ASSERT_TRUE(waitFor([&] { return loaded(page.thread()); }));
+        auto shown = openThread(locale, {800, 700});
+        ConversationThreadPage& page = *shown;
         conversations.pushMessageStatus(kClinic, 1, outboundId, QStringLiteral("failed"),
                                         QStringLiteral(" Recipient BLOCKED you "));
         ASSERT_TRUE(waitFor([&] { return page.thread().state().messages.last().failureReason.has_value(); }));
@@ -466,12 +465,8 @@ TEST_F(ConversationsPageTest, BubblesSitBySideAndDirectionWithPhysicalCornersAnd
 
 TEST_F(ConversationsPageTest, AFailedLocalMessageOffersResendAndAClickSendsItAgain)
 {
-    ConversationThreadPage page(Conversation{.id = 1, .patientPhone = QStringLiteral("+9647701112233"),
-                                             .chatState = ChatState::Freeform},
-                                newThread(), time);
-    page.resize(700, 700);
-    page.show();
-    ASSERT_TRUE(waitFor([&] { return loaded(page.thread()); }));
+    auto shown = openThread();
+    ConversationThreadPage& page = *shown;
     service.script(QStringLiteral("POST"), kMessagesPath, FakeScript{.status = 503, .body = Json::object()});
     type(*page.view()->composer(), QStringLiteral("lost"));
     click(page.view()->composer()->sendButton());
@@ -496,12 +491,8 @@ TEST_F(ConversationsPageTest, ScrollingNearTheOldestMessageAsksForOlderPagesAndK
                                                {"body", "message " + std::to_string(n)},
                                                {"status", "read"},
                                                {"created_at", time.now().addSecs(-60 * (120 - n)).toString(Qt::ISODate).toStdString()}});
-    ConversationThreadPage page(Conversation{.id = 1, .patientPhone = QStringLiteral("+9647701112233"),
-                                             .chatState = ChatState::Freeform},
-                                newThread(), time);
-    page.resize(700, 600);
-    page.show();
-    ASSERT_TRUE(waitFor([&] { return loaded(page.thread()); }));
+    auto shown = openThread(QLocale::c(), {700, 600});
+    ConversationThreadPage& page = *shown;
     MessageListView& list = *page.view()->messageList();
     ASSERT_EQ(page.thread().state().messages.size(), 50);
     // Page one is read again for the new connection's snapshot.
@@ -518,9 +509,9 @@ TEST_F(ConversationsPageTest, ScrollingNearTheOldestMessageAsksForOlderPagesAndK
     // Within 240 of it: the page before; the message in view stays where it was.
     const int target = list.maxScrollOffset() - 200;
     list.setScrollOffset(target);
-    const int shown = 10;
-    const qint64 shownId = list.messageIdAt(shown);
-    const double shownTop = list.entryRect(shown).top();
+    const int inView = 10;
+    const qint64 shownId = list.messageIdAt(inView);
+    const double shownTop = list.entryRect(inView).top();
     ASSERT_TRUE(waitFor([&] { return page.thread().state().messages.size() == 100; }));
     EXPECT_EQ(pageRequests(1), firstPages + 1);
     int now = -1;
