@@ -9,6 +9,8 @@
 #include "features/patients/data/repositories/patient_repository_impl.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/patients/presentation/bloc/patient_attachment_upload_cubit.h"
+#include "features/patients/presentation/bloc/patients_bloc.h"
+#include "core/time/timer_source.h"
 #include "features/patients/presentation/shared/document_picker.h"
 
 namespace orv {
@@ -50,6 +52,11 @@ void registerPatientServices(ServiceLocator& s)
     s.registerLazySingleton<DocumentPicker>([](ServiceLocator&) { return std::make_shared<FileDialogDocumentPicker>(); });
     s.registerFactory<PatientAttachmentUploadCubit>([](ServiceLocator& l) {
         return std::make_shared<PatientAttachmentUploadCubit>(l.get<UploadPatientAttachmentUseCase>());
+    });
+    // One per Patients tab page, which closes it.
+    s.registerFactory<PatientsBloc>([](ServiceLocator& l) {
+        return std::make_shared<PatientsBloc>(l.get<GetPatientsUseCase>(), l.get<SearchPatientProfilesUseCase>(),
+                                              *l.get<TimerSource>());
     });
 }
 

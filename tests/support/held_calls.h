@@ -31,10 +31,12 @@ public:
     }
 
     std::size_t waiting() const { return pending_.size(); }
-    void complete(Result<T> value)
+    void complete(Result<T> value) { completeAt(0, std::move(value)); }
+    // Completes the call waiting at `index` (0: the oldest), out of order.
+    void completeAt(std::size_t index, Result<T> value)
     {
-        auto slot = pending_.front();
-        pending_.pop_front();
+        auto slot = pending_.at(index);
+        pending_.erase(pending_.begin() + std::ptrdiff_t(index));
         slot->value = std::move(value);
         slot->handle.resume();
     }
