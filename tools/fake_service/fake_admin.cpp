@@ -86,7 +86,7 @@ FakeAdministration::FakeAdministration(FakeService& service, const FakeSession& 
     service.route(QStringLiteral("PUT"), QStringLiteral("/{clinicId}/settings/members/{userId}/role/"),
                   [this](const FakeRequest& r) { return changeRole(r); });
     service.route(QStringLiteral("DELETE"), member, [this](const FakeRequest& r) { return removeMember(r); });
-    // {"clinic_id", "user_id", "role_id"}
+    // {"clinic_id", "user_id", "role_id" or "role_name_en"}
     service.control(QStringLiteral("POST"), QStringLiteral("member-role"),
                     [this](const FakeRequest& r) { return controlMemberRole(r); });
 }
@@ -392,11 +392,24 @@ FakeAnswer FakeAdministration::removeMember(const FakeRequest& request)
 FakeAnswer FakeAdministration::controlMemberRole(const FakeRequest& request)
 {
     const Json& j = request.json;
-    for (const char* key : {"clinic_id", "user_id", "role_id"}) {
+    for (const char* key : {"clinic_id", "user_id"}) {
         if (!j.is_object() || !j.contains(key) || !j[key].is_number_integer())
             return FakeAnswer::error(400, "VALIDATION_ERROR");
     }
-    if (!setMemberRole(j["clinic_id"].get<qint64>(), j["user_id"].get<qint64>(), j["role_id"].get<qint64>()))
+    const qint64 clinicId = j["clinic_id"].get<qint64>();
+    // A role by its id, or by its English name for callers that cannot know the ids.
+    std::optional<qint64> roleId;
+    if (j.contains("role_id") && j["role_id"].is_number_integer()) {
+        roleId = j["role_id"].get<qint64>();
+    } else if (j.contains("role_name_en") && j["role_name_en"].is_string()) {
+        const QString name = toQString(j["role_name_en"].get<std::string>());
+        for (const FakeRole& r : clinics_.value(clinicId).roles)
+            if (r.nameEn == name)
+                roleId = r.id;
+    }
+    if (!roleId)
+        return FakeAnswer::error(400, "VALIDATION_ERROR");
+    if (!setMemberRole(clinicId, j["user_id"].get<qint64>(), *roleId))
         return FakeAnswer::error(404, "MEMBER_NOT_FOUND");
     return FakeAnswer::json(200, Json::object());
 }

@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace orv::clinic_roles {
 
@@ -81,6 +82,29 @@ protected:
 private:
     QString icon_;
     QColor color_;
+};
+
+// "Standard" or "Custom" in the neutral chip colours.
+class KindBadge : public QLabel {
+public:
+    KindBadge(const QString& text, QWidget* parent) : QLabel(text, parent)
+    {
+        setTextFormat(Qt::PlainText);
+        setContentsMargins(8, 3, 8, 3);
+        applyTextStyle(this, qv2Text(this, {.size = 11, .weight = weight::bold,
+                                            .color = Qv2Palette::of(parent).neutralChip().fg}));
+    }
+
+protected:
+    void paintEvent(QPaintEvent* e) override
+    {
+        {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            paintBox(p, QRectF(rect()), 8, Qv2Palette::of(this).neutralChip().bg);
+        }
+        QLabel::paintEvent(e);
+    }
 };
 
 // A rounded card holding one domain's permissions.
@@ -168,8 +192,7 @@ public:
         : QWidget(parent)
     {
         setObjectName(QStringLiteral("rolesConfirmDialog"));
-        setMaximumWidth(420);
-        setMinimumWidth(360);
+        setMaximumWidth(kWidth);
         const Qv2Palette pal = Qv2Palette::of(parent);
         const auto& l10n = AppLocalizations::of(locale());
         auto* col = new QVBoxLayout(this);
@@ -211,7 +234,28 @@ public:
         col->addLayout(row);
     }
 
+    QSize sizeHint() const override
+    {
+        const int h = layout()->heightForWidth(kWidth);
+        return {kWidth, h > 0 ? h : QWidget::sizeHint().height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        // A sheet draws its own surface.
+        const auto* modal = ResponsiveModal::of(this);
+        if (modal && modal->form() == ResponsiveModal::Form::sheet)
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const Qv2Palette pal = Qv2Palette::of(this);
+        paintBox(p, QRectF(rect()), 18, pal.sheet(), pal.cardBorder());
+    }
+
 private:
+    static constexpr int kWidth = 420;
+
     void answer(bool yes)
     {
         if (auto* modal = ResponsiveModal::of(this))
@@ -284,8 +328,10 @@ void NewRoleButton::setLook(bool highlighted, bool busy)
 
 QSize NewRoleButton::sizeHint() const
 {
-    const QFont f = qv2Text(this, {.size = 13, .weight = weight::bold}).font(font());
-    return {QFontMetrics(f).horizontalAdvance(AppLocalizations::of(locale()).clinicRolesNewRole()) + 16 + 6 + 24, 34};
+    const QSizeF row = measureRow(this, {RowPiece::icon(icons::plus(), 16, {}), RowPiece::gap(6),
+                                         RowPiece::text(AppLocalizations::of(locale()).clinicRolesNewRole(),
+                                                        qv2Text(this, {.size = 13, .weight = weight::bold}))});
+    return {int(std::ceil(row.width())) + 24 + 2, 34};
 }
 
 void NewRoleButton::paintEvent(QPaintEvent*)
@@ -339,12 +385,8 @@ RoleTile::RoleTile(const RoleDefinition& role, bool selected, bool busy, std::fu
                        qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted()}), this);
     texts->addWidget(count_);
     row->addLayout(texts, 1);
-    kind_ = plainText(role.isSystem ? l10n.clinicRolesStandard() : l10n.clinicRolesCustom(),
-                      qv2Text(this, {.size = 11, .weight = weight::bold, .color = pal.neutralChip().fg}), this);
+    kind_ = new KindBadge(role.isSystem ? l10n.clinicRolesStandard() : l10n.clinicRolesCustom(), this);
     kind_->setObjectName(QStringLiteral("roleKind"));
-    kind_->setContentsMargins(8, 2, 8, 2);
-    kind_->setAttribute(Qt::WA_StyledBackground);
-    kind_->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;").arg(pal.neutralChip().bg.name(QColor::HexArgb)));
     row->addWidget(kind_, 0, Qt::AlignVCenter);
 }
 
@@ -543,7 +585,9 @@ RoleEditor::RoleEditor(std::function<void(ClinicRolesEvent)> send, QWidget* pare
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("#rolesScroll, #rolesScroll > QWidget, #rolesList { background: transparent; }"));
+    // Transparent without a style sheet: one would give the palette a
+    // transparent window, which reads as the dark theme.
+    scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QWidget(pane);
     list->setObjectName(QStringLiteral("rolesList"));
     listColumn_ = new QVBoxLayout(list);
@@ -551,6 +595,8 @@ RoleEditor::RoleEditor(std::function<void(ClinicRolesEvent)> send, QWidget* pare
     listColumn_->setSpacing(6);
     listColumn_->addStretch(1);
     scroll->setWidget(list);
+    // setWidget fills the widget's background; the page's shows through.
+    list->setAutoFillBackground(false);
     paneColumn->addWidget(scroll, 1);
     row->addWidget(pane);
     row->addWidget(new VerticalDivider(this));
@@ -800,8 +846,7 @@ void RoleEditor::rebuildDetail()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(
-        QStringLiteral("#roleDetailScroll, #roleDetailScroll > QWidget, #roleDetailBody { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     // In the pane's tree from the start: its texts read the pane's language.
     auto* body = new QWidget(pane);
     body->setObjectName(QStringLiteral("roleDetailBody"));
@@ -854,6 +899,7 @@ void RoleEditor::rebuildDetail()
     }
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false);
     col->addWidget(scroll, 1);
 
     auto* footer = new FooterBand(pane);
