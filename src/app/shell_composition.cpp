@@ -8,6 +8,7 @@
 #include "features/notifications/presentation/shared/notification_bell.h"
 #include "features/notifications/presentation/shared/notification_visuals.h"
 #include "features/notifications/presentation/shared/notifications_page.h"
+#include "features/reservations/reservations_registration.h"
 #include "core/navigation/page_registry.h"
 #include "core/router/app_router.h"
 #include "core/services/clinic_preferences_service.h"
@@ -43,6 +44,8 @@ void provideShellPage(ServiceLocator& s, ThemeCubit& theme)
                 return registry->build(name, {RouteState{}, dark});
             };
         }
+        // The Reservations tab restyles in place and keeps its holder.
+        deps.pages[std::size_t(shellTabIndex(ShellTab::reservations))].setDark = setReservationPageDark;
         deps.widgets.logo = [](const BrandLogoSettings& l) {
             return new OrvessaLogo(l.side, l.cornerRadius, l.shadow, l.innerScale);
         };

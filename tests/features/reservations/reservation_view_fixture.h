@@ -23,7 +23,7 @@ protected:
         ReservationServiceFixture::SetUp();
         // Animations jump to their end, so nothing waits on real time.
         Motion::setEnabled(false);
-        bloc = std::make_unique<ReservationBloc>(
+        bloc = std::make_shared<ReservationBloc>(
             std::make_shared<GetReservationsUseCase>(repository), std::make_shared<CreateReservationUseCase>(repository),
             std::make_shared<UpdateReservationUseCase>(repository), std::make_shared<CancelReservationUseCase>(repository),
             std::make_shared<ArriveReservationUseCase>(repository),
@@ -92,7 +92,7 @@ protected:
     }
     ResponsiveModal* current() const { return ResponsiveModal::current(window.get()); }
 
-    std::unique_ptr<ReservationBloc> bloc;
+    std::shared_ptr<ReservationBloc> bloc;
     std::unique_ptr<QWidget> window;
 };
 

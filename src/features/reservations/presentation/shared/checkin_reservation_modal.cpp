@@ -3,6 +3,7 @@
 #include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
 #include "features/queue/presentation/shared/widgets/queue_modal_shell_v2.h"
 #include "features/reservations/presentation/bloc/reservation_bloc.h"
+#include "features/reservations/presentation/shared/reservation_modal_close.h"
 
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"
@@ -168,17 +169,7 @@ ResponsiveModal* showCheckinReservationModal(QWidget* context, ReservationBloc* 
     const auto build = [&](QWidget* host) -> QWidget* {
         return new CheckinReservationModal(
             bloc, reservation, dark, form,
-            [host] {
-                if (auto* m = ResponsiveModal::of(host))
-                    m->dismiss();
-            },
-            [host, onArrived] {
-                if (auto* m = ResponsiveModal::of(host))
-                    m->dismiss();
-                if (onArrived)
-                    onArrived();
-            },
-            host);
+            closingModalOf(host), closingModalOf(host, onArrived), host);
     };
     if (form == ResponsiveModal::Form::dialog)
         return ResponsiveModal::openFilling(context, build);

@@ -2,6 +2,7 @@
 
 #include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
 #include "features/reservations/presentation/bloc/reservation_bloc.h"
+#include "features/reservations/presentation/shared/reservation_modal_close.h"
 
 #include "core/error/failure_resolver.h"
 #include "core/forms/date_input_field.h"
@@ -835,15 +836,12 @@ ResponsiveModal* showCreateReservationModal(QWidget* context, ReservationBloc* b
     return ResponsiveModal::openFilling(context, [&](QWidget* host) -> QWidget* {
         return new CreateReservationModal(
             bloc, preferences, clock, dark, date,
-            [host] {
-                if (auto* m = ResponsiveModal::of(host))
-                    m->dismiss();
-            },
+            closingModalOf(host),
             [host, onCreated](const QString& name, const Reservation& created) {
-                if (auto* m = ResponsiveModal::of(host))
-                    m->dismiss();
-                if (onCreated)
-                    onCreated(name, created);
+                closingModalOf(host, [&] {
+                    if (onCreated)
+                        onCreated(name, created);
+                })();
             },
             host);
     });
@@ -856,15 +854,12 @@ ResponsiveModal* showEditReservationModal(QWidget* context, ReservationBloc* blo
     return ResponsiveModal::openFilling(context, [&](QWidget* host) -> QWidget* {
         return new EditReservationModal(
             bloc, dark, reservation,
-            [host] {
-                if (auto* m = ResponsiveModal::of(host))
-                    m->dismiss();
-            },
+            closingModalOf(host),
             [host, onSaved](const QString& name) {
-                if (auto* m = ResponsiveModal::of(host))
-                    m->dismiss();
-                if (onSaved)
-                    onSaved(name);
+                closingModalOf(host, [&] {
+                    if (onSaved)
+                        onSaved(name);
+                })();
             },
             host);
     });
