@@ -6,10 +6,15 @@
 #include "features/active_visit/presentation/shared/widgets/workspace_column/visit_tab_hosts.h"
 #include "features/clinical/presentation/entry/clinical_flags_block.h"
 #include "features/clinical/presentation/entry/clinical_tab.h"
+#include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_bloc.h"
+#include "features/lab_referrals/presentation/bloc/lab_test_search/lab_test_search_cubit.h"
+#include "features/lab_referrals/presentation/widgets/lab_referral_tab.h"
 #include "features/visit_notes/presentation/widgets/visit_notes_scope.h"
 #include "features/visit_notes/presentation/widgets/visit_notes_tab.h"
 
+#include "core/attachments/attachment_viewer_deps.h"
 #include "core/di/service_locator.h"
+#include "core/time/clock.h"
 
 namespace orv {
 
@@ -36,13 +41,44 @@ VisitTabHost clinicalHost()
     return host;
 }
 
-std::shared_ptr<VisitTabHosts> visitTabHosts(ServiceLocator&)
+// One lab scope per patient around the workspace; the Lab tab's bodies
+// (live and past visit) find it above them.
+VisitTabHost labHost(ServiceLocator& l)
+{
+    VisitTabHost host;
+    host.scope = [&l](const VisitScopeArgs& a, QWidget* child) -> QWidget* {
+        auto clock = l.get<Clock>();
+        LabReferralScope::Factories factories{[&l] { return l.get<LabReferralBloc>(); },
+                                              [&l] { return l.get<LabTestSearchCubit>(); }};
+        LabReferralScope::Services services{defaultAttachmentViewerDeps(), clock.get(), clock};
+        std::optional<int> age;
+        if (a.patientAge)
+            age = int(*a.patientAge);
+        auto* scope = new LabReferralScope(a.patientId, age,
+                                           a.patientGender.isEmpty() ? std::nullopt : std::optional(a.patientGender),
+                                           std::move(factories), std::move(services));
+        return new LabReferralScopeHost(scope, child);
+    };
+    host.body = [](const VisitTabBodyArgs& a, QWidget* parent) -> QWidget* {
+        LabReferralScope* scope = LabReferralScope::of(parent);
+        if (!scope)
+            return visitTabStandIn().body(a, parent);
+        return new LabReferralTab(*scope, a.patientId, a.currentVisitId, a.visits, a.pastVisitId, a.readOnly, parent);
+    };
+    host.update = [](QWidget* body, const VisitTabBodyArgs& a) {
+        if (auto* tab = qobject_cast<LabReferralTab*>(body))
+            tab->setVisits(a.visits);
+    };
+    return host;
+}
+
+std::shared_ptr<VisitTabHosts> visitTabHosts(ServiceLocator& l)
 {
     auto hosts = std::make_shared<VisitTabHosts>();
     hosts->provide(VisitTab::clinical, clinicalHost());
     hosts->provide(VisitTab::note, notesHost());
     hosts->provide(VisitTab::prescription, visitTabStandIn());
-    hosts->provide(VisitTab::lab, visitTabStandIn());
+    hosts->provide(VisitTab::lab, labHost(l));
     hosts->provide(VisitTab::referral, visitTabStandIn());
     hosts->provide(VisitTab::report, visitTabStandIn());
     hosts->clinicalFlags = [](qint64 patientId, QWidget* parent) -> QWidget* {

@@ -405,14 +405,61 @@ FakeAnswer FakeLabs::fileLink(const FakeRequest& r) const
     for (const File& file : referral->files) {
         if (file.id != *fileId)
             continue;
+        const qint64 expires = clock_->now().toSecsSinceEpoch() + linkLifetime.count();
         const QString link = QStringLiteral("http://127.0.0.1:%1/__fake/lab-files?file=%2&expires=%3&signature=%4")
                                  .arg(service_->port())
                                  .arg(file.id)
-                                 .arg(clock_->now().toSecsSinceEpoch() + 900)
-                                 .arg(file.signature);
+                                 .arg(expires)
+                                 .arg(linkSignature(file, expires));
         return FakeAnswer::json(200, Json{{"url", toStd(link)}});
     }
     return FakeAnswer::error(404, "LAB_ATTACHMENT_NOT_FOUND");
+}
+
+QString FakeLabs::linkSignature(const File& file, qint64 expires)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(QByteArray(file.signature.toLatin1() + QByteArray::number(expires)), QCryptographicHash::Sha256)
+            .toHex()
+            .left(40));
+}
+
+qint64 FakeLabs::addReferral(qint64 clinicId, qint64 patientId, std::optional<qint64> visitId, qint64 labId,
+                             const QString& urgency, const QString& notes, const QList<qint64>& testIds,
+                             const QDateTime& createdAt)
+{
+    const Lab* lab = nullptr;
+    for (const Lab& l : labs_)
+        if (l.id == labId)
+            lab = &l;
+    if (!lab)
+        return 0;
+    Json items = Json::array();
+    for (const qint64 testId : testIds) {
+        const Test* t = test(testId);
+        if (!t)
+            continue;
+        items.push_back(Json{{"id", nextItemId_++}, {"lab_test", t->id}, {"test_name", toStd(t->name)},
+                             {"test_name_override", Json()}, {"notes", Json()}});
+    }
+    const qint64 id = nextReferralId_++;
+    Json json{{"id", id},
+              {"lab_id", labId},
+              {"lab_name", toStd(lab->name)},
+              {"patient_id", patientId},
+              {"visit_id", visitId ? Json(*visitId) : Json()},
+              {"urgency", toStd(urgency)},
+              {"notes", notes.isEmpty() ? Json() : Json(toStd(notes))},
+              {"status", "sent"},
+              {"token", "demo"},
+              {"expires_at", toStd(createdAt.toUTC().addSecs(referralLifetime.count()).toString(Qt::ISODateWithMs))},
+              {"created_at", toStd(createdAt.toUTC().toString(Qt::ISODateWithMs))},
+              {"line_items", std::move(items)},
+              {"lab_notes", Json::array()},
+              {"lab_attachments", Json::array()}};
+    referrals_.insert(id, Referral{clinicId, patientId, json, {}});
+    referralOrder_.append(id);
+    return id;
 }
 
 FakeAnswer FakeLabs::fileBytes(const FakeRequest& r) const
@@ -420,12 +467,15 @@ FakeAnswer FakeLabs::fileBytes(const FakeRequest& r) const
     const QUrlQuery query(r.query);
     const qint64 id = query.queryItemValue(QStringLiteral("file")).toLongLong();
     const QString signature = query.queryItemValue(QStringLiteral("signature"));
+    const qint64 expires = query.queryItemValue(QStringLiteral("expires")).toLongLong();
     for (const Referral& referral : referrals_) {
         for (const File& file : referral.files) {
             if (file.id != id)
                 continue;
-            if (file.signature != signature)
+            if (linkSignature(file, expires) != signature)
                 return FakeAnswer::text(403, "SignatureDoesNotMatch", QStringLiteral("text/plain"));
+            if (clock_->now().toSecsSinceEpoch() >= expires)
+                return FakeAnswer::text(403, "Request has expired", QStringLiteral("text/plain"));
             const QString lower = file.name.toLower();
             if (lower.endsWith(u".png"))
                 return FakeAnswer::text(200, QByteArray(kPng, kPngSize), QStringLiteral("image/png"));

@@ -28,6 +28,8 @@ public:
                       const Clock& clock = SystemClock::instance());
 
     std::chrono::seconds referralLifetime = std::chrono::hours(24 * 30);
+    // How long a result file's download link opens the file (then 403).
+    std::chrono::seconds linkLifetime = std::chrono::seconds(900);
 
     qint64 addLab(qint64 clinicId, const QString& name, const QString& phone, const QList<qint64>& menu = {});
     qint64 addCatalogueTest(const QString& name, const std::optional<QString>& code = std::nullopt);
@@ -36,6 +38,10 @@ public:
     // The referral as the routes answer it; null when unknown.
     Json referral(qint64 id) const;
 
+    // A referral as if sent earlier, for demo data; 0 for an unknown lab.
+    qint64 addReferral(qint64 clinicId, qint64 patientId, std::optional<qint64> visitId, qint64 labId,
+                       const QString& urgency, const QString& notes, const QList<qint64>& testIds,
+                       const QDateTime& createdAt);
     // The lab's side of a referral; false for an unknown one.
     bool markViewed(qint64 referralId);
     // Results: notes and file names; a file's ending decides its bytes
@@ -84,6 +90,7 @@ private:
     FakeAnswer hook(const FakeRequest& r);
 
     std::optional<FakeAnswer> refuse(const FakeRequest& r) const;
+    static QString linkSignature(const File& file, qint64 expires);
     Lab* labOf(const FakeRequest& r);
     const Lab* labOf(const FakeRequest& r) const;
     Referral* referralOf(const FakeRequest& r);

@@ -3,7 +3,19 @@
 #include "features/lab_referrals/domain/usecases/lab_referral_use_cases.h"
 #include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_bloc.h"
 
+#include "features/lab_referrals/presentation/bloc/lab_test_search/lab_test_search_cubit.h"
+#include "features/lab_referrals/presentation/shared/lab_dialogs.h"
+#include "features/lab_referrals/presentation/widgets/lab_composer.h"
+#include "features/lab_referrals/presentation/widgets/lab_referral_card.h"
+
+#include "core/attachments/attachment_image_viewer.h"
 #include "core/auth/api_client.h"
+#include "core/network/plain_http_client.h"
+#include "core/platform/url_launcher.h"
+#include "core/theme/motion.h"
+#include "core/widgets/app_snackbar.h"
+#include "core/widgets/responsive_modal.h"
+#include "features/lab_referrals/hand_repository.h"
 #include "core/auth/auth_local_data_source.h"
 #include "core/logging/app_log.h"
 #include "core/network/http_client.h"
@@ -17,7 +29,11 @@
 #include "support/task_runner.h"
 #include "support/virtual_time.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QNetworkAccessManager>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
 #include <QNetworkReply>
 #include <QTest>
 #include <QUrlQuery>
@@ -346,6 +362,163 @@ TEST_F(LabReferralServiceTest, DemoLabsBelongToOneDemoClinic)
     const auto none = test::await(repository->getLabs());
     ASSERT_TRUE(none);
     EXPECT_TRUE(none->isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+QCoro::Task<std::optional<QString>> linkThrough(QPointer<LabReferralBloc> bloc, qint64 referralId, qint64 attachmentId)
+{
+    if (!bloc)
+        co_return std::nullopt;
+    auto asking = bloc->resolveAttachmentUrl(referralId, attachmentId);
+    const std::optional<QString> link = co_await std::move(asking);
+    co_return link;
+}
+
+TEST_F(LabReferralServiceTest, ComposingAddsALabAttachesAPickedTestAndSendsTheDraft)
+{
+    Motion::setEnabled(false);
+    auto bloc = test::labBloc(repository, std::make_shared<test::RecordingAnalytics>());
+    LabTestSearchCubit search(std::make_shared<SearchLabTestsUseCase>(repository), clientTime);
+    QWidget window;
+    window.resize(1000, 900);
+    int closes = 0;
+    auto* composer = new LabComposer(*bloc, search, kPatient, kVisit, [&] { ++closes; }, &window);
+    (new QVBoxLayout(&window))->addWidget(composer);
+    window.show();
+    const auto until = [&](const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); };
+
+    bloc->add(LabReferralStarted{kPatient});
+    ASSERT_TRUE(until([&] { return composer->labChips().size() == 1; }));
+    service.clearLog();
+
+    composer->addLab();
+    ResponsiveModal* modal = ResponsiveModal::current(&window);
+    ASSERT_TRUE(modal);
+    auto* dialog = qobject_cast<CreateLabDialog*>(modal->content());
+    ASSERT_TRUE(dialog);
+    dialog->nameField()->input()->setText(u"  Dar Lab "_s);
+    dialog->phoneField()->input()->setText(u"07707654321"_s);
+    dialog->submit();
+    ASSERT_TRUE(until([&] { return !ResponsiveModal::current(&window); }));
+    ASSERT_TRUE(until([&] { return bloc->state().menuStatus == LabLoadStatus::success; }));
+    ASSERT_EQ(composer->labChips().size(), 2);
+    const qint64 dar = bloc->state().selectedLab->id;
+    EXPECT_EQ(composer->labChips().first()->lab().id, dar);
+    EXPECT_EQ(composer->menuMessage(), u"This lab has no listed tests. Search the catalogue below."_s);
+
+    composer->searchField()->setText(u"vitamin"_s);
+    clientTime.advance(300ms);
+    ASSERT_TRUE(until([&] { return !composer->resultRows().isEmpty(); }));
+    QTest::mouseClick(composer->resultRows().first(), Qt::LeftButton);
+    ASSERT_EQ(composer->menuChips().size(), 1);
+    EXPECT_FALSE(composer->menuChips().first()->removeControl()) << "draft-only until the menu has it";
+    ASSERT_TRUE(until([&] { return labs.menuOf(dar) == QList<qint64>{vitaminD} && bloc->state().menuTests.size() == 1; }));
+    EXPECT_TRUE(composer->menuChips().first()->removeControl());
+
+    composer->setUrgency(LabReferralUrgency::urgent);
+    composer->notesField()->setPlainText(u"  Fasting sample "_s);
+    QTest::mouseClick(composer->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return closes == 1; }));
+    EXPECT_TRUE(composer->notesField()->toPlainText().isEmpty());
+
+    const QString menu = u"/api/11/labs/%1/tests/"_s.arg(dar);
+    EXPECT_EQ(logged(), (QStringList{
+                            uR"(POST /api/11/labs/ {"name":"Dar Lab","phone":"+9647707654321"})"_s,
+                            u"GET "_s + menu,
+                            u"GET /api/lab-tests/?q=vitamin"_s,
+                            u"POST "_s + menu + QString::number(vitaminD) + u'/',
+                            u"GET "_s + menu,
+                            uR"(POST /api/11/lab-referrals/ {"lab_id":%1,"patient_id":1101,"visit_id":11010,"urgency":"urgent","notes":"Fasting sample","line_items":[{"lab_test_id":%2}]})"_s
+                                .arg(dar)
+                                .arg(vitaminD),
+                        }))
+        << logged().join(u'\n').toStdString();
+    Motion::setEnabled(true);
+}
+
+TEST_F(LabReferralServiceTest, ResultFilesOpenThroughLinksThatExpire)
+{
+    Motion::setEnabled(false);
+    auto bloc = test::labBloc(repository, std::make_shared<test::RecordingAnalytics>());
+    const auto created = test::await(repository->createReferral(
+        central, {LabReferralLineItem{cbc, u"CBC"_s, {}, {}}}, {}, kPatient, LabReferralUrgency::normal, std::nullopt));
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(labs.addResults(created->id, {u"All normal"_s}, {u"film.PNG"_s, u"report.pdf"_s}));
+    const auto referral = test::await(repository->getReferral(created->id));
+    ASSERT_TRUE(referral);
+    const qint64 png = referral->labAttachments[0].id, pdf = referral->labAttachments[1].id;
+    const QString linkPath = u"/11/lab-referrals/%1/attachments/%2/url/"_s.arg(created->id);
+    const auto asks = [&](qint64 file) { return service.countOf(u"GET"_s, linkPath.arg(file)); };
+
+    PlainHttpClient http({}, clientTime);
+    RecordingUrlLauncher launcher;
+    QWidget window;
+    window.resize(900, 800);
+    window.show();
+    QPointer<LabReferralBloc> held(bloc.get());
+    LabReferralCard::Actions actions{{}, {}, [held, id = created->id](qint64 file) { return linkThrough(held, id, file); }};
+    auto* card = new LabReferralCard(*referral, false, false, std::move(actions), AttachmentViewerDeps{&http, &launcher, {}},
+                                     clientTime, &window);
+    (new QVBoxLayout(&window))->addWidget(card);
+    const auto until = [&](const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); };
+
+    card->setExpanded(true);
+    ASSERT_TRUE(card->attachmentRow(png));
+    ASSERT_TRUE(until([&] { return card->attachmentRow(png)->thumb() == LabAttachmentRow::Thumb::image; }));
+    EXPECT_EQ(asks(png), 1);
+    EXPECT_EQ(asks(pdf), 0) << "other files ask only when opened";
+
+    // Expanded again within the lifetime: the row starts with its link, asking nothing.
+    card->setExpanded(false);
+    card->setExpanded(true);
+    LabAttachmentRow* image = card->attachmentRow(png);
+    ASSERT_TRUE(image && image->url());
+    EXPECT_EQ(asks(png), 1);
+
+    // A file that is not an image: a new link on every open, the second tap ignored meanwhile.
+    LabAttachmentRow* file = card->attachmentRow(pdf);
+    file->activate();
+    file->activate();
+    ASSERT_TRUE(until([&] { return launcher.opened.size() == 1 && !file->isOpening(); }));
+    file->activate();
+    ASSERT_TRUE(until([&] { return launcher.opened.size() == 2; }));
+    EXPECT_EQ(asks(pdf), 2);
+    EXPECT_TRUE(launcher.opened.first().toString().contains(u"lab-files"_s));
+
+    const auto viewer = [&]() { return window.findChild<AttachmentImageViewer*>(); };
+    // The link expired at the service while the client still holds it: one renewal by itself.
+    serviceTime.advance(901s);
+    image->activate();
+    ASSERT_TRUE(viewer());
+    ASSERT_TRUE(until([&] { return viewer()->state() == AttachmentImageViewer::State::shown; }));
+    EXPECT_TRUE(viewer()->renewed());
+    EXPECT_EQ(asks(png), 2);
+    delete viewer();
+
+    // Links that never work: renewed once, then the panel; Retry asks again.
+    labs.linkLifetime = 0s;
+    image->activate();
+    ASSERT_TRUE(until([&] { return viewer()->state() == AttachmentImageViewer::State::failed; }));
+    EXPECT_TRUE(viewer()->errorPanel()->isVisibleTo(viewer()));
+    EXPECT_EQ(asks(png), 3);
+    QTest::mouseClick(viewer()->retryButton(), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return asks(png) == 4 && viewer()->state() == AttachmentImageViewer::State::failed; }));
+    delete viewer();
+
+    // Closed while renewing: the late answer is dropped quietly.
+    service.script(u"GET"_s, u"/{clinicId}/lab-referrals/{referralId}/attachments/{fileId}/url/"_s, FakeScript{.delay = 5s});
+    image->activate();
+    ASSERT_TRUE(until([&] { return service.countOf(u"GET"_s, linkPath.arg(png)) == 5 || viewer()->state() == AttachmentImageViewer::State::loading; }));
+    QTest::qWait(50);
+    delete viewer();
+    serviceTime.advance(5s);
+    QTest::qWait(100);
+    EXPECT_FALSE(viewer());
+    EXPECT_EQ(AppSnackbar::current(), nullptr);
+    Motion::setEnabled(true);
 }
 
 } // namespace

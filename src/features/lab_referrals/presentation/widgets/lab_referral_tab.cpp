@@ -145,6 +145,25 @@ LabReferralScope::~LabReferralScope()
         search_->close();
 }
 
+LabReferralScope* LabReferralScope::of(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (const auto* host = qobject_cast<const LabReferralScopeHost*>(w))
+            return host->scope();
+    return nullptr;
+}
+
+LabReferralScopeHost::LabReferralScopeHost(LabReferralScope* scope, QWidget* child, QWidget* parent)
+    : QWidget(parent), scope_(scope)
+{
+    setObjectName(scope->key());
+    scope->setParent(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    if (child)
+        column->addWidget(child);
+}
+
 LabReferralBloc& LabReferralScope::bloc()
 {
     if (!bloc_) {
@@ -266,6 +285,12 @@ QList<LabReferral> LabReferralTab::shownReferrals(const LabReferralState& s) con
 void LabReferralTab::openComposer()
 {
     composing_ = true;
+    rebuild();
+}
+
+void LabReferralTab::setVisits(QList<Visit> visits)
+{
+    visits_ = std::move(visits);
     rebuild();
 }
 

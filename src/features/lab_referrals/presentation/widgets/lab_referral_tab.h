@@ -42,6 +42,8 @@ public:
     struct Services {
         AttachmentViewerDeps viewer;
         const Clock* clock = nullptr;
+        // Keeps what the pointers above point at alive with the scope.
+        std::shared_ptr<const void> keepAlive;
     };
 
     LabReferralScope(qint64 patientId, std::optional<int> patientAge, std::optional<QString> patientGender,
@@ -56,6 +58,9 @@ public:
     LabTestSearchCubit& search();
     const Services& services() const { return services_; }
 
+    // The scope of the nearest scope host at or above the widget.
+    static LabReferralScope* of(const QWidget* widget);
+
 private:
     qint64 patientId_;
     std::optional<int> patientAge_;
@@ -64,6 +69,17 @@ private:
     Services services_;
     std::shared_ptr<LabReferralBloc> bloc_;
     std::shared_ptr<LabTestSearchCubit> search_;
+};
+
+// Holds one patient's scope for the widgets below it: the child fills it.
+class LabReferralScopeHost final : public QWidget {
+    Q_OBJECT
+public:
+    LabReferralScopeHost(LabReferralScope* scope, QWidget* child, QWidget* parent = nullptr);
+    LabReferralScope* scope() const { return scope_; }
+
+private:
+    LabReferralScope* scope_;
 };
 
 // A group of the list: the current visit, a known visit, or the rest.
@@ -106,6 +122,8 @@ public:
     QList<double> groupOpacities() const;
 
     void openComposer();
+    // The patient's visits as the workspace has them now.
+    void setVisits(QList<Visit> visits);
 
 protected:
     void changeEvent(QEvent* e) override;
