@@ -160,13 +160,13 @@ protected:
                          today ? 1.4 : 1);
             const QColor top = selected ? QColor(Qt::white) : (today ? accent : p.muted());
             const QColor bottom = selected ? QColor(Qt::white) : p.heading();
-            const TextStyle small = qv2Text(this, {.size = 11, .weight = weight::semibold, .color = top});
+            const TextStyle small = qv2Text(this, {.size = 10.5, .weight = weight::semibold, .color = top});
             const TextStyle large = qv2Tabular(qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = bottom}));
             const QFont smallFont = small.font(font());
             painter.setFont(smallFont);
             painter.setPen(top);
             const QString label = QFontMetrics(smallFont).elidedText(strip_->cellLabel(i), Qt::ElideRight,
-                                                                      int(r.width()) - 8);
+                                                                      int(r.width()) - 4);
             painter.drawText(QRectF(r.left(), r.top() + 8, r.width(), 18), Qt::AlignCenter, label);
             painter.setFont(large.font(font()));
             painter.setPen(bottom);

@@ -274,6 +274,8 @@ ReservationScrollableFields::ReservationScrollableFields(QWidget* fields, bool d
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The hint arrow tells there is more; the wheel still scrolls.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setWidget(fields);
     setAutoFillBackground(false);
     viewport()->setAutoFillBackground(false);

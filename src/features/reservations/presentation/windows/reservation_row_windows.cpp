@@ -36,12 +36,20 @@ public:
         setMinimumWidth(1);
         setText(full_);
     }
+    // At the start edge of its line whatever the script of the text (a Latin
+    // name or a phone still starts at the right in Arabic).
+    void alignToStart()
+    {
+        setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute |
+                     (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    }
     const QString& full() const { return full_; }
 
 protected:
     void resizeEvent(QResizeEvent* e) override
     {
         QLabel::resizeEvent(e);
+        alignToStart();
         setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width() - 2)));
     }
 
@@ -191,10 +199,11 @@ ReservationRowWindows::ReservationRowWindows(Reservation reservation, bool dark,
                           qv2Tabular(qv2Text(this, {.size = 14, .weight = weight::extraBold, .color = num.fg})), this);
     number_->setObjectName(QStringLiteral("reservationNumber"));
     number_->setAlignment(Qt::AlignCenter);
-    number_->setMinimumSize(36, 32);
+    number_->setMinimumWidth(36);
+    number_->setFixedHeight(32);
     number_->setStyleSheet(QStringLiteral("background: %1; border-radius: 9px; padding: 0 6px;")
                                .arg(num.bg.name(QColor::HexArgb)));
-    row->addWidget(number_);
+    row->addWidget(number_, 0, Qt::AlignVCenter);
     row->addWidget(new ReservationGenderAvatar(reservation_, dark, 44, this));
 
     auto* column = new QVBoxLayout();
@@ -209,6 +218,7 @@ ReservationRowWindows::ReservationRowWindows(Reservation reservation, bool dark,
         age_ = styledLabel(StringLocalization::toLocalized(l10n.reservationAge(age), locale()),
                            qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = p.muted()}), this);
         age_->setObjectName(QStringLiteral("reservationAge"));
+        age_->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (isArabicContext(this) ? Qt::AlignRight : Qt::AlignLeft));
         column->addWidget(age_);
     }
     if (!reservation_.notes.isEmpty()) {

@@ -319,6 +319,9 @@ void ReservationWindowsPage::refreshTopBar()
     if (s) {
         applyTextStyle(count_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = p.muted()}));
         count_->setText(StringLocalization::toLocalized(countText(s->count(), l10n), locale()));
+        // The isolated digits would otherwise pull the line to the left.
+        count_->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute |
+                             (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     }
     refresh_->setToolTip(l10n.reservationsRefresh());
     divider_->setStyleSheet(QStringLiteral("background: %1;").arg(p.divider().name(QColor::HexArgb)));
