@@ -85,7 +85,9 @@ int main(int argc, char** argv)
                     {QStringLiteral("prefs"), QStringLiteral("preference file"), QStringLiteral("file")},
                     {QStringLiteral("rx-drugs"), QStringLiteral("write a prescription of this many drugs instead"),
                      QStringLiteral("count")},
-                    {QStringLiteral("rx-no-identity"), QStringLiteral("the prescription without a printed identity")}});
+                    {QStringLiteral("rx-no-identity"), QStringLiteral("the prescription without a printed identity")},
+                    {QStringLiteral("referral-lines"), QStringLiteral("write a doctor referral with a letter of this many lines instead"),
+                     QStringLiteral("count")}});
     cli.addHelpOption();
     cli.process(app);
 
@@ -99,8 +101,11 @@ int main(int argc, char** argv)
         if (!size)
             return die(QStringLiteral("--paper is a5 or a4"));
         const bool rx = cli.isSet(QStringLiteral("rx-drugs"));
-        Result<SheetModel> model =
-            rx ? prescriptionSheet(specimenPrescription(PageFormat::of(*size), cli.value(QStringLiteral("rx-drugs")).toInt(),
+        const bool referral = cli.isSet(QStringLiteral("referral-lines"));
+        Result<SheetModel> model = referral
+            ? referralSheet(specimenReferral(PageFormat::of(*size), cli.value(QStringLiteral("referral-lines")).toInt(),
+                                             !cli.isSet(QStringLiteral("rx-no-identity"))))
+            : rx ? prescriptionSheet(specimenPrescription(PageFormat::of(*size), cli.value(QStringLiteral("rx-drugs")).toInt(),
                                                         !cli.isSet(QStringLiteral("rx-no-identity"))),
                                    SystemClock::instance())
                : buildSpecimen(PageFormat::of(*size), arabic);
@@ -113,7 +118,7 @@ int main(int argc, char** argv)
         if (!out.open(QIODevice::WriteOnly) || out.write(*pdf) != pdf->size())
             return die(QStringLiteral("cannot write ") + out.fileName());
         std::printf("%zu pages\nverify %s\n", model->pages.size(),
-                    qPrintable(rx ? specimenPrescriptionLink() : specimenVerifyUrl()));
+                    qPrintable(referral ? specimenReferralLink() : rx ? specimenPrescriptionLink() : specimenVerifyUrl()));
         return 0;
     }
 

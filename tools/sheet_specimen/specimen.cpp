@@ -122,6 +122,46 @@ PrescriptionSheetInput specimenPrescription(const PageFormat& format, int drugs,
     return in;
 }
 
+QString specimenReferralLink()
+{
+    ApiHosts hosts = ApiHosts::fromBuildSettings();
+    if (hosts.publicLink.isEmpty())
+        hosts.publicLink = QStringLiteral("https://links.orvessa.example");
+    return ApiEndpoints::referralViewer(QStringLiteral("demo-referral-2217"), hosts);
+}
+
+ReferralSheetInput specimenReferral(const PageFormat& format, int lines, bool identity)
+{
+    static const char* const kLines[] = {
+        "زميلي العزيز د. سمير،",
+        "أحيل إليك المريضة لتقييم خفقان متكرر منذ ثلاثة أسابيع، يزداد مع الجهد.",
+        "",
+        "ECG: sinus rhythm, occasional PVCs; TSH 2.1 mIU/L; Hb 12.8 g/dL.",
+        "    القياسات السابقة مرفقة مع الزيارة الأخيرة.",
+        "أرجو التفضل بإجراء تخطيط صدى القلب وتقديم التوصية. مع الشكر والتقدير.",
+    };
+    ReferralSheetInput in;
+    in.brandLogoSvg = sheetBrandLogoSvg();
+    in.clinicName = QStringLiteral("Hassan Family Clinic");
+    in.doctorName = QStringLiteral("Dr. Layla Hassan");
+    in.createdAt = QDateTime(QDate(2026, 12, 14), QTime(23, 30), Qt::UTC);
+    in.expiresAt = QDateTime(QDate(2027, 1, 13), QTime(23, 30), Qt::UTC);
+    in.format = format;
+    if (identity)
+        in.identity = demoIdentity();
+    QStringList letter;
+    for (int i = 0; i < lines; ++i)
+        letter << QString::fromUtf8(kLines[i % std::size(kLines)]);
+    in.letter = letter.join(u'\n');
+    in.patientAge = 34;
+    in.patientGender = QStringLiteral("female");
+    in.patientName = QStringLiteral("سارة أحمد الجبوري");
+    in.referredTo = QStringLiteral("Dr. Samir Younis");
+    in.urgency = ReferralUrgency::urgent;
+    in.viewUrl = specimenReferralLink();
+    return in;
+}
+
 Result<SheetModel> buildSpecimen(const PageFormat& format, bool arabic)
 {
     Result<SheetFonts> loaded = loadSheetFonts();

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/print/sheet_layout.h"
 #include "features/active_visit/presentation/shared/prescription_sheet.h"
+#include "features/referrals/presentation/shared/referral_sheet.h"
 
 namespace orv {
 
@@ -19,5 +20,10 @@ QString specimenVerifyUrl();
 // without the printed identity; and the public link it carries.
 PrescriptionSheetInput specimenPrescription(const PageFormat& format, int drugs, bool identity);
 QString specimenPrescriptionLink();
+
+// An urgent referral of the demo patient with a letter of that many lines
+// (Arabic, English and blank ones), and the viewer link it carries.
+ReferralSheetInput specimenReferral(const PageFormat& format, int lines, bool identity);
+QString specimenReferralLink();
 
 } // namespace orv

@@ -1,0 +1,297 @@
+#include "features/referrals/presentation/shared/referral_sheet.h"
+
+#include "core/l10n/app_localizations.h"
+#include "core/print/sheet_age.h"
+#include "core/print/sheet_fonts.h"
+#include "core/print/sheet_footer_band.h"
+#include "core/print/sheet_kit.h"
+#include "core/print/sheet_painter.h"
+#include "core/print/sheet_text.h"
+
+#include <QTimeZone>
+
+namespace orv {
+
+namespace {
+
+const QColor kBarLabel{0xAE, 0xB9, 0xC7};
+
+// The send mark of the header: an arrowhead pointing right with a notched
+// back, its tip at the middle of the right edge.
+const QByteArray kSendMark = QByteArrayLiteral(
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 17 17\" width=\"17\" height=\"17\">"
+    "<path d=\"M1 1.5 L17 8.5 L1 15.5 L4.5 8.5 Z\" fill=\"#FFFFFF\"/></svg>");
+
+const AppLocalizations& arabic()
+{
+    static const std::unique_ptr<AppLocalizations> ar = lookupAppLocalizations(QLocale(QLocale::Arabic));
+    return *ar;
+}
+
+QString urgencyLabel(ReferralUrgency urgency, const AppLocalizations& l)
+{
+    switch (urgency) {
+    case ReferralUrgency::urgent: return l.referralSheetUrgencyUrgent();
+    case ReferralUrgency::low: return l.referralSheetUrgencyLow();
+    case ReferralUrgency::normal: break;
+    }
+    return l.referralSheetUrgencyNormal();
+}
+
+SheetBlock header(const ReferralSheetInput& in, const SheetFonts& fonts)
+{
+    const SheetBlock mark = boxed(SheetSvg{kSendMark, 17, 17}, {.fill = sheet::green,
+                                                               .radius = 7,
+                                                               .width = 28,
+                                                               .height = 28,
+                                                               .childAlign = SheetCrossAlign::center,
+                                                               .childVerticalAlign = SheetCrossAlign::center});
+    SheetBlock names = SheetSpacer{};
+    if (in.identity) {
+        names = doctorIdentityLines(fonts.bold, *in.identity, fonts.regular);
+    } else {
+        SheetColumn lines{.crossAlign = SheetCrossAlign::end};
+        lines.children.push_back(SheetText{.text = in.clinicName,
+                                           .font = fonts.bold,
+                                           .size = 11,
+                                           .color = sheet::ink,
+                                           .align = SheetTextAlign::right});
+        const QString doctor = in.doctorName.value_or(QString()).trimmed();
+        if (!doctor.isEmpty()) {
+            lines.children.push_back(vspace(2));
+            lines.children.push_back(SheetText{.text = doctor, .font = fonts.regular, .size = 9, .color = sheet::muted});
+        }
+        names = lines;
+    }
+    return SheetColumn{.children = {SheetRow{.children = {mark, hspace(16), names.flexed()}},
+                                    vspace(8),
+                                    SheetRule{2, sheet::titleBar},
+                                    vspace(12)}};
+}
+
+SheetBlock referredToBar(const ReferralSheetInput& in, const SheetFonts& fonts, bool emoji)
+{
+    const AppLocalizations& ar = arabic();
+    const ReferralUrgencyColors colors = referralUrgencyColors(in.urgency);
+    const SheetBlock pill = boxed(SheetText{.text = urgencyLabel(in.urgency, ar),
+                                            .font = fonts.bold,
+                                            .size = 8.5,
+                                            .color = colors.text},
+                                  {.fill = colors.background, .radius = 8, .padding = QMarginsF(9, 4, 9, 4)});
+    const SheetRow row{.children = {SheetText{.text = ar.referralSheetReferredTo(),
+                                              .font = fonts.regular,
+                                              .size = 9,
+                                              .color = kBarLabel},
+                                    hspace(8),
+                                    SheetBlock(SheetText{.text = in.referredTo,
+                                                         .font = fonts.bold,
+                                                         .size = 12,
+                                                         .color = sheet::white,
+                                                         .maxLines = 1,
+                                                         .clip = true,
+                                                         .fallback = emoji})
+                                        .flexed(),
+                                    hspace(8),
+                                    pill},
+                       .crossAlign = SheetCrossAlign::center};
+    return boxed(row, {.fill = sheet::titleBar, .radius = 10, .padding = QMarginsF(12, 10, 12, 10)});
+}
+
+SheetBox card(SheetBlock content, double horizontal, SheetCrossAlign childAlign)
+{
+    return boxed(std::move(content), {.fill = sheet::white,
+                                      .border = sheet::cardBorder,
+                                      .borderWidth = 1,
+                                      .radius = 10,
+                                      .padding = QMarginsF(horizontal, 4, horizontal, 4),
+                                      .height = 72,
+                                      .childAlign = childAlign,
+                                      .childVerticalAlign = SheetCrossAlign::center});
+}
+
+SheetBlock patientCard(const ReferralSheetInput& in, const SheetFonts& fonts, bool emoji)
+{
+    const AppLocalizations& ar = arabic();
+    SheetColumn column{.crossAlign = SheetCrossAlign::center};
+    column.children.push_back(SheetText{.text = ar.referralSheetPatient(),
+                                        .font = fonts.regular,
+                                        .size = 8,
+                                        .color = sheet::muted,
+                                        .align = SheetTextAlign::center});
+    column.children.push_back(vspace(3));
+    column.children.push_back(SheetText{.text = in.patientName,
+                                        .font = fonts.bold,
+                                        .size = 11,
+                                        .color = sheet::ink,
+                                        .align = SheetTextAlign::center,
+                                        .maxLines = 2,
+                                        .fallback = emoji});
+    if (const auto meta = referralPatientMetaLine(in.patientAge, in.patientAgeInMonths, in.patientGender)) {
+        column.children.push_back(vspace(2));
+        column.children.push_back(SheetText{.text = *meta,
+                                            .font = fonts.regular,
+                                            .size = 8,
+                                            .color = sheet::muted,
+                                            .align = SheetTextAlign::center});
+    }
+    return card(column, 9, SheetCrossAlign::stretch);
+}
+
+SheetBlock dateRow(const QString& label, const QString& value, const SheetFonts& fonts)
+{
+    return SheetRow{.children = {SheetText{.text = label, .font = fonts.regular, .size = 8, .color = sheet::muted},
+                                 SheetText{.text = value,
+                                           .font = fonts.bold,
+                                           .size = 10,
+                                           .color = sheet::ink,
+                                           .direction = Qt::LeftToRight}},
+                    .spacing = 6,
+                    .mainAlign = SheetMainAlign::spaceBetween,
+                    .crossAlign = SheetCrossAlign::center};
+}
+
+SheetBlock datesCard(const ReferralSheetInput& in, const SheetFonts& fonts)
+{
+    const AppLocalizations& ar = arabic();
+    const QString expiry = in.expiresAt ? referralSheetDate(*in.expiresAt) : QStringLiteral("—");
+    const SheetColumn column{.children = {dateRow(ar.referralSheetIssueDate(), referralSheetDate(in.createdAt), fonts),
+                                          vspace(5),
+                                          SheetRule{0.6, sheet::rule},
+                                          vspace(5),
+                                          dateRow(ar.referralSheetValidUntil(), expiry, fonts)}};
+    return card(column, 10, SheetCrossAlign::stretch);
+}
+
+// The letter as paragraphs: one alignment for the whole letter, each line in
+// its own direction, blank lines as 5 pt of space.
+void letterFlow(const ReferralSheetInput& in, const SheetFonts& fonts, SheetBlocks& body)
+{
+    const QString letter = in.letter.value_or(QString()).trimmed();
+    if (letter.isEmpty()) {
+        body.push_back(SheetText{.text = arabic().referralSheetNoLetter(),
+                                 .font = fonts.regular,
+                                 .size = 9.5,
+                                 .color = sheet::muted,
+                                 .align = SheetTextAlign::right,
+                                 .lineSpacing = 2.5});
+        return;
+    }
+    const SheetTextAlign align = isRtlText(letter) ? SheetTextAlign::right : SheetTextAlign::left;
+    for (const QString& line : letter.split(u'\n')) {
+        if (line.trimmed().isEmpty()) {
+            body.push_back(vspace(5));
+            continue;
+        }
+        body.push_back(SheetText{.text = line,
+                                 .font = fonts.regular,
+                                 .size = 9.5,
+                                 .color = sheet::ink,
+                                 .direction = isRtlText(line) ? Qt::RightToLeft : Qt::LeftToRight,
+                                 .align = align,
+                                 .lineSpacing = 2.5});
+    }
+}
+
+} // namespace
+
+ReferralUrgencyColors referralUrgencyColors(ReferralUrgency urgency)
+{
+    switch (urgency) {
+    case ReferralUrgency::urgent: return {QColor(0xFE, 0xE2, 0xE2), QColor(0xB9, 0x1C, 0x1C)};
+    case ReferralUrgency::low: return {QColor(0xDC, 0xFC, 0xE7), QColor(0x15, 0x80, 0x3D)};
+    case ReferralUrgency::normal: break;
+    }
+    return {QColor(0xE2, 0xE8, 0xF0), QColor(0x33, 0x41, 0x55)};
+}
+
+QString referralSheetDate(const QDateTime& time)
+{
+    return time.toTimeZone(QTimeZone::utc()).date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+std::optional<QString> referralPatientMetaLine(std::optional<int> age, bool inMonths,
+                                               const std::optional<QString>& gender)
+{
+    const AppLocalizations& ar = arabic();
+    QStringList parts;
+    if (const auto ageText = printedAgeText(age, inMonths, ar, ar.referralSheetYearsWord()))
+        parts << *ageText;
+    // Only a gender the file states: an unknown one is not printed as female.
+    if (gender == QLatin1String("male"))
+        parts << ar.referralSheetGenderMale();
+    else if (gender == QLatin1String("female"))
+        parts << ar.referralSheetGenderFemale();
+    if (parts.isEmpty())
+        return std::nullopt;
+    return parts.join(QStringLiteral(" · "));
+}
+
+Result<SheetModel> referralSheet(const ReferralSheetInput& in, const std::function<Result<QFont>()>& emojiFont)
+{
+    Result<SheetFonts> loaded = loadSheetFonts();
+    if (!loaded)
+        return fail(loaded.error());
+    const SheetFonts fonts = *loaded;
+    std::optional<QFont> emoji;
+    if (hasEmoji(in.patientName) || hasEmoji(in.referredTo)) {
+        Result<QFont> font = emojiFont();
+        if (!font)
+            return fail(font.error());
+        emoji = *font;
+    }
+    const AppLocalizations& ar = arabic();
+
+    SheetSection s;
+    s.format = in.format;
+    s.margins = PaperSpec::of(in.format, QMarginsF(18, 16, 18, 16)).margins;
+    s.direction = Qt::RightToLeft;
+    s.fonts = fonts;
+    s.fallback = emoji;
+
+    const SheetBlock head = header(in, fonts);
+    s.header = [head](const SheetPageContext&) { return head; };
+
+    s.body.push_back(referredToBar(in, fonts, emoji.has_value()));
+    s.body.push_back(vspace(10));
+    s.body.push_back(SheetRow{.children = {patientCard(in, fonts, emoji.has_value()).flexed(3), hspace(8),
+                                           datesCard(in, fonts).flexed(2)}});
+    s.body.push_back(vspace(10));
+    s.body.push_back(
+        SheetText{.text = ar.referralSheetLetterTitle(), .font = fonts.bold, .size = 10, .color = sheet::green});
+    s.body.push_back(vspace(6));
+    s.body.push_back(SheetRule{1, sheet::rule});
+    s.body.push_back(vspace(8));
+    letterFlow(in, fonts, s.body);
+
+    const SheetBlock band = sheetFooterBand({.addressLabel = ar.sheetAddressLabel(),
+                                             .associationName = ar.sheetMedicalAssociation(),
+                                             .bold = fonts.bold,
+                                             .brandLogoSvg = in.brandLogoSvg,
+                                             .clinicAddress = in.identity ? std::optional(in.identity->clinicAddress)
+                                                                          : std::nullopt,
+                                             .registrationLabel = ar.sheetClinicRegistrationLabel(),
+                                             .registrationNumber = in.identity
+                                                                       ? std::optional(in.identity->registrationNumber)
+                                                                       : std::nullopt,
+                                             .regular = fonts.regular,
+                                             .verifyCaption = ar.referralSheetVerifyCaption(),
+                                             .verifyUrl = in.viewUrl});
+    const SheetBlock footerBlock = SheetColumn{.children = {vspace(10), SheetRule{0.7, sheet::rule}, vspace(10), band}};
+    const QFont regular = fonts.regular;
+    s.footer = [footerBlock, regular](const SheetPageContext& ctx) {
+        return sheetPageFooter(ctx, footerBlock, regular);
+    };
+    return layoutSheet(s);
+}
+
+Result<SheetModel> referralSheet(const ReferralSheetInput& input) { return referralSheet(input, loadSheetEmojiFont); }
+
+Result<QByteArray> buildReferralPdf(const ReferralSheetInput& input)
+{
+    Result<SheetModel> model = referralSheet(input);
+    if (!model)
+        return fail(model.error());
+    return writeSheetPdf(*model, QStringLiteral("referral"));
+}
+
+} // namespace orv
