@@ -4,6 +4,7 @@
 
 #include "core/platform/preference_store.h"
 #include "core/print/paper_size.h"
+#include "core/print/print_service.h"
 
 namespace orv {
 
@@ -12,6 +13,7 @@ void registerPrintServices(ServiceLocator& s)
     s.registerLazySingleton<PaperSizeService>([](ServiceLocator& l) {
         return std::make_shared<PaperSizeService>(*l.get<PreferenceStore>());
     });
+    s.registerLazySingleton<PrintService>([](ServiceLocator&) { return std::make_shared<DialogPrintService>(); });
 }
 
 } // namespace orv

@@ -9,12 +9,18 @@
 #include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_bloc.h"
 #include "features/lab_referrals/presentation/bloc/lab_test_search/lab_test_search_cubit.h"
 #include "features/lab_referrals/presentation/widgets/lab_referral_tab.h"
+#include "features/referrals/presentation/bloc/referral_bloc.h"
+#include "features/referrals/presentation/shared/referral_scope.h"
+#include "features/referrals/presentation/shared/referral_tab_body.h"
 #include "features/visit_notes/presentation/widgets/visit_notes_scope.h"
 #include "features/visit_notes/presentation/widgets/visit_notes_tab.h"
 
 #include "core/attachments/attachment_viewer_deps.h"
 #include "core/di/service_locator.h"
 #include "core/time/clock.h"
+#include "core/print/paper_size.h"
+#include "core/print/print_service.h"
+#include "core/services/clinic_preferences_service.h"
 
 namespace orv {
 
@@ -72,6 +78,44 @@ VisitTabHost labHost(ServiceLocator& l)
     return host;
 }
 
+std::optional<int> ageOf(std::optional<qint64> years)
+{
+    return years ? std::optional<int>(int(*years)) : std::nullopt;
+}
+
+std::optional<QString> genderOf(const QString& gender)
+{
+    return gender.isEmpty() ? std::nullopt : std::optional<QString>(gender);
+}
+
+// The referral holder comes from the container when the scope is first
+// read; the body is plain until the referral tab lands.
+VisitTabHost referralHost(ServiceLocator& l)
+{
+    ServiceLocator* locator = &l;
+    VisitTabHost host;
+    host.scope = [locator](const VisitScopeArgs& a, QWidget* child) -> QWidget* {
+        ReferralScope::Factory make = [locator] { return locator->get<ReferralBloc>(); };
+        return new ReferralScope(std::move(make), a.patientId, ageOf(a.patientAge), genderOf(a.patientGender), child);
+    };
+    host.body = [locator](const VisitTabBodyArgs& a, QWidget* parent) -> QWidget* {
+        ReferralBloc* bloc = ReferralScope::of(parent);
+        if (!bloc)
+            return visitTabStandIn().body(a, parent);
+        SheetPrinting printing{locator->get<PaperSizeService>(), locator->get<PrintService>(),
+                               locator->get<ClinicPreferencesService>()};
+        auto* body = new ReferralTabBody(*bloc, a.patientId, a.currentVisitId, a.visits, ageOf(a.patientAge),
+                                         genderOf(a.patientGender), std::move(printing), parent);
+        body->setReadOnly(a.readOnly);
+        return body;
+    };
+    host.update = [](QWidget* body, const VisitTabBodyArgs& a) {
+        if (auto* tab = qobject_cast<ReferralTabBody*>(body))
+            tab->setVisits(a.visits);
+    };
+    return host;
+}
+
 std::shared_ptr<VisitTabHosts> visitTabHosts(ServiceLocator& l)
 {
     auto hosts = std::make_shared<VisitTabHosts>();
@@ -79,7 +123,7 @@ std::shared_ptr<VisitTabHosts> visitTabHosts(ServiceLocator& l)
     hosts->provide(VisitTab::note, notesHost());
     hosts->provide(VisitTab::prescription, visitTabStandIn());
     hosts->provide(VisitTab::lab, labHost(l));
-    hosts->provide(VisitTab::referral, visitTabStandIn());
+    hosts->provide(VisitTab::referral, referralHost(l));
     hosts->provide(VisitTab::report, visitTabStandIn());
     hosts->clinicalFlags = [](qint64 patientId, QWidget* parent) -> QWidget* {
         return new ClinicalFlagsBlock(patientId, [](QWidget*, ClinicalFlagsStrip* strip) -> QWidget* { return strip; },

@@ -171,12 +171,25 @@ void ReferralTabBody::refresh()
     const Qv2Palette pal = Qv2Palette::of(this);
     addDoctor_->setLabel(l10n.referralAddDoctorTitle());
     draft_->setLabel(l10n.referralAiTitle());
-    draft_->setVisible(currentVisitId_.has_value());
+    draft_->setVisible(currentVisitId_.has_value() && !readOnly_);
+    addDoctor_->setVisible(!readOnly_);
     print_->setLabel(l10n.referralBodyPrint());
     print_->setEnabled(bloc_ && !bloc_->state().referrals.isEmpty());
     letterLabel_->setText(letter_);
     letterLabel_->setVisible(!letter_.trimmed().isEmpty());
     applyTextStyle(letterLabel_, qv2Text(this, {.size = 13, .color = pal.text()}));
+}
+
+void ReferralTabBody::setVisits(QList<Visit> visits)
+{
+    visits_ = std::move(visits);
+    updatePanel();
+}
+
+void ReferralTabBody::setReadOnly(bool readOnly)
+{
+    readOnly_ = readOnly;
+    refresh();
 }
 
 void ReferralTabBody::changeEvent(QEvent* e)

@@ -32,6 +32,11 @@ public:
     Qv2RowButton* draftButton() const { return draft_; }
     Qv2RowButton* printButton() const { return print_; }
     QString letter() const { return letter_; }
+    // The visits offered, as the workspace hands them on (the current
+    // visit's files as they come).
+    void setVisits(QList<Visit> visits);
+    // Read-only: only printing stays.
+    void setReadOnly(bool readOnly);
 
 protected:
     void changeEvent(QEvent* e) override;
@@ -48,6 +53,7 @@ private:
     std::optional<QString> gender_;
     SheetPrinting printing_;
     QString letter_;
+    bool readOnly_ = false;
     QSet<qint64> wholeVisits_;
     QSet<qint64> files_;
     QSet<qint64> expanded_;
