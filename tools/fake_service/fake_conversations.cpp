@@ -43,6 +43,17 @@ FakeConversations::FakeConversations(FakeService& service, const FakeSession* se
                   [this](const FakeRequest& r) { return messages(r); });
     service.route(QStringLiteral("POST"), QStringLiteral("/{clinicId}/conversations/{conversationId}/messages/"),
                   [this](const FakeRequest& r) { return send(r); });
+    // {"hold": bool}: held, new channels get no snapshot; let go, every open
+    // channel gets its clinic's.
+    service.control(QStringLiteral("POST"), QStringLiteral("conversation-snapshots"), [this](const FakeRequest& r) {
+        if (!r.json.is_object() || !r.json.value("hold", Json()).is_boolean())
+            return FakeAnswer::error(400, "VALIDATION_ERROR");
+        holdSnapshots_ = r.json["hold"].get<bool>();
+        if (!holdSnapshots_)
+            for (const qint64 clinic : clinics_.keys())
+                push(clinic, Json{{"type", "snapshot"}, {"entries", inbox(clinic)}});
+        return FakeAnswer::json(200, Json::object());
+    });
 
     // Decides only its own paths; every other socket goes to the gate before.
     auto previous = service.socketGate();

@@ -7,13 +7,16 @@
 #include "features/conversations/presentation/shared/thread_view.h"
 
 #include "conversations_fixture.h"
+#include "demo_accounts.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/shared_controls.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -96,10 +99,11 @@ protected:
     }
 
     // Conversation 1 as its own page, shown and with its first page loaded.
-    std::unique_ptr<ConversationThreadPage> openThread(const QLocale& locale = QLocale::c(), QSize size = {700, 700})
+    std::unique_ptr<ConversationThreadPage> openThread(const QLocale& locale = QLocale::c(), QSize size = {700, 700},
+                                                       qint64 id = 1)
     {
         auto page = std::make_unique<ConversationThreadPage>(
-            Conversation{.id = 1, .patientPhone = QStringLiteral("+9647701112233"), .chatState = ChatState::Freeform},
+            Conversation{.id = id, .patientPhone = QStringLiteral("+9647701112233"), .chatState = ChatState::Freeform},
             newThread(), time);
         page->setLocale(locale);
         page->setLayoutDirection(locale.textDirection());
@@ -520,4 +524,62 @@ TEST_F(ConversationsPageTest, ScrollingNearTheOldestMessageAsksForOlderPagesAndK
             now = i;
     ASSERT_GE(now, 0);
     EXPECT_NEAR(list.entryRect(now).top(), shownTop, 1);
+}
+
+// Not a check: with ORV_CONV_SHOTS set to a folder, renders the messaging
+// screens in the four looks there for a person to review.
+TEST_F(ConversationsPageTest, RenderForReview)
+{
+    const QString folder = qEnvironmentVariable("ORV_CONV_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "ORV_CONV_SHOTS not set";
+    QDir().mkpath(folder);
+    addDemoConversations(conversations, time);
+    const auto save = [&](QWidget& w, const QString& name) {
+        QTest::qWait(300);
+        w.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+    };
+    for (const char* lang : {"en", "ar"}) {
+        for (const bool dark : {false, true}) {
+            const QLocale locale(QString::fromLatin1(lang));
+            AppTheme::apply(AppTheme::of(dark, locale), qApp);
+            QLocale::setDefault(locale);
+            QApplication::setLayoutDirection(locale.textDirection());
+            const QString look = QString::fromLatin1(lang) + (dark ? u"-dark" : u"-light");
+            {
+                conversations.holdSnapshots(true);
+                auto page = std::make_unique<ConversationsPage>(
+                    600, ConversationsPageDeps{.makeInbox = [this] { return newInbox(); },
+                                               .makeThread = [this] { return newThread(); },
+                                               .inbox = inboxDeps(),
+                                               .openThreadPage = [](const Conversation&) {}});
+                page->resize(1100, 720);
+                page->show();
+                save(*page, QStringLiteral("conv-%1-1-loading").arg(look));
+                conversations.holdSnapshots(false);
+            }
+            auto page = openPage(1100);
+            save(*page, QStringLiteral("conv-%1-2-prompt").arg(look));
+            const qint64 base = kDemoClinicIds[0] * 100;
+            click(tile(*page, base + 1));
+            ASSERT_TRUE(waitFor([&] { return loaded(page->detailPane()->thread()); }));
+            save(*page, QStringLiteral("conv-%1-3-thread").arg(look));
+            click(tile(*page, base + 2));
+            ASSERT_TRUE(waitFor([&] { return loaded(page->detailPane()->thread()); }));
+            save(*page, QStringLiteral("conv-%1-4-template-only").arg(look));
+            page.reset();
+            auto narrow = openPage(500);
+            save(*narrow, QStringLiteral("conv-%1-5-narrow").arg(look));
+            auto thread = openThread(locale, {500, 720}, base + 1);
+            service.script(QStringLiteral("POST"), kMessagesPath, FakeScript{.status = 503, .body = Json::object()});
+            type(*thread->view()->composer(), QStringLiteral("See you tomorrow at 10"));
+            click(thread->view()->composer()->sendButton());
+            ASSERT_TRUE(waitFor([&] {
+                const auto& m = thread->thread().state().messages;
+                return !m.isEmpty() && m.last().status == MessageStatus::Failed;
+            }));
+            type(*thread->view()->composer(), QStringLiteral("Thanks"));
+            save(*thread, QStringLiteral("conv-%1-6-thread-page-resend").arg(look));
+        }
+    }
 }

@@ -26,7 +26,7 @@ constexpr int kButton = 44;
 constexpr int kMinHeight = 44;
 constexpr int kMaxHeight = 132;
 constexpr int kMaxLines = 5;
-constexpr int kFieldPadY = 6;
+constexpr int kFieldPadY = 8;
 } // namespace
 
 namespace composer_detail {
@@ -100,10 +100,13 @@ MessageComposer::MessageComposer(std::function<void(const QString&)> onSend, QWi
     field_ = new QPlainTextEdit(inputBox_);
     field_->setFrameShape(QFrame::NoFrame);
     field_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    field_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    field_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     field_->setTabChangesFocus(true);
     field_->viewport()->setAutoFillBackground(false);
-    field_->document()->setDocumentMargin(4);
+    field_->document()->setDocumentMargin(2);
+    // The box decides the height; the field takes what is inside it.
+    field_->setMinimumHeight(0);
+    field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     boxLayout->addWidget(field_);
     row->addWidget(inputBox_, 1, Qt::AlignBottom);
     send_ = new SendButton(input);
@@ -169,6 +172,8 @@ void MessageComposer::fit()
     int lines = 0;
     for (QTextBlock b = field_->document()->begin(); b.isValid(); b = b.next())
         lines += std::max(1, b.layout() ? b.layout()->lineCount() : 1);
+    // The field scrolls only once it has stopped growing.
+    field_->setVerticalScrollBarPolicy(lines > kMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     lines = std::clamp(lines, 1, kMaxLines);
     const int lineHeight = QFontMetrics(field_->font()).lineSpacing();
     const int wanted = lines * lineHeight + 2 * kFieldPadY + 2 * int(field_->document()->documentMargin()) + 2;
@@ -180,6 +185,10 @@ void MessageComposer::restyle()
     const Qv2Palette palette = Qv2Palette::of(this);
     const WaChatColors chat = WaChatColors::of(this);
     const AppLocalizations& l = AppLocalizations::of(locale());
+    // The box draws the frame; the application's field frame would draw a second one inside it.
+    field_->setStyleSheet(QStringLiteral("QPlainTextEdit,QPlainTextEdit:focus{background:transparent;border:none;"
+                                         "padding:0;margin:0;color:%1;}")
+                              .arg(palette.text().name(QColor::HexArgb)));
     field_->setFont(qv2Text(this, {.size = 14.5, .weight = weight::medium}).font(font()));
     field_->setPlaceholderText(l.conversationsTypeMessage());
     QPalette pal = field_->palette();

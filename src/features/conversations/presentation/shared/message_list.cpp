@@ -65,11 +65,11 @@ void paintShadowed(QPainter& p, const QPainterPath& path, QColor fill, QColor sh
     p.drawPath(path);
 }
 
-QString messageKey(const ConversationMessage& m)
+// What a bubble is laid out from; another value means a new layout.
+bool sameLook(const ConversationMessage& a, const ConversationMessage& b)
 {
-    return m.body.value_or(QString()) + QChar(0x1F) + QString::number(int(m.status)) + QChar(0x1F) +
-           QString::number(m.isLocal) + QChar(0x1F) + m.failureReason.value_or(QString()) + QChar(0x1F) +
-           QString::number(m.createdAt.time_since_epoch().count());
+    return a.status == b.status && a.isLocal == b.isLocal && a.createdAt == b.createdAt && a.body == b.body &&
+           a.failureReason == b.failureReason && a.direction == b.direction;
 }
 } // namespace
 
@@ -92,7 +92,10 @@ MessageBubble::MessageBubble(const ConversationMessage& message, double listWidt
         text_ = std::make_shared<QTextLayout>(text, style.body);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setTextDirection(body.isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+        // The paragraph runs in the screen's direction, so the free space for
+        // the time is at the end of the last line in either language.
+        option.setTextDirection(style.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        option.setAlignment(Qt::AlignAbsolute | (style.rtl ? Qt::AlignRight : Qt::AlignLeft));
         text_->setTextOption(option);
         const auto layOut = [this](double width) {
             double y = 0;
@@ -113,9 +116,10 @@ MessageBubble::MessageBubble(const ConversationMessage& message, double listWidt
         const bool metaOnLastLine = last + trailing <= maxText;
         contentWidth = std::min(maxText, std::ceil(metaOnLastLine ? std::max(widest, last + trailing)
                                                                   : std::max(widest, metaWidth)));
-        // Laid out again at the bubble's own width, so right-to-left lines
-        // align to its edge.
-        layOut(contentWidth);
+        // Right-to-left lines align to the bubble's own edge: laid out again
+        // at its width (left-to-right ones start at 0 whatever the width).
+        if (style.rtl)
+            layOut(contentWidth);
         contentHeight = textHeight + (metaOnLastLine ? 0 : kMetaHeight);
     }
     const double bubbleWidth = contentWidth + 2 * kPadX;
@@ -258,10 +262,9 @@ MessageBubble::Style MessageListView::style() const
 const MessageBubble& MessageListView::bubble(qsizetype messageIndex) const
 {
     const ConversationMessage& m = messages_[messageIndex];
-    const QString key = messageKey(m);
     auto it = bubbles_.find(m.id);
-    if (it == bubbles_.end() || it->first != key)
-        it = bubbles_.insert(m.id, {key, MessageBubble(m, viewport()->width(), style())});
+    if (it == bubbles_.end() || !sameLook(it->first, m))
+        it = bubbles_.insert(m.id, {m, MessageBubble(m, viewport()->width(), style())});
     return it->second;
 }
 
@@ -269,10 +272,24 @@ void MessageListView::setMessages(const QList<ConversationMessage>& messages, bo
 {
     messages_ = messages;
     loadingOlder_ = loadingOlder;
+    if (today != today_)
+        days_.clear();
     today_ = today;
     entries_.clear();
-    for (const ThreadEntry& e : threadEntries(messages_))
-        entries_.append({e.day, e.messageIndex});
+    entries_.reserve(messages_.size() + messages_.size() / 8 + 1);
+    // The same grouping as threadEntries, with each message's local day
+    // worked out once: the zone conversion is the costly part.
+    std::optional<QDate> previous;
+    for (qsizetype i = 0; i < messages_.size(); ++i) {
+        const ConversationMessage& m = messages_[i];
+        auto day = days_.find(m.createdAt.time_since_epoch().count());
+        if (day == days_.end())
+            day = days_.insert(m.createdAt.time_since_epoch().count(), toLocalDateTime(m.createdAt).date());
+        if (!previous || *previous != *day)
+            entries_.append({*day, -1});
+        previous = *day;
+        entries_.append({std::nullopt, i});
+    }
     // Bubbles of messages no longer listed go.
     if (bubbles_.size() > messages_.size() * 2)
         bubbles_.clear();

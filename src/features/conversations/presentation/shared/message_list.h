@@ -129,7 +129,9 @@ private:
     QList<double> tops_;
     double total_ = 0;
     // Bubbles by message id, for the current width and look.
-    mutable QHash<qint64, std::pair<QString, MessageBubble>> bubbles_;
+    mutable QHash<qint64, std::pair<ConversationMessage, MessageBubble>> bubbles_;
+    // Local days by instant (microseconds since the epoch).
+    QHash<qint64, QDate> days_;
     mutable std::optional<MessageBubble::Style> style_;
     int fromBottom_ = 0;
     bool adjusting_ = false;

@@ -97,9 +97,23 @@ void ThreadTitle::onState()
 
 void ThreadTitle::elide()
 {
+    // Names and numbers carry their own direction; the lines keep to the
+    // start side of the screen's.
+    const Qt::Alignment start =
+        Qt::AlignAbsolute | Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    title_->setAlignment(start);
+    subtitle_->setAlignment(start);
     const int w = std::max(0, title_->width());
     title_->setText(QFontMetrics(title_->font()).elidedText(fullTitle_, Qt::ElideRight, w));
-    subtitle_->setText(QFontMetrics(subtitle_->font()).elidedText(fullSubtitle_, Qt::ElideRight, w));
+    // The parts' own left-to-right marks would reorder the line around the
+    // separator, so in Arabic it is shown without them.
+    QString shown = fullSubtitle_;
+    QString mark;
+    if (layoutDirection() == Qt::RightToLeft) {
+        shown.remove(QChar(0x200E));
+        mark = QChar(0x200F);
+    }
+    subtitle_->setText(mark + QFontMetrics(subtitle_->font()).elidedText(shown, Qt::ElideRight, w));
 }
 
 void ThreadTitle::resizeEvent(QResizeEvent* e)
