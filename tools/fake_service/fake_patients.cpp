@@ -47,6 +47,18 @@ QString digitsOf(const QString& text)
     return out;
 }
 
+// Iraqi numbers are found in either form: without a leading "964", or else
+// without a leading "0".
+QString nationalDigitsOf(const QString& text)
+{
+    const QString digits = digitsOf(text);
+    if (digits.startsWith(QLatin1String("964")))
+        return digits.mid(3);
+    if (digits.startsWith(QLatin1Char('0')))
+        return digits.mid(1);
+    return digits;
+}
+
 Json& arrayAt(Json& object, const char* key)
 {
     if (!object.contains(key) || !object[key].is_array())
@@ -295,7 +307,9 @@ FakeAnswer FakePatients::search(const FakeRequest& request) const
         const QString name = toQString(p.value("full_name", std::string()));
         const QString phone = toQString(p.value("phone", std::string()));
         const bool byName = name.contains(q, Qt::CaseInsensitive);
-        const bool byPhone = digits.size() >= 3 && digits.size() == q.size() && digitsOf(phone).contains(digits);
+        const bool byPhone = digits.size() >= 3 && digits.size() == q.size() &&
+                             (digitsOf(phone).contains(digits) ||
+                              (nationalDigitsOf(q).size() >= 3 && nationalDigitsOf(phone).contains(nationalDigitsOf(q))));
         if ((byName || byPhone) && out.size() < 20)
             out.push_back(patientRowJson(p));
     }

@@ -3,6 +3,7 @@
 #include "features/patients/data/datasources/patient_remote_data_source.h"
 #include "features/patients/data/repositories/patient_repository_impl.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
+#include "features/queue/presentation/shared/widgets/queue_arrive_existing_modal_v2.h"
 #include "features/queue/queue_service_fixture.h"
 #include "features/reservations/data/datasources/reservation_remote_data_source.h"
 #include "features/reservations/data/repositories/reservation_repository_impl.h"
@@ -159,6 +160,35 @@ TEST_F(QueueBlocServiceTest, AFailedCheckInTriedAgainReusesThePatientItCreated)
     EXPECT_EQ(patients.patientCount(11), before + 1);
     EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("/11/patients/")), 1);
     EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("/11/reservations/%1/arrive/").arg(id)), 2);
+}
+
+// The check-in modal's lookup at the service: a booking's phone in any of
+// its forms finds the patients stored in any form, and only those.
+TEST_F(QueueBlocServiceTest, TheCheckInModalFindsTheSamePatientsWhateverFormThePhoneIsWrittenIn)
+{
+    addPatient(61, "+9647712223344");
+    addPatient(62, "07712223344");
+    addPatient(63, "7712223344");
+    addPatient(64, "07712220000");
+    fake::FakeBooking& booked = addEntry("pending", "Sara Kareem");
+    const qint64 id = booked.id;
+    start();
+    auto search = std::make_shared<SearchPatientsUseCase>(std::make_shared<PatientRepositoryImpl>(
+        std::make_shared<PatientRemoteDataSourceImpl>(api->http(), clientTime), preferences));
+    for (const char* phone : {"+964 771 222 3344", "0771 222 3344", "771 222 3344"}) {
+        QueueEntry entry = *loaded()->entry(id);
+        entry.phone = QString::fromLatin1(phone);
+        QWidget window;
+        window.resize(900, 700);
+        auto* modal = new QueueArriveExistingModalV2(bloc.get(), search, entry, false, {}, std::nullopt, false, false,
+                                                     {}, &window);
+        waitUntil([&] { return modal->step() != QueueArriveExistingModalV2::Step::checking; });
+        ASSERT_EQ(modal->step(), QueueArriveExistingModalV2::Step::matches) << phone;
+        QList<qint64> found;
+        for (const Patient& p : modal->matches())
+            found << p.id;
+        EXPECT_EQ(found, (QList<qint64>{61, 62, 63})) << phone;
+    }
 }
 
 } // namespace

@@ -81,6 +81,8 @@ QueueModalShellV2::QueueModalShellV2(QString title, QWidget* child, bool dark, s
 
     auto* body = new QWidget();
     body->setObjectName(QStringLiteral("queueModalBody"));
+    // The card follows the body's height as it changes (an error line shown).
+    body->installEventFilter(this);
     bodyLayout_ = new QVBoxLayout(body);
     bodyLayout_->setContentsMargins(24, 18, 24, 24);
     bodyLayout_->setSpacing(0);
@@ -153,6 +155,13 @@ void QueueModalShellV2::keyPressEvent(QKeyEvent* e)
 }
 
 void QueueModalShellV2::resizeEvent(QResizeEvent*) { placeCard(); }
+
+bool QueueModalShellV2::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::LayoutRequest && watched != this)
+        placeCard();
+    return QWidget::eventFilter(watched, e);
+}
 
 bool QueueModalShellV2::event(QEvent* e)
 {
