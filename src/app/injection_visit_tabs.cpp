@@ -12,6 +12,7 @@
 #include "features/referrals/presentation/bloc/referral_bloc.h"
 #include "features/referrals/presentation/shared/referral_scope.h"
 #include "features/referrals/presentation/shared/referral_tab_body.h"
+#include "features/active_visit/presentation/widgets/prescription_tab.h"
 #include "features/visit_notes/presentation/widgets/visit_notes_scope.h"
 #include "features/visit_notes/presentation/widgets/visit_notes_tab.h"
 
@@ -21,6 +22,7 @@
 #include "core/print/paper_size.h"
 #include "core/print/print_service.h"
 #include "core/services/clinic_preferences_service.h"
+#include "core/time/timer_source.h"
 
 namespace orv {
 
@@ -116,12 +118,35 @@ VisitTabHost referralHost(ServiceLocator& l)
     return host;
 }
 
+// The tab finds the page's visit holder itself once shown; the page's
+// prescription holder comes with the arguments.
+VisitTabHost prescriptionHost(ServiceLocator& l)
+{
+    ServiceLocator* locator = &l;
+    VisitTabHost host;
+    host.body = [locator](const VisitTabBodyArgs& a, QWidget* parent) -> QWidget* {
+        if (!a.prescriptions)
+            return visitTabStandIn().body(a, parent);
+        PrescriptionTabServices services;
+        services.prescriptions = std::shared_ptr<PrescriptionBloc>(std::shared_ptr<void>(), a.prescriptions);
+        services.search = medicineSearchFieldServices(*locator);
+        services.clock = locator->get<Clock>();
+        services.timers = locator->get<TimerSource>();
+        return new PrescriptionTab(a.drugs, a.readOnly, std::move(services), parent);
+    };
+    host.update = [](QWidget* body, const VisitTabBodyArgs& a) {
+        if (auto* tab = qobject_cast<PrescriptionTab*>(body))
+            tab->setDrugs(a.drugs);
+    };
+    return host;
+}
+
 std::shared_ptr<VisitTabHosts> visitTabHosts(ServiceLocator& l)
 {
     auto hosts = std::make_shared<VisitTabHosts>();
     hosts->provide(VisitTab::clinical, clinicalHost());
     hosts->provide(VisitTab::note, notesHost());
-    hosts->provide(VisitTab::prescription, visitTabStandIn());
+    hosts->provide(VisitTab::prescription, prescriptionHost(l));
     hosts->provide(VisitTab::lab, labHost(l));
     hosts->provide(VisitTab::referral, referralHost(l));
     hosts->provide(VisitTab::report, visitTabStandIn());
