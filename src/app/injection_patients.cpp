@@ -10,6 +10,7 @@
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/patients/presentation/bloc/patient_attachment_upload_cubit.h"
 #include "features/patients/presentation/bloc/patients_bloc.h"
+#include "features/patients/presentation/edit/edit_patient_basic_info_cubit.h"
 #include "core/time/timer_source.h"
 #include "features/patients/presentation/shared/document_picker.h"
 
@@ -57,6 +58,10 @@ void registerPatientServices(ServiceLocator& s)
     s.registerFactory<PatientsBloc>([](ServiceLocator& l) {
         return std::make_shared<PatientsBloc>(l.get<GetPatientsUseCase>(), l.get<SearchPatientProfilesUseCase>(),
                                               *l.get<TimerSource>());
+    });
+    // One per opening of the "Edit patient" form.
+    s.registerFactory<EditPatientBasicInfoCubit>([](ServiceLocator& l) {
+        return std::make_shared<EditPatientBasicInfoCubit>(l.get<UpdatePatientBasicInfoUseCase>());
     });
 }
 

@@ -1,5 +1,11 @@
 #include "core/phone/country_dial_chip.h"
 
+#include "core/phone/phone_input_filter.h"
+
+#include <QLineEdit>
+
+#include <algorithm>
+
 #include "core/phone/country_flag.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
@@ -66,6 +72,26 @@ void CountryDialChip::paintEvent(QPaintEvent*)
     paintIcon(p, icons::chevronDown(), QRectF(x, (r.height() - kArrow) / 2, kArrow, kArrow), pal.muted());
 
     p.fillRect(QRectF(r.width() - 1, (r.height() - kSeparatorH) / 2, 1, kSeparatorH), pal.btnGhostBorder());
+}
+
+LimitedPhoneInputFilter* preparePhoneInput(QLineEdit* input, int limit)
+{
+    input->setLayoutDirection(Qt::LeftToRight);
+    input->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
+    input->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    auto* filter = new LimitedPhoneInputFilter(limit, input);
+    input->setValidator(filter);
+    return filter;
+}
+
+void placeDialChip(QLineEdit* input, CountryDialChip* chip, const PhoneCountry& country)
+{
+    chip->setCountry(country);
+    chip->adjustSize();
+    const QSize chipSize = chip->sizeHint();
+    chip->setGeometry(6, 0, chipSize.width(), std::max(chipSize.height(), 46));
+    input->setTextMargins(chipSize.width() + 4, 0, 0, 0);
+    input->setMinimumHeight(46);
 }
 
 } // namespace orv

@@ -2,7 +2,11 @@
 #include "core/phone/phone_country.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 
+class QLineEdit;
+
 namespace orv {
+
+class LimitedPhoneInputFilter;
 
 // The prefix of every phone input: flag, "+code", a drop-down arrow and a
 // thin separator; a tap runs the action (callers open the country picker).
@@ -23,5 +27,12 @@ protected:
 private:
     PhoneCountry country_;
 };
+
+// A phone input as every form has it: read left to right in both languages,
+// the dialable keyboard, the filter limited to `limit` characters, and the
+// chip inside at its start.
+LimitedPhoneInputFilter* preparePhoneInput(QLineEdit* input, int limit);
+// Shows the country on the chip and makes room for it in the input.
+void placeDialChip(QLineEdit* input, CountryDialChip* chip, const PhoneCountry& country);
 
 } // namespace orv

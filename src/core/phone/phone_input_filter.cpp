@@ -1,5 +1,7 @@
 #include "core/phone/phone_input_filter.h"
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -29,5 +31,15 @@ QValidator::State PhoneInputFilter::validate(QString& input, int& pos) const
 }
 
 int phoneInputMaxLength(const PhoneCountry& country) { return country.regionCode == u"IQ" ? 11 : 15; }
+
+QValidator::State LimitedPhoneInputFilter::validate(QString& input, int& pos) const
+{
+    PhoneInputFilter().validate(input, pos);
+    if (input.size() > limit_) {
+        input.truncate(limit_);
+        pos = std::min<int>(pos, limit_);
+    }
+    return Acceptable;
+}
 
 } // namespace orv

@@ -43,27 +43,6 @@ namespace {
 
 const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w ? w->locale() : QLocale()); }
 
-// What the phone field takes, pasted text included: the allowed characters
-// first, then cut at the country's limit (a length limit on the field would
-// cut before the filter and lose digits).
-class PhoneFieldFilter final : public QValidator {
-public:
-    explicit PhoneFieldFilter(QObject* parent) : QValidator(parent) {}
-    void setLimit(int limit) { limit_ = limit; }
-    State validate(QString& input, int& pos) const override
-    {
-        PhoneInputFilter().validate(input, pos);
-        if (input.size() > limit_) {
-            input.truncate(limit_);
-            pos = std::min<int>(pos, limit_);
-        }
-        return Acceptable;
-    }
-
-private:
-    int limit_ = 11;
-};
-
 QString phoneHint(const AppLocalizations& l10n, const PhoneCountry& country)
 {
     if (country.regionCode != u"IQ") {
@@ -409,11 +388,7 @@ ReservationCreateForm::ReservationCreateForm(ReservationBloc* bloc, bool dark, Q
 
     phone_ = new QLineEdit(fields);
     phone_->setObjectName(QStringLiteral("reservationPhone"));
-    // Numbers read left to right in both languages.
-    phone_->setLayoutDirection(Qt::LeftToRight);
-    phone_->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
-    phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    phone_->setValidator(new PhoneFieldFilter(phone_));
+    preparePhoneInput(phone_, 11);
     chip_ = new CountryDialChip(country_, [this] {
         if (!busy_)
             pickCountry();
@@ -601,14 +576,9 @@ void ReservationCreateForm::showErrors()
 
 void ReservationCreateForm::applyPhoneCountry()
 {
-    static_cast<PhoneFieldFilter*>(const_cast<QValidator*>(phone_->validator()))
+    static_cast<LimitedPhoneInputFilter*>(const_cast<QValidator*>(phone_->validator()))
         ->setLimit(phoneInputMaxLength(country_));
-    chip_->setCountry(country_);
-    chip_->adjustSize();
-    const QSize chipSize = chip_->sizeHint();
-    chip_->setGeometry(6, 0, chipSize.width(), std::max(chipSize.height(), 46));
-    phone_->setTextMargins(chipSize.width() + 4, 0, 0, 0);
-    phone_->setMinimumHeight(46);
+    placeDialChip(phone_, chip_, country_);
 }
 
 void ReservationCreateForm::onFieldChanged()
