@@ -87,6 +87,8 @@ int main(int argc, char** argv)
                      QStringLiteral("count")},
                     {QStringLiteral("rx-no-identity"), QStringLiteral("the prescription without a printed identity")},
                     {QStringLiteral("referral-lines"), QStringLiteral("write a doctor referral with a letter of this many lines instead"),
+                     QStringLiteral("count")},
+                    {QStringLiteral("report-lines"), QStringLiteral("write a medical report of this many lines (in --lang) instead"),
                      QStringLiteral("count")}});
     cli.addHelpOption();
     cli.process(app);
@@ -102,7 +104,11 @@ int main(int argc, char** argv)
             return die(QStringLiteral("--paper is a5 or a4"));
         const bool rx = cli.isSet(QStringLiteral("rx-drugs"));
         const bool referral = cli.isSet(QStringLiteral("referral-lines"));
-        Result<SheetModel> model = referral
+        const bool report = cli.isSet(QStringLiteral("report-lines"));
+        Result<SheetModel> model = report
+            ? medicalReportSheet(specimenReport(PageFormat::of(*size), cli.value(QStringLiteral("report-lines")).toInt(),
+                                                arabic, !cli.isSet(QStringLiteral("rx-no-identity"))))
+            : referral
             ? referralSheet(specimenReferral(PageFormat::of(*size), cli.value(QStringLiteral("referral-lines")).toInt(),
                                              !cli.isSet(QStringLiteral("rx-no-identity"))))
             : rx ? prescriptionSheet(specimenPrescription(PageFormat::of(*size), cli.value(QStringLiteral("rx-drugs")).toInt(),
@@ -118,7 +124,7 @@ int main(int argc, char** argv)
         if (!out.open(QIODevice::WriteOnly) || out.write(*pdf) != pdf->size())
             return die(QStringLiteral("cannot write ") + out.fileName());
         std::printf("%zu pages\nverify %s\n", model->pages.size(),
-                    qPrintable(referral ? specimenReferralLink() : rx ? specimenPrescriptionLink() : specimenVerifyUrl()));
+                    qPrintable(report ? specimenReportLink() : referral ? specimenReferralLink() : rx ? specimenPrescriptionLink() : specimenVerifyUrl()));
         return 0;
     }
 

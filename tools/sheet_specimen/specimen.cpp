@@ -162,6 +162,51 @@ ReferralSheetInput specimenReferral(const PageFormat& format, int lines, bool id
     return in;
 }
 
+QString specimenReportLink()
+{
+    ApiHosts hosts = ApiHosts::fromBuildSettings();
+    if (hosts.publicLink.isEmpty())
+        hosts.publicLink = QStringLiteral("https://links.orvessa.example");
+    return ApiEndpoints::medicalReportPublicView(QStringLiteral("mr-demo-4410"), hosts);
+}
+
+MedicalReportSheetInput specimenReport(const PageFormat& format, int lines, bool arabic, bool identity)
+{
+    static const char* const kArabic[] = {
+        "راجع المريض لمتابعة ارتفاع ضغط الدم بعد شهر من بدء العلاج.",
+        "الضغط اليوم 135/85 ملم زئبق، والنبض منتظم 76 في الدقيقة.",
+        "",
+        "HbA1c 6.8% (was 7.4%).",
+        "  يستمر على الدواء نفسه مع تقليل الملح، ومراجعة بعد ثلاثة أشهر.",
+    };
+    static const char* const kEnglish[] = {
+        "The patient was seen for follow-up of hypertension one month after starting treatment.",
+        "Blood pressure today 135/85 mmHg, regular pulse 76 bpm.",
+        "",
+        "الضغط مستقر، والمريض ملتزم بالعلاج.",
+        "  Continue the same medication with less salt; review in three months.",
+    };
+    MedicalReportSheetInput in;
+    QStringList body;
+    for (int i = 0; i < lines; ++i)
+        body << QString::fromUtf8(arabic ? kArabic[i % std::size(kArabic)] : kEnglish[i % std::size(kEnglish)]);
+    in.body = body.join(u'\n');
+    in.brandLogoSvg = sheetBrandLogoSvg();
+    in.clinicName = QStringLiteral("Hassan Family Clinic");
+    in.doctorName = QStringLiteral("Dr. Layla Hassan");
+    in.format = format;
+    if (identity)
+        in.identity = demoIdentity();
+    in.issuedAt = QDateTime(QDate(2026, 3, 5), QTime(10, 0), Qt::UTC);
+    in.language = arabic ? ReportLanguage::ar : ReportLanguage::en;
+    in.patientAge = 34;
+    in.patientGender = QStringLiteral("female");
+    in.patientName = arabic ? QStringLiteral("سارة أحمد الجبوري") : QStringLiteral("Sara Ahmed Al-Jubouri");
+    in.title = arabic ? QStringLiteral("تقرير متابعة ارتفاع ضغط الدم") : QStringLiteral("Hypertension follow-up report");
+    in.viewUrl = specimenReportLink();
+    return in;
+}
+
 Result<SheetModel> buildSpecimen(const PageFormat& format, bool arabic)
 {
     Result<SheetFonts> loaded = loadSheetFonts();

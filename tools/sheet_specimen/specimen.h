@@ -1,6 +1,7 @@
 #pragma once
 #include "core/print/sheet_layout.h"
 #include "features/active_visit/presentation/shared/prescription_sheet.h"
+#include "features/medical_reports/presentation/print/medical_report_sheet.h"
 #include "features/referrals/presentation/shared/referral_sheet.h"
 
 namespace orv {
@@ -25,5 +26,10 @@ QString specimenPrescriptionLink();
 // (Arabic, English and blank ones), and the viewer link it carries.
 ReferralSheetInput specimenReferral(const PageFormat& format, int lines, bool identity);
 QString specimenReferralLink();
+
+// A signed medical report of the demo patient in either language with a
+// body of that many lines, and its public view link.
+MedicalReportSheetInput specimenReport(const PageFormat& format, int lines, bool arabic, bool identity);
+QString specimenReportLink();
 
 } // namespace orv
