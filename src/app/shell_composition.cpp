@@ -6,6 +6,7 @@
 #include "features/account/presentation/shared/clinic_selection.h"
 #include "features/clinical/presentation/entry/clinical_unsent.h"
 #include "features/notifications/presentation/shared/notification_bell.h"
+#include "features/patients/presentation/widgets/patients_tab_reset.h"
 #include "features/notifications/presentation/shared/notification_visuals.h"
 #include "features/notifications/presentation/shared/notifications_page.h"
 #include "features/reservations/reservations_registration.h"
@@ -60,6 +61,7 @@ void provideShellPage(ServiceLocator& s, ThemeCubit& theme)
         // Built once; it follows the clinical session's active clinic itself.
         deps.widgets.clinicalUnsentBadge = [] { return new ClinicalUnsentBadge; };
         deps.notificationOpenSignal = &notificationOpenSignal();
+        deps.requestPatientsTabReset = requestPatientsTabReset;
         deps.theme.darkValue = theme.stateStream();
         deps.theme.toggle = [&theme] { theme.toggle(); };
         deps.clinic.getClinicDisplay = [prefs]() -> QCoro::Task<Result<ShellClinicDisplay>> {
