@@ -1,6 +1,7 @@
 #include "features/active_visit/presentation/windows/active_visit_windows_page.h"
 
 #include "features/active_visit/active_visit_fakes.h"
+#include "features/active_visit/visit_page_harness.h"
 #include "features/active_visit/presentation/bloc/prescription_bloc.h"
 #include "features/active_visit/presentation/widgets/visit_top_bar.h"
 #include "features/active_visit/presentation/windows/visit_leave.h"
@@ -62,44 +63,7 @@ TEST(ActiveVisitPageArgs, BothRoutesGiveTheirArguments)
     EXPECT_FALSE(activeVisitPageArgs(route("patient-visits", "patientId", "12x")));  // not an id
 }
 
-class ActiveVisitPageTest : public ActiveVisitFixture {
-protected:
-    ActiveVisitPageTest() { Motion::setEnabled(false); }
-    ~ActiveVisitPageTest() override
-    {
-        delete page;
-        Motion::setEnabled(true);
-    }
-
-    ActiveVisitWindowsPage* open(ActiveVisitPageArgs args)
-    {
-        auto rxRepo = std::make_shared<test::ScriptedPrescriptions>();
-        auto medicine = std::make_shared<test::ScriptedMedicine>();
-        prescriptionBloc = std::make_shared<PrescriptionBloc>(
-            std::make_shared<CreatePrescriptionUseCase>(rxRepo), std::make_shared<UpdatePrescriptionUseCase>(rxRepo),
-            std::make_shared<SignPrescriptionUseCase>(rxRepo), std::make_shared<RevokePrescriptionUseCase>(rxRepo),
-            std::make_shared<SendPrescriptionUseCase>(rxRepo), std::make_shared<CheckDrugInteractionsUseCase>(medicine),
-            analytics, time, time);
-        QObject::connect(prescriptionBloc.get(), &StateHolderBase::stateChanged,
-                         [this] { loadedRx << prescriptionBloc->state().prescription; });
-        ActiveVisitPageServices services;
-        services.close = [this](std::optional<bool> result) { closes << result; };
-        services.closeVisit = std::make_shared<CloseVisitUseCase>(patients);
-        services.completeEntry = std::make_shared<CompleteQueueEntryUseCase>(queue);
-        services.clock = std::shared_ptr<Clock>(std::shared_ptr<void>(), &time);
-        page = new ActiveVisitWindowsPage(std::move(args), holder, prescriptionBloc, std::move(services), false);
-        page->resize(1280, 800);
-        page->show();
-        return page;
-    }
-    ActiveVisitPageArgs fromQueue() const { return {57, kPatient, false, kSeed}; }
-    ActiveVisitPageArgs fromPatients() const { return {std::nullopt, kPatient, true, std::nullopt}; }
-
-    std::shared_ptr<PrescriptionBloc> prescriptionBloc;
-    ActiveVisitWindowsPage* page = nullptr;
-    QList<std::optional<bool>> closes;
-    QList<std::optional<Prescription>> loadedRx;
-};
+using ActiveVisitPageTest = VisitPageHarness;
 
 TEST_F(ActiveVisitPageTest, SkeletonThenFailedViewThenRetryWithoutTheSeed)
 {

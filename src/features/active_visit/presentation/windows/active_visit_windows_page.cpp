@@ -2,6 +2,8 @@
 
 #include "features/active_visit/presentation/bloc/active_visit_bloc.h"
 #include "features/active_visit/presentation/bloc/prescription_bloc.h"
+#include "features/active_visit/presentation/shared/widgets/patient_column/patient_column.h"
+#include "features/active_visit/presentation/shared/widgets/visit_title_dialogs.h"
 #include "features/active_visit/presentation/shared/widgets/workspace_column/visit_tab_hosts.h"
 #include "features/active_visit/presentation/shared/widgets/workspace_column/workspace_column.h"
 #include "features/active_visit/presentation/widgets/visit_top_bar.h"
@@ -11,7 +13,10 @@
 #include "features/visit_notes/presentation/bloc/visit_notes_bloc.h"
 #include "features/visit_notes/presentation/widgets/visit_notes_scope.h"
 
+#include "core/config/build_config.h"
 #include "core/di/service_locator.h"
+#include "core/platform/url_launcher.h"
+#include "core/services/clinic_preferences_service.h"
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"
 #include "core/navigation/page_registry.h"
@@ -127,6 +132,7 @@ ActiveVisitWindowsPage::ActiveVisitWindowsPage(ActiveVisitPageArgs args, std::sh
     installEventFilter(this);
 
     connect(bloc_.get(), &StateHolderBase::stateChanged, this, [this] { onState(); });
+    new VisitTitleNoticeListener(*bloc_, this);
     connect(prescriptions_.get(), &StateHolderBase::stateChanged, this, [this] {
         // Link 2: a successful action puts its prescription into the page.
         const auto& s = prescriptions_->state();
@@ -148,6 +154,11 @@ ActiveVisitWindowsPage::~ActiveVisitWindowsPage()
     drafts_->dispose();
     bloc_->close();
     prescriptions_->close();
+}
+
+PatientColumn* ActiveVisitWindowsPage::patientColumn() const
+{
+    return view_ == QLatin1String("loaded") ? patientColumn_.data() : nullptr;
 }
 
 WorkspaceColumn* ActiveVisitWindowsPage::workspace() const
@@ -297,10 +308,14 @@ QWidget* ActiveVisitWindowsPage::loadedLayout(const ActiveVisitLoaded& page)
     loadedRow_ = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto* patientColumn = new Panel(pal.card(), std::nullopt, content);
-    patientColumn->setFixedWidth(280);
-    (new QVBoxLayout(patientColumn))->addWidget(standIn(QStringLiteral("PatientColumn"), dark_, patientColumn));
-    row->addWidget(patientColumn);
+    PatientColumnServices patientServices;
+    patientServices.preferences = services_.preferences.get();
+    patientServices.clock = services_.clock;
+    patientServices.contact = services_.contact;
+    if (services_.tabHosts)
+        patientServices.clinicalFlags = services_.tabHosts->clinicalFlags;
+    patientColumn_ = new PatientColumn(page, bloc_.get(), patientServices, dark_, content);
+    row->addWidget(patientColumn_);
     const bool canRead = page.canReadHistory();
     auto* middle = new QWidget(content);
     // The previous-visits sheet lies over the column's lower edge, which the column keeps clear.
@@ -352,6 +367,7 @@ void ActiveVisitWindowsPage::updateLoaded(const ActiveVisitLoaded& page)
     if (notesScope_)
         notesScope_->setBinding(page.currentVisitId, page.doctorId);
     workspace_->setPage(page);
+    patientColumn_->setPage(page);
 }
 
 QWidget* ActiveVisitWindowsPage::actionsColumn(const ActiveVisitLoaded& page)
@@ -489,6 +505,9 @@ void provideActiveVisitPages(ServiceLocator& s)
         services.clock = locator->get<Clock>();
         if (locator->isRegistered<VisitTabHosts>())
             services.tabHosts = locator->get<VisitTabHosts>();
+        services.preferences = locator->get<ClinicPreferencesService>();
+        services.launcher = locator->get<UrlLauncher>();
+        services.contact = ContactCallDeps{services.launcher.get(), clickToChatUrlSetting()};
         if (locator->isRegistered<VisitNotesBloc>())
             services.notesBloc = [locator] { return locator->get<VisitNotesBloc>(); };
         services.close = [](std::optional<bool> result) {

@@ -2,6 +2,7 @@
 #include "features/active_visit/domain/entities/visit_patient_seed.h"
 #include "features/active_visit/presentation/bloc/active_visit_state.h"
 
+#include "core/contact/contact_call_modal.h"
 #include "core/router/route.h"
 
 #include <QCoroTask>
@@ -21,7 +22,10 @@ namespace orv {
 class ActiveVisitBloc;
 class AppRouter;
 class Clock;
+class ClinicPreferencesService;
 class CloseVisitUseCase;
+class PatientColumn;
+class UrlLauncher;
 struct CompleteQueueEntryUseCase;
 class PrescriptionBloc;
 class ServiceLocator;
@@ -55,6 +59,11 @@ struct ActiveVisitPageServices {
     std::shared_ptr<const VisitTabHosts> tabHosts;
     // Makes the notes holder of the page's notes scope; none: no scope.
     std::function<std::shared_ptr<VisitNotesBloc>()> notesBloc;
+    // The visit list's collapse; none: it starts expanded and is not stored.
+    std::shared_ptr<ClinicPreferencesService> preferences;
+    // The patient's contact modal (the launcher kept alive with the page).
+    std::shared_ptr<UrlLauncher> launcher;
+    ContactCallDeps contact;
 };
 
 // The full-screen page of one patient: a loading outline, the failed view,
@@ -78,6 +87,7 @@ public:
     QWidget* currentView() const { return current_; }
     // The loaded layout's workspace column; none in the other views.
     WorkspaceColumn* workspace() const;
+    PatientColumn* patientColumn() const;
 
     // The system back: at once without drafts, else after the unsaved-work dialog.
     void requestBack();
@@ -111,6 +121,7 @@ private:
     QWidget* current_ = nullptr;
     QString view_;
     QPointer<WorkspaceColumn> workspace_;
+    QPointer<PatientColumn> patientColumn_;
     QPointer<VisitNotesScope> notesScope_;
     QPointer<QWidget> topBar_;
     QPointer<QWidget> actions_;
