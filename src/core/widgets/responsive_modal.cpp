@@ -276,11 +276,16 @@ void ContactCardShell::resizeEvent(QResizeEvent*)
     update();
 }
 
-void ContactCardShell::paintEvent(QPaintEvent*)
+QSize ContactCardShell::sizeHint() const
 {
-    QPainter p(this);
-    p.fillRect(rect(), Qv2Palette(dark_).modalBarrier());
+    const int w = maxWidth_ + 48;
+    const int h = card_->hasHeightForWidth() ? card_->heightForWidth(maxWidth_) : card_->sizeHint().height();
+    return {w, h + 48};
 }
+
+// The modal around it dims the window already; a second fill here would
+// darken a ring around the card.
+void ContactCardShell::paintEvent(QPaintEvent*) {}
 
 void ContactCardShell::mousePressEvent(QMouseEvent* e)
 {

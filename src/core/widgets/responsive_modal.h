@@ -131,6 +131,8 @@ public:
     ContactCardShell(bool isDark, int maxWidth, std::function<void()> onClose, QWidget* child,
                      QWidget* parent = nullptr);
     QWidget* card() const { return card_; }
+    // The card and its margin: the modal it opens in sizes its frame by it.
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;

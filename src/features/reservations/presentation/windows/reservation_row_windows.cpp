@@ -69,7 +69,8 @@ public:
     }
     QSize sizeHint() const override
     {
-        return {QFontMetrics(style().font(font())).horizontalAdvance(text_) + 8 + 13 + 6 + 10, 24};
+        // Icon, gaps and a little slack: the text is measured, not laid out.
+        return {QFontMetrics(style().font(font())).horizontalAdvance(text_) + 8 + 13 + 6 + 10 + 6, 24};
     }
     QString shownText() const
     {
