@@ -172,6 +172,22 @@ void addDemoAccounts(FakeSession& session)
                                                              "clinic.manage_roles", "clinic.manage_settings"}),
                                                 "مدير العيادة", "Clinic manager")})));
 
+    // In the cardiology centre, whose staff no other demo depends on.
+    const Json omar21 = Json::array({omar});
+    session.addUser(QString::fromLatin1(kDemoFrontDeskPhone),
+                    account(kDemoFrontDeskUserId, kDemoFrontDeskPhone, "Huda Kareem", false,
+                            Json::array({clinic(21, "Khalil Heart Centre", "Cardiology", "Baghdad, Karrada, Street 62",
+                                                "IQ-BGD-4410", "receptionist", omar21,
+                                                Json::array({"patient.read_profile", "visit.read_notes",
+                                                             "prescription.read", "lab.referral_read",
+                                                             "referral.read", "report.read"}),
+                                                "موظف استقبال", "Front desk")})));
+    session.addUser(QString::fromLatin1(kDemoUnlicensedPhone),
+                    account(kDemoUnlicensedUserId, kDemoUnlicensedPhone, "Zaid Nasser", false,
+                            Json::array({clinic(21, "Khalil Heart Centre", "Cardiology", "Baghdad, Karrada, Street 62",
+                                                "IQ-BGD-4410", "doctor", omar21,
+                                                kAllPermissions, "طبيب", "Doctor")})));
+
     session.addUser(QString::fromLatin1(kDemoInactivePhone),
                     account(103, kDemoInactivePhone, "Sara Ahmed", false, Json::array()), false);
 }

@@ -10,10 +10,16 @@ inline constexpr const char* kDemoOneClinicPhone = "+9647701234567";
 inline constexpr const char* kDemoThreeClinicsPhone = "+9647709876543";
 inline constexpr const char* kDemoInactivePhone = "+9647705550000";
 inline constexpr const char* kDemoManagerPhone = "+9647703334444";
+// Clinic 21's front desk: reads prescriptions, writes and signs none.
+inline constexpr const char* kDemoFrontDeskPhone = "+9647702225555";
+// A doctor's role in clinic 21 without a physician's licence on file.
+inline constexpr const char* kDemoUnlicensedPhone = "+9647706667777";
 // Account ids of the two signed-in demo users.
 inline constexpr qint64 kDemoOneClinicUserId = 101;
 inline constexpr qint64 kDemoThreeClinicsUserId = 102;
 inline constexpr qint64 kDemoManagerUserId = 104;
+inline constexpr qint64 kDemoFrontDeskUserId = 105;
+inline constexpr qint64 kDemoUnlicensedUserId = 106;
 
 // A doctor with one clinic, an account with three clinics, an inactive user
 // and the manager of clinic 22, who is not a doctor.

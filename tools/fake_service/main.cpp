@@ -102,6 +102,8 @@ int main(int argc, char** argv)
             << "  " << orv::fake::kDemoThreeClinicsPhone << "  three clinics\n"
             << "  " << orv::fake::kDemoInactivePhone << "  inactive user\n"
             << "  " << orv::fake::kDemoManagerPhone << "  clinic manager (not a doctor)\n"
+            << "  " << orv::fake::kDemoFrontDeskPhone << "  front desk of clinic 21 (reads prescriptions only)\n"
+            << "  " << orv::fake::kDemoUnlicensedPhone << "  doctor's role in clinic 21, no physician licence on file\n"
             << "demo one-time code: " << session.rules().otpCode << "\n"
             << "demo patients (clinic: ids):";
         for (const qint64 clinic : orv::fake::kDemoClinicIds) {

@@ -1,17 +1,31 @@
 #include "features/active_visit/data/datasources/prescription_remote_data_source.h"
 #include "features/active_visit/data/repositories/prescription_repository_impl.h"
 #include "features/active_visit/domain/usecases/prescription_use_cases.h"
+#include "features/active_visit/presentation/bloc/prescription_bloc.h"
+#include "features/active_visit/presentation/widgets/prescription_tab.h"
+#include "features/medicine/domain/usecases/medicine_use_cases.h"
 
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"
 #include "core/platform/preference_store.h"
 #include "core/services/auth_status_notifier.h"
 #include "core/services/clinic_preferences_service.h"
+#include "core/theme/motion.h"
+#include "core/widgets/app_snackbar.h"
+#include "core/widgets/responsive_modal.h"
 #include "fake_prescriptions.h"
+#include "features/active_visit/scripted_repositories.h"
+#include "support/recording_analytics.h"
 #include "fake_service.h"
 #include "fake_session.h"
 #include "support/task_runner.h"
 #include "support/virtual_time.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -320,6 +334,94 @@ TEST_F(PrescriptionServiceTest, EachCallAddressesTheClinicSelectedAtThatMoment)
     ASSERT_TRUE(test::await(repository->fetchForPatient(kPatient)));
     EXPECT_EQ(logged(), (QStringList{QStringLiteral("GET /api/11/patients/1101/prescriptions/"),
                                      QStringLiteral("GET /api/22/patients/1101/prescriptions/")}));
+}
+
+class StubVisit final : public Cubit<ActiveVisitState> {
+public:
+    explicit StubVisit(ActiveVisitState s) : Cubit(std::move(s)) {}
+};
+
+// The editor over the real holder and REST client: a doctor writes two
+// lines, saves, signs, reopens the prescription, changes a dose and re-signs.
+TEST_F(PrescriptionServiceTest, TheEditorSavesSignsAndAmendsThroughTheService)
+{
+    Motion::setEnabled(false);
+    PrescriptionBloc bloc(std::make_shared<CreatePrescriptionUseCase>(repository),
+                          std::make_shared<UpdatePrescriptionUseCase>(repository),
+                          std::make_shared<SignPrescriptionUseCase>(repository),
+                          std::make_shared<RevokePrescriptionUseCase>(repository),
+                          std::make_shared<SendPrescriptionUseCase>(repository),
+                          std::make_shared<CheckDrugInteractionsUseCase>(std::make_shared<test::ScriptedMedicine>()),
+                          std::make_shared<test::RecordingAnalytics>(), clientTime, clientTime);
+    ActiveVisitLoaded page;
+    page.patient.id = kPatient;
+    page.patient.fullName = QStringLiteral("Sara Ali");
+    page.currentVisitId = kVisit;
+    page.selectedVisitId = kVisit;
+    page.capabilities = ClinicCapabilities({QStringLiteral("prescription.write"), QStringLiteral("prescription.sign")}, true);
+    PrescriptionTabServices services;
+    services.prescriptions = std::shared_ptr<PrescriptionBloc>(std::shared_ptr<void>(), &bloc);
+    services.visit = std::make_shared<StubVisit>(ActiveVisitState(page));
+    auto catalogue = std::make_shared<test::ScriptedMedicine>();
+    auto* time = &clientTime;
+    services.search = {[catalogue, time] {
+                           return std::make_shared<MedicineSearchCubit>(std::make_shared<SearchMedicinesUseCase>(catalogue),
+                                                                        *time);
+                       },
+                       std::shared_ptr<TimerSource>(std::shared_ptr<void>(), time)};
+    QWidget window;
+    window.resize(1100, 800);
+    auto* editor = new EditablePrescription({}, services, &window);
+    (new QVBoxLayout(&window))->addWidget(editor);
+    window.show();
+
+    const auto done = [&] {
+        return QTest::qWaitFor([&] { return bloc.state().actionStatus != PrescriptionActionStatus::inProgress; }, 5000);
+    };
+    editor->addLine();
+    editor->addLine();
+    editor->column()->cards()[0]->chooseMedicine(Medicine{.id = 31, .name = QStringLiteral("Amoxil")});
+    QTest::keyClicks(editor->column()->cards()[0]->doseInput()->input(), QStringLiteral("1 capsule"));
+    QTest::keyClicks(editor->column()->cards()[1]->nameField()->input(), QStringLiteral("Zinc drops"));
+    editor->save();
+    ASSERT_TRUE(done());
+    ASSERT_EQ(bloc.state().actionStatus, PrescriptionActionStatus::success);
+    const qint64 first = bloc.state().prescription->id;
+    editor->sign();
+    ASSERT_TRUE(done());
+    ASSERT_EQ(bloc.state().status(), PrescriptionStatus::Signed);
+    EXPECT_TRUE(editor->column()->isLocked());
+
+    editor->startAmend();
+    ResponsiveModal* question = ResponsiveModal::current(&window);
+    ASSERT_TRUE(question);
+    question->finish(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bloc.state().amending; }, 1000));
+    QTest::keyClicks(editor->column()->cards()[0]->doseInput()->input(), QStringLiteral("s"));
+    editor->submitAmend();
+    ASSERT_TRUE(done());
+    ASSERT_EQ(bloc.state().actionStatus, PrescriptionActionStatus::success);
+    const qint64 second = bloc.state().prescription->id;
+    EXPECT_NE(second, first);
+    EXPECT_EQ(bloc.state().prescription->lineItems[0].dose, QStringLiteral("1 capsules"));
+    EXPECT_EQ(AppSnackbar::current()->message(), QStringLiteral("Prescription updated"));
+
+    const QString base = QStringLiteral("/api/11/patients/1101/visits/11010/prescriptions/");
+    const QString amoxil = QStringLiteral(
+        R"({"dose":"1 capsule","dosage_form":"tablet","frequency":"once_daily","duration":"","notes":"","drug_id":31})");
+    const QString zinc = QStringLiteral(
+        R"({"dose":"","dosage_form":"tablet","frequency":"once_daily","duration":"","notes":"","drug_name_override":"Zinc drops"})");
+    const QString amended = QString(amoxil).replace(QStringLiteral("1 capsule"), QStringLiteral("1 capsules"));
+    EXPECT_EQ(logged(),
+              (QStringList{QStringLiteral("POST ") + base + QStringLiteral(R"( {"line_items":[)") + amoxil + u',' + zinc + u"]}",
+                           QStringLiteral("PATCH ") + base + QString::number(first) + QStringLiteral(R"(/ {"line_items":[)") +
+                               amoxil + u',' + zinc + u"]}",
+                           QStringLiteral("POST ") + base + QString::number(first) + u"/sign/",
+                           QStringLiteral("POST ") + base + QString::number(first) + u"/revoke/",
+                           QStringLiteral("POST ") + base + QStringLiteral(R"( {"line_items":[)") + amended + u',' + zinc + u"]}",
+                           QStringLiteral("POST ") + base + QString::number(second) + u"/sign/"}));
+    delete AppSnackbar::current();
+    Motion::setEnabled(true);
 }
 
 } // namespace
