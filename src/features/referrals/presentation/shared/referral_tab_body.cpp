@@ -22,12 +22,6 @@ namespace orv {
 
 namespace {
 
-void toggle(QSet<qint64>& set, qint64 id)
-{
-    if (!set.remove(id))
-        set.insert(id);
-}
-
 QCoro::Task<> draftLetter(QPointer<ReferralTabBody> body, QPointer<ReferralBloc> bloc, bool hasLetter,
                           qint64 patientId, qint64 visitId, std::function<void(QString)> done)
 {
@@ -118,6 +112,7 @@ ReferralTabBody::ReferralTabBody(ReferralBloc& bloc, qint64 patientId, std::opti
     scroll->setWidget(holder);
     column->addWidget(scroll, 1);
     connect(&bloc, &StateHolderBase::stateChanged, this, &ReferralTabBody::refresh);
+    share_.reset(currentVisitIn(visits_, currentVisitId_));
     updatePanel();
     refresh();
 }
@@ -127,36 +122,20 @@ void ReferralTabBody::updatePanel()
     ReferralShareInput in;
     in.visits = visits_;
     in.currentVisitId = currentVisitId_;
-    in.isWhole = [this](const Visit& v) { return wholeVisits_.contains(v.id); };
-    in.isPartial = [this](const Visit& v) {
-        if (wholeVisits_.contains(v.id))
-            return false;
-        return std::any_of(v.attachments.begin(), v.attachments.end(),
-                           [this](const VisitAttachment& f) { return files_.contains(f.id); });
-    };
-    in.isExpanded = [this](qint64 id) { return expanded_.contains(id); };
-    in.isFileSelected = [this](qint64, qint64 fileId) { return files_.contains(fileId); };
+    in.isWhole = [this](const Visit& v) { return share_.isWhole(v); };
+    in.isPartial = [this](const Visit& v) { return share_.isPartial(v); };
+    in.isExpanded = [this](qint64 id) { return share_.isExpanded(id); };
+    in.isFileSelected = [this](qint64 visitId, qint64 fileId) { return share_.isFileSelected(visitId, fileId); };
     in.onToggleVisit = [this](const Visit& v) {
-        const bool whole = wholeVisits_.contains(v.id);
-        for (const VisitAttachment& f : v.attachments) {
-            if (whole)
-                files_.remove(f.id);
-            else
-                files_.insert(f.id);
-        }
-        toggle(wholeVisits_, v.id);
+        share_.toggleVisit(v);
         updatePanel();
     };
     in.onToggleExpanded = [this](qint64 id) {
-        toggle(expanded_, id);
+        share_.toggleExpanded(id);
         updatePanel();
     };
     in.onToggleFile = [this](const Visit& v, qint64 fileId) {
-        wholeVisits_.remove(v.id);
-        toggle(files_, fileId);
-        if (std::all_of(v.attachments.begin(), v.attachments.end(),
-                        [this](const VisitAttachment& f) { return files_.contains(f.id); }))
-            wholeVisits_.insert(v.id);
+        share_.toggleAttachment(v, fileId);
         updatePanel();
     };
     in.onViewFile = [this](const Visit& v, const VisitAttachment& f) {
@@ -182,7 +161,9 @@ void ReferralTabBody::refresh()
 
 void ReferralTabBody::setVisits(QList<Visit> visits)
 {
+    const std::optional<Visit> before = currentVisitIn(visits_, currentVisitId_);
     visits_ = std::move(visits);
+    share_.followCurrentVisit(before, currentVisitIn(visits_, currentVisitId_));
     updatePanel();
 }
 

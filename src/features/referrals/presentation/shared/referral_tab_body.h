@@ -1,5 +1,6 @@
 #pragma once
 #include "features/patients/domain/entities/patient.h"
+#include "features/referrals/presentation/shared/referral_share_selection.h"
 
 #include "core/print/sheet_printing.h"
 
@@ -32,6 +33,7 @@ public:
     Qv2RowButton* draftButton() const { return draft_; }
     Qv2RowButton* printButton() const { return print_; }
     QString letter() const { return letter_; }
+    const ReferralShareSelection& share() const { return share_; }
     // The visits offered, as the workspace hands them on (the current
     // visit's files as they come).
     void setVisits(QList<Visit> visits);
@@ -54,9 +56,7 @@ private:
     SheetPrinting printing_;
     QString letter_;
     bool readOnly_ = false;
-    QSet<qint64> wholeVisits_;
-    QSet<qint64> files_;
-    QSet<qint64> expanded_;
+    ReferralShareSelection share_;
     QLabel* letterLabel_;
     Qv2RowButton* addDoctor_;
     Qv2RowButton* draft_;
