@@ -127,12 +127,13 @@ AttachmentImageViewer* AttachmentImageViewer::open(QWidget* context, QUrl image,
     panel->hide();
     viewer->errorPanel_ = panel;
     viewer->retry_ = retry;
+    // Shown first, so a picture that arrives at once is fitted to the window.
+    viewer->present();
     viewer->placeChrome();
     if (viewer->source_.isEmpty())
         viewer->renew();
     else
         viewer->load();
-    viewer->present();
     return viewer;
 }
 

@@ -559,11 +559,14 @@ LabComposer::LabComposer(LabReferralBloc& bloc, LabTestSearchCubit& search, qint
     labScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     labScroll_->setWidgetResizable(true);
     labScroll_->setFixedHeight(46);
-    labScroll_->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    labScroll_->viewport()->setStyleSheet(QStringLiteral("background:transparent;"));
+    // Named selectors only: a style sheet that reached the chips would change
+    // their palette, and with it the brightness they are painted in.
+    labScroll_->setObjectName(QStringLiteral("labScroll"));
+    labScroll_->viewport()->setObjectName(QStringLiteral("labViewport"));
+    labScroll_->setStyleSheet(QStringLiteral("#labScroll, #labViewport, #labStrip{background:transparent;}"));
     labScroll_->viewport()->setAutoFillBackground(false);
     labStrip_ = new QWidget;
-    labStrip_->setAttribute(Qt::WA_TranslucentBackground);
+    labStrip_->setObjectName(QStringLiteral("labStrip"));
     labStrip_->setAutoFillBackground(false);
     auto* strip = new QHBoxLayout(labStrip_);
     strip->setContentsMargins(0, 0, 0, 0);

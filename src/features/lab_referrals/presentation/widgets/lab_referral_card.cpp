@@ -51,6 +51,10 @@ QLabel* textLabel(const QString& text, const TextStyle& style, QWidget* parent, 
 {
     QLabel* label = styledLabel(text, style, parent);
     label->setWordWrap(wrap);
+    // At the start edge of the page, whatever script the text is in: a
+    // Latin note or a date opened by a direction mark reads as left to right.
+    const bool rtl = parent->layoutDirection() == Qt::RightToLeft;
+    label->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     return label;
 }
 
