@@ -114,6 +114,24 @@ TEST_F(ReservationPageTest, TheTopBarDuringTheFirstLoadAfterItAndDuringAReload)
     EXPECT_EQ(page->countLabel()->text(), QStringLiteral("3 reservations"));
 }
 
+TEST_F(ReservationPageTest, AThemeChangeRedrawsThePageAndKeepsItsHolderAndDay)
+{
+    book();
+    ReservationWindowsPage* page = openPage();
+    waitLoaded();
+    page->strip()->choose(8);
+    waitLoaded();
+    const int loads = service.countOf(QStringLiteral("GET"), QStringLiteral("/11/reservations/"));
+    ReservationBloc* holder = &page->bloc();
+    page->setDark(true);
+    settle();
+    EXPECT_TRUE(page->dark());
+    EXPECT_EQ(&page->bloc(), holder);
+    EXPECT_EQ(page->strip()->selectedIndex(), 8);
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/11/reservations/")), loads) << "no reload";
+    EXPECT_FALSE(bloc->isClosed());
+}
+
 TEST_F(ReservationPageTest, TheCountLineInBothLanguages)
 {
     struct Case {
