@@ -9,6 +9,7 @@
 #include "features/referrals/presentation/shared/add_contact_dialog.h"
 #include "features/referrals/presentation/shared/referral_letter_dialog.h"
 #include "features/referrals/presentation/shared/referral_share_panel.h"
+#include "features/referrals/presentation/shared/widgets/referral_badges.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/platform/preference_store.h"
@@ -174,6 +175,27 @@ const Register sharePanel(QStringLiteral("referral-share-panel"), {560, 620}, []
     column->addWidget(panel);
     column->addStretch(1);
     panel->setInput(std::move(in));
+});
+
+const Register badges(QStringLiteral("referral-badges"), {520, 200}, [](QWidget& window, const Look&) {
+    auto* column = new QVBoxLayout(&window);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    auto* states = new QHBoxLayout;
+    states->setSpacing(6);
+    for (const ReferralState s : {ReferralState::sent, ReferralState::opened, ReferralState::active,
+                                  ReferralState::inProgress, ReferralState::declined, ReferralState::revoked,
+                                  ReferralState::expired})
+        states->addWidget(new ReferralStatusBadge(s, &window));
+    states->addStretch(1);
+    column->addLayout(states);
+    auto* urgencies = new QHBoxLayout;
+    urgencies->setSpacing(6);
+    for (const ReferralUrgency u : {ReferralUrgency::low, ReferralUrgency::normal, ReferralUrgency::urgent})
+        urgencies->addWidget(new ReferralUrgencyTag(u, &window));
+    urgencies->addStretch(1);
+    column->addLayout(urgencies);
+    column->addStretch(1);
 });
 
 } // namespace
