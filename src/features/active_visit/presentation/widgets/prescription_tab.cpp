@@ -603,18 +603,17 @@ DrugFormColumn::DrugFormColumn(PrescriptionBloc& bloc, Actions actions, Medicine
     scroll_->setWidget(content_);
     col->addWidget(scroll_, 1);
 
-    fade_ = new QGraphicsOpacityEffect(scroll_);
-    fade_->setEnabled(false);
-    scroll_->setGraphicsEffect(fade_);
-    opacity_ = new AnimatedValue(this, 1.0, 150, QEasingCurve::InOutCubic, [this](double v) {
-        fade_->setOpacity(v);
-        fade_->setEnabled(v < 0.999);
-    });
-    // Over the scrolling area while locked: takes every pointer event.
-    blocker_ = new QWidget(this);
+    // Over the scrolling area while locked: takes every pointer event and
+    // veils the cards in the page's colour, so they read at 55 %.
+    blocker_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool, bool) {
+        p.fillRect(r, withOpacity(Qv2Palette::of(this).mainBg(), 1.0 - opacity_->value()));
+    }, this);
     blocker_->setObjectName(QStringLiteral("drugColumnLock"));
-    blocker_->setAttribute(Qt::WA_NoSystemBackground);
     blocker_->hide();
+    opacity_ = new AnimatedValue(this, 1.0, 150, QEasingCurve::InOutCubic, [this](double v) {
+        blocker_->setVisible(locked_ || v < 0.999);
+        blocker_->update();
+    });
     scroll_->installEventFilter(this);
 }
 
@@ -623,6 +622,12 @@ bool DrugFormColumn::eventFilter(QObject* watched, QEvent* event)
     if (watched == scroll_ && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         blocker_->setGeometry(scroll_->geometry());
     return QWidget::eventFilter(watched, event);
+}
+
+void DrugFormColumn::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    blocker_->setGeometry(scroll_->geometry());
 }
 
 QList<EditableDrugCard*> DrugFormColumn::cards() const
@@ -686,10 +691,9 @@ void DrugFormColumn::refresh(const DrugLines& lines, bool locked, std::function<
             blocker_->setGeometry(scroll_->geometry());
             blocker_->show();
             blocker_->raise();
-        } else {
-            blocker_->hide();
         }
         opacity_->animateTo(locked ? 0.55 : 1.0);
+        blocker_->setVisible(locked || opacity_->value() < 0.999);
     }
 }
 
@@ -1032,7 +1036,11 @@ QCoro::Task<> EditablePrescription::loadLast()
     bool replace = true;
     if (!lines_.empty()) {
         QPointer<EditablePrescription> self(this);
-        ResponsiveModal::Builder builder = [](QWidget* host) -> QWidget* { return new LoadChoiceDialog(host); };
+        ResponsiveModal::Builder builder = [](QWidget* host) -> QWidget* {
+            auto* dialog = new LoadChoiceDialog(host);
+            dialog->setMinimumWidth(qMin(400, host->window()->width() - 48));
+            return dialog;
+        };
         const std::optional<bool> answer = co_await showResponsiveModal<bool>(this, builder);
         if (!self || !answer)
             co_return;
@@ -1049,7 +1057,11 @@ QCoro::Task<> EditablePrescription::loadLast()
 QCoro::Task<> EditablePrescription::startAmend()
 {
     QPointer<EditablePrescription> self(this);
-    ResponsiveModal::Builder builder = [](QWidget* host) -> QWidget* { return new AmendConfirmDialog(host); };
+    ResponsiveModal::Builder builder = [](QWidget* host) -> QWidget* {
+        auto* dialog = new AmendConfirmDialog(host);
+        dialog->setMinimumWidth(qMin(400, host->window()->width() - 48));
+        return dialog;
+    };
     const std::optional<bool> answer = co_await showResponsiveModal<bool>(this, builder);
     if (!self || !answer.value_or(false))
         co_return;

@@ -201,6 +201,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     Actions actions_;
@@ -211,9 +212,8 @@ private:
     QVBoxLayout* cardsLayout_;
     LoadPrescriptionButton* load_;
     AddMedicationButton* add_;
-    QWidget* blocker_;
-    QGraphicsOpacityEffect* fade_;
-    AnimatedValue* opacity_;
+    Qv2HoverBox* blocker_;
+    AnimatedValue* opacity_ = nullptr;
     QHash<qint64, EditableDrugCard*> cards_;
     QList<qint64> order_;
     bool locked_ = false;
