@@ -3,6 +3,7 @@
 #include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
 #include "features/queue/presentation/shared/widgets/queue_modal_shell_v2.h"
 
+#include "features/reservations/presentation/shared/reservation_inline_error.h"
 #include "features/reservations/reservation_view_fixture.h"
 
 #include "core/widgets/qv2_widgets/qv2_hover.h"

@@ -3,6 +3,7 @@
 #include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
 #include "features/queue/presentation/shared/widgets/queue_modal_shell_v2.h"
 #include "features/reservations/presentation/bloc/reservation_bloc.h"
+#include "features/reservations/presentation/shared/reservation_inline_error.h"
 #include "features/reservations/presentation/shared/reservation_modal_close.h"
 
 #include "core/error/failure_resolver.h"
@@ -139,8 +140,7 @@ void CheckinReservationModal::follow()
     inlineError_ = nullptr;
     const std::optional<Failure> failure = s ? s->actionError : std::nullopt;
     if (failure) {
-        inlineError_ = new QueueModalInlineErrorV2(FailureResolver::toMessage(*failure, texts(this)), dark_, errorSlot_);
-        inlineError_->setObjectName(QStringLiteral("reservationInlineError"));
+        inlineError_ = new ReservationInlineError(FailureResolver::toMessage(*failure, texts(this)), dark_, errorSlot_);
         errorSlot_->layout()->addWidget(inlineError_);
     }
     errorSlot_->setVisible(failure.has_value());

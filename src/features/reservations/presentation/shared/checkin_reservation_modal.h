@@ -14,7 +14,7 @@ namespace orv {
 
 class MobileModalSheet;
 class QueueModalActionsV2;
-class QueueModalInlineErrorV2;
+class ReservationInlineError;
 class QueueModalShellV2;
 class ReservationBloc;
 
@@ -36,7 +36,7 @@ public:
     QueueModalShellV2* shell() const { return shell_; }
     MobileModalSheet* sheet() const { return sheet_; }
     QueueModalActionsV2* actions() const { return actions_; }
-    QueueModalInlineErrorV2* inlineError() const { return inlineError_; }
+    ReservationInlineError* inlineError() const { return inlineError_; }
     QLabel* question() const { return question_; }
     QLabel* phone() const { return phone_; }
     QSize sizeHint() const override;
@@ -59,7 +59,7 @@ private:
     QLabel* question_ = nullptr;
     QLabel* phone_ = nullptr;
     QWidget* errorSlot_ = nullptr;
-    QueueModalInlineErrorV2* inlineError_ = nullptr;
+    ReservationInlineError* inlineError_ = nullptr;
     QueueModalActionsV2* actions_ = nullptr;
     bool busy_ = false;
     bool lastLoaded_ = false;

@@ -2,6 +2,7 @@
 
 #include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
 #include "features/reservations/presentation/bloc/reservation_bloc.h"
+#include "features/reservations/presentation/shared/reservation_inline_error.h"
 #include "features/reservations/presentation/shared/reservation_modal_close.h"
 
 #include "core/error/failure_resolver.h"
@@ -741,8 +742,7 @@ void ReservationCreateForm::setFailure(std::optional<Failure> failure)
     delete inlineError_;
     inlineError_ = nullptr;
     if (failure) {
-        inlineError_ = new QueueModalInlineErrorV2(FailureResolver::toMessage(*failure, texts(this)), dark_, errorSlot_);
-        inlineError_->setObjectName(QStringLiteral("reservationInlineError"));
+        inlineError_ = new ReservationInlineError(FailureResolver::toMessage(*failure, texts(this)), dark_, errorSlot_);
         errorSlot_->layout()->addWidget(inlineError_);
     }
     errorSlot_->setVisible(failure.has_value());

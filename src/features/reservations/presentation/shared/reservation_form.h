@@ -26,7 +26,7 @@ class DateInputField;
 class QueueGenderPickerV2;
 class QueueModalActionsV2;
 class QueueModalFormFieldV2;
-class QueueModalInlineErrorV2;
+class ReservationInlineError;
 class ReservationBloc;
 class ResponsiveModal;
 
@@ -147,7 +147,7 @@ public:
     QueueGenderPickerV2* genderPicker() const { return genderPicker_; }
     DateInputField* dateField() const { return dateField_; }
     QueueModalActionsV2* actions() const { return actions_; }
-    QueueModalInlineErrorV2* inlineError() const { return inlineError_; }
+    ReservationInlineError* inlineError() const { return inlineError_; }
     ReservationScrollableFields* scrollableFields() const { return scroll_; }
     QWidget* body() const { return body_; }
 
@@ -210,7 +210,7 @@ private:
     QPlainTextEdit* notes_;
     ReservationScrollableFields* scroll_;
     QWidget* errorSlot_;
-    QueueModalInlineErrorV2* inlineError_ = nullptr;
+    ReservationInlineError* inlineError_ = nullptr;
     QueueModalActionsV2* actions_;
 };
 
