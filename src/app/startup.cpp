@@ -21,6 +21,7 @@
 #include "core/router/nav_log_observer.h"
 #include "core/services/auth_status_notifier.h"
 #include "core/services/clinic_preferences_service.h"
+#include "core/theme/motion.h"
 #include "core/theme/theme_cubit.h"
 #include "core/time/clock.h"
 #include "core/util/app_version.h"
@@ -137,6 +138,7 @@ QCoro::Task<> startUp(AppSession& session)
         auto preferences = s.get<PreferenceStore>();
         session.locale = std::make_shared<LocaleCubit>(*preferences);
         session.theme = std::make_shared<ThemeCubit>(*preferences);
+        Motion::followPlatform();
         Logger(QStringLiteral("App")).info(QStringLiteral("startup complete, launching UI (")
                                            + QString::number(stopwatch.elapsed()) + QStringLiteral("ms)"));
         showRoot(session);

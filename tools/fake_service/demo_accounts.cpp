@@ -187,6 +187,12 @@ void addDemoAccounts(FakeSession& session)
                             Json::array({clinic(21, "Khalil Heart Centre", "Cardiology", "Baghdad, Karrada, Street 62",
                                                 "IQ-BGD-4410", "doctor", omar21,
                                                 kAllPermissions, "طبيب", "Doctor")})));
+    session.addUser(QString::fromLatin1(kDemoReceptionPhone),
+                    account(kDemoReceptionUserId, kDemoReceptionPhone, "Sama Adel", false,
+                            Json::array({clinic(11, "Hassan Family Clinic", "Family medicine",
+                                                "Baghdad, Al-Mansour, Street 14", "IQ-BGD-2231", "receptionist",
+                                                Json::array({layla}), Json::array({"visit.close"}), "موظف استقبال",
+                                                "Front desk")})));
 
     session.addUser(QString::fromLatin1(kDemoInactivePhone),
                     account(103, kDemoInactivePhone, "Sara Ahmed", false, Json::array()), false);
@@ -311,6 +317,7 @@ Json demoDocuments(qint64 patient, const QDateTime& at)
 
 void addDemoPatients(FakePatients& patients)
 {
+    patients.refuseFilesTo(kDemoReceptionUserId);
     const QDateTime now = QDateTime::currentDateTimeUtc();
     int n = 0;
     for (const qint64 clinic : kDemoClinicIds) {
@@ -340,6 +347,13 @@ void addDemoPatients(FakePatients& patients)
             // The open visits of the clinical demo data come first.
             if (clinical && i < 2)
                 visits.insert(visits.begin(), demoVisit(clinic, id, id * 10, now, std::nullopt, nullptr, 0));
+            // The first patient of the one-clinic doctor's clinic also has an
+            // older visit with a file, which the service will not delete.
+            if (clinic == kDemoClinicIds[0] && clinical && i == 0) {
+                const QDateTime opened = now.addDays(-120);
+                Json older = demoVisit(clinic, id, id * 10 + 9, opened, opened.addSecs(1800), "Blood test review", 3);
+                visits.push_back(older);
+            }
             // The second open visit of the one-clinic doctor's clinic carries
             // another doctor's note, so its card shows read only.
             if (clinic == kDemoClinicIds[0] && clinical && i == 1)

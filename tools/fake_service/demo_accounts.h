@@ -20,6 +20,10 @@ inline constexpr qint64 kDemoThreeClinicsUserId = 102;
 inline constexpr qint64 kDemoManagerUserId = 104;
 inline constexpr qint64 kDemoFrontDeskUserId = 105;
 inline constexpr qint64 kDemoUnlicensedUserId = 106;
+// A front desk of the one-clinic doctor's clinic, refused patient files
+// ("DOCTOR_REQUIRED"): the visit page falls back to the queue's summary.
+inline constexpr const char* kDemoReceptionPhone = "+9647702220000";
+inline constexpr qint64 kDemoReceptionUserId = 107;
 
 // A doctor with one clinic, an account with three clinics, an inactive user
 // and the manager of clinic 22, who is not a doctor.

@@ -207,6 +207,8 @@ FakeAnswer FakeClinical::upload(const FakeRequest& request)
         else
             putProperty(clinic.patients[*patientId].properties, property, body["value"], "updated_at",
                         toStd(*recordedAt));
+        if (acceptedListener_)
+            acceptedListener_(*id(request, "clinicId"), *patientId, property, body["value"]);
     }
     return FakeAnswer::json(201, Json{{"idempotency_key", toStd(*key)}, {"status", "accepted"}});
 }

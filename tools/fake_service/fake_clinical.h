@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include "fake_service.h"
 
 #include <QHash>
@@ -23,6 +24,11 @@ public:
     void setBlueprint(qint64 clinicId, Json stages, std::optional<QString> etag = std::nullopt);
     void addPatient(qint64 clinicId, qint64 patientId, bool inWorkingSet = true, Json properties = Json::array());
     void openVisit(qint64 clinicId, qint64 patientId, qint64 visitId, const QString& createdAt);
+
+    // Told of every applied upload: the clinic, the patient, the property
+    // key and the recorded value.
+    using AcceptedListener = std::function<void(qint64 clinicId, qint64 patientId, const QString& property, const Json& value)>;
+    void setAcceptedListener(AcceptedListener listener) { acceptedListener_ = std::move(listener); }
 
     // Uploads seen with this key, and whether one of them was applied.
     int uploadsOf(const QString& idempotencyKey) const { return uploads_.value(idempotencyKey); }
@@ -61,6 +67,7 @@ private:
     const FakeSession* session_;
     QHash<qint64, Clinic> clinics_;
     QHash<QString, int> uploads_;
+    AcceptedListener acceptedListener_;
     QStringList accepted_;
 };
 

@@ -360,8 +360,32 @@ FakeAnswer FakePatients::basicInfo(const FakeRequest& request)
     return FakeAnswer::json(200, patientRowJson(*p));
 }
 
+void FakePatients::recordComplaint(qint64 clinicId, qint64 patientId, const QString& text)
+{
+    Json* p = patientRecord(clinicId, patientId);
+    if (!p || text.trimmed().isEmpty())
+        return;
+    Json* newest = nullptr;
+    for (Json& v : arrayAt(*p, "visits")) {
+        if (!v.value("closed_at", Json()).is_null())
+            continue;
+        if (!newest || v.value("created_at", std::string()) > newest->value("created_at", std::string()))
+            newest = &v;
+    }
+    if (!newest)
+        return;
+    derivedTitles_.insert((*newest)["id"].get<qint64>(), text.trimmed());
+    if (newest->value("title_overridden_at", Json()).is_null())
+        (*newest)["title"] = toStd(text.trimmed());
+}
+
 FakeAnswer FakePatients::profile(const FakeRequest& request)
 {
+    if (session_) {
+        const auto user = session_->authenticate(request);
+        if (user && refusedFiles_.contains(*user))
+            return FakeAnswer::error(403, "DOCTOR_REQUIRED");
+    }
     auto found = patientOf(request);
     if (!found)
         return found.error();
@@ -386,11 +410,18 @@ FakeAnswer FakePatients::retitleVisit(const FakeRequest& request)
     if (!found)
         return found.error();
     auto [p, v] = *found;
+    const qint64 visitId = (*v)["id"].get<qint64>();
     if (const auto title = request.jsonText("title")) {
+        // The title the service chose stays known, for a name cleared later.
+        if ((*v).value("title_overridden_at", Json()).is_null() && !derivedTitles_.contains(visitId))
+            derivedTitles_.insert(visitId, toQString((*v).value("title", Json("")).is_string()
+                                                         ? (*v)["title"].get<std::string>()
+                                                         : std::string()));
         (*v)["title"] = toStd(*title);
         (*v)["title_overridden_at"] = toStd(nowStamp());
     } else {
-        (*v)["title"] = "Consultation";
+        const QString derived = derivedTitles_.value(visitId);
+        (*v)["title"] = derived.isEmpty() ? Json() : Json(toStd(derived));
         (*v)["title_overridden_at"] = nullptr;
     }
     return FakeAnswer::json(200, *v);

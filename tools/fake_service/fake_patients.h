@@ -3,6 +3,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <expected>
 #include <utility>
@@ -43,6 +44,13 @@ public:
     QList<qint64> clinicIds() const { return clinics_.keys(); }
     // Stores a file the service itself holds and answers its pre-signed link.
     QString storeFile(const QString& key, QByteArray bytes, QString contentType);
+
+    // A presenting complaint recorded for the patient: the newest open visit
+    // takes it as its title unless a person named the visit; clearing a
+    // visit's name gives it back the complaint's title.
+    void recordComplaint(qint64 clinicId, qint64 patientId, const QString& text);
+    // The patient file is refused to this user with "DOCTOR_REQUIRED".
+    void refuseFilesTo(qint64 userId) { refusedFiles_.insert(userId); }
 
 private:
     struct Clinic {
@@ -92,6 +100,9 @@ private:
     QHash<QString, StoredObject> objects_;
     QHash<QString, QString> issuedKeys_; // storage key → media type announced
     qint64 nextId_ = 900000;
+    // Per visit id: the title the service derives, for a name cleared.
+    QHash<qint64, QString> derivedTitles_;
+    QSet<qint64> refusedFiles_;
 };
 
 // The rows of a patient list answer and of search: the row keys only.

@@ -59,6 +59,12 @@ int main(int argc, char** argv)
     orv::fake::FakeBookings bookings;
     orv::fake::FakeReservations reservations(service, bookings, &session);
     orv::fake::FakePatients patients(service, &session);
+    // A recorded presenting complaint names the patient's open visit.
+    clinical.setAcceptedListener([&patients](qint64 clinic, qint64 patient, const QString& property, const orv::Json& value) {
+        if (property == QLatin1String("presenting_complaint") && value.is_object() && value.contains("text")
+            && value["text"].is_string())
+            patients.recordComplaint(clinic, patient, QString::fromStdString(value["text"].get<std::string>()));
+    });
     orv::fake::FakePrescriptions prescriptions(service, &session);
     orv::fake::FakeMedicine medicine(service, &session);
     prescriptions.setDrugNames([&medicine](qint64 id) { return medicine.nameOf(id); });
@@ -104,6 +110,7 @@ int main(int argc, char** argv)
             << "  " << orv::fake::kDemoManagerPhone << "  clinic manager (not a doctor)\n"
             << "  " << orv::fake::kDemoFrontDeskPhone << "  front desk of clinic 21 (reads prescriptions only)\n"
             << "  " << orv::fake::kDemoUnlicensedPhone << "  doctor's role in clinic 21, no physician licence on file\n"
+            << "  " << orv::fake::kDemoReceptionPhone << "  front desk of clinic 11 (patient files refused)\n"
             << "demo one-time code: " << session.rules().otpCode << "\n"
             << "demo patients (clinic: ids):";
         for (const qint64 clinic : orv::fake::kDemoClinicIds) {

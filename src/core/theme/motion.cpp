@@ -1,5 +1,9 @@
 #include "core/theme/motion.h"
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace orv {
 
 namespace {
@@ -13,6 +17,15 @@ bool& motionFlag()
 bool Motion::enabled() { return motionFlag(); }
 
 void Motion::setEnabled(bool on) { motionFlag() = on; }
+
+void Motion::followPlatform()
+{
+#ifdef Q_OS_WIN
+    BOOL animate = TRUE;
+    if (SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animate, 0))
+        setEnabled(animate != FALSE);
+#endif
+}
 
 AnimatedValue::AnimatedValue(QObject* owner, double initial, int durationMs, QEasingCurve curve,
                              std::function<void(double)> onStep)

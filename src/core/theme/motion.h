@@ -14,6 +14,9 @@ class Motion {
 public:
     static bool enabled();
     static void setEnabled(bool on);
+    // Takes the platform's setting: on Windows the client-area animation
+    // switch of the accessibility settings; elsewhere motion stays on.
+    static void followPlatform();
 };
 
 // One animated value owned by a widget: animateTo() runs from the current
