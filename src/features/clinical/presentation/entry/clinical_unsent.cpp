@@ -197,7 +197,8 @@ QCoro::Task<> ClinicalUnsentTray::show(QWidget* context, qint64 clinicId, std::s
         co_return;
     const bool dark = Qv2Palette::of(context).isDark();
     auto modal = std::make_shared<QPointer<ResponsiveModal>>();
-    ResponsiveModal* opened = ResponsiveModal::openFilling(context, [&](QWidget* host) -> QWidget* {
+    // The modal dims the window; a tap on it, or outside the card, closes.
+    ResponsiveModal* opened = ResponsiveModal::open(context, [&](QWidget* host) -> QWidget* {
         auto close = [modal] {
             if (*modal)
                 (*modal)->dismiss();
