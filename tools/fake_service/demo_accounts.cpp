@@ -371,6 +371,28 @@ void addDemoPatients(FakePatients& patients)
                 referrals.push_back(demoReferral(id * 10 + 8, id, person.name, "sent", now.addDays(-1),
                                                  visits[1]["id"].get<qint64>(), false));
             }
+            // The grid of previous visits gets every kind of value from the
+            // first clinical patient of the first clinic.
+            Json visitsTable;
+            if (clinic == kDemoClinicIds[0] && clinical && i == 0) {
+                visitsTable = Json::array();
+                for (std::size_t k = 0; k < visits.size(); ++k) {
+                    const Json& v = visits[k];
+                    Json row{{"visit_id", v["id"]}, {"date", v["created_at"]}, {"title", v["title"]},
+                             {"weight_kg", k % 2 ? Json(71.5) : Json(72.0)},
+                             {"pulse", k == 1 ? Json() : Json(70 + int(k) * 4)},
+                             {"glucose_mmol", 5.4 + 0.35 * double(k)},
+                             {"bp", k % 2 ? "130/85" : "120/80"},
+                             {"fasting", k % 2 == 0},
+                             {"medicines", Json::array({"Amlodipine 5 mg", "Metformin 500 mg"})},
+                             {"labs", Json{{"hba1c", 6.1 + 0.2 * double(k)}, {"ldl", nullptr}}},
+                             {"lifetime_steps", 1.5e15 + double(k)},
+                             {"trace", 1.5e-7}};
+                    if (k == 0)
+                        row["note"] = "Reviewed with the patient; all values are plain text <b>here</b>.";
+                    visitsTable.push_back(std::move(row));
+                }
+            }
             const QString phone = QStringLiteral("+96477%1").arg(qint64(20000000 + id * 7919 % 9999999), 8, 10, QLatin1Char('0'));
             const bool hasAge = i % 5 != 3;
             const int years = 18 + (i * 17) % 62;
@@ -387,6 +409,8 @@ void addDemoPatients(FakePatients& patients)
                                              {"visits", visits},
                                              {"referrals", referrals},
                                              {"documents", clinical || i % 6 == 0 ? demoDocuments(id, now.addDays(-i)) : Json::array()}});
+            if (!visitsTable.is_null())
+                patients.patientRecord(clinic, id)->operator[]("visits_table") = std::move(visitsTable);
         }
     }
 }

@@ -121,6 +121,7 @@ FakePatients::FakePatients(FakeService& service, const FakeSession* session) : s
     onConst(get, QStringLiteral("/{clinicId}/patients/search/"), &FakePatients::search);
     on(patch, patientBase + QStringLiteral("/basic-info/"), &FakePatients::basicInfo);
     on(get, patientBase + QStringLiteral("/profile/"), &FakePatients::profile);
+    on(get, patientBase + QStringLiteral("/visits/table/"), &FakePatients::visitsTable);
     on(post, patientBase + QStringLiteral("/upload-url/"), &FakePatients::uploadUrl);
     on(get, patientBase + QStringLiteral("/attachments/"), &FakePatients::documents);
     on(post, patientBase + QStringLiteral("/attachments/"), &FakePatients::addDocument);
@@ -665,6 +666,23 @@ FakeAnswer FakePatients::deleteNote(const FakeRequest& request)
     if (notes.size() == before)
         return FakeAnswer::error(404, "NOTE_NOT_FOUND");
     return FakeAnswer::json(204, Json());
+}
+
+// The patient's own "visits_table" when the record has one; otherwise one
+// row per visit, newest first as stored.
+FakeAnswer FakePatients::visitsTable(const FakeRequest& request)
+{
+    auto patient = patientOf(request);
+    if (!patient)
+        return patient.error();
+    if (const auto it = (*patient)->find("visits_table"); it != (*patient)->end())
+        return FakeAnswer::json(200, *it);
+    Json rows = Json::array();
+    for (const Json& v : (*patient)->value("visits", Json::array()))
+        rows.push_back(Json{{"visit_id", v.value("id", Json())},
+                            {"date", v.value("created_at", Json())},
+                            {"title", v.value("title", Json())}});
+    return FakeAnswer::json(200, rows);
 }
 
 } // namespace orv::fake

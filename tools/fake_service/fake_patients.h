@@ -61,6 +61,7 @@ private:
     Json* findPatient(const FakeRequest& request);
     // The patient (and visit) of the path after the token check, or the answer refusing it.
     std::expected<Json*, FakeAnswer> patientOf(const FakeRequest& request);
+    FakeAnswer visitsTable(const FakeRequest& request);
     std::expected<std::pair<Json*, Json*>, FakeAnswer> visitOf(const FakeRequest& request);
     // The download link of a stored file.
     FakeAnswer linkTo(const Json& file) const;

@@ -1,6 +1,10 @@
 #include "features/active_visit/active_visit_injection.h"
 
 #include "features/active_visit/data/datasources/prescription_remote_data_source.h"
+#include "features/active_visit/data/datasources/visits_table_remote_data_source.h"
+#include "features/active_visit/data/repositories/visits_table_repository_impl.h"
+#include "features/active_visit/domain/usecases/get_visits_table_usecase.h"
+#include "features/active_visit/presentation/bloc/visits_table/visits_table_cubit.h"
 #include "features/active_visit/data/repositories/prescription_repository_impl.h"
 #include "features/active_visit/domain/usecases/prescription_use_cases.h"
 #include "features/active_visit/presentation/bloc/active_visit_bloc.h"
@@ -28,6 +32,17 @@ void useCase(ServiceLocator& s)
 
 void registerActiveVisitServices(ServiceLocator& s)
 {
+    s.registerLazySingleton<VisitsTableRemoteDataSource>([](ServiceLocator& l) {
+        return std::make_shared<VisitsTableRemoteDataSourceImpl>(l.get<ApiClient>()->http());
+    });
+    s.registerLazySingleton<VisitsTableRepository>([](ServiceLocator& l) {
+        return std::make_shared<VisitsTableRepositoryImpl>(l.get<VisitsTableRemoteDataSource>(),
+                                                           l.get<ClinicPreferencesService>());
+    });
+    s.registerFactory<GetVisitsTableUseCase>(
+        [](ServiceLocator& l) { return std::make_shared<GetVisitsTableUseCase>(l.get<VisitsTableRepository>()); });
+    s.registerFactory<VisitsTableCubit>(
+        [](ServiceLocator& l) { return std::make_shared<VisitsTableCubit>(l.get<GetVisitsTableUseCase>()); });
     s.registerLazySingleton<PrescriptionRemoteDataSource>([](ServiceLocator& l) {
         return std::make_shared<PrescriptionRemoteDataSourceImpl>(l.get<ApiClient>()->http());
     });
