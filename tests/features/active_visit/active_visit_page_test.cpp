@@ -140,6 +140,32 @@ TEST_F(ActiveVisitPageTest, TheWaitingPillFollowsTheCount)
     EXPECT_EQ(pill()->text(), QStringLiteral("1 patients waiting"));
 }
 
+TEST_F(ActiveVisitPageTest, CurrentVisitButtonBreathesAndReturnsFromAPastVisit)
+{
+    for (bool motion : {false, true}) {
+        SCOPED_TRACE(motion);
+        Motion::setEnabled(motion);
+        delete page;
+        page = nullptr;
+        holder = makeHolder();
+        patients->files = {file({visit(1, kNine), visit(2, kNine.addDays(-3), true)})};
+        open(fromQueue());
+        time.flush();
+        EXPECT_EQ(page->currentView()->findChild<QWidget*>(QStringLiteral("currentVisitButton")), nullptr);
+        holder->add(ActiveVisitHistoryViewed{2});
+        auto* button = page->currentView()->findChild<Qv2Hover*>(QStringLiteral("currentVisitButton"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->property("breathing").toBool(), motion);
+        // Viewing a past visit hides End visit.
+        EXPECT_EQ(page->currentView()->findChild<QWidget*>(QStringLiteral("endVisitButton")), nullptr);
+        QApplication::processEvents();
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(holder->state().get<ActiveVisitLoaded>()->selectedVisitId, 1);
+        EXPECT_EQ(page->currentView()->findChild<QWidget*>(QStringLiteral("currentVisitButton")), nullptr);
+    }
+    Motion::setEnabled(false);
+}
+
 TEST_F(ActiveVisitPageTest, LinksSendEachChangeOnce)
 {
     prescriptions->list = QList<Prescription>{rx(70, 1, kNine), rx(71, 2, kNine.addDays(-3), true)};

@@ -22,6 +22,7 @@
 #include "core/navigation/page_registry.h"
 #include "core/router/app_router.h"
 #include "core/theme/app_text.h"
+#include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/time/clock.h"
 #include "core/widgets/app_snackbar.h"
@@ -39,6 +40,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStackedLayout>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -68,6 +70,62 @@ QWidget* standIn(const QString& name, bool dark, QWidget* parent)
     column->addStretch(1);
     return w;
 }
+
+// "Current Visit": white on the accent green, a red dot before the text; it
+// breathes (1.8 s each way) with a green glow and the dot's opacity.
+class CurrentVisitGlowButton final : public Qv2Hover {
+public:
+    CurrentVisitGlowButton(const QString& label, bool dark, std::function<void()> onTap, QWidget* parent)
+        : Qv2Hover(parent), label_(label), dark_(dark)
+    {
+        setObjectName(QStringLiteral("currentVisitButton"));
+        setAccessibleName(label);
+        setOnTap(std::move(onTap));
+        setTapCursor(Qt::PointingHandCursor);
+        setFixedHeight(44 + 2 * kGlow);
+        if (Motion::enabled()) {
+            breath_ = new QVariantAnimation(this);
+            breath_->setStartValue(0.0);
+            breath_->setEndValue(1.0);
+            breath_->setDuration(2 * 1800);
+            breath_->setLoopCount(-1);
+            connect(breath_, &QVariantAnimation::valueChanged, this, [this] { update(); });
+            breath_->start();
+        }
+        setProperty("breathing", breath_ != nullptr);
+    }
+    bool breathing() const { return breath_ && breath_->state() == QAbstractAnimation::Running; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        // Out and back, eased in and out.
+        const double v = breath_ ? breath_->currentValue().toDouble() : 1.0;
+        const double phase = v < 0.5 ? 2 * v : 2 - 2 * v;
+        const double t = QEasingCurve(QEasingCurve::InOutSine).valueForProgress(phase);
+        const QColor green = QColor::fromRgba(brand::primary);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(kGlow, kGlow, -kGlow, -kGlow);
+        const double spread = (dark_ ? 8.0 : 5.0) * t;
+        const double strength = dark_ ? 0.45 : 0.3;
+        for (int i = 3; i >= 1; --i) {
+            const double grow = spread * i / 3.0;
+            paintBox(p, box.adjusted(-grow, -grow, grow, grow), 10 + grow, withOpacity(green, strength * t / (i + 1)));
+        }
+        paintBox(p, box, 10, hovered() ? QColor::fromRgba(brand::primaryDark) : green);
+        const QColor red = Qv2Palette(dark_).danger();
+        paintRow(p, this, box,
+                 {RowPiece::dot(7, withOpacity(red, 0.5 + 0.5 * t)), RowPiece::gap(8),
+                  RowPiece::text(label_, qv2Text(this, {.size = 13.5, .weight = weight::bold, .color = QColor(Qt::white)}))});
+    }
+
+private:
+    static constexpr int kGlow = 8;
+    QString label_;
+    bool dark_;
+    QVariantAnimation* breath_ = nullptr;
+};
 
 // A plain panel in one colour with an optional line on its start side.
 class Panel final : public QWidget {
@@ -380,6 +438,13 @@ QWidget* ActiveVisitWindowsPage::actionsColumn(const ActiveVisitLoaded& page)
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
+    if (page.viewingPastVisit() && page.currentVisitId) {
+        column->addWidget(new CurrentVisitGlowButton(l.visitCurrentVisit(), dark_,
+                                                     [this] { bloc_->add(ActiveVisitReturnedToCurrent{}); }, panel));
+        auto* line = new Panel(pal.divider(), std::nullopt, panel);
+        line->setFixedHeight(1);
+        column->addWidget(line);
+    }
     column->addWidget(standIn(QStringLiteral("AttachmentsPanel"), dark_, panel), 1);
     auto button = [&](const QString& name, const QString& label, QColor fill, QColor hover, QColor fg,
                       std::function<void()> tap) {
@@ -398,9 +463,6 @@ QWidget* ActiveVisitWindowsPage::actionsColumn(const ActiveVisitLoaded& page)
         b->setOnTap(std::move(tap));
         column->addWidget(b);
     };
-    if (page.viewingPastVisit() && page.currentVisitId)
-        button(QStringLiteral("currentVisitButton"), l.visitCurrentVisit(), pal.docCardBg(), pal.navActiveBg(),
-               pal.navActiveText(), [this] { bloc_->add(ActiveVisitReturnedToCurrent{}); });
     if (!page.viewingPastVisit() && (page.queueEntryId || page.currentVisitId)) {
         const EndVisitButtonColors colors = endVisitButtonColors(dark_);
         button(QStringLiteral("endVisitButton"), l.visitEndVisit(), colors.background, colors.hover, colors.foreground,
