@@ -340,6 +340,8 @@ TEST_F(ActiveVisitPageLooks, RendersEachViewInTheFourLooks)
     if (dir.isEmpty())
         GTEST_SKIP() << "set ORV_SHOTS_DIR to write the pictures";
     QDir().mkpath(dir);
+    preferences->saveClinic({.id = 3, .permissions = {QStringLiteral("patient.read_profile"), QStringLiteral("visit.read_notes"),
+                                                      QStringLiteral("prescription.read"), QStringLiteral("visit.rename")}});
     for (const bool dark : {false, true}) {
         for (const bool arabic : {false, true}) {
             const QLocale locale = arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English);
@@ -379,6 +381,12 @@ TEST_F(ActiveVisitPageLooks, RendersEachViewInTheFourLooks)
             time.advance(1s);
             queue->waiting.add(12);
             shot(&window, "visit-loaded");
+            // A past visit on the Visit Note tab: the banner, the read-only body, Current Visit.
+            holder->add(ActiveVisitHistoryViewed{2});
+            holder->add(ActiveVisitTabChanged{VisitTab::note});
+            shot(&window, "visit-past");
+            holder->add(ActiveVisitReturnedToCurrent{});
+            holder->add(ActiveVisitTabChanged{VisitTab::clinical});
             p->drafts()->setDirty(VisitDraftSlot::prescription, true);
             p->drafts()->setDirty(VisitDraftSlot::clinical, true);
             p->requestBack();
