@@ -765,4 +765,58 @@ TEST_F(PrescriptionEditorTest, CardsSpeakArabicAndShowNamesAsPlainText)
     EXPECT_FALSE(card(0)->offCatalogChip());
 }
 
+TEST_F(PrescriptionEditorTest, RevokeIsOfferedToSignersOnlyAndActsOnlyWhenConfirmed)
+{
+    const Prescription held = prescription(9, 70, {item(QStringLiteral("Amoxil"), QStringLiteral("1 capsule"), 31)}, true);
+    const QString licence = QStringLiteral("This needs a physician licence on file. Contact Orvessa to have yours recorded.");
+    struct Case {
+        const char* what;
+        ClinicCapabilities caps;
+        bool shown;
+        bool active;
+        QString tooltip;
+    };
+    const std::vector<Case> cases{
+        {"a physician who signs", ClinicCapabilities(kDoctorRights, true), true, true, {}},
+        {"no licence on file", ClinicCapabilities(kDoctorRights, false), true, false, licence},
+        {"a writer without the right to sign",
+         ClinicCapabilities({QStringLiteral("prescription.read"), QStringLiteral("prescription.write")}, true), false, false, {}},
+    };
+    for (const Case& c : cases) {
+        open(prescriptionDrugsOf(held.lineItems), held, page(c.caps));
+        EXPECT_EQ(actions()->revokeButton()->isVisible(), c.shown) << c.what;
+        if (c.shown) {
+            EXPECT_EQ(actions()->revokeButton()->isEnabled(), c.active) << c.what;
+            EXPECT_EQ(actions()->revokeButton()->toolTip(), c.tooltip) << c.what;
+        }
+    }
+
+    open(prescriptionDrugsOf(held.lineItems), held);
+    EXPECT_EQ(actions()->revokeButton()->label(), QStringLiteral("Revoke"));
+    click(actions()->revokeButton());
+    auto* question = qobject_cast<RevokeConfirmDialog*>(modal()->content());
+    ASSERT_TRUE(question);
+    click(question->cancelButton());
+    click(actions()->revokeButton());
+    modal()->dismiss();
+    QApplication::processEvents();
+    EXPECT_TRUE(h->rx->log.isEmpty());
+
+    h->rx->gate.holding = true;
+    click(actions()->revokeButton());
+    click(qobject_cast<RevokeConfirmDialog*>(modal()->content())->revokeButton());
+    QApplication::processEvents();
+    EXPECT_EQ(h->rx->log, QStringList{QStringLiteral("revoke #9")});
+    EXPECT_EQ(actions()->revokeButton()->label(), QStringLiteral("Revoking…"));
+    EXPECT_TRUE(actions()->revokeButton()->isBusy());
+    EXPECT_FALSE(actions()->editButton()->isEnabled());
+    h->rx->gate.holding = false;
+    h->rx->gate.release();
+    QApplication::processEvents();
+    EXPECT_EQ(h->state().status(), PrescriptionStatus::Revoked);
+    EXPECT_EQ(toast(), QStringLiteral("Revoked"));
+    EXPECT_FALSE(actions()->revokeButton()->isVisible());
+    EXPECT_FALSE(actions()->editButton()->isVisible());
+}
+
 } // namespace

@@ -720,6 +720,12 @@ PrescriptionActionColumn::PrescriptionActionColumn(Actions actions, QWidget* par
     edit_ = make("editRxButton", std::nullopt, actions_.startAmend);
     resign_ = make("resignButton", Qv2PrimaryKind::green, actions_.submitAmend);
     cancel_ = make("cancelAmendButton", std::nullopt, actions_.cancelAmend);
+    revoke_ = new Qv2RowButton(QString(), std::nullopt, Qv2SecondaryKind::danger,
+                               [this] { if (actions_.revoke) actions_.revoke(); }, this);
+    revoke_->setObjectName(QStringLiteral("revokeButton"));
+    revoke_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    revoke_->hide();
+    col->addWidget(revoke_);
     col->addStretch(1);
 }
 
@@ -754,7 +760,63 @@ void PrescriptionActionColumn::refresh(const PrescriptionState& s, const DrugLin
     apply(resign_, amending, busyWith(PrescriptionOp::amend),
           busyWith(PrescriptionOp::amend) ? l.rxSigning() : l.rxResign(), !running);
     apply(cancel_, amending, false, l.rxCancel(), !running);
+    // Revoking is destructive: only those who may sign are offered it.
+    apply(revoke_, signedRx && maySign, busyWith(PrescriptionOp::revoke),
+          busyWith(PrescriptionOp::revoke) ? l.rxRevoking() : l.rxRevoke(), !running && !blocked);
+    revoke_->setToolTip(blockedTip);
 }
+
+RevokeConfirmDialog::RevokeConfirmDialog(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("RevokeConfirmDialog"));
+    setMaximumWidth(400);
+    const Qv2Palette pal = Qv2Palette::of(parent);
+    const auto& l = l10n(parent);
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(20, 20, 20, 20);
+    col->setSpacing(0);
+    auto* head = new QHBoxLayout;
+    head->setSpacing(12);
+    auto* tile = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool, bool) {
+        const Qv2Pill red = Qv2Palette::of(this).pillRed();
+        p.setRenderHint(QPainter::Antialiasing);
+        paintBox(p, QRectF(r), 9, red.bg);
+        paintIcon(p, QStringLiteral("circle-x|x-circle"), QRectF(r).adjusted(8.5, 8.5, -8.5, -8.5), red.fg);
+    }, this);
+    tile->setFixedSize(36, 36);
+    head->addWidget(tile);
+    head->addWidget(wrappedLabel(this, l.rxRevokeTitle(), qv2Text(parent, {.size = 16, .weight = weight::extraBold,
+                                                                            .color = pal.heading()})),
+                    1);
+    col->addLayout(head);
+    col->addSpacing(12);
+    col->addWidget(wrappedLabel(this, l.rxRevokeBody(), qv2Text(parent, {.size = 13, .weight = weight::medium,
+                                                                          .color = pal.muted(), .height = 1.45})));
+    col->addSpacing(20);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    cancel_ = new Qv2RowButton(l.rxCancel(), std::nullopt, Qv2SecondaryKind::ghost, [this] { finishModal(this, false); },
+                               this);
+    cancel_->setObjectName(QStringLiteral("revokeCancelButton"));
+    cancel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const QString label = l.rxRevoke();
+    auto* confirm = new Qv2HoverBox([this, label](QPainter& p, const QRect& r, bool, bool) {
+        p.setRenderHint(QPainter::Antialiasing);
+        paintBox(p, QRectF(r), 10, Qv2Palette::of(this).pillRed().fg);
+        paintRow(p, this, QRectF(r), {RowPiece::text(label, qv2Text(this, {.size = 13.5, .weight = weight::bold,
+                                                                             .color = QColor(Qt::white)}))});
+    }, this);
+    confirm->setObjectName(QStringLiteral("revokeConfirmButton"));
+    confirm->setAccessibleName(label);
+    confirm->setFixedHeight(40);
+    confirm->setOnTap([this] { finishModal(this, true); });
+    revoke_ = confirm;
+    buttons->addWidget(cancel_, 1);
+    buttons->addWidget(revoke_, 1);
+    col->addLayout(buttons);
+}
+
+void RevokeConfirmDialog::paintEvent(QPaintEvent*) { paintDialogCard(this, 16); }
 
 // ---------------------------------------------------------------- dialogs
 
@@ -880,7 +942,8 @@ EditablePrescription::EditablePrescription(QList<PrescriptionDrug> drugs, Prescr
                                  services_.search, this);
     row->addWidget(column_, 1);
     actions_ = new PrescriptionActionColumn({[this] { save(); }, [this] { sign(); }, [this] { startAmend(); },
-                                             [this] { submitAmend(); }, [this] { cancelAmend(); }},
+                                             [this] { submitAmend(); }, [this] { cancelAmend(); },
+                                             [this] { revoke(); }},
                                             this);
     actions_->setFixedWidth(240);
     row->addWidget(actions_);
@@ -1071,6 +1134,25 @@ QCoro::Task<> EditablePrescription::startAmend()
     snapshot_ = std::move(snapshot);
     services_.prescriptions->add(PrescriptionAmendStarted{});
     refresh();
+}
+
+QCoro::Task<> EditablePrescription::revoke()
+{
+    QPointer<EditablePrescription> self(this);
+    ResponsiveModal::Builder builder = [](QWidget* host) -> QWidget* {
+        auto* dialog = new RevokeConfirmDialog(host);
+        dialog->setMinimumWidth(qMin(400, host->window()->width() - 48));
+        return dialog;
+    };
+    const std::optional<bool> answer = co_await showResponsiveModal<bool>(this, builder);
+    if (!self || !answer.value_or(false))
+        co_return;
+    const ActiveVisitState state = visitState();
+    const auto* page = state.get<ActiveVisitLoaded>();
+    const PrescriptionState& s = services_.prescriptions->state();
+    if (!page || !s.prescription)
+        co_return;
+    services_.prescriptions->add(PrescriptionRevoked{page->patient.id, s.prescription->visitId});
 }
 
 void EditablePrescription::submitAmend()

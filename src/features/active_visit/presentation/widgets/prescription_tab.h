@@ -231,6 +231,7 @@ public:
         std::function<void()> startAmend;
         std::function<void()> submitAmend;
         std::function<void()> cancelAmend;
+        std::function<void()> revoke;
     };
 
     explicit PrescriptionActionColumn(Actions actions, QWidget* parent = nullptr);
@@ -241,6 +242,7 @@ public:
     Qv2RowButton* editButton() const { return edit_; }
     Qv2RowButton* resignButton() const { return resign_; }
     Qv2RowButton* cancelButton() const { return cancel_; }
+    Qv2RowButton* revokeButton() const { return revoke_; }
 
 private:
     Actions actions_;
@@ -249,6 +251,23 @@ private:
     Qv2RowButton* edit_;
     Qv2RowButton* resign_;
     Qv2RowButton* cancel_;
+    Qv2RowButton* revoke_;
+};
+
+// The question before a signed prescription is revoked.
+class RevokeConfirmDialog : public QWidget {
+    Q_OBJECT
+public:
+    explicit RevokeConfirmDialog(QWidget* parent = nullptr);
+    Qv2RowButton* cancelButton() const { return cancel_; }
+    QWidget* revokeButton() const { return revoke_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    Qv2RowButton* cancel_;
+    QWidget* revoke_;
 };
 
 // The question before a signed prescription is reopened.
@@ -307,6 +326,7 @@ public:
     void lineChanged();
     QCoro::Task<> loadLast();
     QCoro::Task<> startAmend();
+    QCoro::Task<> revoke();
     void submitAmend();
     void cancelAmend();
     void save();
