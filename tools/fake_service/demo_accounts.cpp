@@ -188,11 +188,12 @@ void addDemoAccounts(FakeSession& session)
                                                 "IQ-BGD-4410", "doctor", omar21,
                                                 kAllPermissions, "طبيب", "Doctor")})));
     session.addUser(QString::fromLatin1(kDemoReceptionPhone),
+                    // In clinic 21: the staff tests and the end-to-end staff steps count
+                    // clinic 11's roster.
                     account(kDemoReceptionUserId, kDemoReceptionPhone, "Sama Adel", false,
-                            Json::array({clinic(11, "Hassan Family Clinic", "Family medicine",
-                                                "Baghdad, Al-Mansour, Street 14", "IQ-BGD-2231", "receptionist",
-                                                Json::array({layla}), Json::array({"visit.close"}), "موظف استقبال",
-                                                "Front desk")})));
+                            Json::array({clinic(21, "Khalil Heart Centre", "Cardiology", "Baghdad, Karrada, Street 62",
+                                                "IQ-BGD-4410", "receptionist", omar21, Json::array({"visit.close"}),
+                                                "موظف استقبال", "Front desk")})));
 
     session.addUser(QString::fromLatin1(kDemoInactivePhone),
                     account(103, kDemoInactivePhone, "Sara Ahmed", false, Json::array()), false);

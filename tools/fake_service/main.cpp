@@ -110,7 +110,7 @@ int main(int argc, char** argv)
             << "  " << orv::fake::kDemoManagerPhone << "  clinic manager (not a doctor)\n"
             << "  " << orv::fake::kDemoFrontDeskPhone << "  front desk of clinic 21 (reads prescriptions only)\n"
             << "  " << orv::fake::kDemoUnlicensedPhone << "  doctor's role in clinic 21, no physician licence on file\n"
-            << "  " << orv::fake::kDemoReceptionPhone << "  front desk of clinic 11 (patient files refused)\n"
+            << "  " << orv::fake::kDemoReceptionPhone << "  front desk of clinic 21 (patient files refused)\n"
             << "demo one-time code: " << session.rules().otpCode << "\n"
             << "demo patients (clinic: ids):";
         for (const qint64 clinic : orv::fake::kDemoClinicIds) {

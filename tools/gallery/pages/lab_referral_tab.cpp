@@ -130,23 +130,3 @@ const Register cancel(QStringLiteral("lab-tab-cancel"), {760, 700}, [](QWidget& 
 
 } // namespace
 } // namespace orv::gallery
-
-namespace orv::gallery {
-namespace {
-
-QCoro::Task<std::optional<QUrl>> localPicture(QString path) { co_return QUrl::fromLocalFile(path); }
-
-// The viewer asks for its link at once (none given) and shows the picture.
-const Register viewer(QStringLiteral("lab-viewer"), {900, 640}, [](QWidget& window, const Look&) {
-    QImage picture(480, 320, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb(114 + x / 8, 198 - y / 4, 162));
-    const QString path = QDir::temp().filePath(QStringLiteral("orvessa-gallery-film.png"));
-    picture.save(path);
-    AttachmentImageViewer::open(&window, QUrl(), defaultAttachmentViewerDeps(),
-                                AttachmentImageViewer::LinkRenewal{[path] { return localPicture(path); }, {}});
-});
-
-} // namespace
-} // namespace orv::gallery
