@@ -48,7 +48,6 @@ public:
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setMinimumWidth(0);
         setText(full_);
-        setToolTip(QString());
     }
     QString fullText() const { return full_; }
 
@@ -605,8 +604,6 @@ RoleEditor::RoleEditor(std::function<void(ClinicRolesEvent)> send, QWidget* pare
     detailColumn_->setContentsMargins(0, 0, 0, 0);
     row->addLayout(detailColumn_, 1);
 }
-
-void RoleEditor::paintEvent(QPaintEvent*) {}
 
 const RoleDefinition* RoleEditor::selectedRole() const
 {

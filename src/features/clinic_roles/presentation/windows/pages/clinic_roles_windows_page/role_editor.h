@@ -173,9 +173,6 @@ public:
     // Null unless an existing custom role is edited.
     Qv2RowButton* deleteButton() const { return delete_; }
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-
 private:
     const RoleDefinition* selectedRole() const;
     void loadDraft(const RoleDefinition& role);
