@@ -58,7 +58,10 @@ VisitTabHost labHost(ServiceLocator& l)
         auto clock = l.get<Clock>();
         LabReferralScope::Factories factories{[&l] { return l.get<LabReferralBloc>(); },
                                               [&l] { return l.get<LabTestSearchCubit>(); }};
-        LabReferralScope::Services services{defaultAttachmentViewerDeps(), clock.get(), clock};
+        // Lab pictures are fetched fresh each time, never through the image cache.
+        auto viewerDeps = defaultAttachmentViewerDeps();
+        viewerDeps.images = nullptr;
+        LabReferralScope::Services services{std::move(viewerDeps), clock.get(), clock};
         std::optional<int> age;
         if (a.patientAge)
             age = int(*a.patientAge);

@@ -1,6 +1,7 @@
 #include "core/attachments/attachment_image_viewer.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/attachments/cached_image_loader.h"
 #include "core/network/plain_http_client.h"
 #include "core/theme/rtl.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
@@ -210,6 +211,18 @@ QCoro::Task<> AttachmentImageViewer::load()
     }
     QPointer<AttachmentImageViewer> self(this);
     const QUrl source = source_;
+    if (deps_.images) {
+        auto picture = co_await deps_.images->load(source);
+        if (!self)
+            co_return;
+        if (renewal_ && !picture) {
+            spinner_->show();
+            loadFailed(picture.error());
+            co_return;
+        }
+        showImage(picture ? std::move(*picture) : QImage());
+        co_return;
+    }
     const HttpResult answer = co_await deps_.http->download(source, cancel_);
     if (!self)
         co_return;

@@ -8,6 +8,7 @@ class QWidget;
 
 namespace orv {
 
+class CachedImageLoader;
 class PlainHttpClient;
 class UrlLauncher;
 
@@ -20,10 +21,13 @@ struct AttachmentViewerDeps {
     UrlLauncher* launcher = nullptr;
     // The system print dialog for a PDF under a job name.
     std::function<PrintOutcome(QWidget* parent, const QByteArray& pdf, const QString& jobName)> print;
+    // Where the image viewer takes its pictures from; without it, downloads
+    // through `http` every time.
+    CachedImageLoader* images = nullptr;
 };
 
-// The real ones: the shared plain client, the desktop launcher and the
-// system print dialog.
+// The real ones: the shared plain client, the desktop launcher, the
+// system print dialog and the shared image cache.
 AttachmentViewerDeps defaultAttachmentViewerDeps();
 
 // Prints the document's pages through QPrintDialog.

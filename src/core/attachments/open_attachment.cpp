@@ -4,9 +4,11 @@
 #include "core/attachments/attachment_image_viewer.h"
 #include "core/attachments/attachment_kind.h"
 #include "core/attachments/attachment_pdf_viewer.h"
+#include "core/attachments/cached_image_loader.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/logger.h"
 #include "core/network/plain_http_client.h"
+#include "core/platform/platform_info.h"
 #include "core/platform/url_launcher.h"
 #include "core/util/launchers.h"
 #include "core/widgets/app_snackbar.h"
@@ -42,11 +44,25 @@ bool refuseUnlessAllowed(QWidget* context, const QString& fileName, const QStrin
 
 } // namespace
 
-AttachmentViewerDeps defaultAttachmentViewerDeps()
+namespace {
+PlainHttpClient& sharedPlainHttpClient()
 {
     static PlainHttpClient http;
+    return http;
+}
+} // namespace
+
+CachedImageLoader& sharedCachedImageLoader()
+{
+    static CachedImageLoader loader(sharedPlainHttpClient(),
+                                    SystemPlatformInfo().cacheDir() + QStringLiteral("/attachment-images"));
+    return loader;
+}
+
+AttachmentViewerDeps defaultAttachmentViewerDeps()
+{
     static DesktopUrlLauncher launcher;
-    return {&http, &launcher, printPdfWithDialog};
+    return {&sharedPlainHttpClient(), &launcher, printPdfWithDialog, &sharedCachedImageLoader()};
 }
 
 PrintOutcome printPdfWithDialog(QWidget* parent, const QByteArray& pdf, const QString& jobName)
