@@ -24,6 +24,8 @@
 #include "core/services/clinic_preferences_service.h"
 #include "core/time/timer_source.h"
 
+#include <QVBoxLayout>
+
 namespace orv {
 
 namespace {
@@ -153,9 +155,20 @@ std::shared_ptr<VisitTabHosts> visitTabHosts(ServiceLocator& l)
     hosts->provide(VisitTab::lab, labHost(l));
     hosts->provide(VisitTab::referral, referralHost(l));
     hosts->provide(VisitTab::report, visitTabStandIn());
-    hosts->clinicalFlags = [](qint64 patientId, QWidget* parent) -> QWidget* {
-        return new ClinicalFlagsBlock(patientId, [](QWidget*, ClinicalFlagsStrip* strip) -> QWidget* { return strip; },
-                                      std::nullopt, parent);
+    hosts->clinicalFlags = [](qint64 patientId, std::function<QWidget*(QWidget*)> below,
+                              QWidget* parent) -> QWidget* {
+        auto builder = [below = std::move(below)](QWidget* blockParent, ClinicalFlagsStrip* strip) -> QWidget* {
+            if (!below)
+                return strip;
+            auto* box = new QWidget(blockParent);
+            auto* column = new QVBoxLayout(box);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->setSpacing(0);
+            column->addWidget(strip);
+            column->addWidget(below(box));
+            return box;
+        };
+        return new ClinicalFlagsBlock(patientId, std::move(builder), std::nullopt, parent);
     };
     return hosts;
 }

@@ -5,6 +5,8 @@
 #include "support/task_runner.h"
 #include "support/virtual_time.h"
 
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace orv;
@@ -125,4 +127,31 @@ TEST_F(SessionRoutesTest, ExpiredAccessTokenIsRefusedUntilTheRefreshTokenRenewsT
     EXPECT_EQ(outcome(account(access)), "401 INVALID_TOKEN");
     EXPECT_EQ(outcome(post(QStringLiteral("/auth/refresh/"), Json{{"refresh_token", toStd(refresh)}})),
               "401 INVALID_TOKEN");
+}
+
+TEST_F(SessionRoutesTest, KeptRefreshTokensRenewThePairAfterARestart)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sessions.json"));
+    session.keepRefreshTokensIn(path);
+    const TokenPair kept = session.signIn(kOneClinic);
+    const TokenPair spent = session.signIn(kOneClinic);
+    ASSERT_EQ(outcome(post(QStringLiteral("/auth/logout/"), Json{{"refresh_token", toStd(spent.refreshToken)}})),
+              "200");
+
+    // The restarted service knows no access token, but renews the kept pair.
+    FakeService restarted;
+    FakeSession again{restarted, time};
+    addDemoAccounts(again);
+    again.keepRefreshTokensIn(path);
+    ASSERT_TRUE(restarted.listen());
+    client = std::make_unique<HttpClient>(HttpClientOptions{restarted.baseUrl()});
+    EXPECT_EQ(outcome(account(kept.accessToken)), "401 INVALID_TOKEN");
+    EXPECT_EQ(outcome(post(QStringLiteral("/auth/refresh/"), Json{{"refresh_token", toStd(spent.refreshToken)}})),
+              "401 INVALID_TOKEN");
+    const auto renewed = post(QStringLiteral("/auth/refresh/"), Json{{"refresh_token", toStd(kept.refreshToken)}});
+    ASSERT_EQ(outcome(renewed), "200");
+    const auto loaded = account(toQString(renewed->data.at("access_token").get<std::string>()));
+    ASSERT_EQ(outcome(loaded), "200");
+    EXPECT_EQ(loaded->data["id"], 101);
 }

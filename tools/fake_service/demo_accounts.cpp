@@ -85,6 +85,17 @@ Json demoBlueprint()
                             component("chronic_diseases_v1", "chronic_diseases", "history")}))});
 }
 
+// A list value of the past medical history, as recorded a month ago.
+Json historyList(const char* property, std::initializer_list<const char*> items)
+{
+    Json values = Json::array();
+    for (const char* item : items)
+        values.push_back(item);
+    const QString at = QDateTime::currentDateTimeUtc().addDays(-30).toString(Qt::ISODateWithMs);
+    return Json{{"property_key", property}, {"value", Json{{"items", values}}}, {"quality_tier", "measured"},
+                {"updated_at", toStd(at)}, {"readable", true}};
+}
+
 } // namespace
 
 QList<qint64> demoPatientIds(qint64 clinicId)
@@ -99,7 +110,15 @@ void addDemoClinicalData(FakeClinical& clinical)
         clinical.setBlueprint(clinic, demoBlueprint(), QStringLiteral("\"demo-1\""));
         const auto patients = demoPatientIds(clinic);
         for (int i = 0; i < patients.size(); ++i) {
-            clinical.addPatient(clinic, patients[i]);
+            // The one-clinic doctor's first two patients carry allergies, the
+            // first also chronic diseases: the visit page shows them as flags.
+            Json properties = Json::array();
+            if (clinic == kDemoClinicIds[0] && i < 2)
+                properties.push_back(i == 0 ? historyList("allergies", {"Penicillin", "Latex"})
+                                            : historyList("allergies", {"Aspirin"}));
+            if (clinic == kDemoClinicIds[0] && i == 0)
+                properties.push_back(historyList("chronic_diseases", {"Hypertension", "Diabetes mellitus type 2"}));
+            clinical.addPatient(clinic, patients[i], true, std::move(properties));
             if (i < 2)
                 clinical.openVisit(clinic, patients[i], patients[i] * 10, openedAt);
         }

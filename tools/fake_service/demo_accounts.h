@@ -45,7 +45,8 @@ class FakePatients;
 void addDemoPatients(FakePatients& patients);
 
 // Each demo clinic's blueprint (check-in, presenting complaint, examination,
-// past medical history) and its patients.
+// past medical history) and its patients; the first clinic's first two
+// patients have allergies recorded, the first also chronic diseases.
 void addDemoClinicalData(FakeClinical& clinical);
 
 class FakeClinicalLists;

@@ -1,6 +1,8 @@
 #include "fake_session.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QUuid>
 
 namespace orv::fake {
@@ -46,6 +48,35 @@ void FakeSession::addUser(const QString& phone, Json account, bool active)
     users_.append(User{id, phone, std::move(account), active});
 }
 
+void FakeSession::keepRefreshTokensIn(const QString& path)
+{
+    refreshTokensPath_ = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const Json stored = Json::parse(file.readAll().toStdString(), nullptr, false);
+    if (!stored.is_object())
+        return;
+    for (const auto& [token, user] : stored.items()) {
+        if (user.is_number_integer())
+            refreshTokens_.insert(QString::fromStdString(token), user.get<qint64>());
+    }
+}
+
+void FakeSession::storeRefreshTokens() const
+{
+    if (refreshTokensPath_.isEmpty())
+        return;
+    Json out = Json::object();
+    for (auto it = refreshTokens_.constBegin(); it != refreshTokens_.constEnd(); ++it)
+        out[toStd(it.key())] = it.value();
+    QSaveFile file(refreshTokensPath_);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(QByteArray::fromStdString(out.dump()));
+        file.commit();
+    }
+}
+
 QList<FakeSession::UserRecord> FakeSession::users() const
 {
     QList<UserRecord> out;
@@ -69,6 +100,7 @@ TokenPair FakeSession::issue(qint64 userId)
     accessTokens_.insert(pair.accessToken,
                          AccessToken{userId, clock_->monotonicMs() + rules_.accessTokenLifetime.count(), pair.refreshToken});
     refreshTokens_.insert(pair.refreshToken, userId);
+    storeRefreshTokens();
     return pair;
 }
 
@@ -176,6 +208,7 @@ FakeAnswer FakeSession::logout(const FakeRequest& request)
 {
     if (const auto token = request.jsonText("refresh_token")) {
         refreshTokens_.remove(*token);
+        storeRefreshTokens();
         accessTokens_.removeIf([&](const auto& entry) { return entry.value().refreshToken == *token; });
     }
     return FakeAnswer::json(200, Json::object());

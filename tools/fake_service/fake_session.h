@@ -38,6 +38,9 @@ public:
     // Issues a token pair without the one-time code.
     TokenPair signIn(const QString& phone);
     void expireAccessTokens();
+    // Keeps the refresh tokens in a file, read now and written after each
+    // change, so a client stays signed in across a restart of the service.
+    void keepRefreshTokensIn(const QString& path);
     // The device name sent with the last successful verification.
     QString lastDeviceName() const { return lastDeviceName_; }
 
@@ -84,6 +87,7 @@ private:
     const User* userByPhone(const QString& phone) const;
     TokenPair issue(qint64 userId);
     static FakeAnswer tokenAnswer(const TokenPair& pair);
+    void storeRefreshTokens() const;
 
     const Clock* clock_;
     SessionRules rules_;
@@ -91,6 +95,7 @@ private:
     QHash<QString, OtpState> otp_;
     QHash<QString, AccessToken> accessTokens_;
     QHash<QString, qint64> refreshTokens_;
+    QString refreshTokensPath_;
     QString lastDeviceName_;
 };
 

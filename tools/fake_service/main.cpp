@@ -37,8 +37,12 @@ int main(int argc, char** argv)
     const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1."),
                                         QStringLiteral("N"), QStringLiteral("8765"));
     const QCommandLineOption demoOption(QStringLiteral("demo"), QStringLiteral("Load the demo accounts."));
+    const QCommandLineOption sessionsOption(QStringLiteral("sessions"),
+                                            QStringLiteral("Keep refresh tokens in FILE across restarts."),
+                                            QStringLiteral("FILE"));
     parser.addOption(portOption);
     parser.addOption(demoOption);
+    parser.addOption(sessionsOption);
     parser.process(app);
 
     QTextStream out(stdout);
@@ -51,6 +55,8 @@ int main(int argc, char** argv)
 
     orv::fake::FakeService service;
     orv::fake::FakeSession session(service);
+    if (parser.isSet(sessionsOption))
+        session.keepRefreshTokensIn(parser.value(sessionsOption));
     // Every clinical route needs a signed-in user's access token.
     orv::fake::FakeClinical clinical(service, &session);
     orv::fake::FakeAdministration administration(service, session);

@@ -160,6 +160,43 @@ TEST_F(PatientColumnTest, CollapseIsReadOnceAndStored)
     EXPECT_EQ(history->header()->toolTip(), QStringLiteral("Hide"));
 }
 
+TEST_F(PatientColumnTest, SelectionFadesOnTheSameCardAndTheListFoldsOverTime)
+{
+    Motion::setEnabled(true);
+    openPage();
+    VisitHistorySection* history = column()->history();
+    VisitHistoryCard* past = card(1);
+    VisitHistoryCard* current = card(2);
+    const int open = history->bodyHeight();
+    ASSERT_GT(open, 0);
+
+    // The cards stay, so the new selection fades in rather than appearing.
+    QTest::mouseClick(past, Qt::LeftButton, {}, QPoint(20, 40));
+    EXPECT_EQ(card(1), past);
+    EXPECT_EQ(card(2), current);
+    EXPECT_TRUE(past->isSelected());
+    EXPECT_FALSE(current->isSelected());
+    EXPECT_LT(past->selectionProgress(), 1.0);
+    EXPECT_LT(current->selectionProgress(), 1.0);
+
+    // Folding hides the cards at once; the list's height follows over time.
+    QTest::mouseClick(history->header(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(past->isVisible());
+    EXPECT_EQ(history->bodyHeight(), open);
+
+    // Without motion both jump to their ends.
+    Motion::setEnabled(false);
+    QTest::mouseClick(history->header(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(history->bodyHeight(), open);
+    QTest::mouseClick(current, Qt::LeftButton, {}, QPoint(20, 40));
+    EXPECT_EQ(current->selectionProgress(), 1.0);
+    QTest::mouseClick(history->header(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(history->bodyHeight(), 0);
+}
+
 TEST_F(PatientColumnTest, RefreshSkeletonFailureAndRetry)
 {
     // Only a closed visit, so the visit list refreshes; its reload is held.

@@ -208,11 +208,11 @@ PatientColumn::PatientColumn(const ActiveVisitLoaded& page, ActiveVisitBloc* blo
 
     if (!page.seeded) {
         if (services_.clinicalFlags) {
-            flags_ = services_.clinicalFlags(page.patient.id, content);
-            if (flags_) {
+            // The block draws nothing without flags; its divider comes with the strip.
+            flags_ = services_.clinicalFlags(
+                page.patient.id, [dark](QWidget* parent) { return divider(dark, parent); }, content);
+            if (flags_)
                 column->addWidget(flags_);
-                column->addWidget(divider(dark, content));
-            }
         }
         column->addWidget(divider(dark, content));
         VisitHistorySection::Callbacks callbacks;

@@ -36,8 +36,9 @@ struct PatientColumnServices {
     ClinicPreferencesService* preferences = nullptr;
     std::shared_ptr<Clock> clock;
     ContactCallDeps contact;
-    // The patient's clinical flags; none: no block.
-    std::function<QWidget*(qint64 patientId, QWidget* parent)> clinicalFlags;
+    // The patient's clinical flags, with what follows them when shown; none: no block.
+    std::function<QWidget*(qint64 patientId, std::function<QWidget*(QWidget* parent)> below, QWidget* parent)>
+        clinicalFlags;
 };
 
 // The fixed column of the visit page's start side: who the patient is, the

@@ -21,6 +21,8 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
 #include <numbers>
 
 namespace orv {
@@ -224,8 +226,10 @@ QWidget* skeletonCard(bool dark, QWidget* parent)
 
 VisitHistoryCard::VisitHistoryCard(const Visit& visit, bool selected, bool current,
                                    std::optional<PrescriptionStatus> rx, Actions actions, bool dark, QWidget* parent)
-    : Qv2Hover(parent), dark_(dark), selected_(selected), current_(current)
+    : Qv2Hover(parent), dark_(dark), selected_(selected), current_(current), visit_(visit), rx_(rx)
 {
+    from_ = to_ = lookOf(selected);
+    fade_ = new AnimatedValue(this, 1, 150, QEasingCurve::OutQuart, [this](double) { update(); });
     setObjectName(QStringLiteral("visit-card-") + QString::number(visit.id));
     setOnTap(actions.select);
     setTapCursor(Qt::PointingHandCursor);
@@ -288,6 +292,48 @@ VisitHistoryCard::VisitHistoryCard(const Visit& visit, bool selected, bool curre
     }
 }
 
+VisitHistoryCard::Look VisitHistoryCard::lookOf(bool selected) const
+{
+    const Qv2Palette pal(dark_);
+    Look look;
+    look.fill = selected ? pal.docCardBg() : pal.card();
+    // The current card's border is the beam, drawn over the frame.
+    if (current_) {
+        look.border = QColor(Qt::transparent);
+        look.borderWidth = 0;
+    } else if (selected) {
+        look.border = QColor::fromRgba(brand::primary);
+        look.borderWidth = 1.5;
+    } else {
+        look.border = pal.cardBorder();
+        look.borderWidth = 1;
+    }
+    return look;
+}
+
+void VisitHistoryCard::setSelected(bool selected)
+{
+    if (selected == selected_)
+        return;
+    // From what is drawn now, so a change during a change does not jump.
+    const double t = fade_->value();
+    from_ = Look{blendColors(from_.fill, to_.fill, t), blendColors(from_.border, to_.border, t),
+                 from_.borderWidth + (to_.borderWidth - from_.borderWidth) * t};
+    selected_ = selected;
+    to_ = lookOf(selected);
+    fade_->jumpTo(0);
+    fade_->animateTo(1);
+}
+
+double VisitHistoryCard::selectionProgress() const { return fade_->value(); }
+
+bool VisitHistoryCard::shows(const Visit& visit, bool current, std::optional<PrescriptionStatus> rx,
+                             bool canRename) const
+{
+    return visit.id == visit_.id && visit.title == visit_.title && visit.createdAt == visit_.createdAt
+        && current == current_ && rx == rx_ && canRename == (rename_ != nullptr);
+}
+
 QString VisitHistoryCard::titleText() const { return static_cast<ElidedLabel*>(title_)->fullText(); }
 
 bool VisitHistoryCard::beamAnimated() const { return beam_ && beam_->state() == QAbstractAnimation::Running; }
@@ -300,14 +346,14 @@ void VisitHistoryCard::paintEvent(QPaintEvent*)
     const QColor mint = QColor::fromRgba(brand::primary);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor fill = selected_ || hovered() ? pal.docCardBg() : pal.card();
-    if (current_) {
+    const double t = fade_->value();
+    const QColor fill = hovered() ? pal.docCardBg() : blendColors(from_.fill, to_.fill, t);
+    const QColor border = blendColors(from_.border, to_.border, t);
+    const double borderWidth = from_.borderWidth + (to_.borderWidth - from_.borderWidth) * t;
+    if (borderWidth > 0 && border.alpha() > 0)
+        paintBox(p, QRectF(rect()), 12, fill, border, borderWidth);
+    else
         paintBox(p, QRectF(rect()), 12, fill);
-    } else if (selected_) {
-        paintBox(p, QRectF(rect()), 12, fill, mint, 1.5);
-    } else {
-        paintBox(p, QRectF(rect()), 12, fill, pal.cardBorder());
-    }
     if (!current_)
         return;
     QPainterPath outline;
@@ -332,6 +378,78 @@ void VisitHistoryCard::paintEvent(QPaintEvent*)
     p.setPen(pen);
     p.drawPath(outline);
 }
+
+// Shows its content from the top; its own height follows the content's (none
+// while closed) over 200 ms, so the list opens, closes and loses or gains a
+// card smoothly. The first showing takes the height at once.
+class VisitHistorySection::Body final : public QWidget {
+public:
+    explicit Body(QWidget* parent) : QWidget(parent), content_(new QWidget(this))
+    {
+        setObjectName(QStringLiteral("visitsBody"));
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        content_->installEventFilter(this);
+        height_ = new AnimatedValue(this, 0, 200, QEasingCurve::OutCubic, [this](double) { updateGeometry(); });
+    }
+    QWidget* content() const { return content_; }
+    void setOpen(bool open)
+    {
+        open_ = open;
+        content_->setVisible(open);
+        follow();
+    }
+    int shownHeight() const { return int(std::lround(height_->value())); }
+    QSize sizeHint() const override { return {content_->sizeHint().width(), shownHeight()}; }
+    QSize minimumSizeHint() const override { return {0, shownHeight()}; }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::LayoutRequest)
+            follow();
+        return QWidget::event(e);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == content_ && e->type() == QEvent::LayoutRequest)
+            follow();
+        return false;
+    }
+    void showEvent(QShowEvent* e) override
+    {
+        QWidget::showEvent(e);
+        if (!seen_) {
+            seen_ = true;
+            place();
+            height_->jumpTo(target());
+            updateGeometry();
+        }
+    }
+    void resizeEvent(QResizeEvent*) override { place(); }
+
+private:
+    int target() const { return open_ ? content_->sizeHint().height() : 0; }
+    void place() { content_->setGeometry(0, 0, width(), std::max(content_->sizeHint().height(), 0)); }
+    void follow()
+    {
+        place();
+        const int to = target();
+        if (height_->target() == to && (height_->running() || shownHeight() == to))
+            return;
+        if (seen_)
+            height_->animateTo(to);
+        else
+            height_->jumpTo(to);
+        updateGeometry();
+    }
+
+    QWidget* content_;
+    AnimatedValue* height_;
+    bool open_ = false;
+    bool seen_ = false;
+};
+
+int VisitHistorySection::bodyHeight() const { return body_->shownHeight(); }
 
 VisitHistorySection::VisitHistorySection(ClinicPreferencesService* preferences, Callbacks callbacks, bool dark,
                                          QWidget* parent)
@@ -361,9 +479,8 @@ VisitHistorySection::VisitHistorySection(ClinicPreferencesService* preferences, 
     headerRow->addWidget(title_);
     column->addWidget(header_);
 
-    body_ = new QWidget(this);
-    body_->setObjectName(QStringLiteral("visitsBody"));
-    bodyColumn_ = new QVBoxLayout(body_);
+    body_ = new Body(this);
+    bodyColumn_ = new QVBoxLayout(body_->content());
     bodyColumn_->setContentsMargins(0, 0, 0, 0);
     bodyColumn_->setSpacing(8);
     column->addWidget(body_);
@@ -404,7 +521,7 @@ void VisitHistorySection::applyCollapse()
     const bool collapsed = collapsed_.value_or(false);
     chevron_->animateTo(collapsed ? 0 : 1);
     header_->setToolTip(collapsed ? texts(this).visitsShow() : texts(this).visitsHide());
-    body_->setVisible(!collapsed && collapsed_.has_value());
+    body_->setOpen(!collapsed && collapsed_.has_value());
 }
 
 void VisitHistorySection::setInputs(const Inputs& inputs)
@@ -421,7 +538,23 @@ void VisitHistorySection::rebuild()
     const Qv2Palette pal(dark_);
     const auto& l = texts(this);
     title_->setCount(Qv2SectionHeader::Count{inputs_.visits.size(), pal.neutralChip()});
-    qDeleteAll(cards_);
+    // Cards that still show the same visit stay, so a new selection fades in
+    // on them rather than on new cards.
+    QHash<qint64, VisitHistoryCard*> kept;
+    for (VisitHistoryCard* card : std::as_const(cards_)) {
+        const qint64 id = card->visitId();
+        const auto it = std::find_if(inputs_.visits.cbegin(), inputs_.visits.cend(),
+                                     [id](const Visit& v) { return v.id == id; });
+        const auto rx = it != inputs_.visits.cend() && inputs_.rx.contains(id)
+            ? std::optional<PrescriptionStatus>(inputs_.rx.value(id)) : std::nullopt;
+        if (it != inputs_.visits.cend() && !kept.contains(id)
+            && card->shows(*it, inputs_.currentId == id, rx, inputs_.canRename)) {
+            bodyColumn_->removeWidget(card);
+            kept.insert(id, card);
+        } else {
+            delete card;
+        }
+    }
     cards_.clear();
     delete empty_;
     empty_ = nullptr;
@@ -431,7 +564,7 @@ void VisitHistorySection::rebuild()
     if (inputs_.visits.isEmpty() && !refreshing) {
         empty_ = styledLabel(l.visitNoPrevious(), qv2Text(this, {.size = 12, .weight = weight::semibold,
                                                                  .color = pal.mutedLight()}),
-                             body_);
+                             body_->content());
         QFont f = empty_->font();
         f.setItalic(true);
         empty_->setFont(f);
@@ -445,12 +578,17 @@ void VisitHistorySection::rebuild()
             actions.rename = [this, v] { if (callbacks_.rename) callbacks_.rename(v); };
         actions.remove = [this, v] { if (callbacks_.remove) callbacks_.remove(v); };
         const auto rx = inputs_.rx.contains(id) ? std::optional<PrescriptionStatus>(inputs_.rx.value(id)) : std::nullopt;
-        auto* card = new VisitHistoryCard(v, inputs_.selectedId == id, inputs_.currentId == id, rx, actions, dark_, body_);
+        VisitHistoryCard* card = kept.take(id);
+        if (card)
+            card->setSelected(inputs_.selectedId == id);
+        else
+            card = new VisitHistoryCard(v, inputs_.selectedId == id, inputs_.currentId == id, rx, actions, dark_,
+                                        body_->content());
         bodyColumn_->addWidget(card);
         cards_ << card;
     }
     if (refreshing) {
-        skeleton_ = skeletonCard(dark_, body_);
+        skeleton_ = skeletonCard(dark_, body_->content());
         bodyColumn_->addWidget(skeleton_);
     }
     failure_->setVisible(inputs_.refresh == VisitsRefreshStatus::failed);

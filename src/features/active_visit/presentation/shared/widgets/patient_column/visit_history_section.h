@@ -35,6 +35,7 @@ public:
     VisitHistoryCard(const Visit& visit, bool selected, bool current, std::optional<PrescriptionStatus> rx,
                      Actions actions, bool dark, QWidget* parent = nullptr);
 
+    qint64 visitId() const { return visit_.id; }
     QString titleText() const;
     bool titlePlaceholder() const { return placeholder_; }
     QWidget* renameButton() const { return rename_; }
@@ -44,6 +45,12 @@ public:
     QString rxText() const { return rxText_; }
     bool isCurrent() const { return current_; }
     bool isSelected() const { return selected_; }
+    // Another selection: the fill and border move to it over 150 ms.
+    void setSelected(bool selected);
+    // 1 once the fill and border show the selection.
+    double selectionProgress() const;
+    // The same visit drawn with the same content (all but the selection).
+    bool shows(const Visit& visit, bool current, std::optional<PrescriptionStatus> rx, bool canRename) const;
     // The beam travels (only on the current card, while motion is on).
     bool beamAnimated() const;
     double beamProgress() const;
@@ -52,10 +59,22 @@ protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    struct Look {
+        QColor fill;
+        QColor border;
+        double borderWidth = 0;
+    };
+    Look lookOf(bool selected) const;
+
     bool dark_;
     bool selected_;
     bool current_;
+    Visit visit_;
+    std::optional<PrescriptionStatus> rx_;
     bool placeholder_ = false;
+    Look from_;
+    Look to_;
+    AnimatedValue* fade_;
     QLabel* title_;
     QLabel* date_;
     QString rxText_;
@@ -98,6 +117,8 @@ public:
     QWidget* skeleton() const { return skeleton_; }
     QWidget* failureRow() const { return failure_; }
     QWidget* failureRetry() const { return retry_; }
+    // The list's height as laid out now; it follows the cards over 200 ms.
+    int bodyHeight() const;
 
 private:
     void rebuild();
@@ -112,7 +133,8 @@ private:
     Qv2Hover* header_;
     Qv2SectionHeader* title_;
     AnimatedValue* chevron_;
-    QWidget* body_;
+    class Body;
+    Body* body_;
     QVBoxLayout* bodyColumn_;
     QLabel* empty_ = nullptr;
     QWidget* skeleton_ = nullptr;

@@ -72,8 +72,11 @@ public:
         return it == hosts_.end() ? nullptr : &it->second;
     }
 
-    // The clinical flags of the patient column (not for a seeded page).
-    std::function<QWidget*(qint64 patientId, QWidget* parent)> clinicalFlags;
+    // The clinical flags of the patient column (not for a seeded page);
+    // `below` makes what follows the strip, shown only with the strip.
+    using FlagsBlock = std::function<QWidget*(qint64 patientId, std::function<QWidget*(QWidget* parent)> below,
+                                              QWidget* parent)>;
+    FlagsBlock clinicalFlags;
 
 private:
     std::map<VisitTab, VisitTabHost> hosts_;
