@@ -2,7 +2,9 @@
 // The visit page over the scripted holder, shown at 1280 × 800, for the
 // page's and its columns' tests.
 #include "features/active_visit/active_visit_fakes.h"
+#include "features/active_visit/domain/usecases/get_visits_table_usecase.h"
 #include "features/active_visit/presentation/bloc/prescription_bloc.h"
+#include "features/active_visit/presentation/bloc/visits_table/visits_table_cubit.h"
 #include "features/active_visit/presentation/windows/active_visit_windows_page.h"
 #include "features/active_visit/scripted_repositories.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
@@ -10,6 +12,19 @@
 #include "core/theme/motion.h"
 
 namespace orv::test::visit {
+
+// The previous-visits table: each load answers the next script, the last one again.
+class ScriptedVisitsTable final : public VisitsTableRepository {
+public:
+    QList<Result<QList<VisitsTableRow>>> answers{QList<VisitsTableRow>{}};
+    QList<qint64> asked;
+    QCoro::Task<Result<QList<VisitsTableRow>>> fetchTable(qint64 patientId) override
+    {
+        asked << patientId;
+        const auto answer = answers.size() > 1 ? answers.takeFirst() : answers.first();
+        co_return answer;
+    }
+};
 
 class VisitPageHarness : public ActiveVisitFixture {
 protected:
@@ -37,8 +52,13 @@ protected:
         services.completeEntry = std::make_shared<CompleteQueueEntryUseCase>(queue);
         services.clock = std::shared_ptr<Clock>(std::shared_ptr<void>(), &time);
         services.preferences = preferences;
+        services.visitsTable = [this] {
+            ++tablesMade;
+            return std::make_shared<VisitsTableCubit>(std::make_shared<GetVisitsTableUseCase>(visitsTable));
+        };
+        services.analytics = analytics;
         adjust(services);
-        page = new ActiveVisitWindowsPage(std::move(args), holder, prescriptionBloc, std::move(services), false);
+        page = new ActiveVisitWindowsPage(std::move(args), holder, prescriptionBloc, std::move(services), dark);
         page->resize(1280, 800);
         page->show();
         return page;
@@ -49,6 +69,9 @@ protected:
     ActiveVisitPageArgs fromPatients() const { return {std::nullopt, kPatient, true, std::nullopt}; }
 
     std::shared_ptr<PrescriptionBloc> prescriptionBloc;
+    std::shared_ptr<ScriptedVisitsTable> visitsTable = std::make_shared<ScriptedVisitsTable>();
+    int tablesMade = 0;
+    bool dark = false;
     ActiveVisitWindowsPage* page = nullptr;
     QList<std::optional<bool>> closes;
     QList<std::optional<Prescription>> loadedRx;

@@ -2,7 +2,9 @@
 
 #include "features/active_visit/presentation/bloc/active_visit_bloc.h"
 #include "features/active_visit/presentation/bloc/prescription_bloc.h"
+#include "features/active_visit/presentation/bloc/visits_table/visits_table_cubit.h"
 #include "features/active_visit/presentation/shared/widgets/patient_column/patient_column.h"
+#include "features/active_visit/presentation/shared/widgets/previous_visits_reference_sheet/previous_visits_reference_sheet.h"
 #include "features/active_visit/presentation/shared/widgets/visit_title_dialogs.h"
 #include "features/active_visit/presentation/shared/widgets/workspace_column/visit_tab_hosts.h"
 #include "features/active_visit/presentation/shared/widgets/workspace_column/workspace_column.h"
@@ -13,6 +15,7 @@
 #include "features/visit_notes/presentation/bloc/visit_notes_bloc.h"
 #include "features/visit_notes/presentation/widgets/visit_notes_scope.h"
 
+#include "core/analytics/analytics_service.h"
 #include "core/config/build_config.h"
 #include "core/di/service_locator.h"
 #include "core/platform/url_launcher.h"
@@ -212,6 +215,22 @@ ActiveVisitWindowsPage::~ActiveVisitWindowsPage()
     drafts_->dispose();
     bloc_->close();
     prescriptions_->close();
+    if (visitsTable_)
+        visitsTable_->close();
+}
+
+PreviousVisitsReferenceSheet* ActiveVisitWindowsPage::previousVisitsSheet() const
+{
+    return view_ == QLatin1String("loaded") ? sheet_.data() : nullptr;
+}
+
+VisitsTableCubit* ActiveVisitWindowsPage::visitsTable()
+{
+    if (!visitsTable_ && services_.visitsTable) {
+        visitsTable_ = services_.visitsTable();
+        visitsTable_->load(args_.patientId);
+    }
+    return visitsTable_.get();
 }
 
 PatientColumn* ActiveVisitWindowsPage::patientColumn() const
@@ -382,10 +401,10 @@ QWidget* ActiveVisitWindowsPage::loadedLayout(const ActiveVisitLoaded& page)
     workspace_ = new WorkspaceColumn(page, services_.tabHosts.get(), prescriptions_.get(),
                                      [this](VisitTab tab) { bloc_->add(ActiveVisitTabChanged{tab}); }, dark_, middle);
     middleLayers->addWidget(workspace_, 0, 0);
+    sheet_ = nullptr;
     if (canRead) {
-        auto* sheet = standIn(QStringLiteral("PreviousVisitsReferenceSheet"), dark_, middle);
-        sheet->setFixedHeight(60);
-        middleLayers->addWidget(sheet, 0, 0, Qt::AlignBottom);
+        if (VisitsTableCubit* table = visitsTable())
+            sheet_ = new PreviousVisitsReferenceSheet(*bloc_, *table, services_.analytics, dark_, middle);
     }
     row->addWidget(middle, 1);
     actions_ = nullptr;
@@ -570,6 +589,8 @@ void provideActiveVisitPages(ServiceLocator& s)
         services.preferences = locator->get<ClinicPreferencesService>();
         services.launcher = locator->get<UrlLauncher>();
         services.contact = ContactCallDeps{services.launcher.get(), clickToChatUrlSetting()};
+        services.visitsTable = [locator] { return locator->get<VisitsTableCubit>(); };
+        services.analytics = locator->get<AnalyticsService>();
         if (locator->isRegistered<VisitNotesBloc>())
             services.notesBloc = [locator] { return locator->get<VisitNotesBloc>(); };
         services.close = [](std::optional<bool> result) {

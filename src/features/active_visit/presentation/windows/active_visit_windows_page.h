@@ -20,11 +20,13 @@ class QVBoxLayout;
 namespace orv {
 
 class ActiveVisitBloc;
+class AnalyticsService;
 class AppRouter;
 class Clock;
 class ClinicPreferencesService;
 class CloseVisitUseCase;
 class PatientColumn;
+class PreviousVisitsReferenceSheet;
 class UrlLauncher;
 struct CompleteQueueEntryUseCase;
 class PrescriptionBloc;
@@ -33,6 +35,7 @@ class VisitDraftRegistry;
 class VisitNotesBloc;
 class VisitNotesScope;
 class VisitTabHosts;
+class VisitsTableCubit;
 class WorkspaceColumn;
 
 // The page's arguments as its two routes give them.
@@ -64,6 +67,9 @@ struct ActiveVisitPageServices {
     // The patient's contact modal (the launcher kept alive with the page).
     std::shared_ptr<UrlLauncher> launcher;
     ContactCallDeps contact;
+    // Makes the holder of the previous-visits table; none: no sheet.
+    std::function<std::shared_ptr<VisitsTableCubit>()> visitsTable;
+    std::shared_ptr<AnalyticsService> analytics;
 };
 
 // The full-screen page of one patient: a loading outline, the failed view,
@@ -88,6 +94,11 @@ public:
     // The loaded layout's workspace column; none in the other views.
     WorkspaceColumn* workspace() const;
     PatientColumn* patientColumn() const;
+    // The loaded layout's previous-visits sheet; none without it.
+    PreviousVisitsReferenceSheet* previousVisitsSheet() const;
+    // The previous-visits table, made and loaded for the page's patient when
+    // the sheet first asks for it; none when the page has no maker for it.
+    VisitsTableCubit* visitsTable();
 
     // The system back: at once without drafts, else after the unsaved-work dialog.
     void requestBack();
@@ -123,6 +134,8 @@ private:
     QPointer<WorkspaceColumn> workspace_;
     QPointer<PatientColumn> patientColumn_;
     QPointer<VisitNotesScope> notesScope_;
+    QPointer<PreviousVisitsReferenceSheet> sheet_;
+    std::shared_ptr<VisitsTableCubit> visitsTable_;
     QPointer<QWidget> topBar_;
     QPointer<QWidget> actions_;
     QVBoxLayout* loadedColumn_ = nullptr;
