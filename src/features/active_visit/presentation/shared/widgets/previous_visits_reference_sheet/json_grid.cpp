@@ -12,7 +12,11 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <optional>
+#include <unordered_map>
 
 namespace orv {
 
@@ -31,6 +35,69 @@ constexpr double kRadius = 12;
 constexpr auto kTooltipDelay = std::chrono::milliseconds(500);
 
 const QString kEmpty = QStringLiteral("–");
+// How far a summed estimate may stray from the shaped width.
+constexpr double kEstimateSlack = 1.15;
+constexpr std::size_t kMeasuredPerColumn = 8;
+
+// Text widths in one font. Shaping a text is slow next to adding up its
+// characters' own widths, which is close for scripts that neither join nor
+// combine; those texts are only estimated where a bound is enough.
+class Advances {
+public:
+    explicit Advances(const QFont& font) : metrics_(font) { ascii_.fill(-1); }
+
+    std::optional<double> estimate(const QString& text)
+    {
+        double width = 0;
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            if (u >= 0x0300)
+                return std::nullopt;
+            if (u < 128) {
+                if (ascii_[u] < 0)
+                    ascii_[u] = metrics_.horizontalAdvance(ch);
+                width += ascii_[u];
+            } else {
+                auto it = others_.find(u);
+                if (it == others_.end())
+                    it = others_.emplace(u, metrics_.horizontalAdvance(ch)).first;
+                width += it->second;
+            }
+        }
+        return width;
+    }
+    double exact(const QString& text) const { return metrics_.horizontalAdvance(text); }
+    // The lines a text of estimated widths takes wrapped at spaces (words
+    // longer than a line broken anywhere), at most maxLines.
+    int lines(const QString& text, double width, int maxLines)
+    {
+        const double space = estimate(QStringLiteral(" ")).value_or(0);
+        int count = 1;
+        double used = 0;
+        for (const QStringView word : QStringView(text).split(u' ', Qt::SkipEmptyParts)) {
+            double w = estimate(word.toString()).value_or(width);
+            if (used > 0 && used + space + w <= width) {
+                used += space + w;
+                continue;
+            }
+            if (used > 0)
+                ++count;
+            while (w > width) {
+                ++count;
+                w -= width;
+            }
+            used = w;
+            if (count >= maxLines)
+                return maxLines;
+        }
+        return std::min(count, maxLines);
+    }
+
+private:
+    QFontMetricsF metrics_;
+    std::array<double, 128> ascii_;
+    std::unordered_map<char16_t, double> others_;
+};
 
 QRect contentBox(int x, int y, int w, int h) { return {kMargin + 1 + x, kMargin + 1 + y, w, h}; }
 
@@ -70,49 +137,67 @@ void JsonGrid::relayout()
     lineHeight_ = 13.5 * 1.35;
 
     const int rows = int(table_.rows.size());
-    columns_.clear();
-    columns_.reserve(std::size_t(table_.columns.size()));
-    cells_.assign(std::size_t(rows) * std::size_t(table_.columns.size()), Cell{});
-    const QFontMetricsF headerMetrics(headerFont_);
-    const QFontMetricsF numberMetrics(numberFont_);
-    const QFontMetricsF textMetrics(textFont_);
     const std::size_t count = std::size_t(table_.columns.size());
+    columns_.clear();
+    columns_.reserve(count);
+    cells_.assign(std::size_t(rows) * count, Cell{});
+    const QFontMetricsF headerMetrics(headerFont_);
+    Advances numbers(numberFont_);
+    Advances texts(textFont_);
     for (std::size_t c = 0; c < count; ++c) {
         const QString& key = table_.columns[qsizetype(c)];
         Column column{key, table_.isNumericColumn(key), kIndexWidth};
         const bool index = c == 0;
+        Advances& advances = column.numeric ? numbers : texts;
         double widest = headerMetrics.horizontalAdvance(key);
-        const QFontMetricsF& metrics = column.numeric ? numberMetrics : textMetrics;
+        // The widest cell: the few widest by estimate measured exactly, the
+        // rest by their estimate (within a few pixels of the padding).
+        std::vector<std::pair<double, std::size_t>> estimates;
         for (int r = 0; r < rows; ++r) {
-            Cell& cell = cells_[std::size_t(r) * count + c];
+            const std::size_t at = std::size_t(r) * count + c;
+            Cell& cell = cells_[at];
             cell.text = table_.cellText(r, key);
             if (index || cell.text.isEmpty())
                 continue;
-            if (cell.text.contains(u'\n')) {
-                for (const QString& line : cell.text.split(u'\n'))
-                    widest = std::max(widest, metrics.horizontalAdvance(line));
-            } else {
-                widest = std::max(widest, metrics.horizontalAdvance(cell.text));
-            }
+            if (const auto estimate = advances.estimate(cell.text))
+                estimates.emplace_back(*estimate, at);
+            else
+                widest = std::max(widest, advances.exact(cell.text));
         }
+        const std::size_t measured = std::min(estimates.size(), kMeasuredPerColumn);
+        std::partial_sort(estimates.begin(), estimates.begin() + std::ptrdiff_t(measured), estimates.end(),
+                          std::greater<>());
+        for (std::size_t i = 0; i < measured && widest < kMaxWidth; ++i)
+            widest = std::max(widest, advances.exact(cells_[estimates[i].second].text));
+        if (estimates.size() > measured)
+            widest = std::max(widest, estimates[measured].first);
         if (!index)
             column.width = std::clamp(int(std::ceil(widest)) + 2 * kPadH, kMinWidth, kMaxWidth);
         columns_.push_back(column);
     }
-    // Texts wider than their column wrap, up to three lines.
+    // Texts wider than their column wrap, up to three lines. Rows take the
+    // estimated line count of a text without joining or combining script,
+    // which is wrapped to that count when first painted.
     rowTops_.assign(std::size_t(rows) + 1, 0);
     for (int r = 0; r < rows; ++r) {
         int lines = 1;
         for (std::size_t c = 1; c < count; ++c) {
             Cell& cell = cells_[std::size_t(r) * count + c];
-            if (cell.text.isEmpty())
+            if (cell.text.isEmpty() || columns_[c].width < kMaxWidth)
                 continue;
+            Advances& advances = columns_[c].numeric ? numbers : texts;
             const QFont& font = columns_[c].numeric ? numberFont_ : textFont_;
             const double inner = columns_[c].width - 2 * kPadH;
-            const bool fits = !cell.text.contains(u'\n')
-                && (columns_[c].width < kMaxWidth
-                    || QFontMetricsF(font).horizontalAdvance(cell.text) <= inner);
-            if (fits)
+            const bool breaks = cell.text.contains(u'\n');
+            const auto estimate = advances.estimate(cell.text);
+            if (!breaks && estimate && *estimate * kEstimateSlack <= inner)
+                continue;
+            if (!breaks && estimate && *estimate > inner * kEstimateSlack) {
+                cell.wrapLines = advances.lines(cell.text, inner, kMaxLines);
+                lines = std::max(lines, cell.wrapLines);
+                continue;
+            }
+            if (!breaks && advances.exact(cell.text) <= inner)
                 continue;
             cell.lines = wrapTextLines(cell.text, font, inner, kMaxLines);
             lines = std::max(lines, int(cell.lines.size()));
@@ -144,8 +229,19 @@ QString JsonGrid::shownText(int row, int column) const
     return text.isEmpty() ? kEmpty : text;
 }
 
+void JsonGrid::wrapIfDue(int row, int column) const
+{
+    Cell& c = cells_[std::size_t(row) * columns_.size() + std::size_t(column)];
+    if (c.wrapLines == 0)
+        return;
+    const Column& col = columns_[std::size_t(column)];
+    c.lines = wrapTextLines(c.text, col.numeric ? numberFont_ : textFont_, col.width - 2 * kPadH, c.wrapLines);
+    c.wrapLines = 0;
+}
+
 QStringList JsonGrid::shownLines(int row, int column) const
 {
+    wrapIfDue(row, column);
     const Cell& c = cell(row, column);
     return c.lines.isEmpty() ? QStringList{shownText(row, column)} : c.lines;
 }
@@ -214,6 +310,7 @@ void JsonGrid::paintCell(QPainter& p, const QRect& box, int row, int column) con
     p.setFont(index || numeric ? numberFont_ : textFont_);
     p.setPen(index ? pal.muted() : pal.text());
     const int align = int(cellAlignment(row, column) | Qt::AlignAbsolute);
+    wrapIfDue(row, column);
     if (c.lines.isEmpty()) {
         p.drawText(text, align | Qt::AlignVCenter, c.text);
         return;

@@ -58,10 +58,13 @@ private:
         QString text;
         // Filled only for a text that does not fit one line.
         QStringList lines;
+        // The estimated lines of a text wrapped when first painted; 0: none due.
+        int wrapLines = 0;
     };
     void relayout();
     void updateScrollBars();
     const Cell& cell(int row, int column) const { return cells_[std::size_t(row) * columns_.size() + std::size_t(column)]; }
+    void wrapIfDue(int row, int column) const;
     int headerAt(QPoint viewportPos) const;
     void paintHeaderCell(QPainter& p, const QRect& box, int column) const;
     void paintCell(QPainter& p, const QRect& box, int row, int column) const;
@@ -69,7 +72,7 @@ private:
     bool dark_;
     JsonTable table_;
     std::vector<Column> columns_;
-    std::vector<Cell> cells_;
+    mutable std::vector<Cell> cells_;
     // Top of every row in the content, and the bottom of the last one.
     std::vector<int> rowTops_{0};
     std::vector<int> columnLefts_{0};
