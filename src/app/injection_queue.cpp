@@ -14,6 +14,7 @@
 #include "core/util/api_endpoints.h"
 #include "features/queue/data/repositories/queue_repository_impl.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
+#include "features/queue/domain/usecases/queue_disconnect_gate.h"
 #include "features/queue/domain/usecases/queue_use_cases.h"
 #include "features/queue/presentation/bloc/queue_v2_bloc.h"
 #include "features/reservations/domain/usecases/reservation_use_cases.h"
@@ -62,10 +63,12 @@ void registerQueueServices(ServiceLocator& s)
     useCase<ReorderQueueEntryUseCase>(s);
     useCase<ArriveQueueEntryUseCase>(s);
     useCase<AssignReservationPatientUseCase>(s);
-    // The queue page makes one when it is first shown.
-    s.registerFactory<QueueV2Bloc>([](ServiceLocator& l) {
+    // The queue page makes one when it is first shown; a newer page's
+    // holder takes the right to disconnect from the older ones.
+    auto gate = std::make_shared<QueueDisconnectGate>();
+    s.registerFactory<QueueV2Bloc>([gate](ServiceLocator& l) {
         return std::make_shared<QueueV2Bloc>(
-            l.get<WatchQueueUseCase>(), l.get<LoadMoreQueueUseCase>(), l.get<DisconnectQueueUseCase>(),
+            l.get<WatchQueueUseCase>(), l.get<LoadMoreQueueUseCase>(), gate->next(l.get<QueueRepository>()),
             l.get<PayQueueEntryUseCase>(), l.get<RefundQueueEntryUseCase>(), l.get<CallQueueEntryUseCase>(),
             l.get<CompleteQueueEntryUseCase>(), l.get<RemoveQueueEntryUseCase>(), l.get<ReorderQueueEntryUseCase>(),
             l.get<SearchPatientsUseCase>(), l.get<ArriveQueueEntryUseCase>(), l.get<AssignReservationPatientUseCase>(),

@@ -9,6 +9,7 @@
 #include "features/patients/presentation/widgets/patients_tab_reset.h"
 #include "features/notifications/presentation/shared/notification_visuals.h"
 #include "features/notifications/presentation/shared/notifications_page.h"
+#include "features/queue/queue_page_registration.h"
 #include "features/reservations/reservations_registration.h"
 #include "core/navigation/page_registry.h"
 #include "core/router/app_router.h"
@@ -47,6 +48,7 @@ void provideShellPage(ServiceLocator& s, ThemeCubit& theme)
         }
         // The Reservations tab restyles in place and keeps its holder.
         deps.pages[std::size_t(shellTabIndex(ShellTab::reservations))].setDark = setReservationPageDark;
+        deps.pages[std::size_t(shellTabIndex(ShellTab::queue))].setDark = setQueuePageDark;
         deps.widgets.logo = [](const BrandLogoSettings& l) {
             return new OrvessaLogo(l.side, l.cornerRadius, l.shadow, l.innerScale);
         };

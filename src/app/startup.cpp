@@ -33,6 +33,7 @@
 #include "features/diagnostics/diagnostics_registration.h"
 #include "features/notifications/presentation/bloc/notifications_bloc.h"
 #include "features/medical_reports/medical_reports_registration.h"
+#include "features/queue/queue_page_registration.h"
 #include "features/reservations/reservations_registration.h"
 #include "features/payments/payments_registration.h"
 #include "features/settings/settings_registration.h"
@@ -73,6 +74,7 @@ void showRoot(AppSession& session)
     provideSessionPages(s, session.locale.get());
     providePaymentPages(s);
     provideReservationPages(s);
+    provideQueuePages(s);
     provideSettingsPage(s, *session.locale, *session.theme);
     provideDiagnosticsPage(s);
     provideClinicMembersPage(s);

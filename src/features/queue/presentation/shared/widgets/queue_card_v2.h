@@ -89,6 +89,7 @@ public:
     ~QueueCardV2() override;
 
     const QueueEntry& entry() const { return entry_; }
+    int number() const { return number_; }
     bool hovered() const { return hovered_; }
     bool busy() const { return busy_; }
     Qv2RowButton* primaryButton() const { return primary_; }

@@ -1,0 +1,548 @@
+#include "features/queue/presentation/windows/queue_page_body_v2.h"
+
+#include "core/error/failure_resolver.h"
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/digit_localization.h"
+#include "core/theme/app_text.h"
+#include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/qv2_chips.h"
+#include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "core/widgets/qv2_widgets/qv2_icon.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/shared_controls.h"
+
+#include <QApplication>
+#include <QGraphicsDropShadowEffect>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace orv {
+
+int queueDropIndex(const QList<int>& cardMiddles, int fromIndex, int draggedMiddle)
+{
+    int index = 0;
+    for (int i = 0; i < cardMiddles.size(); ++i) {
+        if (i != fromIndex && cardMiddles.at(i) < draggedMiddle)
+            ++index;
+    }
+    return index;
+}
+
+namespace {
+
+const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+
+// What a card shows, as one text: a card is kept while this stays the same.
+QString cardKey(const QueueEntry& e, int number, bool busy, bool completed, bool dark, const QueueCardContext& c)
+{
+    const auto when = [](const std::optional<QDateTime>& t) { return t ? QString::number(t->toMSecsSinceEpoch()) : QString(); };
+    const QString payment = e.payment ? QString::number(e.payment->collected) + u'/' + QString::number(e.payment->refunded) +
+                                            u'/' + QString::number(e.payment->method ? int(*e.payment->method) : -1)
+                                      : QString();
+    // The wait label counts whole minutes.
+    const qint64 minute = c.now.toMSecsSinceEpoch() / 60000;
+    return QString::number(e.patientId.value_or(-1)) + u'|' + e.fullName + u'|' + e.phone + u'|' + e.gender + u'|' +
+           e.age + u'|' + QString::number(int(e.state)) + u'|' + payment + u'|' + when(e.arrivedAt) + u'|' +
+           QString::number(e.createdAt.toMSecsSinceEpoch()) + u'|' + QString::number(e.requiresVitals) + u'|' +
+           QString::number(number) + u'|' + QString::number(busy) + QString::number(completed) +
+           QString::number(dark) + QString::number(c.hasAttentionScope) + QString::number(c.uploading) + u'|' +
+           c.checkInLabel.value_or(QStringLiteral("\x01")) + u'|' + QString::number(minute);
+}
+
+QWidget* emptyGroupMessage(const QString& text, bool dark, QWidget* parent)
+{
+    auto* holder = new QWidget(parent);
+    auto* column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 16, 0, 16);
+    auto* label = styledLabel(text, qv2Text(parent, {.size = 13, .weight = weight::medium,
+                                                     .color = Qv2Palette(dark).mutedLight()}),
+                              holder);
+    label->setObjectName(QStringLiteral("queueEmptyGroup"));
+    column->addWidget(label);
+    return holder;
+}
+
+} // namespace
+
+QueuePageBodyV2::QueuePageBodyV2(Send send, OnAction onAction, TimerSource& timers, QWidget* parent)
+    : QWidget(parent), send_(std::move(send)), onAction_(std::move(onAction)), timers_(&timers)
+{
+    setObjectName(QStringLiteral("QueuePageBodyV2"));
+    column_ = new QVBoxLayout(this);
+    column_->setContentsMargins(0, 0, 0, 0);
+}
+
+QueuePageBodyV2::~QueuePageBodyV2() = default;
+
+// A tap that no control took closes the search dropdown; the text stays.
+void QueuePageBodyV2::mousePressEvent(QMouseEvent* e)
+{
+    if (send_)
+        send_(QueueV2SearchCleared{});
+    e->accept();
+}
+
+void QueuePageBodyV2::clearContent()
+{
+    cancelHold();
+    slots_.clear();
+    waitingCards_.clear();
+    transient_.clear();
+    completedHeader_ = nullptr;
+    spinner_ = nullptr;
+    retry_ = nullptr;
+    scroll_ = nullptr;
+    list_ = nullptr;
+    listColumn_ = nullptr;
+    if (content_) {
+        content_->hide();
+        content_->deleteLater();
+        content_ = nullptr;
+    }
+}
+
+void QueuePageBodyV2::setKind(Kind kind, bool dark)
+{
+    if (kind == kind_ && dark == dark_ && kind != Kind::error)
+        return;
+    clearContent();
+    kind_ = kind;
+    dark_ = dark;
+}
+
+Qv2ErrorState* QueuePageBodyV2::errorState() const
+{
+    return content_ ? content_->findChild<Qv2ErrorState*>() : nullptr;
+}
+
+QList<QueueCardV2*> QueuePageBodyV2::cards() const
+{
+    QList<QueueCardV2*> out;
+    if (!listColumn_)
+        return out;
+    for (int i = 0; i < listColumn_->count(); ++i) {
+        if (auto* card = qobject_cast<QueueCardV2*>(listColumn_->itemAt(i)->widget()))
+            out << card;
+    }
+    return out;
+}
+
+QStringList QueuePageBodyV2::shownTexts() const
+{
+    QStringList out;
+    if (!content_)
+        return out;
+    for (QLabel* label : content_->findChildren<QLabel*>()) {
+        if (!label->objectName().isEmpty() && label->objectName().startsWith(QStringLiteral("queue")))
+            out << label->text();
+    }
+    return out;
+}
+
+void QueuePageBodyV2::show(const QueueV2State& state, bool dark, const ContextFor& context)
+{
+    const auto* loaded = std::get_if<QueueV2Loaded>(&state);
+    const Kind kind = std::holds_alternative<QueueV2Loading>(state)  ? Kind::loading
+                      : std::holds_alternative<QueueV2Error>(state) ? Kind::error
+                      : !loaded                                      ? Kind::none
+                      : loaded->entries.isEmpty()                    ? Kind::empty
+                                                                     : Kind::list;
+    setKind(kind, dark);
+    if (kind == Kind::list) {
+        buildList(*loaded, dark, context);
+        return;
+    }
+    if (content_)
+        return;
+    content_ = new QWidget(this);
+    column_->addWidget(content_);
+    auto* column = new QVBoxLayout(content_);
+    switch (kind) {
+    case Kind::loading: {
+        column->setContentsMargins(28, 10, 28, 28);
+        column->setSpacing(12);
+        for (int i = 0; i < kSkeletonCount; ++i)
+            column->addWidget(new QueueSkeletonCardV2(dark, content_));
+        column->addStretch(1);
+        break;
+    }
+    case Kind::error: {
+        const auto& error = std::get<QueueV2Error>(state);
+        const AppLocalizations& l10n = texts(this);
+        auto* view = new Qv2ErrorState(dark, l10n.queueLoadError(), FailureResolver::toMessage(error.failure, l10n),
+                                       [send = send_] {
+                                           if (send)
+                                               send(QueueV2RetryRequested{});
+                                       },
+                                       content_);
+        column->addWidget(view, 0, Qt::AlignCenter);
+        break;
+    }
+    case Kind::empty:
+        column->addWidget(new QueueEmptyStateV2(dark, content_), 1);
+        break;
+    default:
+        break;
+    }
+    content_->show();
+}
+
+QueueCardV2* QueuePageBodyV2::cardFor(const QueueEntry& entry, int number, bool busy, bool completed, bool dark,
+                                      const QueueCardContext& context, QHash<qint64, Slot>& previous, QWidget* parent)
+{
+    const QString key = cardKey(entry, number, busy, completed, dark, context);
+    auto it = previous.find(entry.id);
+    if (it != previous.end() && it->card && it->key == key) {
+        QueueCardV2* card = it->card;
+        previous.erase(it);
+        slots_.insert(entry.id, {card, key});
+        return card;
+    }
+    auto self = std::make_shared<QPointer<QueueCardV2>>();
+    auto* card = new QueueCardV2(
+        entry, number, dark,
+        [this, self](QueueCardActionV2 action) {
+            if (*self && onAction_) {
+                const QueueEntry current = (*self)->entry();
+                onAction_(action, current);
+            }
+        },
+        busy, completed, context, parent);
+    *self = card;
+    slots_.insert(entry.id, {card, key});
+    return card;
+}
+
+void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const ContextFor& context)
+{
+    const AppLocalizations& l10n = texts(this);
+    const Qv2Palette p(dark);
+    if (!content_) {
+        content_ = new QWidget(this);
+        column_->addWidget(content_);
+        auto* column = new QVBoxLayout(content_);
+        column->setContentsMargins(0, 0, 0, 0);
+        scroll_ = new QScrollArea(content_);
+        scroll_->setObjectName(QStringLiteral("queueList"));
+        scroll_->setFrameShape(QFrame::NoFrame);
+        scroll_->setWidgetResizable(true);
+        scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll_->setAutoFillBackground(false);
+        scroll_->viewport()->setAutoFillBackground(false);
+        list_ = new QWidget(scroll_);
+        listColumn_ = new QVBoxLayout(list_);
+        listColumn_->setContentsMargins(28, 0, 28, 0);
+        listColumn_->setSpacing(0);
+        scroll_->setWidget(list_);
+        list_->setAutoFillBackground(false);
+        column->addWidget(scroll_);
+        connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onScrolled(); });
+        content_->show();
+    }
+
+    // Take the old rows out; cards may come back.
+    while (QLayoutItem* item = listColumn_->takeAt(0))
+        delete item;
+    for (QWidget* w : std::as_const(transient_)) {
+        w->hide();
+        w->deleteLater();
+    }
+    transient_.clear();
+    completedHeader_ = nullptr;
+    spinner_ = nullptr;
+    retry_ = nullptr;
+    waitingCards_.clear();
+    QHash<qint64, Slot> previous = std::move(slots_);
+    slots_.clear();
+
+    const auto addTransient = [this](QWidget* w) {
+        transient_ << w;
+        listColumn_->addWidget(w);
+    };
+    const auto addCard = [this](QueueCardV2* card) {
+        listColumn_->addWidget(card);
+        listColumn_->addSpacing(12);
+        card->show();
+    };
+
+    const QList<QueueEntry> active = s.activeEntries();
+    const QList<QueueEntry> waiting = s.waitingEntries();
+    const QList<QueueEntry> done = s.doneEntries();
+
+    const auto group = [&](const QString& title, const QString& emptyText, QueueGroupAccentV2 accent,
+                           const QList<QueueEntry>& entries, int offset, bool first, bool reorderable) {
+        addTransient(makeQueueGroupHeaderV2(title, entries.size(), dark, accent, first ? 6 : 10, list_));
+        if (entries.isEmpty()) {
+            addTransient(emptyGroupMessage(emptyText, dark, list_));
+            return;
+        }
+        for (int i = 0; i < entries.size(); ++i) {
+            const QueueEntry& e = entries.at(i);
+            QueueCardV2* card = cardFor(e, offset + i + 1, s.mutatingIds.contains(e.id), false, dark, context(e),
+                                        previous, list_);
+            if (reorderable) {
+                waitingCards_ << card;
+                card->installEventFilter(this);
+                for (QLabel* label : card->findChildren<QLabel*>())
+                    label->installEventFilter(this);
+            }
+            addCard(card);
+        }
+    };
+    group(l10n.queueGroupWithDoctor(), l10n.queueGroupWithDoctorEmpty(), QueueGroupAccentV2::mint, active, 0, true,
+          false);
+    group(l10n.queueGroupWaiting(), l10n.queueGroupWaitingEmpty(), QueueGroupAccentV2::amber, waiting,
+          int(active.size()), false, true);
+
+    if (!done.isEmpty()) {
+        const bool expanded = s.isCompletedExpanded;
+        const qint64 count = done.size();
+        auto* header = new Qv2HoverBox(
+            [this, p, expanded](QPainter& painter, const QRect& r, bool hovered, bool) {
+                painter.setRenderHint(QPainter::Antialiasing);
+                if (hovered)
+                    paintBox(painter, QRectF(r), 10, p.subtleHoverBg());
+                const bool rtl = layoutDirection() == Qt::RightToLeft;
+                const QRectF chevron(rtl ? r.right() - 8 - 16 : r.left() + 8, r.center().y() - 8, 16, 16);
+                painter.save();
+                painter.translate(chevron.center());
+                painter.rotate(expanded ? 90 : 0);
+                painter.translate(-chevron.center());
+                paintIcon(painter, rtl ? icons::chevronLeft() : icons::chevronRight(), chevron, p.muted());
+                painter.restore();
+            },
+            list_);
+        header->setObjectName(QStringLiteral("queueCompletedHeader"));
+        header->setFixedHeight(40);
+        auto* row = new QHBoxLayout(header);
+        row->setContentsMargins(32, 0, 8, 0);
+        row->setSpacing(8);
+        auto* title = styledLabel(l10n.queueCompletedToday(),
+                                  qv2Text(this, {.size = 14, .weight = weight::bold, .color = p.heading()}), header);
+        title->setObjectName(QStringLiteral("queueCompletedTitle"));
+        title->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(title);
+        auto* chip = new Qv2CountChip(count, p.neutralChip(), header);
+        chip->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(chip);
+        row->addStretch(1);
+        header->setOnTap([send = send_] {
+            if (send)
+                send(QueueV2CompletedToggled{});
+        });
+        completedHeader_ = header;
+        auto* spaced = new QWidget(list_);
+        auto* spacedColumn = new QVBoxLayout(spaced);
+        spacedColumn->setContentsMargins(0, 10, 0, 6);
+        header->setParent(spaced);
+        spacedColumn->addWidget(header);
+        addTransient(spaced);
+        if (expanded) {
+            const int offset = int(active.size() + waiting.size());
+            for (int i = 0; i < done.size(); ++i) {
+                const QueueEntry& e = done.at(i);
+                addCard(cardFor(e, offset + i + 1, s.mutatingIds.contains(e.id), true, dark, context(e), previous,
+                                list_));
+            }
+        }
+    }
+
+    // The footer: nothing at the end, the retry line after a failed page,
+    // else the spinner while more pages exist.
+    if (s.loadMoreError) {
+        auto* footer = new QWidget(list_);
+        auto* row = new QHBoxLayout(footer);
+        row->setContentsMargins(0, 8, 0, 8);
+        row->addStretch(1);
+        auto* label = styledLabel(l10n.queueLoadMoreError(), qv2Text(this, {.size = 13, .color = p.pillRed().fg}), footer);
+        label->setObjectName(QStringLiteral("queueLoadMoreError"));
+        row->addWidget(label);
+        const QString retryText = l10n.queueLoadMoreRetry();
+        auto* retry = new Qv2HoverBox([this, retryText](QPainter& painter, const QRect& r, bool hovered, bool) {
+            painter.setFont(qv2Text(this, {.size = 13, .weight = weight::semibold}).font());
+            painter.setPen(QColor::fromRgba(hovered ? brand::primaryDark : brand::primary));
+            painter.drawText(r, Qt::AlignCenter, retryText);
+        }, footer);
+        retry->setObjectName(QStringLiteral("queueLoadMoreRetry"));
+        retry->setFixedSize(QFontMetrics(qv2Text(this, {.size = 13, .weight = weight::semibold}).font())
+                                    .horizontalAdvance(retryText) + 20,
+                            30);
+        retry->setOnTap([send = send_] {
+            if (send)
+                send(QueueV2NextPageRequested{});
+        });
+        retry_ = retry;
+        row->addWidget(retry);
+        row->addStretch(1);
+        addTransient(footer);
+    } else if (!s.hasReachedEnd) {
+        auto* footer = new QWidget(list_);
+        auto* row = new QHBoxLayout(footer);
+        row->setContentsMargins(0, 8, 0, 8);
+        auto* spinner = new Qv2Spinner(18, 2, footer);
+        spinner->setColor(QColor::fromRgba(brand::primaryDark));
+        spinner->setObjectName(QStringLiteral("queueLoadMoreSpinner"));
+        row->addWidget(spinner, 0, Qt::AlignCenter);
+        spinner_ = spinner;
+        addTransient(footer);
+    }
+    listColumn_->addSpacing(30);
+    listColumn_->addStretch(1);
+
+    // A hold or drag goes on while its card stays in the waiting group.
+    if (QueueCardV2* held = dragged_ ? dragged_.data() : pressed_.data()) {
+        const int index = int(waitingCards_.indexOf(held));
+        if (index < 0)
+            cancelHold();
+        else if (dragged_)
+            dragFrom_ = index;
+    }
+    for (const Slot& gone : std::as_const(previous)) {
+        if (gone.card) {
+            gone.card->hide();
+            gone.card->deleteLater();
+        }
+    }
+}
+
+void QueuePageBodyV2::onScrolled()
+{
+    if (!scroll_)
+        return;
+    QScrollBar* bar = scroll_->verticalScrollBar();
+    const int remaining = std::max(0, bar->maximum() - bar->value());
+    if (remaining < scroll_->viewport()->height() && send_)
+        send_(QueueV2NextPageRequested{});
+}
+
+// ---- reordering ---------------------------------------------------------------
+
+bool QueuePageBodyV2::eventFilter(QObject* watched, QEvent* e)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget)
+        return false;
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() != Qt::LeftButton)
+            return false;
+        QWidget* w = widget;
+        while (w && !qobject_cast<QueueCardV2*>(w))
+            w = w->parentWidget();
+        if (auto* card = qobject_cast<QueueCardV2*>(w))
+            beginHold(card, me->globalPosition().toPoint());
+        return false;
+    }
+    case QEvent::MouseMove: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (dragged_) {
+            moveDrag(me->globalPosition().toPoint());
+            return true;
+        }
+        if (pressed_ && (me->globalPosition().toPoint() - pressPos_).manhattanLength() >
+                            QApplication::startDragDistance())
+            cancelHold();
+        return false;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (dragged_) {
+            drop();
+            return true;
+        }
+        cancelHold();
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+void QueuePageBodyV2::beginHold(QueueCardV2* card, QPoint globalPos)
+{
+    cancelHold();
+    pressed_ = card;
+    pressPos_ = globalPos;
+    holdTimer_ = std::make_unique<ScopedTimer>(*timers_);
+    holdTimer_->start(kHoldDelay, [this] { lift(); });
+}
+
+void QueuePageBodyV2::cancelHold()
+{
+    holdTimer_.reset();
+    pressed_ = nullptr;
+    if (dragged_) {
+        dragged_->setGraphicsEffect(nullptr);
+        dragged_ = nullptr;
+    }
+    if (ghost_) {
+        ghost_->deleteLater();
+        ghost_ = nullptr;
+    }
+    dragFrom_ = -1;
+}
+
+// The lifted look: a copy of the card a little larger, raised on a mint
+// shadow, following the pointer; the card itself leaves its place empty.
+void QueuePageBodyV2::lift()
+{
+    holdTimer_.reset();
+    QueueCardV2* card = pressed_;
+    pressed_ = nullptr;
+    if (!card || !list_)
+        return;
+    dragFrom_ = int(waitingCards_.indexOf(card));
+    if (dragFrom_ < 0)
+        return;
+    dragged_ = card;
+    const QPixmap shot = card->grab();
+    const QSize lifted(qRound(card->width() * 1.02), qRound(card->height() * 1.02));
+    ghost_ = new QLabel(list_);
+    ghost_->setObjectName(QStringLiteral("queueDragGhost"));
+    ghost_->setPixmap(shot.scaled(lifted * shot.devicePixelRatio(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    ghost_->setFixedSize(lifted);
+    ghost_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* shadow = new QGraphicsDropShadowEffect(ghost_);
+    QColor mint = QColor::fromRgba(brand::primary);
+    mint.setAlphaF(0.3);
+    shadow->setColor(mint);
+    shadow->setBlurRadius(24);
+    shadow->setOffset(0, 8);
+    ghost_->setGraphicsEffect(shadow);
+    const QRect g = card->geometry();
+    ghost_->move(g.center().x() - lifted.width() / 2, g.center().y() - lifted.height() / 2);
+    dragOffset_ = list_->mapFromGlobal(pressPos_).y() - ghost_->y();
+    ghost_->show();
+    ghost_->raise();
+    auto* hide = new QGraphicsOpacityEffect(card);
+    hide->setOpacity(0.0);
+    card->setGraphicsEffect(hide);
+}
+
+void QueuePageBodyV2::moveDrag(QPoint globalPos)
+{
+    if (!ghost_ || !list_)
+        return;
+    ghost_->move(ghost_->x(), list_->mapFromGlobal(globalPos).y() - dragOffset_);
+}
+
+void QueuePageBodyV2::drop()
+{
+    const int from = dragFrom_;
+    QList<int> middles;
+    for (QueueCardV2* c : std::as_const(waitingCards_))
+        middles << c->geometry().center().y();
+    const int to = ghost_ ? queueDropIndex(middles, from, ghost_->geometry().center().y()) : from;
+    cancelHold();
+    if (from >= 0 && to != from && send_)
+        send_(QueueV2WaitingReordered{from, to});
+}
+
+} // namespace orv
