@@ -16,6 +16,7 @@
 #include "features/visit_notes/presentation/widgets/visit_notes_scope.h"
 #include "features/visit_notes/presentation/widgets/visit_notes_tab.h"
 
+#include "core/analytics/analytics_service.h"
 #include "core/attachments/attachment_viewer_deps.h"
 #include "core/di/service_locator.h"
 #include "core/time/clock.h"
@@ -137,6 +138,9 @@ VisitTabHost prescriptionHost(ServiceLocator& l)
         services.search = medicineSearchFieldServices(*locator);
         services.clock = locator->get<Clock>();
         services.timers = locator->get<TimerSource>();
+        services.printing = {locator->get<PaperSizeService>(), locator->get<PrintService>(),
+                             locator->get<ClinicPreferencesService>()};
+        services.analytics = locator->get<AnalyticsService>();
         return new PrescriptionTab(a.drugs, a.readOnly, std::move(services), parent);
     };
     host.update = [](QWidget* body, const VisitTabBodyArgs& a) {

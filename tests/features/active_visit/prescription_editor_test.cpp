@@ -7,6 +7,7 @@
 #include "features/active_visit/presentation/bloc/prescription_bloc.h"
 #include "features/active_visit/presentation/widgets/drug_interaction_banner.h"
 #include "features/active_visit/presentation/widgets/prescribing_bits.h"
+#include "features/active_visit/presentation/widgets/prescription_preview.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
 
 #include "core/l10n/app_localizations.h"
@@ -335,7 +336,7 @@ protected:
     EditablePrescription* editor() const { return tab->editor(); }
     QList<EditableDrugCard*> cards() const { return editor()->column()->cards(); }
     EditableDrugCard* card(int i) const { return cards().value(i); }
-    PrescriptionActionColumn* actions() const { return editor()->actions(); }
+    PreviewActions* actions() const { return editor()->actions(); }
 
     // A click as the user makes it: through the window, at the widget's centre.
     void click(QWidget* w)

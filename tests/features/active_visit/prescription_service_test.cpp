@@ -369,6 +369,8 @@ TEST_F(PrescriptionServiceTest, TheEditorSavesSignsAndAmendsThroughTheService)
                                                                         *time);
                        },
                        std::shared_ptr<TimerSource>(std::shared_ptr<void>(), time)};
+    services.clock = std::shared_ptr<Clock>(std::shared_ptr<void>(), time);
+    services.timers = std::shared_ptr<TimerSource>(std::shared_ptr<void>(), time);
     QWidget window;
     window.resize(1100, 800);
     auto* editor = new EditablePrescription({}, services, &window);

@@ -4,6 +4,7 @@
 #include "features/active_visit/presentation/shared/drug_labels.h"
 #include "features/active_visit/presentation/widgets/drug_interaction_banner.h"
 #include "features/active_visit/presentation/widgets/prescribing_bits.h"
+#include "features/active_visit/presentation/widgets/prescription_preview.h"
 #include "features/active_visit/presentation/windows/active_visit_windows_page.h"
 #include "features/active_visit/presentation/bloc/active_visit_bloc.h"
 
@@ -37,24 +38,9 @@ namespace orv {
 
 namespace {
 
-const QString kSign = QStringLiteral("prescription.sign");
-
 const AppLocalizations& l10n(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
-
-// A button that takes no action: no reaction, the basic cursor, 55 % opacity.
-void setActive(QWidget* button, bool active)
-{
-    button->setEnabled(active);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(button->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(button);
-        button->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(active ? 1.0 : 0.55);
-    effect->setEnabled(!active);
-}
 
 // The upper-cased caption above an input (Arabic has no case and stays).
 QLabel* captionLabel(QWidget* parent)
@@ -190,12 +176,6 @@ Qv2HoverBox* loadChoiceButton(QWidget* parent, const QString& label, bool primar
 }
 
 } // namespace
-
-ClinicCapabilities visitCapabilities(const ActiveVisitState& state)
-{
-    const auto* page = state.get<ActiveVisitLoaded>();
-    return page ? page->capabilities : ClinicCapabilities();
-}
 
 // ---------------------------------------------------------------- inputs
 
@@ -697,127 +677,6 @@ void DrugFormColumn::refresh(const DrugLines& lines, bool locked, std::function<
     }
 }
 
-// ---------------------------------------------------------------- actions
-
-PrescriptionActionColumn::PrescriptionActionColumn(Actions actions, QWidget* parent)
-    : QWidget(parent), actions_(std::move(actions))
-{
-    setObjectName(QStringLiteral("PrescriptionActionColumn"));
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 20, 20, 20);
-    col->setSpacing(8);
-    auto make = [&](const char* name, std::optional<Qv2PrimaryKind> primary, std::function<void()> tap) {
-        auto* b = new Qv2RowButton(QString(), primary, primary ? std::nullopt : std::optional(Qv2SecondaryKind::ghost),
-                                   [tap = std::move(tap)] { if (tap) tap(); }, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        b->hide();
-        col->addWidget(b);
-        return b;
-    };
-    save_ = make("saveDraftButton", std::nullopt, actions_.save);
-    sign_ = make("signButton", Qv2PrimaryKind::green, actions_.sign);
-    edit_ = make("editRxButton", std::nullopt, actions_.startAmend);
-    resign_ = make("resignButton", Qv2PrimaryKind::green, actions_.submitAmend);
-    cancel_ = make("cancelAmendButton", std::nullopt, actions_.cancelAmend);
-    revoke_ = new Qv2RowButton(QString(), std::nullopt, Qv2SecondaryKind::danger,
-                               [this] { if (actions_.revoke) actions_.revoke(); }, this);
-    revoke_->setObjectName(QStringLiteral("revokeButton"));
-    revoke_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    revoke_->hide();
-    col->addWidget(revoke_);
-    col->addStretch(1);
-}
-
-void PrescriptionActionColumn::refresh(const PrescriptionState& s, const DrugLines& lines, const ClinicCapabilities& caps)
-{
-    const auto& l = l10n(this);
-    const bool running = s.actionStatus == PrescriptionActionStatus::inProgress;
-    const auto busyWith = [&](PrescriptionOp op) { return running && s.lastOp == op; };
-    const bool amending = s.amending;
-    const PrescriptionStatus status = s.status();
-    const bool draft = !amending && status == PrescriptionStatus::Draft;
-    const bool signedRx = !amending && status == PrescriptionStatus::Signed;
-    const bool maySign = caps.has(kSign);
-    const bool blocked = caps.blockedByCredential(kSign);
-    const bool submittable = canSubmitDrugs(lines);
-    const QString blockedTip = blocked ? l.failurePhysicianRequired() : QString();
-
-    const auto apply = [](Qv2RowButton* b, bool shown, bool busy, const QString& label, bool active) {
-        b->setVisible(shown);
-        b->setLabel(label);
-        b->setAccessibleName(label);
-        b->setBusy(busy);
-        setActive(b, busy || active);
-    };
-    apply(save_, draft, busyWith(PrescriptionOp::save), busyWith(PrescriptionOp::save) ? l.rxSaving() : l.rxSaveDraft(),
-          !running && submittable);
-    apply(sign_, draft && maySign, busyWith(PrescriptionOp::sign),
-          busyWith(PrescriptionOp::sign) ? l.rxSigning() : l.rxSignPrescription(), !running && submittable && !blocked);
-    sign_->setToolTip(blockedTip);
-    apply(edit_, signedRx && maySign, false, l.rxEdit(), !running && !blocked);
-    edit_->setToolTip(blockedTip);
-    apply(resign_, amending, busyWith(PrescriptionOp::amend),
-          busyWith(PrescriptionOp::amend) ? l.rxSigning() : l.rxResign(), !running);
-    apply(cancel_, amending, false, l.rxCancel(), !running);
-    // Revoking is destructive: only those who may sign are offered it.
-    apply(revoke_, signedRx && maySign, busyWith(PrescriptionOp::revoke),
-          busyWith(PrescriptionOp::revoke) ? l.rxRevoking() : l.rxRevoke(), !running && !blocked);
-    revoke_->setToolTip(blockedTip);
-}
-
-RevokeConfirmDialog::RevokeConfirmDialog(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("RevokeConfirmDialog"));
-    setMaximumWidth(400);
-    const Qv2Palette pal = Qv2Palette::of(parent);
-    const auto& l = l10n(parent);
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(20, 20, 20, 20);
-    col->setSpacing(0);
-    auto* head = new QHBoxLayout;
-    head->setSpacing(12);
-    auto* tile = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool, bool) {
-        const Qv2Pill red = Qv2Palette::of(this).pillRed();
-        p.setRenderHint(QPainter::Antialiasing);
-        paintBox(p, QRectF(r), 9, red.bg);
-        paintIcon(p, QStringLiteral("circle-x|x-circle"), QRectF(r).adjusted(8.5, 8.5, -8.5, -8.5), red.fg);
-    }, this);
-    tile->setFixedSize(36, 36);
-    head->addWidget(tile);
-    head->addWidget(wrappedLabel(this, l.rxRevokeTitle(), qv2Text(parent, {.size = 16, .weight = weight::extraBold,
-                                                                            .color = pal.heading()})),
-                    1);
-    col->addLayout(head);
-    col->addSpacing(12);
-    col->addWidget(wrappedLabel(this, l.rxRevokeBody(), qv2Text(parent, {.size = 13, .weight = weight::medium,
-                                                                          .color = pal.muted(), .height = 1.45})));
-    col->addSpacing(20);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    cancel_ = new Qv2RowButton(l.rxCancel(), std::nullopt, Qv2SecondaryKind::ghost, [this] { finishModal(this, false); },
-                               this);
-    cancel_->setObjectName(QStringLiteral("revokeCancelButton"));
-    cancel_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const QString label = l.rxRevoke();
-    auto* confirm = new Qv2HoverBox([this, label](QPainter& p, const QRect& r, bool, bool) {
-        p.setRenderHint(QPainter::Antialiasing);
-        paintBox(p, QRectF(r), 10, Qv2Palette::of(this).pillRed().fg);
-        paintRow(p, this, QRectF(r), {RowPiece::text(label, qv2Text(this, {.size = 13.5, .weight = weight::bold,
-                                                                             .color = QColor(Qt::white)}))});
-    }, this);
-    confirm->setObjectName(QStringLiteral("revokeConfirmButton"));
-    confirm->setAccessibleName(label);
-    confirm->setFixedHeight(40);
-    confirm->setOnTap([this] { finishModal(this, true); });
-    revoke_ = confirm;
-    buttons->addWidget(cancel_, 1);
-    buttons->addWidget(revoke_, 1);
-    col->addLayout(buttons);
-}
-
-void RevokeConfirmDialog::paintEvent(QPaintEvent*) { paintDialogCard(this, 16); }
-
 // ---------------------------------------------------------------- dialogs
 
 AmendConfirmDialog::AmendConfirmDialog(QWidget* parent) : QWidget(parent)
@@ -913,7 +772,7 @@ void LoadChoiceDialog::paintEvent(QPaintEvent*) { paintDialogCard(this, 16); }
 
 EditablePrescription::EditablePrescription(QList<PrescriptionDrug> drugs, PrescriptionTabServices services,
                                            QWidget* parent)
-    : QWidget(parent), drugs_(std::move(drugs)), services_(std::move(services))
+    : QWidget(parent), drugs_(std::move(drugs)), env_(new PrescriptionEnvironment(std::move(services), this))
 {
     setObjectName(QStringLiteral("EditablePrescription"));
     for (const PrescriptionDrug& d : drugs_) {
@@ -929,7 +788,7 @@ EditablePrescription::EditablePrescription(QList<PrescriptionDrug> drugs, Prescr
         line->drugId = d.drugId;
         lines_.push_back(std::move(line));
     }
-    PrescriptionBloc& bloc = *services_.prescriptions;
+    PrescriptionBloc& bloc = env_->prescriptions();
     lastStatus_ = bloc.state().actionStatus;
     reporter_ = new VisitDraftReporter(this, VisitDraftSlot::prescription);
 
@@ -939,47 +798,29 @@ EditablePrescription::EditablePrescription(QList<PrescriptionDrug> drugs, Prescr
     column_ = new DrugFormColumn(bloc,
                                  {[this] { addLine(); }, [this](qint64 key) { removeLine(key); },
                                   [this] { lineChanged(); }},
-                                 services_.search, this);
+                                 env_->services().search, this);
     row->addWidget(column_, 1);
-    actions_ = new PrescriptionActionColumn({[this] { save(); }, [this] { sign(); }, [this] { startAmend(); },
-                                             [this] { submitAmend(); }, [this] { cancelAmend(); },
-                                             [this] { revoke(); }},
-                                            this);
-    actions_->setFixedWidth(240);
-    row->addWidget(actions_);
+    preview_ = new PrescriptionPreview(*env_,
+                                       {[this] { save(); }, [this] { sign(); }, [this] { startAmend(); },
+                                        [this] { submitAmend(); }, [this] { cancelAmend(); }},
+                                       this);
+    preview_->setFixedWidth(240);
+    row->addWidget(preview_);
 
     connect(&bloc, &StateHolderBase::stateChanged, this, [this] { onPrescriptionState(); });
-    if (services_.visit)
-        connect(services_.visit.get(), &StateHolderBase::stateChanged, this, [this] { refresh(); });
+    connect(env_, &PrescriptionEnvironment::changed, this, [this] { refresh(); });
     refresh();
 }
+
+PreviewActions* EditablePrescription::actions() const { return preview_->actions(); }
 
 void EditablePrescription::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    bindVisit();
+    env_->bindVisit(this);
 }
 
-void EditablePrescription::bindVisit()
-{
-    if (services_.visit)
-        return;
-    // The workspace makes its bodies before the page takes them in: the page
-    // is found once the editor is shown on it.
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* page = qobject_cast<ActiveVisitWindowsPage*>(w)) {
-            services_.visit = std::shared_ptr<Cubit<ActiveVisitState>>(std::shared_ptr<void>(), &page->bloc());
-            connect(services_.visit.get(), &StateHolderBase::stateChanged, this, [this] { refresh(); });
-            refresh();
-            return;
-        }
-    }
-}
-
-ActiveVisitState EditablePrescription::visitState() const
-{
-    return services_.visit ? services_.visit->state() : ActiveVisitState();
-}
+ActiveVisitState EditablePrescription::visitState() const { return env_->visitState(); }
 
 EditablePrescription::~EditablePrescription() { reporter_->reportDraft(false); }
 
@@ -991,13 +832,13 @@ void EditablePrescription::setDrugs(QList<PrescriptionDrug> drugs)
 
 bool EditablePrescription::locked() const
 {
-    const PrescriptionState& s = services_.prescriptions->state();
+    const PrescriptionState& s = env_->prescriptions().state();
     return s.status() != PrescriptionStatus::Draft && !s.amending;
 }
 
 bool EditablePrescription::isDirty() const
 {
-    if (services_.prescriptions->state().amending)
+    if (env_->prescriptions().state().amending)
         return snapshot_ && linesDifferFromSnapshot(lines_, *snapshot_);
     return linesDifferFromDrugs(lines_, drugs_);
 }
@@ -1015,13 +856,13 @@ void EditablePrescription::refresh()
         date = last->signedAt.value_or(last->createdAt);
     }
     column_->refresh(lines_, locked(), std::move(onLoad), date);
-    actions_->refresh(services_.prescriptions->state(), lines_, visitCapabilities(state));
+    preview_->refresh(lines_);
     reporter_->reportDraft(isDirty());
 }
 
 void EditablePrescription::onPrescriptionState()
 {
-    const PrescriptionState& s = services_.prescriptions->state();
+    const PrescriptionState& s = env_->prescriptions().state();
     if (s.actionStatus != lastStatus_) {
         lastStatus_ = s.actionStatus;
         if (s.actionStatus == PrescriptionActionStatus::success && s.lastOp == PrescriptionOp::amend)
@@ -1072,7 +913,7 @@ void EditablePrescription::syncInteractions()
     if (ids == lastSyncedIds_)
         return;
     lastSyncedIds_ = ids;
-    services_.prescriptions->add(PrescriptionInteractionsRequested{ids});
+    env_->prescriptions().add(PrescriptionInteractionsRequested{ids});
 }
 
 QCoro::Task<> EditablePrescription::loadLast()
@@ -1132,27 +973,8 @@ QCoro::Task<> EditablePrescription::startAmend()
     for (const auto& l : lines_)
         snapshot.push_back(copyOf(*l));
     snapshot_ = std::move(snapshot);
-    services_.prescriptions->add(PrescriptionAmendStarted{});
+    env_->prescriptions().add(PrescriptionAmendStarted{});
     refresh();
-}
-
-QCoro::Task<> EditablePrescription::revoke()
-{
-    QPointer<EditablePrescription> self(this);
-    ResponsiveModal::Builder builder = [](QWidget* host) -> QWidget* {
-        auto* dialog = new RevokeConfirmDialog(host);
-        dialog->setMinimumWidth(qMin(400, host->window()->width() - 48));
-        return dialog;
-    };
-    const std::optional<bool> answer = co_await showResponsiveModal<bool>(this, builder);
-    if (!self || !answer.value_or(false))
-        co_return;
-    const ActiveVisitState state = visitState();
-    const auto* page = state.get<ActiveVisitLoaded>();
-    const PrescriptionState& s = services_.prescriptions->state();
-    if (!page || !s.prescription)
-        co_return;
-    services_.prescriptions->add(PrescriptionRevoked{page->patient.id, s.prescription->visitId});
 }
 
 void EditablePrescription::submitAmend()
@@ -1170,12 +992,12 @@ void EditablePrescription::submitAmend()
         AppSnackbar::warning(this, l10n(this).rxAmendNoChanges());
         return;
     }
-    const PrescriptionState& s = services_.prescriptions->state();
+    const PrescriptionState& s = env_->prescriptions().state();
     const std::optional<qint64> visitId = s.prescription ? std::optional<qint64>(s.prescription->visitId)
                                                          : page->currentVisitId;
     if (!visitId)
         return;
-    services_.prescriptions->add(
+    env_->prescriptions().add(
         PrescriptionAmended{page->patient.id, *visitId, items, ageOf(page->patient), genderOf(page->patient)});
 }
 
@@ -1189,7 +1011,7 @@ void EditablePrescription::cancelAmend()
     }
     snapshot_.reset();
     syncInteractions();
-    services_.prescriptions->add(PrescriptionAmendCancelled{});
+    env_->prescriptions().add(PrescriptionAmendCancelled{});
     refresh();
 }
 
@@ -1202,7 +1024,7 @@ void EditablePrescription::save()
     const QList<PrescriptionLineItem> items = submittableItems(lines_);
     if (items.isEmpty())
         return;
-    services_.prescriptions->add(PrescriptionDraftSaved{page->patient.id, *page->currentVisitId, items});
+    env_->prescriptions().add(PrescriptionDraftSaved{page->patient.id, *page->currentVisitId, items});
 }
 
 void EditablePrescription::sign()
@@ -1214,7 +1036,7 @@ void EditablePrescription::sign()
     const QList<PrescriptionLineItem> items = submittableItems(lines_);
     if (items.isEmpty())
         return;
-    services_.prescriptions->add(PrescriptionSigned{page->patient.id, *page->currentVisitId, items,
+    env_->prescriptions().add(PrescriptionSigned{page->patient.id, *page->currentVisitId, items,
                                                     ageOf(page->patient), genderOf(page->patient)});
 }
 
@@ -1228,14 +1050,8 @@ PrescriptionTab::PrescriptionTab(QList<PrescriptionDrug> drugs, bool readOnly, P
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     if (readOnly) {
-        // The read-only view of a saved prescription comes with the preview.
-        readOnlyView_ = new QWidget(this);
-        readOnlyView_->setObjectName(QStringLiteral("ReadOnlyPrescription"));
-        auto* inner = new QVBoxLayout(readOnlyView_);
-        auto* label = styledLabel(l10n(this).visitStandIn(),
-                                  qv2Text(this, {.size = 12, .color = Qv2Palette::of(this).mutedLight()}), readOnlyView_);
-        label->setAlignment(Qt::AlignCenter);
-        inner->addWidget(label);
+        readOnlyView_ = new ReadOnlyPrescription(std::move(drugs), *new PrescriptionEnvironment(std::move(services), this),
+                                                 this);
         col->addWidget(readOnlyView_);
         return;
     }
@@ -1247,6 +1063,8 @@ void PrescriptionTab::setDrugs(QList<PrescriptionDrug> drugs)
 {
     if (editor_)
         editor_->setDrugs(std::move(drugs));
+    else
+        readOnlyView_->setDrugs(std::move(drugs));
 }
 
 } // namespace orv

@@ -2,6 +2,7 @@
 #include "features/active_visit/presentation/bloc/active_visit_state.h"
 #include "features/active_visit/presentation/shared/prescription_editing.h"
 #include "features/active_visit/presentation/widgets/medicine_search_field.h"
+#include "features/active_visit/presentation/widgets/prescription_controls.h"
 
 #include "core/bloc/state_holder.h"
 
@@ -27,25 +28,14 @@ class AnimatedValue;
 class Clock;
 class DrugInteractionBanner;
 class PrescriptionBloc;
+class PrescriptionPreview;
+class ReadOnlyPrescription;
+class PreviewActions;
 class Qv2HoverBox;
 class Qv2RowButton;
 class TagChip;
 class TimerSource;
 class VisitDraftReporter;
-
-// What the tab needs of its visit page, handed down by the page's factory.
-struct PrescriptionTabServices {
-    std::shared_ptr<PrescriptionBloc> prescriptions;
-    // The visit page's state holder (only its state is read). None: the
-    // editor finds the visit page it is shown on.
-    std::shared_ptr<Cubit<ActiveVisitState>> visit;
-    MedicineSearchFieldServices search;
-    std::shared_ptr<Clock> clock;
-    std::shared_ptr<TimerSource> timers;
-};
-
-// The capabilities of the loaded page; none (no right, no physician) before it loads.
-ClinicCapabilities visitCapabilities(const ActiveVisitState& state);
 
 // A labelled single-line text input that keeps its own text once made.
 class FieldInput : public QWidget {
@@ -219,57 +209,6 @@ private:
     bool locked_ = false;
 };
 
-// The editor's 240-wide column of actions, by the held prescription's state:
-// a draft saves and signs, a signed one is edited, an amendment re-signs or
-// cancels.
-class PrescriptionActionColumn : public QWidget {
-    Q_OBJECT
-public:
-    struct Actions {
-        std::function<void()> save;
-        std::function<void()> sign;
-        std::function<void()> startAmend;
-        std::function<void()> submitAmend;
-        std::function<void()> cancelAmend;
-        std::function<void()> revoke;
-    };
-
-    explicit PrescriptionActionColumn(Actions actions, QWidget* parent = nullptr);
-    void refresh(const PrescriptionState& state, const DrugLines& lines, const ClinicCapabilities& caps);
-
-    Qv2RowButton* saveButton() const { return save_; }
-    Qv2RowButton* signButton() const { return sign_; }
-    Qv2RowButton* editButton() const { return edit_; }
-    Qv2RowButton* resignButton() const { return resign_; }
-    Qv2RowButton* cancelButton() const { return cancel_; }
-    Qv2RowButton* revokeButton() const { return revoke_; }
-
-private:
-    Actions actions_;
-    Qv2RowButton* save_;
-    Qv2RowButton* sign_;
-    Qv2RowButton* edit_;
-    Qv2RowButton* resign_;
-    Qv2RowButton* cancel_;
-    Qv2RowButton* revoke_;
-};
-
-// The question before a signed prescription is revoked.
-class RevokeConfirmDialog : public QWidget {
-    Q_OBJECT
-public:
-    explicit RevokeConfirmDialog(QWidget* parent = nullptr);
-    Qv2RowButton* cancelButton() const { return cancel_; }
-    QWidget* revokeButton() const { return revoke_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    Qv2RowButton* cancel_;
-    QWidget* revoke_;
-};
-
 // The question before a signed prescription is reopened.
 class AmendConfirmDialog : public QWidget {
     Q_OBJECT
@@ -304,8 +243,8 @@ private:
     QWidget* replace_;
 };
 
-// The editor of the visit in progress: its working lines beside the action
-// column; unsaved changes go to the page's draft registry.
+// The editor of the visit in progress: its working lines beside the
+// preview; unsaved changes go to the page's draft registry.
 class EditablePrescription : public QWidget {
     Q_OBJECT
 public:
@@ -319,14 +258,14 @@ public:
     const std::optional<DrugLines>& amendSnapshot() const { return snapshot_; }
     bool isDirty() const;
     DrugFormColumn* column() const { return column_; }
-    PrescriptionActionColumn* actions() const { return actions_; }
+    PrescriptionPreview* preview() const { return preview_; }
+    PreviewActions* actions() const;
 
     void addLine();
     void removeLine(qint64 key);
     void lineChanged();
     QCoro::Task<> loadLast();
     QCoro::Task<> startAmend();
-    QCoro::Task<> revoke();
     void submitAmend();
     void cancelAmend();
     void save();
@@ -336,7 +275,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void bindVisit();
     ActiveVisitState visitState() const;
     void refresh();
     void onPrescriptionState();
@@ -346,7 +284,7 @@ private:
     bool locked() const;
 
     QList<PrescriptionDrug> drugs_;
-    PrescriptionTabServices services_;
+    PrescriptionEnvironment* env_;
     DrugLines lines_;
     qint64 nextLineId_ = 100;
     qint64 nextKey_ = 1;
@@ -355,7 +293,7 @@ private:
     PrescriptionActionStatus lastStatus_;
     VisitDraftReporter* reporter_;
     DrugFormColumn* column_;
-    PrescriptionActionColumn* actions_;
+    PrescriptionPreview* preview_;
 };
 
 // The Prescription tab: the editor of the visit in progress, or the
@@ -368,13 +306,13 @@ public:
 
     bool isReadOnly() const { return readOnly_; }
     EditablePrescription* editor() const { return editor_; }
-    QWidget* readOnlyView() const { return readOnlyView_; }
+    ReadOnlyPrescription* readOnlyView() const { return readOnlyView_; }
     void setDrugs(QList<PrescriptionDrug> drugs);
 
 private:
     bool readOnly_;
     EditablePrescription* editor_ = nullptr;
-    QWidget* readOnlyView_ = nullptr;
+    ReadOnlyPrescription* readOnlyView_ = nullptr;
 };
 
 } // namespace orv
