@@ -399,8 +399,9 @@ TEST_F(PrescriptionPreviewTest, TheRailStandsBesideTheSheetFrom560Wide)
     for (const auto& [width, beside] : std::vector<std::pair<int, bool>>{{599, false}, {600, true}, {900, true}}) {
         open(true, prescription(Kind::shareable), page(), QLocale(QLocale::English), QSize(width, 800));
         EXPECT_EQ(readOnly()->railBeside(), beside) << width;
-        const QRect sheet = readOnly()->sheet()->geometry();
-        const QRect railBox = rail()->geometry();
+        QWidget* content = readOnly()->sheet()->parentWidget()->parentWidget();
+        const QRect sheet(readOnly()->sheet()->mapTo(content, QPoint()), readOnly()->sheet()->size());
+        const QRect railBox(rail()->mapTo(content, QPoint()), rail()->size());
         if (beside) {
             EXPECT_EQ(railBox.width(), 220) << width;
             EXPECT_EQ(railBox.top(), sheet.top()) << width;
@@ -408,7 +409,7 @@ TEST_F(PrescriptionPreviewTest, TheRailStandsBesideTheSheetFrom560Wide)
         } else {
             EXPECT_GE(railBox.top(), sheet.bottom() + 16) << width;
         }
-        EXPECT_LE(sheet.width(), 460) << width;
+        EXPECT_EQ(sheet.width(), width == 600 ? 320 : 460) << width;
     }
     // Narrowing the shown view moves the rail under the sheet.
     window->resize(599, 800);

@@ -9,6 +9,8 @@
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
 
 #include "core/analytics/analytics_service.h"
+#include "core/platform/preference_store.h"
+#include "core/services/clinic_preferences_service.h"
 #include "core/widgets/responsive_modal.h"
 
 #include <QPlainTextEdit>
@@ -120,7 +122,26 @@ Prescription demoPrescription(qint64 id, qint64 visit, const Look& look, bool si
     return p;
 }
 
+// The clinic's stored name for the preview's header.
+std::shared_ptr<const ClinicPreferencesService> demoPreferences(const Look& look)
+{
+    auto store = std::make_shared<MemoryPreferenceStore>();
+    auto* service = new ClinicPreferencesService(*store);
+    (void)service->saveClinic(ClinicSelection{.id = 21, .name = look.pick(QStringLiteral("Nour Family Clinic"),
+                                                                         QStringLiteral("عيادة نور العائلية"))});
+    return std::shared_ptr<const ClinicPreferencesService>(service, [store](const ClinicPreferencesService* p) { delete p; });
+}
+
+PrescriptionTab* build(QWidget& window, const Look& look, std::optional<Prescription> held, bool physician,
+                       bool readOnly);
+
 EditablePrescription* build(QWidget& window, const Look& look, std::optional<Prescription> held, bool physician = true)
+{
+    return build(window, look, std::move(held), physician, false)->editor();
+}
+
+PrescriptionTab* build(QWidget& window, const Look& look, std::optional<Prescription> held, bool physician,
+                       bool readOnly)
 {
     auto rx = std::make_shared<HeldPrescriptions>(held);
     auto medicines = std::make_shared<NoMedicines>();
@@ -153,12 +174,13 @@ EditablePrescription* build(QWidget& window, const Look& look, std::optional<Pre
                        timers};
     services.clock = clock;
     services.timers = timers;
+    services.printing.preferences = demoPreferences(look);
     QList<PrescriptionDrug> drugs = held ? prescriptionDrugsOf(held->lineItems) : QList<PrescriptionDrug>{};
-    auto* editor = new EditablePrescription(drugs, services, &window);
+    auto* tab = new PrescriptionTab(drugs, readOnly, services, &window);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 16, 0, 0);
-    layout->addWidget(editor);
-    return editor;
+    layout->addWidget(tab);
+    return tab;
 }
 
 const Register draft(QStringLiteral("prescription-editor-draft"), {1180, 760}, [](QWidget& window, const Look& look) {
@@ -202,6 +224,24 @@ const Register editQuestion(QStringLiteral("prescription-editor-edit-question"),
                                 auto* editor = build(window, look, demoPrescription(9, 70, look, true));
                                 editor->startAmend();
                             });
+
+const Register revoked(QStringLiteral("prescription-editor-revoked"), {1180, 760}, [](QWidget& window, const Look& look) {
+    Prescription p = demoPrescription(9, 70, look, true);
+    p.revokedAt = p.signedAt->addSecs(120);
+    build(window, look, p);
+});
+
+// A past visit: the sheet with its rail beside it, then under it.
+const Register readOnlyWide(QStringLiteral("prescription-readonly"), {900, 760}, [](QWidget& window, const Look& look) {
+    build(window, look, demoPrescription(5, 60, look, true), true, true);
+});
+
+const Register readOnlyExpired(QStringLiteral("prescription-readonly-expired-narrow"), {560, 900},
+                               [](QWidget& window, const Look& look) {
+                                   Prescription p = demoPrescription(5, 60, look, true);
+                                   p.expiresAt = p.signedAt->addDays(3);
+                                   build(window, look, p, true, true);
+                               });
 
 } // namespace
 } // namespace orv::gallery

@@ -723,9 +723,22 @@ ReadOnlyPrescription::ReadOnlyPrescription(QList<PrescriptionDrug> drugs, Prescr
     body_ = new QBoxLayout(QBoxLayout::TopToBottom, content);
     body_->setContentsMargins(20, 20, 20, 20);
     body_->setSpacing(0);
+    // Each in a row of its own that keeps it at the start side.
+    const auto holder = [content](QWidget* child) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(child, 1);
+        row->addStretch(0);
+        auto* box = new QWidget(content);
+        box->setLayout(row);
+        child->setParent(box);
+        return box;
+    };
     sheet_ = new PrescriptionLikeness(env.services().printing.preferences.get(), true, content);
     sheet_->setMaximumWidth(460);
+    sheetHolder_ = holder(sheet_);
     rail_ = new HistoryActionRail(env, content);
+    railHolder_ = holder(rail_);
     scroll_->setWidget(content);
     outer->addWidget(scroll_);
     arrange();
@@ -784,16 +797,16 @@ void ReadOnlyPrescription::arrange()
     if (beside) {
         body_->setDirection(QBoxLayout::LeftToRight);
         rail_->setFixedWidth(220);
-        body_->addWidget(sheet_, 1, Qt::AlignTop | Qt::AlignLeading);
+        body_->addWidget(sheetHolder_, 1, Qt::AlignTop);
         body_->addSpacing(20);
-        body_->addWidget(rail_, 0, Qt::AlignTop);
+        body_->addWidget(railHolder_, 0, Qt::AlignTop);
     } else {
         body_->setDirection(QBoxLayout::TopToBottom);
         rail_->setMinimumWidth(0);
         rail_->setMaximumWidth(460);
-        body_->addWidget(sheet_, 0, Qt::AlignTop | Qt::AlignLeading);
+        body_->addWidget(sheetHolder_);
         body_->addSpacing(16);
-        body_->addWidget(rail_, 0, Qt::AlignLeading);
+        body_->addWidget(railHolder_);
         body_->addStretch(1);
     }
 }

@@ -299,6 +299,8 @@ private:
     QBoxLayout* body_;
     PrescriptionLikeness* sheet_;
     HistoryActionRail* rail_;
+    QWidget* sheetHolder_;
+    QWidget* railHolder_;
     bool beside_ = false;
 };
 
