@@ -16,7 +16,7 @@
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/responsive_modal.h"
 #include "core/widgets/visit_draft_registry.h"
-#include "features/active_visit/prescription_harness.h"
+#include "features/active_visit/prescription_tab_fixture.h"
 #include "support/scoped_time_zone.h"
 
 #include <QApplication>
@@ -34,26 +34,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kSign = QStringLiteral("prescription.sign");
-const QSet<QString> kDoctorRights{QStringLiteral("prescription.read"), QStringLiteral("prescription.write"), kSign};
-
-class StubVisit final : public Cubit<ActiveVisitState> {
-public:
-    StubVisit() : Cubit(ActiveVisitState()) {}
-    void set(ActiveVisitState s) { emitState(std::move(s)); }
-};
+const QString kSign = kSignRight;
 
 ActiveVisitLoaded page(ClinicCapabilities caps = ClinicCapabilities(kDoctorRights, true))
 {
-    ActiveVisitLoaded p;
-    p.patient.id = 12;
-    p.patient.fullName = QStringLiteral("Sara Ali");
-    p.patient.gender = QStringLiteral("female");
-    p.patient.age = 34;
-    p.currentVisitId = 70;
-    p.selectedVisitId = 70;
-    p.capabilities = std::move(caps);
-    return p;
+    return stubPage(std::move(caps));
 }
 
 PrescriptionDrug drug(qint64 id, const QString& name, const QString& dose, std::optional<qint64> drugId = std::nullopt)
@@ -309,18 +294,7 @@ protected:
         }
         if (loaded)
             visit->set(*loaded);
-        PrescriptionTabServices services;
-        services.prescriptions = std::shared_ptr<PrescriptionBloc>(std::shared_ptr<void>(), &h->bloc);
-        services.visit = visit;
-        auto catalogue = h->medicine;
-        auto* time = &h->time;
-        services.search = {[catalogue, time] {
-                               return std::make_shared<MedicineSearchCubit>(
-                                   std::make_shared<SearchMedicinesUseCase>(catalogue), *time);
-                           },
-                           std::shared_ptr<TimerSource>(std::shared_ptr<void>(), time)};
-        services.clock = std::shared_ptr<Clock>(std::shared_ptr<void>(), time);
-        services.timers = std::shared_ptr<TimerSource>(std::shared_ptr<void>(), time);
+        PrescriptionTabServices services = tabServices(*h, visit);
         window = std::make_unique<QWidget>();
         window->setLocale(locale);
         window->setLayoutDirection(locale.language() == QLocale::Arabic ? Qt::RightToLeft : Qt::LeftToRight);

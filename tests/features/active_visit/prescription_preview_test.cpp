@@ -19,7 +19,7 @@
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/responsive_modal.h"
-#include "features/active_visit/prescription_harness.h"
+#include "features/active_visit/prescription_tab_fixture.h"
 #include "support/scoped_time_zone.h"
 #include "support/task_runner.h"
 #include "core/print/sheet_test_support.h"
@@ -40,8 +40,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kSign = QStringLiteral("prescription.sign");
-const QSet<QString> kDoctorRights{QStringLiteral("prescription.read"), QStringLiteral("prescription.write"), kSign};
+const QString kSign = kSignRight;
 const QSet<QString> kFrontDeskRights{QStringLiteral("prescription.read")};
 const QString kSignFirst = QStringLiteral("Sign the prescription to enable printing and sharing");
 const QString kExpired =
@@ -50,23 +49,9 @@ const QString kUnavailable = QStringLiteral("Share link unavailable. Sign the pr
 // The virtual clock starts on 1 Jan 2026, 09:00 UTC.
 const QDateTime kSignedAt(QDate(2025, 12, 31), QTime(21, 30), Qt::UTC);
 
-class StubVisit final : public Cubit<ActiveVisitState> {
-public:
-    StubVisit() : Cubit(ActiveVisitState()) {}
-    void set(ActiveVisitState s) { emitState(std::move(s)); }
-};
-
 ActiveVisitLoaded page(ClinicCapabilities caps = ClinicCapabilities(kDoctorRights, true))
 {
-    ActiveVisitLoaded p;
-    p.patient.id = 12;
-    p.patient.fullName = QStringLiteral("Sara Ali");
-    p.patient.gender = QStringLiteral("female");
-    p.patient.age = 34;
-    p.currentVisitId = 70;
-    p.selectedVisitId = 70;
-    p.capabilities = std::move(caps);
-    return p;
+    return stubPage(std::move(caps));
 }
 
 PrescriptionLineItem item(const QString& name, const QString& dose)
@@ -125,18 +110,7 @@ protected:
         visit = std::make_shared<StubVisit>();
         if (loaded)
             visit->set(*loaded);
-        PrescriptionTabServices services;
-        services.prescriptions = std::shared_ptr<PrescriptionBloc>(std::shared_ptr<void>(), &h->bloc);
-        services.visit = visit;
-        auto catalogue = h->medicine;
-        auto* time = &h->time;
-        services.search = {[catalogue, time] {
-                               return std::make_shared<MedicineSearchCubit>(
-                                   std::make_shared<SearchMedicinesUseCase>(catalogue), *time);
-                           },
-                           std::shared_ptr<TimerSource>(std::shared_ptr<void>(), time)};
-        services.clock = std::shared_ptr<Clock>(std::shared_ptr<void>(), time);
-        services.timers = std::shared_ptr<TimerSource>(std::shared_ptr<void>(), time);
+        PrescriptionTabServices services = tabServices(*h, visit);
         services.printing = {paperSizes, printer, preferences};
         services.analytics = h->analytics;
         window = std::make_unique<QWidget>();
