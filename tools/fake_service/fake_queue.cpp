@@ -1,5 +1,6 @@
 #include "fake_queue.h"
 
+#include "fake_patients.h"
 #include "fake_session.h"
 
 #include <QRegularExpression>
@@ -77,12 +78,55 @@ FakeQueue::FakeQueue(FakeService& service, FakeBookings& bookings, const FakeSes
     });
     QObject::connect(&service, &FakeService::socketOpened, &service, [this](FakeSocket* s) { opened(s); });
 
+    // For a tester: {"clinic": n, "frame": {...}} sends the frame as given;
+    // {"clinic": n, "id": m, "full_name"/"state"/"notes": ...} changes a
+    // booking, which its channel then reports.
+    service.control(post, QStringLiteral("queue-frame"), [this](const FakeRequest& r) {
+        if (!r.json.is_object() || !isInt(r.json, "clinic"))
+            return invalid();
+        const qint64 clinic = r.json["clinic"].get<qint64>();
+        if (r.json.contains("frame")) {
+            if (!r.json["frame"].is_object())
+                return invalid();
+            broadcast(clinic, r.json["frame"]);
+            return FakeAnswer::json(200, Json::object());
+        }
+        if (!isInt(r.json, "id"))
+            return invalid();
+        FakeBooking* b = bookings_->find(clinic, r.json["id"].get<qint64>());
+        if (!b)
+            return notFound();
+        const auto text = [&r](const char* key) { return QString::fromStdString(r.json[key].get<std::string>()); };
+        if (r.json.contains("full_name") && r.json["full_name"].is_string())
+            b->fullName = text("full_name");
+        if (r.json.contains("state") && r.json["state"].is_string())
+            b->state = text("state");
+        if (r.json.contains("notes") && r.json["notes"].is_string())
+            b->notes = text("notes");
+        bookings_->changed(*b);
+        return FakeAnswer::json(200, socketEntry(*b));
+    });
+    // {"clinic": n}: the clinic is withdrawn from the caller (close 4003).
+    service.control(post, QStringLiteral("queue-withdraw"), [this](const FakeRequest& r) {
+        if (!r.json.is_object() || !isInt(r.json, "clinic"))
+            return invalid();
+        withdrawClinic(r.json["clinic"].get<qint64>());
+        return FakeAnswer::json(200, Json::object());
+    });
+
     bookings.onChanged([this](const FakeBooking& b) {
         Json frame = b.state == QLatin1String("cancelled") ? Json{{"type", "remove"}, {"id", b.id}} : socketEntry(b);
         if (!frame.contains("type"))
             frame["type"] = "update";
         broadcast(b.clinic, frame);
     });
+}
+
+void FakeQueue::withdrawClinic(qint64 clinic)
+{
+    forbidClinic(clinic);
+    for (FakeSocket* s : sockets(clinic))
+        s->close(4003, QStringLiteral("forbidden"));
 }
 
 QString FakeQueue::today() const { return clock_->now().toLocalTime().date().toString(Qt::ISODate); }
@@ -371,6 +415,34 @@ void addDemoQueue(FakeBookings& bookings, const QDate& today)
             bookings.add(std::move(b));
             ++i;
         }
+    }
+}
+
+void addDemoQueuePatients(FakeBookings& bookings, FakePatients& patients, const QDate& today)
+{
+    const qint64 clinic = 11;
+    const char* states[] = {"in_progress", "waiting", "waiting"};
+    const QString date = today.toString(Qt::ISODate);
+    for (int i = 0; i < 3; ++i) {
+        const qint64 patientId = clinic * 100 + 1 + i;
+        const Json* record = patients.patientRecord(clinic, patientId);
+        if (!record)
+            continue;
+        FakeBooking b;
+        b.clinic = clinic;
+        b.doctor = 501;
+        b.date = date;
+        b.fullName = QString::fromStdString((*record)["full_name"].get<std::string>());
+        b.phone = QString::fromStdString((*record)["phone"].get<std::string>());
+        b.age = (*record)["age"];
+        b.gender = QString::fromStdString((*record)["gender"].get<std::string>());
+        b.state = QString::fromLatin1(states[i]);
+        b.patient = patientId;
+        b.bookingSource = QStringLiteral("reservation");
+        b.arrivedAt = QDateTime(today, QTime(8, 10 + 5 * i), Qt::UTC).toString(Qt::ISODateWithMs);
+        b.createdBy = 101;
+        b.createdAt = QDateTime(today, QTime(7, 40 + i), Qt::UTC).toString(Qt::ISODateWithMs);
+        bookings.add(std::move(b));
     }
 }
 

@@ -10,6 +10,7 @@
 
 namespace orv::fake {
 
+class FakePatients;
 class FakeSession;
 
 // The clinic's queue of the day over FakeBookings: its pages, one entry,
@@ -24,6 +25,10 @@ public:
 
     // Channels of this clinic are refused with 4003 from now on.
     void forbidClinic(qint64 clinic) { forbidden_.insert(clinic); }
+    // Refuses the clinic and closes its open channels with 4003.
+    void withdrawClinic(qint64 clinic);
+    // Sends a frame as given to the clinic's open channels.
+    void sendFrame(qint64 clinic, const Json& frame) { broadcast(clinic, frame); }
     // Open queue channels of a clinic, oldest first.
     QList<FakeSocket*> sockets(qint64 clinic) const;
     // The entry as the channel sends it: no clinic, creator or payment.
@@ -56,5 +61,9 @@ private:
 // Today's queue of the demo clinics 11 and 22 grows to about 25 entries
 // over every state, some paid, some refunded, some without a patient.
 void addDemoQueue(FakeBookings& bookings, const QDate& today);
+// The first demo clinic's day also holds its first three demo patients, whose
+// files the service keeps: the first with the doctor on its open visit, the
+// second waiting with an open visit, the third waiting with closed visits.
+void addDemoQueuePatients(FakeBookings& bookings, FakePatients& patients, const QDate& today);
 
 } // namespace orv::fake

@@ -97,6 +97,7 @@ int main(int argc, char** argv)
         orv::fake::addDemoConversations(conversations);
         orv::fake::addDemoNotifications(notifications);
         orv::fake::addDemoQueue(bookings, QDate::currentDate());
+        orv::fake::addDemoQueuePatients(bookings, patients, QDate::currentDate());
         orv::fake::addDemoContacts(contacts);
         orv::fake::addDemoPaymentHistory(bookings, QDate::currentDate());
         // Keeps the client's silence watchdog of live channels satisfied.

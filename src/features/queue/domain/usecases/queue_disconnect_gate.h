@@ -8,10 +8,14 @@ namespace orv {
 // Hands each new queue page its disconnect; only the newest page's reaches
 // the store. A clinic switch builds the new shell before the old one goes,
 // so the old page's disconnect would otherwise end the new page's watch.
+// Instead a new page takes the store over: it is reset for it (a store that
+// ended on a withdrawn clinic connects again) before the page's first watch.
 class QueueDisconnectGate {
 public:
     std::shared_ptr<DisconnectQueueUseCase> next(std::shared_ptr<QueueRepository> repository)
     {
+        if (*newest_ > 0)
+            repository->disconnect();
         ++*newest_;
         return std::make_shared<DisconnectQueueUseCase>(
             std::make_shared<Gated>(std::move(repository), newest_, *newest_));
