@@ -88,6 +88,24 @@ TEST_F(ClinicalSessionTest, ActivationSetsPermissionsRefreshesAndStartsTheAuthor
     EXPECT_TRUE(http.getPaths.contains(QStringLiteral("/3/sync/patients/40/visits/?page=1&page_size=20")));
 }
 
+TEST_F(ClinicalSessionTest, FollowersOfTheClinicFindTheAuthorAndPermissionsInPlace)
+{
+    // The sidebar's unsent pill subscribes to the pending count when the clinic is published.
+    selectClinic(3);
+    ASSERT_TRUE(preferences.saveDoctorId(9));
+    std::optional<qint64> author;
+    std::optional<ClinicalPermissions> permissions;
+    auto sub = session.activeClinic().valueStream().listen([&](const std::optional<qint64>& clinic) {
+        if (!clinic)
+            return;
+        author = stack.drain.author();
+        permissions = stack.data.permissionsOf(*clinic);
+    });
+    awaitOrThrow(session.activate());
+    EXPECT_EQ(author, 9);
+    EXPECT_EQ(permissions, (ClinicalPermissions{{QStringLiteral("examination")}, {QStringLiteral("vitals")}}));
+}
+
 TEST_F(ClinicalSessionTest, SigningOutStopsTheDrainAndRecording)
 {
     selectClinic(3);

@@ -230,6 +230,9 @@ TEST_F(PatientColumnTest, DeleteDialogLocksWhileDeletingAndShowsTheReason)
     QTest::mouseClick(card(1)->deleteButton(), Qt::LeftButton);
     auto* d = dialog<DeleteVisitDialog>();
     ASSERT_NE(d, nullptr);
+    // As wide as a dialog may be, its two buttons sharing the width.
+    EXPECT_EQ(d->width(), 400);
+    EXPECT_EQ(d->confirmButton()->width(), d->findChild<Qv2RowButton*>()->width());
     // A blank title: the visit is named by its day.
     EXPECT_EQ(d->visitName()->text(), DateTimeLocalization::toLocalized(kNine.addDays(-3).toLocalTime(), kEn, u"yMMMd"));
 
@@ -267,6 +270,8 @@ TEST_F(PatientColumnTest, RenameDialogSavesTrimmedTextAndKeepsItOnFailure)
     auto* d = dialog<VisitTitleDialog>();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->field()->text(), QStringLiteral("Fever"));
+    // Typing goes to the field at once.
+    EXPECT_EQ(page->window()->focusWidget(), d->field());
     d->field()->setText(QStringLiteral("   "));
     EXPECT_FALSE(d->saveButton()->isEnabled());
     d->field()->setText(QStringLiteral(" Flu "));

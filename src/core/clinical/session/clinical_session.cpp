@@ -24,13 +24,17 @@ ClinicalSession::ClinicalSession(LiveClinicalData& data, ClinicPreferencesServic
 QCoro::Task<std::optional<qint64>> ClinicalSession::activate()
 {
     const auto clinic = preferences_.getClinicId();
+    // The author and permissions are in place before the clinic is published:
+    // its followers (the unsent pill among them) subscribe as it arrives.
+    if (clinic) {
+        if (const auto author = preferences_.getDoctorId(); author && status_.isAuthenticated())
+            data_.startDraining(*author);
+        const auto stored = preferences_.getClinicalPermissions();
+        data_.setPermissions(*clinic, ClinicalPermissions{toSet(stored.stageWrite), toSet(stored.collectionRead)});
+    }
     activeClinic_.set(clinic);
     if (!clinic)
         co_return std::nullopt;
-    if (const auto author = preferences_.getDoctorId(); author && status_.isAuthenticated())
-        data_.startDraining(*author);
-    const auto stored = preferences_.getClinicalPermissions();
-    data_.setPermissions(*clinic, ClinicalPermissions{toSet(stored.stageWrite), toSet(stored.collectionRead)});
     co_await data_.refreshAll(*clinic);
     co_return clinic;
 }

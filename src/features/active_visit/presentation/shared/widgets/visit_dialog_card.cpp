@@ -67,6 +67,12 @@ VisitDialogCard::VisitDialogCard(QWidget* parent) : QWidget(parent)
     column_->setSpacing(0);
 }
 
+QSize VisitDialogCard::sizeHint() const
+{
+    const int w = maximumWidth();
+    return {w, hasHeightForWidth() ? heightForWidth(w) : QWidget::sizeHint().height()};
+}
+
 void VisitDialogCard::addBadge(const QString& icon, Qv2Pill colors)
 {
     column_->addWidget(new Badge(icon, colors, this), 0, Qt::AlignHCenter);
@@ -126,6 +132,12 @@ void VisitDialogCard::setError(QLabel* box, const std::optional<QString>& text)
     box->parentWidget()->setVisible(text.has_value());
     if (auto* modal = ResponsiveModal::of(this))
         modal->relayout();
+}
+
+void VisitDialogCard::addButton(QHBoxLayout* row, QWidget* button)
+{
+    button->setSizePolicy(QSizePolicy::Expanding, button->sizePolicy().verticalPolicy());
+    row->addWidget(button, 1);
 }
 
 QHBoxLayout* VisitDialogCard::addButtonRow(int spacingBefore)

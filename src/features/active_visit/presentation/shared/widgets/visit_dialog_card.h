@@ -34,9 +34,13 @@ public:
     // Shows the box with the text, or hides it.
     void setError(QLabel* box, const std::optional<QString>& text);
     QHBoxLayout* addButtonRow(int spacingBefore);
+    // A button of the row, taking an equal share of its width.
+    static void addButton(QHBoxLayout* row, QWidget* button);
 
     void setLocked(bool locked);
     bool isLocked() const { return locked_; }
+    // As wide as it may be (400), its wrapped texts laid out at that width.
+    QSize sizeHint() const override;
     // Closes the modal that holds the card (with an answer when given).
     void close(std::optional<bool> answer = std::nullopt);
 

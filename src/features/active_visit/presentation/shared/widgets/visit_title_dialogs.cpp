@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace orv {
 
@@ -37,8 +38,8 @@ VisitTitleDialog::VisitTitleDialog(ActiveVisitBloc& bloc, qint64 visitId, const 
     auto* buttons = addButtonRow(20);
     cancel_ = new Qv2RowButton(l.visitCancel(), std::nullopt, Qv2SecondaryKind::ghost, [this] { close(); }, this);
     save_ = new Qv2RowButton(l.visitSave(), Qv2PrimaryKind::green, std::nullopt, [this] { submit(); }, this);
-    buttons->addWidget(cancel_, 1);
-    buttons->addWidget(save_, 1);
+    addButton(buttons, cancel_);
+    addButton(buttons, save_);
     connect(field_, &QLineEdit::textChanged, this, [this] {
         showError_ = false;
         refresh();
@@ -105,10 +106,15 @@ void VisitTitleDialog::refresh()
 QCoro::Task<> showVisitTitleDialog(QWidget* context, ActiveVisitBloc& bloc, QString title, qint64 visitId)
 {
     ActiveVisitBloc* holder = &bloc;
-    const ResponsiveModal::Builder builder = [holder, title, visitId](QWidget* host) -> QWidget* {
-        return new VisitTitleDialog(*holder, visitId, title, host);
+    QPointer<VisitTitleDialog> made;
+    const ResponsiveModal::Builder builder = [holder, title, visitId, &made](QWidget* host) -> QWidget* {
+        made = new VisitTitleDialog(*holder, visitId, title, host);
+        return made;
     };
     auto shown = showResponsiveModal<bool>(context, builder);
+    // The modal takes the focus as it opens; the field must have it.
+    if (made)
+        made->field()->setFocus();
     (void)co_await shown;
 }
 
@@ -131,15 +137,15 @@ QWidget* noticeCard(QWidget* host, bool restoreFailed)
         auto* later = new Qv2RowButton(l.visitLater(), std::nullopt, Qv2SecondaryKind::ghost,
                                        [card] { card->close(); }, card);
         later->setObjectName(QStringLiteral("noticeLater"));
-        row->addWidget(later, 1);
+        VisitDialogCard::addButton(row, later);
         auto* rename = new Qv2RowButton(l.visitRenameNow(), Qv2PrimaryKind::green, std::nullopt,
                                         [card] { card->close(true); }, card);
         rename->setObjectName(QStringLiteral("noticeRenameNow"));
-        row->addWidget(rename, 1);
+        VisitDialogCard::addButton(row, rename);
     } else {
         auto* ok = new Qv2RowButton(l.visitOk(), Qv2PrimaryKind::green, std::nullopt, [card] { card->close(); }, card);
         ok->setObjectName(QStringLiteral("noticeOk"));
-        row->addWidget(ok, 1);
+        VisitDialogCard::addButton(row, ok);
     }
     return card;
 }

@@ -79,8 +79,8 @@ DeleteVisitDialog::DeleteVisitDialog(ActiveVisitBloc& bloc, Visit visit, QWidget
     cancel_ = new Qv2RowButton(l.visitCancel(), std::nullopt, Qv2SecondaryKind::ghost, [this] { close(); }, this);
     confirm_ = new VisitDangerButton(l.visitConfirm(), [this] { confirm(); }, this);
     confirm_->setObjectName(QStringLiteral("deleteVisitConfirm"));
-    buttons->addWidget(cancel_, 1);
-    buttons->addWidget(confirm_, 1);
+    addButton(buttons, cancel_);
+    addButton(buttons, confirm_);
     connect(bloc_, &StateHolderBase::stateChanged, this, [this] { onState(); });
     lastDeleting_ = isDeleting();
     refresh();
