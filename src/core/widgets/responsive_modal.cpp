@@ -20,6 +20,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QCoreApplication>
+#include <QResizeEvent>
 #include <QScrollArea>
 
 namespace orv {
@@ -264,8 +266,27 @@ ContactCardShell::ContactCardShell(bool isDark, int maxWidth, std::function<void
     auto* inset = new QVBoxLayout(card_);
     inset->setContentsMargins(28, 30, 28, 24);
     inset->addWidget(child);
+    // Content that grows or shrinks after opening (rows arriving) resizes the card.
+    class Follower final : public QObject {
+    public:
+        Follower(ContactCardShell* shell, QWidget* card) : QObject(shell), shell_(shell) { card->installEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::LayoutRequest) {
+                shell_->updateGeometry();
+                QResizeEvent again(shell_->size(), shell_->size());
+                QCoreApplication::sendEvent(shell_, &again);
+            }
+            return false;
+        }
+
+    private:
+        ContactCardShell* shell_;
+    };
+    new Follower(this, card_);
     enter_->animateTo(1.0);
 }
+
 
 void ContactCardShell::resizeEvent(QResizeEvent*)
 {

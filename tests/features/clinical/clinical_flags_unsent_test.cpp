@@ -343,6 +343,7 @@ TEST_F(ClinicalUnsentTest, AFailedSendAgainOrDiscardReportsNothingAndTheRowStays
 TEST_F(ClinicalUnsentTest, ATapOnThePillOpensTheTrayAsADialogThatATapOutsideCloses)
 {
     window->resize(1000, 800);
+    window->show();
     data->setPendingCount(1);
     auto* pill = new ClinicalUnsentIndicator(data, 7, window.get());
     pill->resize(pill->sizeHint());
@@ -353,6 +354,11 @@ TEST_F(ClinicalUnsentTest, ATapOnThePillOpensTheTrayAsADialogThatATapOutsideClos
     ASSERT_NE(tray, nullptr);
     EXPECT_LE(tray->width(), ClinicalUnsentTray::kMaxWidth);
     EXPECT_LE(tray->window()->findChild<ContactCardShell*>()->card()->height(), ClinicalUnsentTray::kMaxHeight);
+    // A refused row arriving once the tray shows is shown whole, not cut by the list around it.
+    data->setRejected(7, {refused(QStringLiteral("k1"), QStringLiteral("weight_v1"), std::nullopt, QString())});
+    ASSERT_EQ(tray->rows().size(), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(tray->rows()[0]->visibleRegion().boundingRect().height(), tray->rows()[0]->height());
     QPointer<ResponsiveModal> modal = ResponsiveModal::current(window.get());
     ASSERT_NE(modal, nullptr);
     auto* shell = modal->findChild<ContactCardShell*>();

@@ -255,6 +255,12 @@ void ClinicalUnsentTray::rebuildRows()
         }
     }
     rowsColumn_->addStretch(1);
+    // Rows added to a shown list wait to be shown, and a hidden row has no
+    // height: show them before measuring.
+    for (RefusedRow* row : std::as_const(rows_))
+        row->show();
+    if (nothing_)
+        nothing_->show();
     // The list scrolls inside the dialog's height, no taller than it needs.
     list->adjustSize();
     scroll_->setMinimumHeight(std::min(list->sizeHint().height(), kMaxHeight - 200));
