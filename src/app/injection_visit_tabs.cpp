@@ -9,6 +9,10 @@
 #include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_bloc.h"
 #include "features/lab_referrals/presentation/bloc/lab_test_search/lab_test_search_cubit.h"
 #include "features/lab_referrals/presentation/widgets/lab_referral_tab.h"
+#include "features/medical_reports/presentation/bloc/medical_report_bloc.h"
+#include "features/medical_reports/presentation/bloc/template_cubit.h"
+#include "features/medical_reports/presentation/widgets/medical_report_scope.h"
+#include "features/medical_reports/presentation/widgets/medical_report_tab.h"
 #include "features/referrals/presentation/bloc/referral_bloc.h"
 #include "features/referrals/presentation/shared/referral_scope.h"
 #include "features/referrals/presentation/shared/referral_tab_body.h"
@@ -124,6 +128,32 @@ VisitTabHost referralHost(ServiceLocator& l)
     return host;
 }
 
+// The report holder comes from the container when the scope is first read;
+// each composer gets a template holder of its own.
+VisitTabHost reportHost(ServiceLocator& l)
+{
+    ServiceLocator* locator = &l;
+    VisitTabHost host;
+    host.scope = [locator](const VisitScopeArgs& a, QWidget* child) -> QWidget* {
+        MedicalReportScope::Factory make = [locator] { return locator->get<MedicalReportBloc>(); };
+        MedicalReportServices services;
+        services.templates = [locator] { return locator->get<TemplateCubit>(); };
+        services.printing = SheetPrinting{locator->get<PaperSizeService>(), locator->get<PrintService>(),
+                                          locator->get<ClinicPreferencesService>()};
+        services.clock = locator->get<Clock>();
+        return new MedicalReportScope(std::move(make), std::move(services), a.patientId, ageOf(a.patientAge),
+                                      genderOf(a.patientGender), child);
+    };
+    host.body = [](const VisitTabBodyArgs& a, QWidget* parent) -> QWidget* {
+        MedicalReportScope* scope = MedicalReportScope::of(parent);
+        if (!scope || !scope->bloc())
+            return visitTabStandIn().body(a, parent);
+        return new MedicalReportTab(*scope, a.patientId, a.currentVisitId, a.pastVisitId, a.readOnly, a.patientName,
+                                    ageOf(a.patientAge), genderOf(a.patientGender), parent);
+    };
+    return host;
+}
+
 // The tab finds the page's visit holder itself once shown; the page's
 // prescription holder comes with the arguments.
 VisitTabHost prescriptionHost(ServiceLocator& l)
@@ -158,7 +188,7 @@ std::shared_ptr<VisitTabHosts> visitTabHosts(ServiceLocator& l)
     hosts->provide(VisitTab::prescription, prescriptionHost(l));
     hosts->provide(VisitTab::lab, labHost(l));
     hosts->provide(VisitTab::referral, referralHost(l));
-    hosts->provide(VisitTab::report, visitTabStandIn());
+    hosts->provide(VisitTab::report, reportHost(l));
     hosts->clinicalFlags = [](qint64 patientId, std::function<QWidget*(QWidget*)> below,
                               QWidget* parent) -> QWidget* {
         auto builder = [below = std::move(below)](QWidget* blockParent, ClinicalFlagsStrip* strip) -> QWidget* {

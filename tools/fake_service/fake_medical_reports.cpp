@@ -194,17 +194,30 @@ FakeAnswer FakeMedicalReports::signReport(const FakeRequest& r)
     Json* report = this->report(r);
     if (!report)
         return FakeAnswer::error(404, "REPORT_NOT_FOUND");
-    if ((*report)["status"] != "signed") {
-        const QByteArray token =
-            QCryptographicHash::hash(QByteArray(QByteArray("mr") + QByteArray::number((*report)["id"].get<qint64>())),
-                                     QCryptographicHash::Sha1)
-                .toHex()
-                .left(20);
-        (*report)["status"] = "signed";
-        (*report)["token"] = token.toStdString();
-        (*report)["signed_at"] = toStd(now());
-    }
+    sign(*report);
     return FakeAnswer::json(200, *report);
+}
+
+void FakeMedicalReports::sign(Json& report) const
+{
+    if (report["status"] == "signed")
+        return;
+    const QByteArray token =
+        QCryptographicHash::hash(QByteArray(QByteArray("mr") + QByteArray::number(report["id"].get<qint64>())),
+                                 QCryptographicHash::Sha1)
+            .toHex()
+            .left(20);
+    report["status"] = "signed";
+    report["token"] = token.toStdString();
+    report["signed_at"] = toStd(now());
+}
+
+void FakeMedicalReports::markSigned(qint64 reportId)
+{
+    for (Json& report : reports_) {
+        if (report["id"].get<qint64>() == reportId)
+            sign(report);
+    }
 }
 
 FakeAnswer FakeMedicalReports::listTemplates(const FakeRequest& r) const
@@ -293,6 +306,15 @@ FakeAnswer FakeMedicalReports::settings(const FakeRequest& r)
 
 void addDemoMedicalReports(FakeMedicalReports& reports)
 {
+    // The open visit of patient 1101 of clinic 11: a draft and a signed report.
+    reports.addReport(11, 1101, 11010, QStringLiteral("Fitness to Work"),
+                      QStringLiteral("The patient was examined today and is fit to resume work from tomorrow.\n\n"
+                                     "No restrictions apply."));
+    const qint64 signedReport = reports.addReport(
+        11, 1101, 11010, QStringLiteral("إجازة مرضية"),
+        QStringLiteral("راجع المريض العيادة اليوم وشُخّص بالتهاب القصبات الحاد.\nيُنصح بالراحة لمدة ثلاثة أيام."),
+        QStringLiteral("ar"));
+    reports.markSigned(signedReport);
     reports.addTemplate(std::nullopt, QStringLiteral("Medical Leave Certificate"),
                         QStringLiteral("This is to certify that [PATIENT NAME] was examined on [DATE] and is advised "
                                        "[NUMBER] days of rest from [START DATE]."));

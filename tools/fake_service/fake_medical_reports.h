@@ -37,6 +37,8 @@ public:
     qint64 addReport(qint64 clinicId, qint64 patientId, qint64 visitId, const QString& title, const QString& body,
                      const QString& language = QStringLiteral("en"));
     QList<Json> templatesOf(qint64 clinicId) const;
+    // Signs it as the sign route does: a token and "signed_at".
+    void markSigned(qint64 reportId);
 
 private:
     FakeAnswer listReports(const FakeRequest& r) const;
@@ -56,6 +58,7 @@ private:
     Json* report(const FakeRequest& r);
     Json* clinicTemplate(const FakeRequest& r);
     QString now() const;
+    void sign(Json& report) const;
 
     const FakeSession* session_;
     const Clock* clock_;
@@ -65,7 +68,8 @@ private:
     qint64 nextTemplateId_ = 61;
 };
 
-// Two global templates, and two of demo clinic 11's own.
+// Two global templates, two of demo clinic 11's own, and a draft and a signed
+// report on the open visit of patient 1101.
 void addDemoMedicalReports(FakeMedicalReports& reports);
 
 } // namespace orv::fake

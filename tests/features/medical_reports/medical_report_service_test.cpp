@@ -1,7 +1,12 @@
 #include "features/medical_reports/data/datasources/medical_report_remote_data_source.h"
 #include "features/medical_reports/data/repositories/medical_report_repository_impl.h"
 #include "features/medical_reports/domain/usecases/medical_report_use_cases.h"
+#include "features/medical_reports/presentation/bloc/medical_report_bloc.h"
 #include "features/medical_reports/presentation/bloc/template_cubit.h"
+#include "features/medical_reports/presentation/widgets/medical_report_composer.h"
+#include "features/medical_reports/presentation/widgets/medical_report_scope.h"
+#include "features/medical_reports/presentation/widgets/medical_report_tab.h"
+#include "features/medical_reports/presentation/widgets/report_composer_controls.h"
 
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"
@@ -9,14 +14,23 @@
 #include "core/network/http_interceptor.h"
 #include "core/platform/preference_store.h"
 #include "core/services/auth_status_notifier.h"
+#include "core/print/paper_size.h"
+#include "core/print/print_service.h"
 #include "core/services/clinic_preferences_service.h"
+#include "core/theme/motion.h"
+#include "core/util/api_endpoints.h"
+#include "core/widgets/app_snackbar.h"
+#include "core/widgets/responsive_modal.h"
+#include "support/recording_analytics.h"
 #include "fake_medical_reports.h"
 #include "fake_service.h"
 #include "fake_session.h"
 #include "support/task_runner.h"
 #include "support/virtual_time.h"
 
+#include <QPlainTextEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -295,6 +309,97 @@ TEST_F(MedicalReportServiceTest, TheTemplatesPageRoadThroughTheCubit)
     EXPECT_EQ(cubit.state().actionStatus, TemplateActionStatus::success);
     EXPECT_EQ(cubit.state().templates.size(), 5);
     EXPECT_EQ(fake.templatesOf(kClinic).size(), 5);
+}
+
+// The tab over the real holders and the local service: write, generate,
+// edit, a refused sign, sign and share, print.
+TEST_F(MedicalReportServiceTest, TheReportsTabWritesSignsAndPrintsAReport)
+{
+    Motion::setEnabled(false);
+    auto reportsBloc = std::make_shared<MedicalReportBloc>(
+        std::make_shared<GetPatientReportsUseCase>(reports), std::make_shared<GenerateReportUseCase>(reports),
+        std::make_shared<SaveReportUseCase>(reports), std::make_shared<UpdateReportUseCase>(reports),
+        std::make_shared<SignReportUseCase>(reports), std::make_shared<test::RecordingAnalytics>());
+    auto paperSizes = std::make_shared<PaperSizeService>(store);
+    ASSERT_TRUE(test::await(paperSizes->save(PaperSize::a4)));
+    auto printer = std::make_shared<RecordingPrintService>();
+    MedicalReportServices services;
+    services.templates = [this] {
+        return std::make_shared<TemplateCubit>(
+            std::make_shared<GetTemplatesUseCase>(templates), std::make_shared<CreateTemplateUseCase>(templates),
+            std::make_shared<CreateTemplateFromSampleUseCase>(templates),
+            std::make_shared<UpdateTemplateUseCase>(templates), std::make_shared<DeleteTemplateUseCase>(templates));
+    };
+    services.printing = SheetPrinting{paperSizes, printer, preferences};
+    services.clock = std::make_shared<test::VirtualTime>();
+
+    QWidget window;
+    window.resize(1100, 800);
+    auto* layout = new QVBoxLayout(&window);
+    auto* holder = new QWidget;
+    auto* column = new QVBoxLayout(holder);
+    auto* scope = new MedicalReportScope([reportsBloc] { return reportsBloc; }, services, kPatient, 41, u"female"_s,
+                                         holder);
+    layout->addWidget(scope);
+    auto* tab = new MedicalReportTab(*scope, kPatient, 11010, std::nullopt, false, u"Sara Ahmed"_s, 41, u"female"_s,
+                                     holder);
+    column->addWidget(tab);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tab->section() == MedicalReportTab::Section::content; }, 5000));
+    EXPECT_EQ(tab->emptyTitle(), u"No reports yet"_s);
+
+    const auto composer = [&]() -> MedicalReportComposer* {
+        ResponsiveModal* modal = ResponsiveModal::current(&window);
+        return modal ? qobject_cast<MedicalReportComposer*>(modal->content()) : nullptr;
+    };
+    const auto click = [](QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); };
+    const auto confirmSign = [&] {
+        click(composer()->signButton());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ResponsiveModal::current(&window)->content() != composer(); }, 2000));
+        auto* confirm = qobject_cast<ReportSignConfirm*>(ResponsiveModal::current(&window)->content());
+        ASSERT_TRUE(confirm);
+        click(confirm->signButton());
+    };
+    click(tab->composeButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return composer() != nullptr; }, 2000));
+    MedicalReportComposer* c = composer();
+    c->promptField()->input()->setFocus();
+    QTest::keyClicks(c->promptField()->input(), u"Sick leave for 3 days"_s);
+    click(c->generateButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->phase() == MedicalReportComposer::Phase::draft; }, 5000));
+    EXPECT_EQ(c->titleField()->text(), u"Medical report"_s);
+    c->bodyField()->input()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(c->bodyField()->input(), u" Seen today."_s);
+
+    // The service refuses the first sign; the saved report stays current.
+    service.script(u"POST"_s, u"/11/medical-reports/{reportId}/sign/"_s,
+                   FakeScript{403, Json{{"code", "PERMISSION_DENIED"}}});
+    confirmSign();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->errorText().has_value(); }, 5000));
+    EXPECT_EQ(*c->errorText(), u"You don't have permission to do this. A clinic manager can grant it."_s);
+    ASSERT_TRUE(c->currentReport());
+    const qint64 id = c->currentReport()->id;
+    ASSERT_EQ(tab->cards().size(), 1) << "the saved draft is listed at once";
+    EXPECT_EQ(tab->cards()[0]->badgeTexts().first(), u"Draft"_s);
+
+    confirmSign();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return c->phase() == MedicalReportComposer::Phase::share; }, 5000));
+    EXPECT_EQ(service.countOf(u"POST"_s, u"/11/patients/1101/medical-reports/"_s), 1) << "saved once";
+    EXPECT_EQ(service.countOf(u"POST"_s, u"/11/medical-reports/%1/sign/"_s.arg(id)), 2);
+    ASSERT_TRUE(c->publicLink());
+    EXPECT_EQ(*c->publicLink(), ApiEndpoints::medicalReportPublicView(*c->currentReport()->token));
+    EXPECT_TRUE(c->currentReport()->body.endsWith(u" Seen today."_s));
+
+    click(c->printButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !printer->jobs.empty() && !c->printing(); }, 5000));
+    EXPECT_EQ(printer->jobs[0].jobName, u"medical-report-%1"_s.arg(id));
+    EXPECT_EQ(printer->jobs[0].initialFormat, PageFormat::a4());
+    click(c->doneButton());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return composer() == nullptr; }, 2000));
+    ASSERT_EQ(tab->cards().size(), 1);
+    EXPECT_EQ(tab->cards()[0]->badgeTexts().first(), u"Signed"_s);
+    delete AppSnackbar::current();
+    Motion::setEnabled(true);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "features/medical_reports/presentation/shared/template_dialogs.h"
 
 #include "features/medical_reports/presentation/bloc/template_cubit.h"
+#include "features/medical_reports/presentation/shared/report_form_parts.h"
 
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"
@@ -14,7 +15,6 @@
 
 #include <QBoxLayout>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -41,35 +41,6 @@ QLabel* plainLabel(QWidget* parent, bool wrap = true)
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(wrap);
     return label;
-}
-
-// Small bold capitals above a field.
-void styleFieldLabel(QLabel* label, const QString& text)
-{
-    label->setText(text.toUpper());
-    applyTextStyle(label, qv2Text(label, {.size = 11, .weight = weight::bold, .color = Qv2Palette::of(label).muted(),
-                                          .letterSpacing = 0.6}));
-}
-
-void styleInlineError(QLabel* label, const QString& text, bool shown)
-{
-    label->setText(text);
-    applyTextStyle(label, qv2Text(label, {.size = 12, .weight = weight::semibold,
-                                          .color = Qv2Palette::of(label).pillRed().fg}));
-    label->setVisible(shown);
-}
-
-// A button that takes no action: no reaction, the basic cursor, 55 % opacity.
-void setActive(QWidget* button, bool active)
-{
-    button->setEnabled(active);
-    button->setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(button->graphicsEffect());
-    if (!effect) {
-        effect = new QGraphicsOpacityEffect(button);
-        button->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(active ? 1.0 : 0.55);
 }
 
 // The modal's card, unless the modal is a bottom sheet (then it is the surface).
@@ -267,7 +238,7 @@ void TemplateFormDialog::refreshCommon(const QString& submitLabel)
     submit_->setLabel(submitLabel);
     const bool running = busy();
     submit_->setBusy(running);
-    setActive(cancel_, !running);
+    setReportControlActive(cancel_, !running);
 }
 
 void TemplateFormDialog::onState()
@@ -364,16 +335,16 @@ void TemplateEditDialog::refresh()
 {
     const AppLocalizations& l10n = texts(this);
     heading_->setText(existing_ ? l10n.templateDialogEditHeading() : l10n.templateDialogNewHeading());
-    styleFieldLabel(titleLabel_, l10n.templateDialogTitleLabel());
-    styleFieldLabel(bodyLabel_, l10n.templateDialogBodyLabel());
+    styleReportFieldLabel(titleLabel_, l10n.templateDialogTitleLabel());
+    styleReportFieldLabel(bodyLabel_, l10n.templateDialogBodyLabel());
     title_->setHint(l10n.templateDialogTitleHint());
     body_->setHint(l10n.templateDialogBodyHint());
     const bool titleMissing = showErrors_ && title_->text().trimmed().isEmpty();
     const bool bodyMissing = showErrors_ && body_->text().trimmed().isEmpty();
     title_->setError(titleMissing);
     body_->setError(bodyMissing);
-    styleInlineError(titleError_, l10n.templateDialogTitleMissing(), titleMissing);
-    styleInlineError(bodyError_, l10n.templateDialogBodyMissing(), bodyMissing);
+    styleReportInlineError(titleError_, l10n.templateDialogTitleMissing(), titleMissing);
+    styleReportInlineError(bodyError_, l10n.templateDialogBodyMissing(), bodyMissing);
     refreshCommon(l10n.templateDialogSave());
 }
 
@@ -435,11 +406,11 @@ void TemplateFromSampleDialog::refresh()
     heading_->setText(l10n.templateFromSampleHeading());
     explanation_->setText(l10n.templateFromSampleExplanation());
     applyTextStyle(explanation_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.muted(), .height = 1.4}));
-    styleFieldLabel(label_, l10n.templateFromSampleLabel());
+    styleReportFieldLabel(label_, l10n.templateFromSampleLabel());
     sample_->setHint(l10n.templateFromSampleLabel());
     const bool missing = showErrors_ && sample_->text().trimmed().isEmpty();
     sample_->setError(missing);
-    styleInlineError(sampleError_, l10n.templateFromSampleMissing(), missing);
+    styleReportInlineError(sampleError_, l10n.templateFromSampleMissing(), missing);
     const bool running = busy();
     sample_->setEditable(!running);
     progressText_->setText(l10n.templateFromSampleProgress());
