@@ -1,10 +1,16 @@
 #pragma once
 #include <QString>
+#include <QWidget>
 
 class QLabel;
-class QWidget;
 
 namespace orv {
+
+// A wrapping (or one-line) label of plain text.
+QLabel* reportPlainLabel(QWidget* parent, bool wrap = true);
+// The modal's rounded card behind w, unless the modal is a bottom sheet
+// (then the sheet is the surface).
+void paintReportCard(QWidget* w, double radius = 16);
 
 // Small bold muted capitals above a field.
 void styleReportFieldLabel(QLabel* label, const QString& text);
@@ -12,5 +18,23 @@ void styleReportFieldLabel(QLabel* label, const QString& text);
 void styleReportInlineError(QLabel* label, const QString& text, bool shown);
 // A control that takes no action: no reaction, the basic cursor, 55 % opacity.
 void setReportControlActive(QWidget* control, bool active);
+
+// A question over the window: an icon tile, a heading, a line of text and
+// two buttons sharing a row. Subclasses set the texts in refresh().
+class ReportQuestionCard : public QWidget {
+    Q_OBJECT
+protected:
+    explicit ReportQuestionCard(QWidget* parent);
+    // Lays out the tile and the two buttons (first at the start side).
+    void build(QWidget* tile, QWidget* first, QWidget* second);
+    void setTexts(const QString& heading, const QString& text);
+    virtual void refresh() = 0;
+    void paintEvent(QPaintEvent*) override;
+    void changeEvent(QEvent* e) override;
+
+    QWidget* tile_ = nullptr;
+    QLabel* heading_;
+    QLabel* text_;
+};
 
 } // namespace orv

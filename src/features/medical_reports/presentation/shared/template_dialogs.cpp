@@ -35,23 +35,7 @@ QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
 const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
-QLabel* plainLabel(QWidget* parent, bool wrap = true)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    return label;
-}
 
-// The modal's card, unless the modal is a bottom sheet (then it is the surface).
-void paintCard(QWidget* w)
-{
-    const ResponsiveModal* modal = ResponsiveModal::of(w);
-    if (modal && modal->form() == ResponsiveModal::Form::sheet)
-        return;
-    QPainter p(w);
-    paintBox(p, QRectF(w->rect()), 16, Qv2Palette::of(w).card());
-}
 
 void fitWidth(QWidget* content, QWidget* host, int width)
 {
@@ -181,8 +165,8 @@ void TemplateDialogField::changeEvent(QEvent* e)
 TemplateFormDialog::TemplateFormDialog(TemplateCubit& cubit, QWidget* parent)
     : QWidget(parent), cubit_(&cubit), shownStatus_(cubit.state().actionStatus)
 {
-    heading_ = plainLabel(this);
-    banner_ = plainLabel(this);
+    heading_ = reportPlainLabel(this);
+    banner_ = reportPlainLabel(this);
     banner_->setContentsMargins(12, 10, 12, 10);
     banner_->hide();
     connect(&cubit, &StateHolderBase::stateChanged, this, &TemplateFormDialog::onState);
@@ -261,7 +245,7 @@ void TemplateFormDialog::onState()
     refresh();
 }
 
-void TemplateFormDialog::paintEvent(QPaintEvent*) { paintCard(this); }
+void TemplateFormDialog::paintEvent(QPaintEvent*) { paintReportCard(this); }
 
 void TemplateFormDialog::changeEvent(QEvent* e)
 {
@@ -282,18 +266,18 @@ TemplateEditDialog::TemplateEditDialog(TemplateCubit& cubit, std::optional<Medic
     column->setSpacing(6);
     column->addWidget(heading_);
     column->addSpacing(12);
-    titleLabel_ = plainLabel(this, false);
+    titleLabel_ = reportPlainLabel(this, false);
     column->addWidget(titleLabel_);
     title_ = new TemplateDialogField(false, this);
     column->addWidget(title_);
-    titleError_ = plainLabel(this);
+    titleError_ = reportPlainLabel(this);
     column->addWidget(titleError_);
     column->addSpacing(8);
-    bodyLabel_ = plainLabel(this, false);
+    bodyLabel_ = reportPlainLabel(this, false);
     column->addWidget(bodyLabel_);
     body_ = new TemplateDialogField(true, this);
     column->addWidget(body_);
-    bodyError_ = plainLabel(this);
+    bodyError_ = reportPlainLabel(this);
     column->addWidget(bodyError_);
     column->addSpacing(6);
     column->addWidget(banner_);
@@ -358,14 +342,14 @@ TemplateFromSampleDialog::TemplateFromSampleDialog(TemplateCubit& cubit, QWidget
     column->setContentsMargins(24, 22, 24, 22);
     column->setSpacing(6);
     column->addWidget(heading_);
-    explanation_ = plainLabel(this);
+    explanation_ = reportPlainLabel(this);
     column->addWidget(explanation_);
     column->addSpacing(12);
-    label_ = plainLabel(this, false);
+    label_ = reportPlainLabel(this, false);
     column->addWidget(label_);
     sample_ = new TemplateDialogField(true, this);
     column->addWidget(sample_);
-    sampleError_ = plainLabel(this);
+    sampleError_ = reportPlainLabel(this);
     column->addWidget(sampleError_);
     progress_ = new QWidget(this);
     auto* progressRow = new QHBoxLayout(progress_);
@@ -374,7 +358,7 @@ TemplateFromSampleDialog::TemplateFromSampleDialog(TemplateCubit& cubit, QWidget
     auto* spinner = new Qv2Spinner(14, 2, progress_);
     spinner->setColor(QColor::fromRgba(brand::primary));
     progressRow->addWidget(spinner);
-    progressText_ = plainLabel(progress_);
+    progressText_ = reportPlainLabel(progress_);
     progressRow->addWidget(progressText_, 1);
     progress_->hide();
     column->addWidget(progress_);
@@ -445,29 +429,15 @@ void TemplateDangerButton::paintEvent(QPaintEvent*)
 
 // ---- TemplateDeleteConfirm
 
-TemplateDeleteConfirm::TemplateDeleteConfirm(QWidget* parent) : QWidget(parent)
+TemplateDeleteConfirm::TemplateDeleteConfirm(QWidget* parent) : ReportQuestionCard(parent)
 {
     setObjectName(QStringLiteral("TemplateDeleteConfirm"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 22);
-    column->setSpacing(8);
-    icon_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool, bool) {
+    auto* icon = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool, bool) {
         const Qv2Pill red = Qv2Palette::of(this).pillRed();
         paintBox(p, QRectF(r), 14, red.bg);
         paintIcon(p, QStringLiteral("trash-2"), QRectF(r).adjusted(14, 14, -14, -14), red.fg);
     }, this);
-    icon_->setFixedSize(52, 52);
-    column->addWidget(icon_, 0, Qt::AlignHCenter);
-    column->addSpacing(6);
-    heading_ = plainLabel(this);
-    heading_->setAlignment(Qt::AlignCenter);
-    column->addWidget(heading_);
-    text_ = plainLabel(this);
-    text_->setAlignment(Qt::AlignCenter);
-    column->addWidget(text_);
-    column->addSpacing(12);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
+    icon->setFixedSize(52, 52);
     cancel_ = new Qv2RowButton(QString(), std::nullopt, Qv2SecondaryKind::ghost, [this] {
         if (ResponsiveModal* modal = ResponsiveModal::of(this))
             modal->finish(false);
@@ -476,35 +446,18 @@ TemplateDeleteConfirm::TemplateDeleteConfirm(QWidget* parent) : QWidget(parent)
         if (ResponsiveModal* modal = ResponsiveModal::of(this))
             modal->finish(true);
     }, this);
-    for (QWidget* b : {static_cast<QWidget*>(cancel_), static_cast<QWidget*>(delete_)}) {
-        b->setFixedHeight(kButtonHeight);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        row->addWidget(b, 1);
-    }
-    column->addLayout(row);
+    cancel_->setFixedHeight(kButtonHeight);
+    delete_->setFixedHeight(kButtonHeight);
+    build(icon, cancel_, delete_);
     refresh();
 }
 
 void TemplateDeleteConfirm::refresh()
 {
     const AppLocalizations& l10n = texts(this);
-    const Qv2Palette pal = Qv2Palette::of(this);
-    heading_->setText(l10n.templateDeleteHeading());
-    applyTextStyle(heading_, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = pal.heading()}));
-    text_->setText(l10n.templateDeleteText());
-    applyTextStyle(text_, qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = pal.muted(), .height = 1.4}));
+    setTexts(l10n.templateDeleteHeading(), l10n.templateDeleteText());
     cancel_->setLabel(l10n.templateDialogCancel());
     delete_->setLabel(l10n.templateDeleteConfirm());
-    icon_->update();
-}
-
-void TemplateDeleteConfirm::paintEvent(QPaintEvent*) { paintCard(this); }
-
-void TemplateDeleteConfirm::changeEvent(QEvent* e)
-{
-    QWidget::changeEvent(e);
-    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange)
-        refresh();
 }
 
 // ---- entry points

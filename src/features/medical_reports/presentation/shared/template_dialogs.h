@@ -1,6 +1,7 @@
 #pragma once
 #include "features/medical_reports/domain/entities/medical_report.h"
 #include "features/medical_reports/presentation/bloc/template_state.h"
+#include "features/medical_reports/presentation/shared/report_form_parts.h"
 
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 
@@ -156,22 +157,15 @@ private:
     QString label_;
 };
 
-class TemplateDeleteConfirm final : public QWidget {
+class TemplateDeleteConfirm final : public ReportQuestionCard {
     Q_OBJECT
 public:
     explicit TemplateDeleteConfirm(QWidget* parent = nullptr);
     Qv2RowButton* cancelButton() const { return cancel_; }
     TemplateDangerButton* deleteButton() const { return delete_; }
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void changeEvent(QEvent* e) override;
-
 private:
-    void refresh();
-    QWidget* icon_;
-    QLabel* heading_;
-    QLabel* text_;
+    void refresh() override;
     Qv2RowButton* cancel_;
     TemplateDangerButton* delete_;
 };

@@ -42,49 +42,7 @@ constexpr int kPhaseFadeMs = 180;
 const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 QColor green() { return QColor::fromRgba(brand::primary); }
 
-QLabel* plainLabel(QWidget* parent, bool wrap = true)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    return label;
-}
 
-// The modal's card, unless the modal is a bottom sheet (then it is the surface).
-void paintCard(QWidget* w)
-{
-    const ResponsiveModal* modal = ResponsiveModal::of(w);
-    if (modal && modal->form() == ResponsiveModal::Form::sheet)
-        return;
-    QPainter p(w);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintBox(p, QRectF(w->rect()), 18, Qv2Palette::of(w).card());
-}
-
-// A small tile with an icon in the green chip's colours.
-class IconTile final : public QWidget {
-public:
-    IconTile(int side, QWidget* parent) : QWidget(parent) { setFixedSize(side, side); }
-    void setIcon(QString icon)
-    {
-        icon_ = std::move(icon);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Qv2Pill chip = Qv2Palette::of(this).greenChip();
-        paintBox(p, QRectF(rect()), width() / 3.5, chip.bg);
-        const double inset = width() * 0.26;
-        paintIcon(p, icon_, QRectF(rect()).adjusted(inset, inset, -inset, -inset), chip.fg);
-    }
-
-private:
-    QString icon_;
-};
 
 // The header's X: white on red while pressed.
 class CloseControl final : public Qv2Hover {
@@ -520,10 +478,10 @@ QWidget* MedicalReportComposer::buildHeader()
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(22, 18, 16, 12);
     row->setSpacing(12);
-    auto* tile = new IconTile(36, header);
+    auto* tile = new ReportIcon(36, true, header);
     tile_ = tile;
     row->addWidget(tile);
-    heading_ = plainLabel(header, false);
+    heading_ = reportPlainLabel(header, false);
     row->addWidget(heading_, 1);
     close_ = new CloseControl([this] { closeComposer(); }, header);
     close_->setObjectName(QStringLiteral("reportComposerClose"));
@@ -538,7 +496,7 @@ QWidget* MedicalReportComposer::buildConfigure()
 
     auto* labelRow = new QHBoxLayout;
     labelRow->setContentsMargins(0, 0, 0, 0);
-    templatesLabel_ = plainLabel(view, false);
+    templatesLabel_ = reportPlainLabel(view, false);
     labelRow->addWidget(templatesLabel_, 1);
     auto* manage = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool hovered, bool) {
         p.setRenderHint(QPainter::Antialiasing);
@@ -559,7 +517,7 @@ QWidget* MedicalReportComposer::buildConfigure()
     new WrapLayout(8, chipArea_);
     chipArea_->layout()->setContentsMargins(0, 2, 0, 6);
     column->addWidget(chipArea_);
-    noTemplates_ = plainLabel(view);
+    noTemplates_ = reportPlainLabel(view);
     column->addWidget(noTemplates_);
     auto* spinner = new Qv2Spinner(16, 2, view);
     spinner->setColor(green());
@@ -567,16 +525,16 @@ QWidget* MedicalReportComposer::buildConfigure()
     column->addWidget(chipSpinner_);
 
     column->addSpacing(6);
-    promptLabel_ = plainLabel(view, false);
+    promptLabel_ = reportPlainLabel(view, false);
     column->addWidget(promptLabel_);
     prompt_ = new ReportTextField(2, 4, view);
     prompt_->setObjectName(QStringLiteral("reportComposerPrompt"));
     column->addWidget(prompt_);
-    promptError_ = plainLabel(view);
+    promptError_ = reportPlainLabel(view);
     column->addWidget(promptError_);
 
     column->addSpacing(8);
-    includeLabel_ = plainLabel(view, false);
+    includeLabel_ = reportPlainLabel(view, false);
     column->addWidget(includeLabel_);
     const std::array<bool MedicalReportComposer::*, 4> flags{
         &MedicalReportComposer::patientBackground_, &MedicalReportComposer::vitalsHistory_,
@@ -592,7 +550,7 @@ QWidget* MedicalReportComposer::buildConfigure()
     }
 
     column->addSpacing(8);
-    notesLabel_ = plainLabel(view, false);
+    notesLabel_ = reportPlainLabel(view, false);
     column->addWidget(notesLabel_);
     notes_ = new ReportSegmented([this](int value) {
         notesBreadth_ = VisitNotesBreadth(value);
@@ -600,7 +558,7 @@ QWidget* MedicalReportComposer::buildConfigure()
     }, view);
     column->addWidget(notes_);
     column->addSpacing(8);
-    languageLabel_ = plainLabel(view, false);
+    languageLabel_ = reportPlainLabel(view, false);
     column->addWidget(languageLabel_);
     languageControl_ = new ReportSegmented([this](int value) {
         language_ = ReportLanguage(value);
@@ -636,20 +594,20 @@ QWidget* MedicalReportComposer::buildDraft()
     views_[int(Phase::draft)] = view;
     view->hide();
     auto* column = phaseColumn(view);
-    titleLabel_ = plainLabel(view, false);
+    titleLabel_ = reportPlainLabel(view, false);
     column->addWidget(titleLabel_);
     title_ = new ReportTextField(1, 2, view);
     title_->setObjectName(QStringLiteral("reportComposerTitle"));
     column->addWidget(title_);
-    titleError_ = plainLabel(view);
+    titleError_ = reportPlainLabel(view);
     column->addWidget(titleError_);
     column->addSpacing(8);
-    bodyLabel_ = plainLabel(view, false);
+    bodyLabel_ = reportPlainLabel(view, false);
     column->addWidget(bodyLabel_);
     body_ = new ReportTextField(8, 18, view);
     body_->setObjectName(QStringLiteral("reportComposerBody"));
     column->addWidget(body_);
-    bodyError_ = plainLabel(view);
+    bodyError_ = reportPlainLabel(view);
     column->addWidget(bodyError_);
     column->addSpacing(6);
     draftBanner_ = new ReportErrorBanner(view);
@@ -693,10 +651,10 @@ QWidget* MedicalReportComposer::buildShare()
     }, sentBanner_);
     chat->setFixedSize(20, 20);
     bannerRow->addWidget(chat, 0, Qt::AlignTop);
-    sentText_ = plainLabel(sentBanner_);
+    sentText_ = reportPlainLabel(sentBanner_);
     bannerRow->addWidget(sentText_, 1);
     column->addWidget(sentBanner_);
-    shareMessage_ = plainLabel(view);
+    shareMessage_ = reportPlainLabel(view);
     shareMessage_->setAlignment(Qt::AlignCenter);
     column->addWidget(shareMessage_);
     print_ = new ReportPrimaryButton(view);
@@ -775,7 +733,7 @@ void MedicalReportComposer::refreshHeader()
 {
     const AppLocalizations& l10n = texts(this);
     const bool shared = phase_ == Phase::share;
-    static_cast<IconTile*>(tile_)->setIcon(shared ? QStringLiteral("badge-check") : QStringLiteral("sparkles"));
+    static_cast<ReportIcon*>(tile_)->setIcon(shared ? QStringLiteral("badge-check") : QStringLiteral("sparkles"));
     heading_->setText(shared ? l10n.reportComposerSignedTitle() : l10n.reportComposerTitle());
     applyTextStyle(heading_, qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = Qv2Palette::of(this).heading()}));
 }
@@ -921,7 +879,7 @@ QSize MedicalReportComposer::sizeHint() const
     return {w, std::min(h, int(windowHeight * 0.86))};
 }
 
-void MedicalReportComposer::paintEvent(QPaintEvent*) { paintCard(this); }
+void MedicalReportComposer::paintEvent(QPaintEvent*) { paintReportCard(this, 18); }
 
 void MedicalReportComposer::changeEvent(QEvent* e)
 {
@@ -953,24 +911,11 @@ QCoro::Task<> showMedicalReportComposer(QWidget* context, MedicalReportComposerA
 
 // ---- sign confirmation
 
-ReportSignConfirm::ReportSignConfirm(QWidget* parent) : QWidget(parent)
+ReportSignConfirm::ReportSignConfirm(QWidget* parent) : ReportQuestionCard(parent)
 {
     setObjectName(QStringLiteral("ReportSignConfirm"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 22);
-    column->setSpacing(8);
-    auto* tile = new IconTile(52, this);
+    auto* tile = new ReportIcon(52, true, this);
     tile->setIcon(QStringLiteral("send"));
-    icon_ = tile;
-    column->addWidget(icon_, 0, Qt::AlignHCenter);
-    column->addSpacing(6);
-    heading_ = plainLabel(this);
-    heading_->setAlignment(Qt::AlignCenter);
-    column->addWidget(heading_);
-    text_ = plainLabel(this);
-    text_->setAlignment(Qt::AlignCenter);
-    column->addWidget(text_);
-    column->addSpacing(12);
     keep_ = new ReportOutlinedButton(this);
     keep_->setObjectName(QStringLiteral("reportSignKeepEditing"));
     keep_->setAction([this] {
@@ -983,30 +928,16 @@ ReportSignConfirm::ReportSignConfirm(QWidget* parent) : QWidget(parent)
         if (ResponsiveModal* modal = ResponsiveModal::of(this))
             modal->finish(true);
     });
-    column->addWidget(oneRow(this, keep_, sign_));
+    build(tile, keep_, sign_);
     refresh();
 }
 
 void ReportSignConfirm::refresh()
 {
     const AppLocalizations& l10n = texts(this);
-    const Qv2Palette pal = Qv2Palette::of(this);
-    heading_->setText(l10n.reportSignConfirmTitle());
-    applyTextStyle(heading_, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = pal.heading()}));
-    text_->setText(l10n.reportSignConfirmText());
-    applyTextStyle(text_, qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = pal.muted(), .height = 1.4}));
+    setTexts(l10n.reportSignConfirmTitle(), l10n.reportSignConfirmText());
     keep_->setLabel(l10n.reportSignConfirmKeepEditing(), QStringLiteral("pencil"));
     sign_->setLabel(l10n.reportSignConfirmSign(), QStringLiteral("send"));
-    icon_->update();
-}
-
-void ReportSignConfirm::paintEvent(QPaintEvent*) { paintCard(this); }
-
-void ReportSignConfirm::changeEvent(QEvent* e)
-{
-    QWidget::changeEvent(e);
-    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange)
-        refresh();
 }
 
 QCoro::Task<std::optional<bool>> showReportSignConfirm(QWidget* context)

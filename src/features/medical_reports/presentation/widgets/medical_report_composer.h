@@ -1,6 +1,7 @@
 #pragma once
 #include "features/medical_reports/domain/entities/medical_report.h"
 #include "features/medical_reports/presentation/bloc/medical_report_state.h"
+#include "features/medical_reports/presentation/shared/report_form_parts.h"
 #include "features/medical_reports/presentation/widgets/medical_report_scope.h"
 
 #include <QCoroTask>
@@ -217,22 +218,15 @@ private:
 QCoro::Task<std::optional<bool>> showReportSignConfirm(QWidget* context);
 
 // The confirmation's content.
-class ReportSignConfirm final : public QWidget {
+class ReportSignConfirm final : public ReportQuestionCard {
     Q_OBJECT
 public:
     explicit ReportSignConfirm(QWidget* parent = nullptr);
     ReportOutlinedButton* keepEditingButton() const { return keep_; }
     ReportPrimaryButton* signButton() const { return sign_; }
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void changeEvent(QEvent* e) override;
-
 private:
-    void refresh();
-    QWidget* icon_;
-    QLabel* heading_;
-    QLabel* text_;
+    void refresh() override;
     ReportOutlinedButton* keep_;
     ReportPrimaryButton* sign_;
 };

@@ -2,7 +2,9 @@
 
 #include "features/medical_reports/presentation/bloc/medical_report_bloc.h"
 #include "features/medical_reports/presentation/widgets/medical_report_composer.h"
+#include "features/medical_reports/presentation/shared/report_form_parts.h"
 #include "features/medical_reports/presentation/widgets/medical_report_scope.h"
+#include "features/medical_reports/presentation/widgets/report_composer_controls.h"
 
 #include "core/json/iso_date_time.h"
 #include "core/l10n/app_localizations.h"
@@ -28,11 +30,10 @@ namespace {
 
 const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
+// Presses go through to the card.
 QLabel* plainLabel(QWidget* parent, bool wrap = true)
 {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
+    QLabel* label = reportPlainLabel(parent, wrap);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -78,31 +79,6 @@ private:
     Qv2Pill (Qv2Palette::*colours_)() const;
 };
 
-class IconBox final : public QWidget {
-public:
-    explicit IconBox(QWidget* parent) : QWidget(parent)
-    {
-        setFixedSize(20, 20);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-    void setIcon(QString icon)
-    {
-        icon_ = std::move(icon);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paintIcon(p, icon_, QRectF(rect()), Qv2Palette::of(this).muted());
-    }
-
-private:
-    QString icon_;
-};
-
 } // namespace
 
 // ---- MedicalReportCard
@@ -127,7 +103,7 @@ MedicalReportCard::MedicalReportCard(MedicalReport report, std::function<void()>
     ring_ = new Qv2Spinner(18, 2, this);
     ring_->setColor(QColor::fromRgba(brand::primary));
     row->addWidget(ring_, 0, Qt::AlignVCenter);
-    icon_ = new IconBox(this);
+    icon_ = new ReportIcon(20, false, this);
     row->addWidget(icon_, 0, Qt::AlignVCenter);
     date_ = nullptr;
     if (busy_) {
@@ -185,7 +161,7 @@ void MedicalReportCard::refresh()
     }
     ring_->setVisible(busy_);
     icon_->setVisible(!busy_);
-    static_cast<IconBox*>(icon_)->setIcon(isSigned ? QStringLiteral("share-2") : QStringLiteral("pencil"));
+    static_cast<ReportIcon*>(icon_)->setIcon(isSigned ? QStringLiteral("share-2") : QStringLiteral("pencil"));
     setCursor(busy_ ? Qt::ArrowCursor : Qt::PointingHandCursor);
 }
 

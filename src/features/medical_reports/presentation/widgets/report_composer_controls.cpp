@@ -33,6 +33,35 @@ bool themeOrLocale(QEvent* e)
 
 } // namespace
 
+// ---- ReportIcon
+
+ReportIcon::ReportIcon(int side, bool tile, QWidget* parent) : QWidget(parent), tile_(tile)
+{
+    setFixedSize(side, side);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ReportIcon::setIcon(QString icon)
+{
+    icon_ = std::move(icon);
+    update();
+}
+
+void ReportIcon::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const Qv2Palette pal = Qv2Palette::of(this);
+    if (!tile_) {
+        paintIcon(p, icon_, QRectF(rect()), pal.muted());
+        return;
+    }
+    const Qv2Pill chip = pal.greenChip();
+    paintBox(p, QRectF(rect()), width() / 3.5, chip.bg);
+    const double inset = width() * 0.26;
+    paintIcon(p, icon_, QRectF(rect()).adjusted(inset, inset, -inset, -inset), chip.fg);
+}
+
 // ---- ReportErrorBanner
 
 ReportErrorBanner::ReportErrorBanner(QWidget* parent) : QWidget(parent)

@@ -19,6 +19,22 @@ namespace orv {
 class AnimatedValue;
 class Qv2Spinner;
 
+// An icon: alone in the muted colour, or on a tile in the green chip's colours.
+class ReportIcon final : public QWidget {
+    Q_OBJECT
+public:
+    ReportIcon(int side, bool tile, QWidget* parent = nullptr);
+    void setIcon(QString icon);
+    QString icon() const { return icon_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QString icon_;
+    bool tile_;
+};
+
 // A full-width box in the red pill's colours: a warning triangle and the message.
 class ReportErrorBanner final : public QWidget {
     Q_OBJECT
