@@ -8,7 +8,7 @@
 #include "features/queue/data/datasources/queue_remote_data_source.h"
 #include "features/queue/data/datasources/queue_web_socket_data_source.h"
 #include "features/queue/data/repositories/queue_repository_impl.h"
-#include "bench_support/service_thread.h"
+#include "bench_support/queue_service_thread.h"
 
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"
@@ -20,11 +20,6 @@
 #include "core/services/clinic_preferences_service.h"
 #include "core/time/random_source.h"
 #include "bench_support/stall_probe.h"
-#include "demo_accounts.h"
-#include "fake_bookings.h"
-#include "fake_queue.h"
-#include "fake_service.h"
-#include "fake_session.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -46,7 +41,7 @@ using namespace orv;
 
 constexpr int kEntries = 300;
 constexpr int kFrames = 1000;
-constexpr qint64 kClinic = 11;
+constexpr qint64 kClinic = bench::kQueueBenchClinic;
 constexpr auto kGiveUpAfter = 60s;
 constexpr double kFrameAimMs = 1.0;
 constexpr double kSnapshotAimMs = 10.0;
@@ -85,78 +80,6 @@ private:
     const QElapsedTimer& wall_;
 };
 
-struct QueueService {
-    QUrl baseUrl;
-    QUrl socketUrl;
-    fake::TokenPair tokens;
-};
-
-class ServiceThread final : public bench::ServiceThread<QueueService> {
-public:
-    using Ready = QueueService;
-
-    ~ServiceThread() override { stop(); }
-
-    // Changes one waiting entry's note on the service's own thread, which
-    // sends its update frame.
-    void pushUpdate(int n)
-    {
-        onServiceThread([this, n] {
-            fake::FakeBooking* b = bookings_->find(kClinic, ids_.at(n % ids_.size()));
-            b->notes = QStringLiteral("Follow-up %1").arg(n);
-            bookings_->changed(*b);
-        });
-    }
-
-protected:
-    void run() override
-    {
-        QtTimerSource timers;
-        fake::FakeService service(timers);
-        fake::FakeSession session(service);
-        fake::addDemoAccounts(session);
-        fake::FakeBookings bookings;
-        fake::FakeQueue queue(service, bookings, &session);
-        static const char* const kStates[] = {"pending", "present", "waiting", "in_progress", "done"};
-        for (int i = 0; i < kEntries; ++i) {
-            fake::FakeBooking b;
-            b.clinic = kClinic;
-            b.doctor = 501;
-            b.date = queue.today();
-            b.fullName = QStringLiteral("Patient %1 Al-Rashid").arg(i + 1);
-            b.phone = QStringLiteral("+96477%1").arg(10000000 + i);
-            b.age = 20 + i % 60;
-            b.gender = i % 2 ? QStringLiteral("male") : QStringLiteral("female");
-            b.notes = QStringLiteral("Knee pain since last week");
-            b.state = QString::fromLatin1(kStates[i % 5]);
-            if (b.state != QLatin1String("pending"))
-                b.patient = 7000 + i;
-            b.createdBy = 101;
-            b.createdAt = QStringLiteral("2026-03-01T08:00:00Z");
-            if (b.state != QLatin1String("pending"))
-                b.arrivedAt = QStringLiteral("2026-03-01T08:30:00Z");
-            b.bookingSource = i % 3 ? QStringLiteral("reservation") : QStringLiteral("walk_in");
-            if (i % 4 == 0)
-                b.payment = Json{{"collected", 25000}, {"refunded", 0}, {"net", 25000}, {"payment_method", "cash"}};
-            const qint64 id = bookings.add(std::move(b)).id;
-            if (i % 5 < 3)
-                ids_ << id;
-        }
-        if (!service.listen()) {
-            serve(std::nullopt);
-            return;
-        }
-        bookings_ = &bookings;
-        serve(Ready{service.baseUrl(), service.socketUrl(QStringLiteral("/ws/%1/queue/").arg(kClinic)),
-                    session.signIn(QString::fromLatin1(fake::kDemoOneClinicPhone))});
-        bookings_ = nullptr;
-    }
-
-private:
-    fake::FakeBookings* bookings_ = nullptr;
-    QList<qint64> ids_;
-};
-
 double percentile(std::vector<double> values, double p)
 {
     std::sort(values.begin(), values.end());
@@ -192,7 +115,7 @@ double heapOfEntriesMb(const QString& snapshotFrame, qsizetype& count)
 
 int run()
 {
-    ServiceThread service;
+    bench::QueueServiceThread service(kEntries);
     const auto ready = service.startAndWait();
     if (!ready) {
         fail(QStringLiteral("the local test service could not listen"));

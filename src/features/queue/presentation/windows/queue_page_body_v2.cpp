@@ -94,6 +94,7 @@ void QueuePageBodyV2::clearContent()
     slots_.clear();
     waitingCards_.clear();
     transient_.clear();
+    structure_.clear();
     completedHeader_ = nullptr;
     spinner_ = nullptr;
     retry_ = nullptr;
@@ -219,8 +220,78 @@ QueueCardV2* QueuePageBodyV2::cardFor(const QueueEntry& entry, int number, bool 
     return card;
 }
 
+namespace {
+
+QString structureOf(const QueueV2Loaded& s, bool dark, const QLocale& locale)
+{
+    const auto ids = [](const QList<QueueEntry>& entries) {
+        QString out;
+        for (const QueueEntry& e : entries)
+            out += QString::number(e.id) + u',';
+        return out;
+    };
+    const QList<QueueEntry> done = s.doneEntries();
+    const QString footer = s.loadMoreError ? QStringLiteral("error") : s.hasReachedEnd ? QStringLiteral("end")
+                                                                                        : QStringLiteral("more");
+    return locale.name() + u'|' + QString::number(dark) + u"|A:" + ids(s.activeEntries()) + u"|W:" +
+           ids(s.waitingEntries()) + u"|D:" + QString::number(done.size()) + QString::number(s.isCompletedExpanded) +
+           (s.isCompletedExpanded ? ids(done) : QString()) + u"|F:" + footer;
+}
+
+} // namespace
+
+void QueuePageBodyV2::watchForDrag(QueueCardV2* card)
+{
+    card->installEventFilter(this);
+    for (QLabel* label : card->findChildren<QLabel*>())
+        label->installEventFilter(this);
+}
+
+bool QueuePageBodyV2::swapChangedCards(const QueueV2Loaded& s, bool dark, const ContextFor& context)
+{
+    const QList<QueueEntry> active = s.activeEntries();
+    const QList<QueueEntry> waiting = s.waitingEntries();
+    QList<std::pair<QueueEntry, bool>> shown;
+    for (const QueueEntry& e : active)
+        shown.append({e, false});
+    for (const QueueEntry& e : waiting)
+        shown.append({e, false});
+    if (s.isCompletedExpanded)
+        for (const QueueEntry& e : s.doneEntries())
+            shown.append({e, true});
+    for (int i = 0; i < shown.size(); ++i) {
+        const auto& [entry, completed] = shown.at(i);
+        const auto slot = slots_.constFind(entry.id);
+        if (slot == slots_.constEnd() || !slot->card)
+            return false;
+        const QueueCardContext c = context(entry);
+        const bool busy = s.mutatingIds.contains(entry.id);
+        if (slot->key == cardKey(entry, i + 1, busy, completed, dark, c))
+            continue;
+        QueueCardV2* old = slot->card;
+        QHash<qint64, Slot> none;
+        QueueCardV2* card = cardFor(entry, i + 1, busy, completed, dark, c, none, list_);
+        delete listColumn_->replaceWidget(old, card);
+        const qsizetype waitingIndex = waitingCards_.indexOf(old);
+        if (waitingIndex >= 0) {
+            waitingCards_[waitingIndex] = card;
+            watchForDrag(card);
+        }
+        if (pressed_ == old || dragged_ == old)
+            cancelHold();
+        old->hide();
+        old->deleteLater();
+        card->show();
+    }
+    return true;
+}
+
 void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const ContextFor& context)
 {
+    const QString structure = structureOf(s, dark, locale());
+    if (content_ && structure == structure_ && swapChangedCards(s, dark, context))
+        return;
+    structure_ = structure;
     const AppLocalizations& l10n = texts(this);
     const Qv2Palette p(dark);
     if (!content_) {
@@ -288,9 +359,7 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
                                         previous, list_);
             if (reorderable) {
                 waitingCards_ << card;
-                card->installEventFilter(this);
-                for (QLabel* label : card->findChildren<QLabel*>())
-                    label->installEventFilter(this);
+                watchForDrag(card);
             }
             addCard(card);
         }

@@ -72,6 +72,8 @@ private:
     void setKind(Kind kind, bool dark);
     void clearContent();
     void buildList(const QueueV2Loaded& s, bool dark, const ContextFor& context);
+    bool swapChangedCards(const QueueV2Loaded& s, bool dark, const ContextFor& context);
+    void watchForDrag(QueueCardV2* card);
     QueueCardV2* cardFor(const QueueEntry& entry, int number, bool busy, bool completed, bool dark,
                          const QueueCardContext& context, QHash<qint64, Slot>& previous, QWidget* parent);
     void onScrolled();
@@ -93,6 +95,9 @@ private:
     QWidget* list_ = nullptr;
     QVBoxLayout* listColumn_ = nullptr;
     QList<QWidget*> transient_;
+    // The rows shown (groups, their entries, completed section, footer):
+    // while it stays the same, a state only swaps the cards that changed.
+    QString structure_;
     QHash<qint64, Slot> slots_;
     QList<QueueCardV2*> waitingCards_;
     Qv2Hover* completedHeader_ = nullptr;
