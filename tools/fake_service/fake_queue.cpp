@@ -113,6 +113,9 @@ FakeQueue::FakeQueue(FakeService& service, FakeBookings& bookings, const FakeSes
         withdrawClinic(r.json["clinic"].get<qint64>());
         return FakeAnswer::json(200, Json::object());
     });
+    // {"clinic": n, "full_name"?: text}: a walk-in another desk adds, waiting
+    // today; its channel reports it.
+    service.control(post, QStringLiteral("queue-walk-in"), [this](const FakeRequest& r) { return walkIn(r); });
 
     bookings.onChanged([this](const FakeBooking& b) {
         Json frame = b.state == QLatin1String("cancelled") ? Json{{"type", "remove"}, {"id", b.id}} : socketEntry(b);
@@ -253,6 +256,33 @@ FakeAnswer FakeQueue::complete(const FakeRequest& request)
     b->state = QStringLiteral("done");
     bookings_->changed(*b);
     return FakeAnswer::json(200, b->toJson());
+}
+
+FakeAnswer FakeQueue::walkIn(const FakeRequest& request)
+{
+    const Json& body = request.json;
+    if (!body.is_object() || !isInt(body, "clinic"))
+        return invalid();
+    const qint64 clinic = body["clinic"].get<qint64>();
+    const QString date = today();
+    FakeBooking b;
+    b.clinic = clinic;
+    for (const FakeBooking* other : bookings_->day(clinic, date)) {
+        b.doctor = other->doctor;
+        b.createdBy = other->createdBy;
+        break;
+    }
+    b.date = date;
+    b.fullName = request.jsonText("full_name").value_or(QStringLiteral("Walk-in patient"));
+    b.phone = QStringLiteral("+9647700000%1").arg(bookings_->day(clinic, date).size() % 1000, 3, 10, QLatin1Char('0'));
+    b.state = QStringLiteral("waiting");
+    b.bookingSource = QStringLiteral("walk_in");
+    const QString now = clock_->now().toUTC().toString(Qt::ISODateWithMs);
+    b.createdAt = now;
+    b.arrivedAt = now;
+    const FakeBooking& added = bookings_->add(std::move(b));
+    bookings_->changed(added);
+    return FakeAnswer::json(201, added.toJson());
 }
 
 FakeAnswer FakeQueue::money(const FakeRequest& request, bool refund)

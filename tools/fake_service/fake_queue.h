@@ -46,6 +46,7 @@ private:
     FakeAnswer money(const FakeRequest& request, bool refund);
     FakeAnswer reorder(const FakeRequest& request);
     FakeAnswer assignPatient(const FakeRequest& request);
+    FakeAnswer walkIn(const FakeRequest& request);
     void opened(FakeSocket* socket);
     void broadcast(qint64 clinic, const Json& frame);
 

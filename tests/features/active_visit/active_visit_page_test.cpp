@@ -8,6 +8,7 @@
 #include "features/active_visit/scripted_repositories.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
 
+#include "core/contact/help_support_sheet.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/motion.h"
 #include "core/widgets/end_visit_dialog.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QVBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -126,6 +128,30 @@ TEST_F(ActiveVisitPageTest, ColumnsAndButtonsFollowRightsQueueEntryAndVisit)
     }
 }
 
+TEST_F(ActiveVisitPageTest, OnlyTheLoadedTopBarCarriesTheHelpButtonAtItsEnd)
+{
+    adjust = [](ActiveVisitPageServices& s) {
+        s.help = HelpSupportDeps{QStringLiteral("+9647700000000"), QStringLiteral("https://wa.me/"), nullptr};
+    };
+    patients->files = {file({visit(1, kNine)})};
+    open(fromQueue());
+    time.flush();
+    auto* bar = page->currentView()->findChild<VisitTopBar*>();
+    ASSERT_NE(bar, nullptr);
+    HelpSupportIconButton* help = bar->helpButton();
+    ASSERT_NE(help, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(help->size(), QSize(40, 40));
+    EXPECT_EQ(help->toolTip(), QStringLiteral("Help & Support"));
+    // Against the end edge, inside the bar's 16 px margin.
+    EXPECT_EQ(help->mapTo(bar, QPoint(help->width(), 0)).x(), bar->width() - 16);
+
+    // The load-failed view's bar has only the way back.
+    VisitTopBar failedBar(false, std::nullopt, [] {}, nullptr,
+                          HelpSupportDeps{QStringLiteral("+9647700000000"), QString(), nullptr});
+    EXPECT_EQ(failedBar.helpButton(), nullptr);
+}
+
 TEST_F(ActiveVisitPageTest, TheWaitingPillFollowsTheCount)
 {
     patients->files = {file({visit(1, kNine)})};
@@ -217,6 +243,18 @@ TEST_F(ActiveVisitPageTest, BackAsksOnlyWithUnsavedWorkAndReturnsWhetherAVisitIs
                   QStringLiteral("You have unsaved work in Clinical, Prescription. If you leave now it will be lost."));
         QTest::mouseClick(UnsavedWorkDialog::current()->keepButton(), Qt::LeftButton);
         QApplication::processEvents();
+        EXPECT_EQ(closes.size(), 1);
+
+        // A tap beside the dialog, on its barrier, keeps the page as Keep editing does.
+        QTest::keyClick(page, Qt::Key_Escape);
+        ASSERT_NE(UnsavedWorkDialog::current(), nullptr);
+        QPointer<QWidget> barrier = UnsavedWorkDialog::current()->barrier();
+        ASSERT_NE(barrier, nullptr);
+        EXPECT_EQ(barrier->geometry(), page->window()->rect());
+        QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(8, 8));
+        QApplication::processEvents();
+        EXPECT_TRUE(!UnsavedWorkDialog::current() || !UnsavedWorkDialog::current()->isVisible());
+        EXPECT_TRUE(!barrier || !barrier->isVisible());
         EXPECT_EQ(closes.size(), 1);
 
         QTest::keyClick(page, Qt::Key_Escape);

@@ -134,7 +134,7 @@ void WaitingCountPill::paintEvent(QPaintEvent*)
 }
 
 VisitTopBar::VisitTopBar(bool dark, std::optional<std::optional<int>> waiting, std::function<void()> onBack,
-                         QWidget* parent)
+                         QWidget* parent, std::optional<HelpSupportDeps> help)
     : QWidget(parent), dark_(dark)
 {
     setObjectName(QStringLiteral("visitTopBar"));
@@ -148,7 +148,17 @@ VisitTopBar::VisitTopBar(bool dark, std::optional<std::optional<int>> waiting, s
         pill_ = new WaitingCountPill(dark, *waiting, this);
         row->addWidget(pill_);
         row->addStretch(1);
-        row->addSpacing(120);
+        auto* end = new QWidget(this);
+        end->setFixedWidth(120);
+        auto* endRow = new QHBoxLayout(end);
+        endRow->setContentsMargins(0, 0, 0, 0);
+        endRow->addStretch(1);
+        if (help) {
+            help_ = new HelpSupportIconButton(40, *help, end);
+            help_->setObjectName(QStringLiteral("visitHelpButton"));
+            endRow->addWidget(help_);
+        }
+        row->addWidget(end);
     }
 }
 

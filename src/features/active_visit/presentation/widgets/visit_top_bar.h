@@ -1,4 +1,6 @@
 #pragma once
+#include "core/contact/help_support_sheet.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -53,15 +55,17 @@ private:
     std::optional<int> count_;
 };
 
-// The 56-high bar over the page: back, the waiting count in the middle, an
-// end space. Without a count slot it is the bar of the load-failed view.
+// The 56-high bar over the page: back, the waiting count in the middle, a
+// 120-wide end space with the help button against its end edge. Without a
+// count slot it is the bar of the load-failed view, back only.
 class VisitTopBar : public QWidget {
     Q_OBJECT
 public:
     VisitTopBar(bool dark, std::optional<std::optional<int>> waiting, std::function<void()> onBack,
-                QWidget* parent = nullptr);
+                QWidget* parent = nullptr, std::optional<HelpSupportDeps> help = std::nullopt);
     VisitBackButton* backButton() const { return back_; }
     WaitingCountPill* waitingPill() const { return pill_; }
+    HelpSupportIconButton* helpButton() const { return help_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -70,6 +74,7 @@ private:
     bool dark_;
     VisitBackButton* back_;
     WaitingCountPill* pill_ = nullptr;
+    HelpSupportIconButton* help_ = nullptr;
 };
 
 } // namespace orv

@@ -28,6 +28,7 @@
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/time/clock.h"
+#include "core/time/timer_source.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/end_visit_dialog.h"
 #include "core/widgets/navigator.h"
@@ -367,7 +368,7 @@ QWidget* ActiveVisitWindowsPage::topBar(const ActiveVisitLoaded& page, QWidget* 
 {
     const bool hasOpenVisit = page.currentVisitId.has_value();
     return new VisitTopBar(dark_, std::optional<std::optional<int>>(page.queueRemaining),
-                           [this, hasOpenVisit] { leave(hasOpenVisit); }, parent);
+                           [this, hasOpenVisit] { leave(hasOpenVisit); }, parent, services_.help);
 }
 
 QWidget* ActiveVisitWindowsPage::loadedLayout(const ActiveVisitLoaded& page)
@@ -589,6 +590,9 @@ void provideActiveVisitPages(ServiceLocator& s)
         services.preferences = locator->get<ClinicPreferencesService>();
         services.launcher = locator->get<UrlLauncher>();
         services.contact = ContactCallDeps{services.launcher.get(), clickToChatUrlSetting()};
+        services.timers = locator->get<TimerSource>();
+        services.help = HelpSupportDeps{supportPhoneNumberSetting(), clickToChatUrlSetting(), services.launcher.get(),
+                                        services.timers.get()};
         services.visitsTable = [locator] { return locator->get<VisitsTableCubit>(); };
         services.analytics = locator->get<AnalyticsService>();
         if (locator->isRegistered<VisitNotesBloc>())

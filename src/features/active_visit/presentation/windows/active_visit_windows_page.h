@@ -3,6 +3,7 @@
 #include "features/active_visit/presentation/bloc/active_visit_state.h"
 
 #include "core/contact/contact_call_modal.h"
+#include "core/contact/help_support_sheet.h"
 #include "core/router/route.h"
 
 #include <QCoroTask>
@@ -67,6 +68,9 @@ struct ActiveVisitPageServices {
     // The patient's contact modal (the launcher kept alive with the page).
     std::shared_ptr<UrlLauncher> launcher;
     ContactCallDeps contact;
+    // The top bar's help button; none: the bar has only its end space.
+    std::optional<HelpSupportDeps> help;
+    std::shared_ptr<TimerSource> timers;
     // Makes the holder of the previous-visits table; none: no sheet.
     std::function<std::shared_ptr<VisitsTableCubit>()> visitsTable;
     std::shared_ptr<AnalyticsService> analytics;

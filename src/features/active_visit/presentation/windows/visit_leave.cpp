@@ -12,9 +12,12 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace orv {
 
@@ -57,6 +60,52 @@ Qv2Hover* dialogButton(const QString& label, bool primary, bool dark, QWidget* p
     return b;
 }
 
+// Dims the window under the dialog, keeps it centred, and rejects it on a
+// tap outside it.
+class DialogBarrier final : public QWidget {
+public:
+    DialogBarrier(bool dark, QWidget* window) : QWidget(window), dark_(dark)
+    {
+        setObjectName(QStringLiteral("unsavedWorkBarrier"));
+        setGeometry(window->rect());
+        window->installEventFilter(this);
+    }
+    void setDialog(QDialog* dialog) { dialog_ = dialog; place(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), Qv2Palette(dark_).modalBarrier());
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        e->accept();
+        if (dialog_)
+            dialog_->reject();
+    }
+    void resizeEvent(QResizeEvent*) override { place(); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == parentWidget() && event->type() == QEvent::Resize)
+            setGeometry(parentWidget()->rect());
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void place()
+    {
+        if (!dialog_)
+            return;
+        const int w = std::min(dialog_->width(), width());
+        const int h = dialog_->hasHeightForWidth() ? dialog_->heightForWidth(w) : dialog_->sizeHint().height();
+        dialog_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
+    }
+
+    bool dark_;
+    QPointer<QDialog> dialog_;
+};
+
 } // namespace
 
 QStringList unsavedDraftTabLabels(const QWidget* context, const VisitDraftRegistry* registry)
@@ -80,11 +129,13 @@ std::optional<QString> unsavedDraftSummary(const QWidget* context, const VisitDr
     return labels.join(isArabicContext(context) ? QStringLiteral("، ") : QStringLiteral(", "));
 }
 
-UnsavedWorkDialog::UnsavedWorkDialog(bool dark, const QString& summary, QWidget* parent) : QDialog(parent), dark_(dark)
+UnsavedWorkDialog::UnsavedWorkDialog(bool dark, const QString& summary, QWidget* window) : QDialog(nullptr), dark_(dark)
 {
     setObjectName(QStringLiteral("unsavedWorkDialog"));
-    setModal(true);
-    setWindowFlag(Qt::FramelessWindowHint);
+    // A part of the window on its barrier, not a window of its own, so a tap beside it reaches the barrier.
+    auto* barrier = new DialogBarrier(dark, window);
+    barrier_ = barrier;
+    setParent(barrier, Qt::Widget);
     setAttribute(Qt::WA_TranslucentBackground);
     const Qv2Palette pal(dark);
     const auto& l = AppLocalizations::of(locale());
@@ -120,7 +171,25 @@ UnsavedWorkDialog::UnsavedWorkDialog(bool dark, const QString& summary, QWidget*
     buttons->addWidget(keep_, 1);
     buttons->addWidget(leave_, 1);
     column->addLayout(buttons);
-    setFixedWidth(400);
+    setFixedWidth(std::min(400, window->width()));
+    resize(width(), sizeHint().height());
+    barrier->setDialog(this);
+    connect(this, &QDialog::finished, barrier, &QWidget::hide);
+    barrier->show();
+    barrier->raise();
+}
+
+UnsavedWorkDialog::~UnsavedWorkDialog()
+{
+    // The barrier holds the dialog: it goes once the dialog is gone.
+    if (barrier_)
+        barrier_->deleteLater();
+}
+
+void UnsavedWorkDialog::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    setFocus(Qt::PopupFocusReason);
 }
 
 UnsavedWorkDialog* UnsavedWorkDialog::current() { return currentDialog(); }
@@ -139,6 +208,8 @@ QCoro::Task<bool> confirmDiscardDrafts(QWidget* context, const VisitDraftRegistr
     if (!summary)
         co_return true;
     QWidget* window = RootNavigator::windowFor(context);
+    if (!window)
+        window = context->window();
     const bool dark = Qv2Palette::of(context).isDark();
     auto* dialog = new UnsavedWorkDialog(dark, *summary, window);
     currentDialog() = dialog;

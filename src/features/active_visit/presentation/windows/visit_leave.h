@@ -1,6 +1,7 @@
 #pragma once
 #include <QCoroTask>
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -19,24 +20,30 @@ QStringList unsavedDraftTabLabels(const QWidget* context, const VisitDraftRegist
 // The labels joined with ", " (Arabic: "، "); none without unsaved work.
 std::optional<QString> unsavedDraftSummary(const QWidget* context, const VisitDraftRegistry* registry = nullptr);
 
-// "Unsaved work": Keep editing answers false, Leave anyway true; closing it
-// any other way answers false.
+// "Unsaved work", centred over the window on a barrier in the modal barrier
+// colour: Keep editing answers false, Leave anyway true; a tap on the
+// barrier, Escape or closing it any other way answers false.
 class UnsavedWorkDialog : public QDialog {
     Q_OBJECT
 public:
-    UnsavedWorkDialog(bool dark, const QString& summary, QWidget* parent);
+    UnsavedWorkDialog(bool dark, const QString& summary, QWidget* window);
+    ~UnsavedWorkDialog() override;
     Qv2Hover* keepButton() const { return keep_; }
     Qv2Hover* leaveButton() const { return leave_; }
     QString message() const { return message_; }
+    // The barrier over the window that holds the dialog.
+    QWidget* barrier() const { return barrier_; }
 
     // The dialog currently asked, for tests and the gallery.
     static UnsavedWorkDialog* current();
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     bool dark_;
+    QPointer<QWidget> barrier_;
     QString message_;
     Qv2Hover* keep_;
     Qv2Hover* leave_;
