@@ -430,7 +430,7 @@ TEST_F(ActiveVisitPageLooks, RendersEachViewInTheFourLooks)
             p->requestBack();
             QApplication::processEvents();
             if (auto* d = UnsavedWorkDialog::current()) {
-                shot(d, "visit-unsaved-dialog");
+                shot(d->window(), "visit-unsaved-dialog");
                 d->reject();
             }
             delete p;
