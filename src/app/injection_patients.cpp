@@ -4,6 +4,14 @@
 #include "app/session_pages.h"
 
 #include "core/auth/api_client.h"
+#include "core/config/build_config.h"
+#include "core/navigation/page_registry.h"
+#include "core/platform/url_launcher.h"
+#include "core/widgets/navigator.h"
+#include "core/router/app_router.h"
+
+#include <QPromise>
+#include "features/patients/presentation/windows/patients_tab_page.h"
 #include "core/services/clinic_preferences_service.h"
 #include "features/patients/data/datasources/patient_remote_data_source.h"
 #include "features/patients/data/repositories/patient_repository_impl.h"
@@ -63,6 +71,41 @@ void registerPatientServices(ServiceLocator& s)
     s.registerFactory<EditPatientBasicInfoCubit>([](ServiceLocator& l) {
         return std::make_shared<EditPatientBasicInfoCubit>(l.get<UpdatePatientBasicInfoUseCase>());
     });
+}
+
+void providePatientsPages(ServiceLocator& s)
+{
+    ServiceLocator* locator = &s;
+    s.get<PageRegistry>()->provide(QStringLiteral("PatientsPage"), [locator](const PageRegistry::Args& args) {
+        auto environment = locator->get<SessionEnvironment>();
+        TimerSource* timers = environment->timers;
+        UrlLauncher* launcher = locator->get<UrlLauncher>().get();
+        PatientsPageDeps deps;
+        deps.bloc = [locator] { return locator->get<PatientsBloc>(); };
+        deps.capabilities = [prefs = locator->get<ClinicPreferencesService>()] { return prefs->getCapabilities(); };
+        deps.editCubit = [locator] { return locator->get<EditPatientBasicInfoCubit>(); };
+        deps.push = [](const QString& location) {
+            if (auto* router = RootNavigator::router())
+                return router->push(location);
+            // No router: the page came back without a result.
+            QPromise<std::any> none;
+            none.start();
+            none.addResult(std::any());
+            none.finish();
+            return none.future();
+        };
+        deps.help = HelpSupportDeps{supportPhoneNumberSetting(), clickToChatUrlSetting(), launcher, timers};
+        deps.contact = ContactCallDeps{launcher, clickToChatUrlSetting(), timers};
+        deps.clock = locator->get<Clock>();
+        deps.timers = timers;
+        return static_cast<QWidget*>(new PatientsTabPage(args.dark, std::move(deps)));
+    });
+}
+
+void setPatientsPageDark(QWidget* page, bool dark)
+{
+    if (auto* patients = qobject_cast<PatientsTabPage*>(page))
+        patients->setDark(dark);
 }
 
 } // namespace orv

@@ -4,6 +4,8 @@
 #include "core/time/clock.h"
 #include "core/time/timer_source.h"
 
+class QWidget;
+
 namespace orv {
 
 // What the session wiring takes from outside: the service's address with its
@@ -22,5 +24,11 @@ class LocaleCubit;
 // screen gets its top controls (language switch, help) and the diagnostics
 // corner button.
 void provideSessionPages(ServiceLocator& locator, LocaleCubit* locale = nullptr);
+
+// Provides the Patients tab as "PatientsPage", with its holder from the
+// container; the shell builds it once per clinic.
+void providePatientsPages(ServiceLocator& locator);
+// Hands the tab built from it a new theme, keeping its list and search.
+void setPatientsPageDark(QWidget* page, bool dark);
 
 } // namespace orv

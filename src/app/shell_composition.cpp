@@ -1,5 +1,7 @@
 #include "app/shell_composition.h"
 
+#include "app/session_pages.h"
+
 #include "core/clinical/session/clinical_session.h"
 #include "core/navigation/app_routes.h"
 #include "features/account/presentation/bloc/account_bloc.h"
@@ -49,6 +51,7 @@ void provideShellPage(ServiceLocator& s, ThemeCubit& theme)
         // The Reservations tab restyles in place and keeps its holder.
         deps.pages[std::size_t(shellTabIndex(ShellTab::reservations))].setDark = setReservationPageDark;
         deps.pages[std::size_t(shellTabIndex(ShellTab::queue))].setDark = setQueuePageDark;
+        deps.pages[std::size_t(shellTabIndex(ShellTab::patients))].setDark = setPatientsPageDark;
         deps.widgets.logo = [](const BrandLogoSettings& l) {
             return new OrvessaLogo(l.side, l.cornerRadius, l.shadow, l.innerScale);
         };

@@ -75,6 +75,7 @@ void showRoot(AppSession& session)
     providePaymentPages(s);
     provideReservationPages(s);
     provideQueuePages(s);
+    providePatientsPages(s);
     provideSettingsPage(s, *session.locale, *session.theme);
     provideDiagnosticsPage(s);
     provideClinicMembersPage(s);

@@ -5,7 +5,6 @@
 
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/patients/presentation/bloc/patients_bloc.h"
-#include "support/held_calls.h"
 #include "support/virtual_time.h"
 
 #include <gtest/gtest.h>
@@ -15,46 +14,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class HeldPatientRepository final : public test::FakePatientRepository {
-public:
-    test::HeldCalls<PatientsPage> pages;
-    test::HeldCalls<QList<PatientProfile>> searches;
-
-    QCoro::Task<Result<PatientsPage>> getPatients(int page, std::optional<QString> by, std::optional<QString> dir) override
-    {
-        return pages.call(QString::number(page) + u' ' + by.value_or(QStringLiteral("-")) + u' '
-                          + dir.value_or(QStringLiteral("-")));
-    }
-    QCoro::Task<Result<QList<PatientProfile>>> searchProfiles(QString query) override { return searches.call(query); }
-};
-
-PatientProfile row(qint64 id, QString name = {}, std::optional<qint64> age = std::nullopt,
-                   std::optional<QDateTime> lastVisit = std::nullopt)
-{
-    PatientProfile p;
-    p.id = id;
-    p.fullName = name.isEmpty() ? QStringLiteral("Patient %1").arg(id) : name;
-    p.age = age;
-    p.lastVisitAt = lastVisit;
-    return p;
-}
-
-// Rows first..first+count-1 as page `page` of `total`.
-PatientsPage pageOf(qint64 page, qint64 total, int count, qint64 first, qint64 pageSize = 20)
-{
-    PatientsPage p{total, page, pageSize, {}};
-    for (int i = 0; i < count; ++i)
-        p.results << row(first + i);
-    return p;
-}
-
-QList<qint64> ids(const QList<PatientProfile>& rows)
-{
-    QList<qint64> out;
-    for (const auto& r : rows)
-        out << r.id;
-    return out;
-}
+using test::HeldPatientRepository;
+using test::ids;
+using test::pageOf;
+using test::row;
 
 class PatientsBlocTest : public ::testing::Test {
 protected:

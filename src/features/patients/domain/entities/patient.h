@@ -27,6 +27,8 @@ struct PatientProfile {
     std::optional<qint64> age;
     std::optional<QDateTime> dateOfBirth;
     std::optional<QDateTime> lastVisitAt;
+
+    friend bool operator==(const PatientProfile&, const PatientProfile&) = default;
 };
 
 struct VisitNote {

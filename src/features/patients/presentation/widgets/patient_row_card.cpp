@@ -242,6 +242,23 @@ PatientRowCard::PatientRowCard(PatientProfile profile, bool dark, bool canReadPr
     arrange();
 }
 
+void PatientRowCard::setDark(bool dark)
+{
+    if (dark == dark_)
+        return;
+    dark_ = dark;
+    auto* avatar = new GenderAvatar(profile_.gender, dark_, 22, avatar_->parentWidget());
+    avatar->setFixedSize(46, 46);
+    if (QLayoutItem* old = avatar_->parentWidget()->layout()->replaceWidget(avatar_, avatar))
+        delete old;
+    avatar_->deleteLater();
+    avatar_ = avatar;
+    refreshTexts();
+    update();
+    for (QWidget* child : findChildren<QWidget*>())
+        child->update();
+}
+
 Qv2HoverBox* PatientRowCard::fileButton() const
 {
     if (!canReadProfile_)

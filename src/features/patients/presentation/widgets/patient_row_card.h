@@ -61,6 +61,8 @@ public:
                    const Clock& clock, QWidget* parent = nullptr);
 
     const PatientProfile& profile() const { return profile_; }
+    // A theme change: redrawn in place, keeping hover and pin.
+    void setDark(bool dark);
     qint64 patientId() const { return profile_.id; }
 
     // Parts, for tests.
