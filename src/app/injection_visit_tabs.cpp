@@ -15,13 +15,14 @@
 #include "features/medical_reports/presentation/widgets/medical_report_tab.h"
 #include "features/referrals/presentation/bloc/referral_bloc.h"
 #include "features/referrals/presentation/shared/referral_scope.h"
-#include "features/referrals/presentation/shared/referral_tab_body.h"
+#include "features/referrals/presentation/shared/referral_tab.h"
 #include "features/active_visit/presentation/widgets/prescription_tab.h"
 #include "features/visit_notes/presentation/widgets/visit_notes_scope.h"
 #include "features/visit_notes/presentation/widgets/visit_notes_tab.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/attachments/attachment_viewer_deps.h"
+#include "core/attachments/cached_image_loader.h"
 #include "core/di/service_locator.h"
 #include "core/time/clock.h"
 #include "core/print/paper_size.h"
@@ -101,7 +102,7 @@ std::optional<QString> genderOf(const QString& gender)
 }
 
 // The referral holder comes from the container when the scope is first
-// read; the body is plain until the referral tab lands.
+// read; the tab's cards print and keep their links on what is handed here.
 VisitTabHost referralHost(ServiceLocator& l)
 {
     ServiceLocator* locator = &l;
@@ -114,16 +115,24 @@ VisitTabHost referralHost(ServiceLocator& l)
         ReferralBloc* bloc = ReferralScope::of(parent);
         if (!bloc)
             return visitTabStandIn().body(a, parent);
-        SheetPrinting printing{locator->get<PaperSizeService>(), locator->get<PrintService>(),
-                               locator->get<ClinicPreferencesService>()};
-        auto* body = new ReferralTabBody(*bloc, a.patientId, a.currentVisitId, a.visits, ageOf(a.patientAge),
-                                         genderOf(a.patientGender), std::move(printing), parent);
-        body->setReadOnly(a.readOnly);
-        return body;
+        ReferralCardServices services;
+        services.printing = SheetPrinting{locator->get<PaperSizeService>(), locator->get<PrintService>(),
+                                          locator->get<ClinicPreferencesService>()};
+        auto clock = locator->get<Clock>();
+        services.clock = clock.get();
+        services.keepAlive = clock;
+        services.images = cachedReplyImages(sharedCachedImageLoader());
+        // History mode: no visits, only the referrals that shared the past visit.
+        const bool history = a.pastVisitId.has_value();
+        auto* tab = new ReferralTab(*bloc, a.patientId, a.currentVisitId, history ? QList<Visit>() : a.visits,
+                                    a.pastVisitId, history || a.readOnly, ageOf(a.patientAge), genderOf(a.patientGender),
+                                    std::move(services), parent);
+        return tab;
     };
     host.update = [](QWidget* body, const VisitTabBodyArgs& a) {
-        if (auto* tab = qobject_cast<ReferralTabBody*>(body))
-            tab->setVisits(a.visits);
+        if (auto* tab = qobject_cast<ReferralTab*>(body))
+            if (!a.pastVisitId)
+                tab->setVisits(a.visits);
     };
     return host;
 }

@@ -3,8 +3,11 @@
 #include "fake_contacts.h"
 #include "fake_patients.h"
 #include "fake_session.h"
+#include "sample_files.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
+#include <QUrlQuery>
 #include <QDateTime>
 #include <QRandomGenerator>
 
@@ -43,7 +46,8 @@ Json& listAt(Json& object, const char* key)
 
 FakeReferrals::FakeReferrals(FakeService& service, FakePatients& patients, const FakeContacts& contacts,
                              const FakeSession* session, const Clock& clock)
-    : patients_(&patients), contacts_(&contacts), session_(session), clock_(&clock)
+    : service_(&service), patients_(&patients), contacts_(&contacts), session_(session), clock_(&clock),
+      linkSecret_(QByteArray::fromStdString(shareToken()))
 {
     const QString one = QStringLiteral("/{clinicId}/referrals/{referralId}/");
     service.route(QStringLiteral("POST"), QStringLiteral("/{clinicId}/referrals/"),
@@ -57,6 +61,8 @@ FakeReferrals::FakeReferrals(FakeService& service, FakePatients& patients, const
                   [this](const FakeRequest& r) { return letterDraft(r); });
     service.control(QStringLiteral("POST"), QStringLiteral("referral-state"),
                     [this](const FakeRequest& r) { return stateControl(r); });
+    service.control(QStringLiteral("GET"), QStringLiteral("referral-files"),
+                    [this](const FakeRequest& r) { return fileBytes(r); });
 }
 
 Json* FakeReferrals::find(qint64 referralId, std::optional<qint64> clinicId) const
@@ -95,12 +101,17 @@ bool FakeReferrals::moveTo(qint64 referralId, const QString& state)
                                            {"author_phone", "+9647801112233"},
                                            {"author_display", (*r).value("contact_name", std::string())},
                                            {"created_at", stamp(now)}});
-        listAt(*r, "attachments").push_back(Json{{"id", reply},
-                                                 {"file_name", "reply-report.pdf"},
-                                                 {"mime_type", "application/pdf"},
-                                                 {"author_phone", "+9647801112233"},
-                                                 {"author_display", (*r).value("contact_name", std::string())},
-                                                 {"created_at", stamp(now)}});
+        const std::string author = (*r).value("contact_name", std::string());
+        static const std::pair<const char*, const char*> files[] = {{"reply-photo.png", "image/png"},
+                                                                    {"reply-report.pdf", "application/pdf"}};
+        for (const auto& [name, type] : files) {
+            listAt(*r, "attachments").push_back(Json{{"id", nextReplyId_++},
+                                                     {"file_name", name},
+                                                     {"mime_type", type},
+                                                     {"author_phone", "+9647801112233"},
+                                                     {"author_display", author},
+                                                     {"created_at", stamp(now)}});
+        }
     }
     return true;
 }
@@ -194,13 +205,48 @@ FakeAnswer FakeReferrals::attachmentUrl(const FakeRequest& request) const
     const auto fileId = request.intParam("fileId");
     for (const Json& file : listAt(**found, "attachments")) {
         if (fileId && file["id"] == *fileId) {
-            const QString key = QStringLiteral("referral-reply-%1").arg(*fileId);
-            const QString link = patients_->storeFile(key, QByteArrayLiteral("%PDF-1.4\n%%EOF\n"),
-                                                      QStringLiteral("application/pdf"));
+            const qint64 expires = clock_->now().toSecsSinceEpoch() + replyLinkLifetime.count();
+            const QString link = QStringLiteral("http://127.0.0.1:%1/__fake/referral-files?file=%2&expires=%3&signature=%4")
+                                     .arg(service_->port())
+                                     .arg(*fileId)
+                                     .arg(expires)
+                                     .arg(linkSignature(*fileId, expires));
             return FakeAnswer::json(200, Json{{"url", toStd(link)}});
         }
     }
     return FakeAnswer::error(404, "REFERRAL_ATTACHMENT_NOT_FOUND");
+}
+
+QString FakeReferrals::linkSignature(qint64 fileId, qint64 expires) const
+{
+    const QByteArray message = linkSecret_ + '/' + QByteArray::number(fileId) + '/' + QByteArray::number(expires);
+    return QString::fromLatin1(QCryptographicHash::hash(message, QCryptographicHash::Sha256).toHex().left(40));
+}
+
+FakeAnswer FakeReferrals::fileBytes(const FakeRequest& request) const
+{
+    const QUrlQuery query(request.query);
+    const qint64 id = query.queryItemValue(QStringLiteral("file")).toLongLong();
+    const qint64 expires = query.queryItemValue(QStringLiteral("expires")).toLongLong();
+    if (linkSignature(id, expires) != query.queryItemValue(QStringLiteral("signature")))
+        return FakeAnswer::text(403, "SignatureDoesNotMatch", QStringLiteral("text/plain"));
+    if (clock_->now().toSecsSinceEpoch() >= expires)
+        return FakeAnswer::text(403, "Request has expired", QStringLiteral("text/plain"));
+    for (const qint64 clinic : patients_->clinicIds()) {
+        for (Json* patient : patients_->patientRecords(clinic)) {
+            for (Json& r : listAt(*patient, "referrals")) {
+                for (const Json& file : listAt(r, "attachments")) {
+                    if (file["id"] != id)
+                        continue;
+                    const QString name = toQString(file.value("file_name", std::string()));
+                    if (name.toLower().endsWith(u".png"))
+                        return FakeAnswer::text(200, samplePng(), QStringLiteral("image/png"));
+                    return FakeAnswer::text(200, samplePdf(name), QStringLiteral("application/pdf"));
+                }
+            }
+        }
+    }
+    return FakeAnswer::text(404, "NoSuchKey", QStringLiteral("text/plain"));
 }
 
 FakeAnswer FakeReferrals::letterDraft(const FakeRequest& request) const

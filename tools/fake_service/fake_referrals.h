@@ -27,13 +27,17 @@ public:
                   const FakeSession* session = nullptr, const Clock& clock = SystemClock::instance());
 
     std::chrono::seconds linkLifetime = std::chrono::hours(24 * 30);
+    // How long a reply file's download link works; after it the bytes
+    // answer 403 "Request has expired".
+    std::chrono::seconds replyLinkLifetime = std::chrono::minutes(15);
     // How long a letter draft takes, and whether it fails with
     // "LETTER_GENERATION_FAILED".
     std::chrono::milliseconds letterDelay{0};
     bool failLetters = false;
 
     // "opened", "active", "declined" or "expired"; "in_progress" also adds a
-    // reply note and a reply file. False for an unknown referral or state.
+    // reply note and two reply files, a picture and a PDF, whose bytes are
+    // served behind signed links at "/__fake/referral-files". False for an unknown referral or state.
     bool moveTo(qint64 referralId, const QString& state);
     // The referral as the routes answer it; null when unknown.
     Json referral(qint64 referralId) const;
@@ -54,13 +58,18 @@ private:
     FakeAnswer attachmentUrl(const FakeRequest& request) const;
     FakeAnswer letterDraft(const FakeRequest& request) const;
     FakeAnswer stateControl(const FakeRequest& request);
+    FakeAnswer fileBytes(const FakeRequest& request) const;
+    QString linkSignature(qint64 fileId, qint64 expires) const;
 
+    FakeService* service_;
     FakePatients* patients_;
     const FakeContacts* contacts_;
     const FakeSession* session_;
     const Clock* clock_;
     qint64 nextId_ = 600001;
     qint64 nextReplyId_ = 1;
+    // Signs reply links; new for every service.
+    QByteArray linkSecret_;
 };
 
 } // namespace orv::fake

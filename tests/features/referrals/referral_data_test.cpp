@@ -158,7 +158,7 @@ TEST_F(ReferralDataTest, ReadRevokeAndReplyLinkAnswerTheServiceState)
     auto read = test::await(GetReferralUseCase(repository).call(created->id));
     ASSERT_TRUE(read) << outcome(read);
     EXPECT_EQ(read->state, ReferralState::inProgress);
-    ASSERT_EQ(read->attachments.size(), 1);
+    ASSERT_EQ(read->attachments.size(), 2) << "a picture and a PDF";
     ASSERT_EQ(read->notes.size(), 1);
 
     auto link = test::await(GetReferralAttachmentUrlUseCase(repository).call(read->attachments[0].id, created->id));

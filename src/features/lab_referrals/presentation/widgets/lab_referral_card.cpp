@@ -128,33 +128,6 @@ QCoro::Task<std::optional<QUrl>> renewLink(LabAttachmentRow::ResolveUrl resolve)
 
 } // namespace
 
-// ---- LabAttachmentLinks
-
-std::optional<QString> LabAttachmentLinks::cached(qint64 attachmentId) const
-{
-    const auto it = entries_.constFind(attachmentId);
-    if (it == entries_.constEnd())
-        return std::nullopt;
-    const qint64 ageUs = it->fetchedAt.msecsTo(clock_->now()) * 1000;
-    if (ageUs >= kLifetimeUs)
-        return std::nullopt;
-    return it->url;
-}
-
-QCoro::Task<std::optional<QString>> LabAttachmentLinks::resolve(std::shared_ptr<LabAttachmentLinks> links,
-                                                                qint64 attachmentId, bool force)
-{
-    if (!force) {
-        if (std::optional<QString> fresh = links->cached(attachmentId))
-            co_return fresh;
-    }
-    auto fetching = links->fetch_(attachmentId);
-    const std::optional<QString> link = co_await std::move(fetching);
-    if (link)
-        links->entries_.insert(attachmentId, Entry{*link, links->clock_->now()});
-    co_return link;
-}
-
 bool isLabImageFile(const QString& fileName)
 {
     const QString name = fileName.toLower();
@@ -798,80 +771,10 @@ void LabReferralCard::changeEvent(QEvent* e)
         rebuild();
 }
 
-// ---- the cancel confirmation
-
-LabCancelReferralDialog::LabCancelReferralDialog(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("LabCancelReferralDialog"));
-    const QWidget* ctx = parent ? parent : this;
-    const AppLocalizations& l10n = texts(ctx);
-    const Qv2Palette pal = Qv2Palette::of(ctx);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 22, 22, 22);
-    column->setSpacing(0);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(12);
-    const Qv2Pill red = pal.pillRed();
-    top->addWidget(new Painted({38, 38}, [red](QPainter& p, const QRect& r) {
-        paintBox(p, QRectF(r), 11, red.bg);
-        paintIcon(p, icons::warning(), QRectF(r).adjusted(9.5, 9.5, -9.5, -9.5), red.fg);
-    }, this));
-    top->addWidget(textLabel(l10n.labCancelTitle(), qv2Text(ctx, {.size = 16, .weight = weight::bold, .color = pal.heading()}), this, true), 1);
-    column->addLayout(top);
-    column->addSpacing(14);
-    column->addWidget(textLabel(l10n.labCancelBody(), qv2Text(ctx, {.size = 13, .weight = weight::medium, .color = pal.muted(), .height = 1.5}), this, true));
-    column->addSpacing(22);
-    auto* row = new QHBoxLayout;
-    row->setSpacing(10);
-    auto answer = [this](bool value) {
-        if (ResponsiveModal* modal = ResponsiveModal::of(this))
-            modal->finish(value);
-    };
-    auto button = [&](const QString& label, QColor fill, QColor border, QColor fg, int weightValue, bool value) {
-        auto* b = new Qv2HoverBox([label, fill, border, fg, weightValue, this](QPainter& p, const QRect& r, bool hovered, bool) {
-            p.setRenderHint(QPainter::Antialiasing);
-            paintBox(p, QRectF(r), 10, hovered ? blendColors(fill, fg, 0.08) : fill, border);
-            p.setFont(qv2Text(this, {.size = 13.5, .weight = weightValue}).font(font()));
-            p.setPen(fg);
-            p.drawText(r, Qt::AlignCenter, label);
-        }, this);
-        b->setOnTap([answer, value] { answer(value); });
-        b->setAccessibleName(label);
-        b->setFixedHeight(44);
-        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        row->addWidget(b, 1);
-        return b;
-    };
-    keep_ = button(l10n.labCancelKeep(), pal.btnGhostBg(), pal.btnGhostBorder(), pal.btnText(), weight::bold, false);
-    confirm_ = button(l10n.labCancelConfirm(), red.fg, QColor(), QColor(Qt::white), weight::extraBold, true);
-    column->addLayout(row);
-}
-
-void LabCancelReferralDialog::paintEvent(QPaintEvent*)
-{
-    const ResponsiveModal* modal = ResponsiveModal::of(this);
-    if (modal && modal->form() == ResponsiveModal::Form::sheet)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintBox(p, QRectF(rect()), 16, Qv2Palette::of(this).card());
-}
-
 QCoro::Task<bool> showCancelLabReferralDialog(QWidget* context)
 {
-    ResponsiveModal::Builder builder = [](QWidget* host) -> QWidget* {
-        auto* dialog = new LabCancelReferralDialog(host);
-        dialog->setMaximumWidth(400);
-        dialog->setMinimumWidth(qMin(400, host->window()->width() - 48));
-        return dialog;
-    };
-    ResponsiveModal* modal = ResponsiveModal::open(context, builder);
-    if (!modal)
-        co_return false;
-    QFuture<std::any> future = modal->result();
-    const std::any value = co_await future;
-    const bool* yes = std::any_cast<bool>(&value);
-    co_return yes && *yes;
+    const AppLocalizations& l10n = texts(context);
+    return askDestructiveConfirm(context, {l10n.labCancelTitle(), l10n.labCancelBody(), l10n.labCancelKeep(), l10n.labCancelConfirm()});
 }
 
 } // namespace orv

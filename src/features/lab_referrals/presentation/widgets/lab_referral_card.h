@@ -1,7 +1,9 @@
 #pragma once
 #include "features/lab_referrals/domain/entities/lab_referral.h"
 
+#include "core/attachments/attachment_link_cache.h"
 #include "core/attachments/attachment_viewer_deps.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 
 #include <QCoroTask>
@@ -24,31 +26,8 @@ class CancelToken;
 class Clock;
 class Qv2Spinner;
 
-// Signed download links of one referral's result files, each kept for
-// twelve minutes from its arrival on the clock; a failed fetch keeps the
-// older link.
-class LabAttachmentLinks {
-public:
-    static constexpr qint64 kLifetimeUs = 720'000'000;
-    using Fetch = std::function<QCoro::Task<std::optional<QString>>(qint64 attachmentId)>;
-
-    LabAttachmentLinks(const Clock& clock, Fetch fetch) : clock_(&clock), fetch_(std::move(fetch)) {}
-
-    // A fresh link, without asking.
-    std::optional<QString> cached(qint64 attachmentId) const;
-    // A fresh cached link unless forced, else a new one (which is kept).
-    static QCoro::Task<std::optional<QString>> resolve(std::shared_ptr<LabAttachmentLinks> links, qint64 attachmentId,
-                                                       bool force);
-
-private:
-    struct Entry {
-        QString url;
-        QDateTime fetchedAt;
-    };
-    const Clock* clock_;
-    Fetch fetch_;
-    QHash<qint64, Entry> entries_;
-};
+// The lab card keeps its result files' links like every other card.
+using LabAttachmentLinks = AttachmentLinkCache;
 
 // The six endings shown as pictures, in any case; nothing else decides.
 bool isLabImageFile(const QString& fileName);
@@ -187,19 +166,6 @@ private:
 // "Cancel this referral?": true only for "Cancel referral".
 QCoro::Task<bool> showCancelLabReferralDialog(QWidget* context);
 
-class LabCancelReferralDialog final : public QWidget {
-    Q_OBJECT
-public:
-    explicit LabCancelReferralDialog(QWidget* parent = nullptr);
-    QWidget* keepButton() const { return keep_; }
-    QWidget* confirmButton() const { return confirm_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QWidget* keep_;
-    QWidget* confirm_;
-};
+using LabCancelReferralDialog = DestructiveConfirm;
 
 } // namespace orv

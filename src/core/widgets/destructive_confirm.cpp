@@ -1,0 +1,107 @@
+#include "core/widgets/destructive_confirm.h"
+
+#include "core/theme/app_text.h"
+#include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "core/widgets/qv2_widgets/qv2_icon.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/responsive_modal.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+
+#include <any>
+
+namespace orv {
+
+namespace {
+
+QLabel* textLabel(const QString& text, const TextStyle& style, QWidget* parent)
+{
+    QLabel* label = styledLabel(text, style, parent);
+    label->setWordWrap(true);
+    const bool rtl = parent->layoutDirection() == Qt::RightToLeft;
+    label->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace
+
+DestructiveConfirm::DestructiveConfirm(const Texts& texts, QWidget* parent) : QWidget(parent)
+{
+    const QWidget* ctx = parent ? parent : this;
+    const Qv2Palette pal = Qv2Palette::of(ctx);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(22, 22, 22, 22);
+    column->setSpacing(0);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    const Qv2Pill red = pal.pillRed();
+    auto* mark = new Qv2HoverBox([red](QPainter& p, const QRect& r, bool, bool) {
+        p.setRenderHint(QPainter::Antialiasing);
+        paintBox(p, QRectF(r), 11, red.bg);
+        paintIcon(p, icons::warning(), QRectF(r).adjusted(9.5, 9.5, -9.5, -9.5), red.fg);
+    }, this);
+    mark->setFixedSize(38, 38);
+    mark->setAttribute(Qt::WA_TransparentForMouseEvents);
+    top->addWidget(mark);
+    top->addWidget(textLabel(texts.title, qv2Text(ctx, {.size = 16, .weight = weight::bold, .color = pal.heading()}), this), 1);
+    column->addLayout(top);
+    column->addSpacing(14);
+    column->addWidget(textLabel(texts.body, qv2Text(ctx, {.size = 13, .weight = weight::medium, .color = pal.muted(), .height = 1.5}), this));
+    column->addSpacing(22);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(10);
+    auto answer = [this](bool value) {
+        if (ResponsiveModal* modal = ResponsiveModal::of(this))
+            modal->finish(value);
+    };
+    auto button = [&](const QString& label, QColor fill, QColor border, QColor fg, int weightValue, bool value) {
+        auto* b = new Qv2HoverBox([label, fill, border, fg, weightValue, this](QPainter& p, const QRect& r, bool hovered, bool) {
+            p.setRenderHint(QPainter::Antialiasing);
+            paintBox(p, QRectF(r), 10, hovered ? blendColors(fill, fg, 0.08) : fill, border);
+            p.setFont(qv2Text(this, {.size = 13.5, .weight = weightValue}).font(font()));
+            p.setPen(fg);
+            p.drawText(r, Qt::AlignCenter, label);
+        }, this);
+        b->setOnTap([answer, value] { answer(value); });
+        b->setAccessibleName(label);
+        b->setFixedHeight(44);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        row->addWidget(b, 1);
+        return b;
+    };
+    keep_ = button(texts.keep, pal.btnGhostBg(), pal.btnGhostBorder(), pal.btnText(), weight::bold, false);
+    confirm_ = button(texts.confirm, red.fg, QColor(), QColor(Qt::white), weight::extraBold, true);
+    column->addLayout(row);
+}
+
+void DestructiveConfirm::paintEvent(QPaintEvent*)
+{
+    const ResponsiveModal* modal = ResponsiveModal::of(this);
+    if (modal && modal->form() == ResponsiveModal::Form::sheet)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintBox(p, QRectF(rect()), 16, Qv2Palette::of(this).card());
+}
+
+QCoro::Task<bool> askDestructiveConfirm(QWidget* context, DestructiveConfirm::Texts texts)
+{
+    ResponsiveModal::Builder builder = [texts](QWidget* host) -> QWidget* {
+        auto* dialog = new DestructiveConfirm(texts, host);
+        dialog->setMaximumWidth(400);
+        dialog->setMinimumWidth(qMin(400, host->window()->width() - 48));
+        return dialog;
+    };
+    ResponsiveModal* modal = ResponsiveModal::open(context, builder);
+    if (!modal)
+        co_return false;
+    QFuture<std::any> future = modal->result();
+    const std::any value = co_await future;
+    const bool* yes = std::any_cast<bool>(&value);
+    co_return yes && *yes;
+}
+
+} // namespace orv

@@ -1,0 +1,36 @@
+#pragma once
+#include <QCoroTask>
+#include <QString>
+#include <QWidget>
+
+namespace orv {
+
+// The question before a destructive action: a red alert square, the title,
+// the text, and two equal buttons, the outlined "keep" and the red "confirm".
+class DestructiveConfirm final : public QWidget {
+    Q_OBJECT
+public:
+    struct Texts {
+        QString title;
+        QString body;
+        QString keep;
+        QString confirm;
+    };
+
+    DestructiveConfirm(const Texts& texts, QWidget* parent = nullptr);
+    QWidget* keepButton() const { return keep_; }
+    QWidget* confirmButton() const { return confirm_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QWidget* keep_;
+    QWidget* confirm_;
+};
+
+// Shows the question in a modal at most 400 wide: true only for confirm;
+// keep and a dismissal answer false.
+QCoro::Task<bool> askDestructiveConfirm(QWidget* context, DestructiveConfirm::Texts texts);
+
+} // namespace orv
