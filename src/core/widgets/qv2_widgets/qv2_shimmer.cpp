@@ -1,6 +1,8 @@
 #include "core/widgets/qv2_widgets/qv2_shimmer.h"
 
 #include "core/theme/motion.h"
+#include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
 
 #include <QBrush>
 #include <QLinearGradient>
@@ -74,6 +76,42 @@ void Qv2Shimmer::hideEvent(QHideEvent* e)
 {
     QWidget::hideEvent(e);
     anim_->stop();
+}
+
+Qv2SkeletonCard::Qv2SkeletonCard(bool dark, int height, double radius, QMargins inset, QColor base, QColor highlight,
+                                 QWidget* parent)
+    : QWidget(parent), dark_(dark), height_(height), radius_(radius), inset_(inset),
+      shimmer_(new Qv2Shimmer(base, highlight, this))
+{
+    setFixedHeight(height);
+    shimmer_->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Qv2SkeletonCard::setLook(bool dark, QColor base, QColor highlight)
+{
+    dark_ = dark;
+    shimmer_->setColors(base, highlight);
+    update();
+}
+
+void Qv2SkeletonCard::paintEvent(QPaintEvent*)
+{
+    const Qv2Palette p(dark_);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintBox(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius_, p.card(), p.cardBorder());
+}
+
+void Qv2SkeletonCard::resizeEvent(QResizeEvent*)
+{
+    const QRect inner = rect().marginsRemoved(inset_);
+    shimmer_->setGeometry(inner);
+    QList<Qv2Shimmer::Shape> placed = shapes(inner.width(), inner.height());
+    if (layoutDirection() == Qt::RightToLeft) {
+        for (auto& shape : placed)
+            shape.rect.moveLeft(inner.width() - shape.rect.left() - shape.rect.width());
+    }
+    shimmer_->setShapes(std::move(placed));
 }
 
 } // namespace orv

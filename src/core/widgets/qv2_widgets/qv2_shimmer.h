@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QList>
+#include <QMargins>
 #include <QRectF>
 #include <QWidget>
 
@@ -45,6 +46,34 @@ private:
     QList<Shape> shapes_;
     double phase_ = 0;
     QVariantAnimation* anim_;
+};
+
+// A card-shaped placeholder: the card fill and border, rounded, with a
+// shimmer over the inner rectangle. Subclasses place the shapes from the
+// start edge; right-to-left layouts mirror them.
+class Qv2SkeletonCard : public QWidget {
+    Q_OBJECT
+public:
+    Qv2Shimmer* shimmer() const { return shimmer_; }
+    QSize sizeHint() const override { return {600, height_}; }
+
+protected:
+    Qv2SkeletonCard(bool dark, int height, double radius, QMargins inset, QColor base, QColor highlight,
+                    QWidget* parent);
+    // The shapes over an inner rectangle of that size.
+    virtual QList<Qv2Shimmer::Shape> shapes(double width, double height) const = 0;
+    void setLook(bool dark, QColor base, QColor highlight);
+    bool dark() const { return dark_; }
+
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    bool dark_;
+    int height_;
+    double radius_;
+    QMargins inset_;
+    Qv2Shimmer* shimmer_;
 };
 
 } // namespace orv

@@ -1,29 +1,20 @@
 #pragma once
-#include <QWidget>
+#include "core/widgets/qv2_widgets/qv2_shimmer.h"
 
 namespace orv {
 
-class Qv2Shimmer;
-
 // A row card's placeholder while the first page loads: a square, two bars
 // and a pill, shimmering between the hover tones.
-class PatientSkeletonCard : public QWidget {
+class PatientSkeletonCard : public Qv2SkeletonCard {
     Q_OBJECT
 public:
     static constexpr int kHeight = 70;
 
     explicit PatientSkeletonCard(bool dark, QWidget* parent = nullptr);
-    Qv2Shimmer* shimmer() const { return shimmer_; }
     void setDark(bool dark);
-    QSize sizeHint() const override { return {600, kHeight}; }
 
 protected:
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
-
-private:
-    bool dark_;
-    Qv2Shimmer* shimmer_;
+    QList<Qv2Shimmer::Shape> shapes(double width, double height) const override;
 };
 
 } // namespace orv

@@ -44,36 +44,22 @@ void ReservationGenderAvatar::paintEvent(QPaintEvent*)
 }
 
 ReservationSkeletonCard::ReservationSkeletonCard(bool dark, QWidget* parent)
-    : QWidget(parent), dark_(dark), shimmer_(new Qv2Shimmer(Qv2Palette(dark).hover(), Qv2Palette(dark).card(), this))
+    : Qv2SkeletonCard(dark, kHeight, 14, QMargins(16, 14, 16, 14), Qv2Palette(dark).hover(), Qv2Palette(dark).card(),
+                      parent)
 {
     setObjectName(QStringLiteral("ReservationSkeletonCard"));
-    setFixedHeight(kHeight);
-    shimmer_->setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void ReservationSkeletonCard::paintEvent(QPaintEvent*)
+QList<Qv2Shimmer::Shape> ReservationSkeletonCard::shapes(double w, double h) const
 {
-    const Qv2Palette p(dark_);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintBox(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, p.card(), p.cardBorder());
-}
-
-void ReservationSkeletonCard::resizeEvent(QResizeEvent*)
-{
-    const QRect inner = rect().adjusted(16, 14, -16, -14);
-    shimmer_->setGeometry(inner);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const double w = inner.width();
-    const double h = inner.height();
-    // Laid out from the start edge: badge, avatar, the text bars, then the end blocks.
-    const auto at = [&](double x, double y, double width, double height, double radius) {
-        return Qv2Shimmer::Shape{QRectF(rtl ? w - x - width : x, y, width, height), radius};
+    // From the start edge: badge, avatar, the text bars, then the end blocks.
+    const auto at = [](double x, double y, double width, double height, double radius) {
+        return Qv2Shimmer::Shape{QRectF(x, y, width, height), radius};
     };
     const double endBlock = 120;
     const double start = 36 + 12 + 44 + 14;
     const double rest = std::max(0.0, w - start - endBlock - 16);
-    shimmer_->setShapes({
+    return {
         at(0, (h - 30) / 2, 36, 30, 8),
         at(48, (h - 44) / 2, 44, 44, 11),
         at(start, 4, rest * 0.45, 14, 6),
@@ -82,7 +68,7 @@ void ReservationSkeletonCard::resizeEvent(QResizeEvent*)
         at(w - endBlock, 4, endBlock, 22, 11),
         at(w - 80, 34, 36, 20, 7),
         at(w - 36, 34, 36, 20, 7),
-    });
+    };
 }
 
 } // namespace orv

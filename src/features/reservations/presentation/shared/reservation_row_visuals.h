@@ -2,12 +2,11 @@
 #include "features/reservations/domain/entities/reservation.h"
 
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/qv2_shimmer.h"
 
 #include <QWidget>
 
 namespace orv {
-
-class Qv2Shimmer;
 
 // A rounded square of the booking's gender: exactly "male" or "female" get
 // their figure and colours, anything else the neutral person.
@@ -30,22 +29,15 @@ private:
 // A row-shaped placeholder under the shared shimmer: the number badge, three
 // bars of 45, 35 and 25 % of the rest, and at the end a pill over two
 // button blocks.
-class ReservationSkeletonCard : public QWidget {
+class ReservationSkeletonCard : public Qv2SkeletonCard {
     Q_OBJECT
 public:
     static constexpr int kHeight = 84;
 
     explicit ReservationSkeletonCard(bool dark, QWidget* parent = nullptr);
-    Qv2Shimmer* shimmer() const { return shimmer_; }
-    QSize sizeHint() const override { return {600, kHeight}; }
 
 protected:
-    void paintEvent(QPaintEvent*) override;
-    void resizeEvent(QResizeEvent*) override;
-
-private:
-    bool dark_;
-    Qv2Shimmer* shimmer_;
+    QList<Qv2Shimmer::Shape> shapes(double width, double height) const override;
 };
 
 } // namespace orv
