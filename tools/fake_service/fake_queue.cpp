@@ -450,7 +450,19 @@ void addDemoQueue(FakeBookings& bookings, const QDate& today)
 
 void addDemoQueuePatients(FakeBookings& bookings, FakePatients& patients, const QDate& today)
 {
-    const qint64 clinic = 11;
+    // The cardiology centre's day too, for its front desk whose patient files are refused.
+    const struct {
+        qint64 clinic;
+        qint64 doctor;
+        qint64 createdBy;
+    } days[] = {{11, 501, 101}, {21, 502, 102}};
+    for (const auto& day : days)
+        addDemoQueuePatients(bookings, patients, today, day.clinic, day.doctor, day.createdBy);
+}
+
+void addDemoQueuePatients(FakeBookings& bookings, FakePatients& patients, const QDate& today, qint64 clinic,
+                          qint64 doctor, qint64 createdBy)
+{
     const char* states[] = {"in_progress", "waiting", "waiting"};
     const QString date = today.toString(Qt::ISODate);
     for (int i = 0; i < 3; ++i) {
@@ -460,7 +472,7 @@ void addDemoQueuePatients(FakeBookings& bookings, FakePatients& patients, const 
             continue;
         FakeBooking b;
         b.clinic = clinic;
-        b.doctor = 501;
+        b.doctor = doctor;
         b.date = date;
         b.fullName = QString::fromStdString((*record)["full_name"].get<std::string>());
         b.phone = QString::fromStdString((*record)["phone"].get<std::string>());
@@ -470,7 +482,7 @@ void addDemoQueuePatients(FakeBookings& bookings, FakePatients& patients, const 
         b.patient = patientId;
         b.bookingSource = QStringLiteral("reservation");
         b.arrivedAt = QDateTime(today, QTime(8, 10 + 5 * i), Qt::UTC).toString(Qt::ISODateWithMs);
-        b.createdBy = 101;
+        b.createdBy = createdBy;
         b.createdAt = QDateTime(today, QTime(7, 40 + i), Qt::UTC).toString(Qt::ISODateWithMs);
         bookings.add(std::move(b));
     }

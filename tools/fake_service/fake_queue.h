@@ -64,7 +64,10 @@ private:
 void addDemoQueue(FakeBookings& bookings, const QDate& today);
 // The first demo clinic's day also holds its first three demo patients, whose
 // files the service keeps: the first with the doctor on its open visit, the
-// second waiting with an open visit, the third waiting with closed visits.
+// second waiting with an open visit, the third waiting with closed visits;
+// clinic 21's day likewise holds its own three.
 void addDemoQueuePatients(FakeBookings& bookings, FakePatients& patients, const QDate& today);
+void addDemoQueuePatients(FakeBookings& bookings, FakePatients& patients, const QDate& today, qint64 clinic,
+                          qint64 doctor, qint64 createdBy);
 
 } // namespace orv::fake

@@ -164,6 +164,13 @@ TEST_F(ActiveVisitPageTest, TheWaitingPillFollowsTheCount)
     EXPECT_EQ(pill()->text(), QStringLiteral("12 patients waiting"));
     queue->waiting.add(1);
     EXPECT_EQ(pill()->text(), QStringLiteral("1 patients waiting"));
+
+    // A closed window's teardown can still move the count: nothing is built into it.
+    WaitingCountPill* shown = pill();
+    page->window()->close();
+    queue->waiting.add(0);
+    EXPECT_EQ(pill(), shown);
+    EXPECT_EQ(pill()->text(), QStringLiteral("1 patients waiting"));
 }
 
 TEST_F(ActiveVisitPageTest, CurrentVisitButtonBreathesAndReturnsFromAPastVisit)

@@ -260,6 +260,11 @@ void ActiveVisitWindowsPage::showView(QWidget* view, const QString& name)
 
 void ActiveVisitWindowsPage::onState()
 {
+    // Once the window has been closed its teardown can still stir the holder
+    // (the queue's count dropping as the queue goes); nothing is built into
+    // a window on its way out.
+    if (const QWidget* w = window(); w->testAttribute(Qt::WA_WState_ExplicitShowHide) && w->isHidden())
+        return;
     const ActiveVisitState state = bloc_->state();
     if (const auto* page = state.get<ActiveVisitLoaded>()) {
         // Link 1: a new selection loads its prescription.
