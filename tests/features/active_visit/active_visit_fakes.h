@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QHash>
+#include <QSet>
+
 #include <deque>
 
 namespace orv::test::visit {
@@ -146,6 +149,70 @@ public:
         if (title)
             v.titleOverriddenAt = kNine;
         co_return v;
+    }
+
+    // Visit files: an upload answers after the delay of its file name (at once
+    // without one), failing while the name is in failUploads; addresses and
+    // deletions answer their scripts.
+    struct Upload {
+        qint64 visitId = 0;
+        QString fileName;
+        QString path;
+        qint64 size = 0;
+    };
+    QList<Upload> uploads;
+    QHash<QString, std::chrono::milliseconds> uploadDelay;
+    QSet<QString> failUploads;
+    qint64 nextFileId = 900;
+    QCoro::Task<Result<VisitAttachment>> uploadVisitAttachment(qint64, qint64 visitId, QString fileName, QString path,
+                                                               qint64 size) override
+    {
+        uploads << Upload{visitId, fileName, path, size};
+        auto* time = time_;
+        if (const auto delay = uploadDelay.value(fileName, 0ms); delay > 0ms)
+            co_await time->sleep(delay);
+        if (failUploads.contains(fileName))
+            co_return fail(Failure::network());
+        co_return VisitAttachment{.id = ++nextFileId, .visitId = visitId, .fileName = fileName};
+    }
+    Result<void> fileDeletion = Result<void>{};
+    QList<std::pair<qint64, qint64>> deletedFiles;
+    QCoro::Task<Result<void>> deleteVisitAttachment(qint64, qint64 visitId, qint64 attachmentId) override
+    {
+        deletedFiles << std::pair{visitId, attachmentId};
+        auto out = fileDeletion;
+        co_return out;
+    }
+    Result<QString> fileUrl = QStringLiteral("https://files.example/f");
+    QList<std::pair<qint64, qint64>> fileUrlCalls;
+    std::chrono::milliseconds urlDelay{0};
+    QCoro::Task<Result<QString>> getVisitAttachmentUrl(qint64, qint64 visitId, qint64 attachmentId) override
+    {
+        fileUrlCalls << std::pair{visitId, attachmentId};
+        auto* time = time_;
+        if (urlDelay > 0ms)
+            co_await time->sleep(urlDelay);
+        auto out = fileUrl;
+        co_return out;
+    }
+    Result<void> documentDeletion = Result<void>{};
+    QStringList deletedDocuments;
+    QCoro::Task<Result<void>> deletePatientAttachment(qint64, QString uuid) override
+    {
+        deletedDocuments << uuid;
+        auto out = documentDeletion;
+        co_return out;
+    }
+    Result<QString> documentUrl = QStringLiteral("https://files.example/d");
+    QStringList documentUrlCalls;
+    QCoro::Task<Result<QString>> getPatientAttachmentUrl(qint64, QString uuid) override
+    {
+        documentUrlCalls << uuid;
+        auto* time = time_;
+        if (urlDelay > 0ms)
+            co_await time->sleep(urlDelay);
+        auto out = documentUrl;
+        co_return out;
     }
 
 private:

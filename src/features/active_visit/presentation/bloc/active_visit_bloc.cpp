@@ -9,6 +9,7 @@
 #include "core/services/clinic_preferences_service.h"
 
 #include <QPointer>
+#include <QSet>
 
 namespace orv {
 
@@ -62,7 +63,7 @@ ActiveVisitBloc::ActiveVisitBloc(
       deletePatientAttachment_(std::move(deletePatientAttachment)), analytics_(std::move(analytics)),
       acceptedWrites_(std::move(acceptedWrites)), clock_(&clock), timers_(&timers)
 {
-    // In the order of the event list; the attachment handlers come with their views.
+    // In the order of the event list.
     on<ActiveVisitStarted>([this](const ActiveVisitStarted& e, Emitter em) { return onStarted(e, em); });
     onSync<ActiveVisitWaitingCountChanged>(
         [this](const ActiveVisitWaitingCountChanged& e, Emitter em) { onWaitingCountChanged(e.count, em); });
@@ -87,6 +88,18 @@ ActiveVisitBloc::ActiveVisitBloc(
     onSync<ActiveVisitVisitClosed>([this](const ActiveVisitVisitClosed& e, Emitter em) { onVisitClosed(e.visitId, em); });
     on<ActiveVisitVisitDeleted>(
         [this](const ActiveVisitVisitDeleted& e, Emitter em) { return onVisitDeleted(e.visitId, em); });
+    // Uploads run side by side; each reads the state again when its answer comes.
+    onSync<ActiveVisitAttachmentsAdded>(
+        [this](const ActiveVisitAttachmentsAdded& e, Emitter em) { onAttachmentsAdded(e.files, em); });
+    onSync<ActiveVisitPendingAttachmentRemoved>(
+        [this](const ActiveVisitPendingAttachmentRemoved& e, Emitter em) { onPendingAttachmentRemoved(e.key, em); });
+    on<ActiveVisitAttachmentUploadRequested>([this](const ActiveVisitAttachmentUploadRequested& e, Emitter em) {
+        return onAttachmentUploadRequested(e.key, em);
+    });
+    onSync<ActiveVisitAttachmentRemoved>(
+        [this](const ActiveVisitAttachmentRemoved& e, Emitter em) { onAttachmentRemoved(e.attachmentId, em); });
+    onSync<ActiveVisitPatientAttachmentRemoved>(
+        [this](const ActiveVisitPatientAttachmentRemoved& e, Emitter em) { onPatientAttachmentRemoved(e.uuid, em); });
 }
 
 ActiveVisitBloc::~ActiveVisitBloc() = default;
@@ -458,6 +471,173 @@ void ActiveVisitBloc::onVisitTitleNoticeDismissed(const Emitter& emit)
     if (const auto* page = loaded())
         emit(page->copyWith({.titleLockedNoticeVisitId = [] { return std::optional<qint64>(); },
                              .titleRestoreFailedVisitId = [] { return std::optional<qint64>(); }}));
+}
+
+QList<PendingAttachment> ActiveVisitBloc::withStatus(const QList<PendingAttachment>& list, const QString& key,
+                                                     AttachmentUploadStatus status)
+{
+    QList<PendingAttachment> out;
+    out.reserve(list.size());
+    for (const auto& entry : list)
+        out.append(entry.key == key ? entry.copyWith(status) : entry);
+    return out;
+}
+
+void ActiveVisitBloc::onAttachmentsAdded(const QList<PendingAttachment>& files, const Emitter& emit)
+{
+    const auto* page = loaded();
+    if (!page || files.isEmpty())
+        return;
+    const bool visitOpen = page->currentVisitId.has_value();
+    // Against the pending list only: a file already stored may be sent again.
+    QSet<QString> pending;
+    for (const auto& entry : page->pendingAttachments)
+        pending.insert(entry.key);
+    QList<PendingAttachment> kept;
+    for (const auto& file : files) {
+        if (pending.contains(file.key))
+            continue;
+        kept.append(file.copyWith(visitOpen ? AttachmentUploadStatus::uploading : AttachmentUploadStatus::queued));
+    }
+    if (kept.isEmpty())
+        return;
+    emit(page->copyWith({.pendingAttachments = page->pendingAttachments + kept}));
+    if (!visitOpen)
+        return;
+    for (const auto& file : kept)
+        add(ActiveVisitAttachmentUploadRequested{file.key});
+}
+
+void ActiveVisitBloc::onPendingAttachmentRemoved(const QString& key, const Emitter& emit)
+{
+    const auto* page = loaded();
+    if (!page)
+        return;
+    QList<PendingAttachment> rest;
+    for (const auto& entry : page->pendingAttachments)
+        if (entry.key != key)
+            rest.append(entry);
+    if (rest.size() != page->pendingAttachments.size())
+        emit(page->copyWith({.pendingAttachments = rest}));
+}
+
+QCoro::Task<> ActiveVisitBloc::onAttachmentUploadRequested(QString key, Emitter emit)
+{
+    const auto* page = loaded();
+    if (!page || !page->currentVisitId)
+        co_return;
+    const auto entry = std::find_if(page->pendingAttachments.cbegin(), page->pendingAttachments.cend(),
+                                    [&key](const PendingAttachment& p) { return p.key == key; });
+    if (entry == page->pendingAttachments.cend())
+        co_return;
+    const PendingAttachment file = *entry;
+    const qint64 patientId = page->patient.id;
+    const qint64 visitId = *page->currentVisitId;
+    emit(page->copyWith({.pendingAttachments = withStatus(page->pendingAttachments, key, AttachmentUploadStatus::uploading)}));
+
+    auto upload = uploadAttachment_;
+    auto stored = co_await upload->call(patientId, visitId, file.fileName, file.path, file.sizeBytes);
+    if (emit.isDone())
+        co_return;
+    const auto* now = loaded();
+    if (!now)
+        co_return;
+    const bool stillPending = std::any_of(now->pendingAttachments.cbegin(), now->pendingAttachments.cend(),
+                                          [&key](const PendingAttachment& p) { return p.key == key; });
+    // Removed while it uploaded: the stored file is not shown.
+    if (!stillPending)
+        co_return;
+    if (!stored) {
+        emit(now->copyWith({.pendingAttachments = withStatus(now->pendingAttachments, key, AttachmentUploadStatus::failed)}));
+        co_return;
+    }
+    QList<PendingAttachment> rest;
+    for (const auto& p : now->pendingAttachments)
+        if (p.key != key)
+            rest.append(p);
+    emit(now->copyWith({.attachments = now->attachments + QList<VisitAttachment>{*stored}, .pendingAttachments = rest}));
+}
+
+void ActiveVisitBloc::onAttachmentRemoved(qint64 attachmentId, const Emitter& emit)
+{
+    const auto* page = loaded();
+    if (!page)
+        return;
+    QList<VisitAttachment> rest;
+    for (const auto& file : page->attachments)
+        if (file.id != attachmentId)
+            rest.append(file);
+    emit(page->copyWith({.attachments = rest}));
+}
+
+void ActiveVisitBloc::onPatientAttachmentRemoved(const QString& uuid, const Emitter& emit)
+{
+    const auto* page = loaded();
+    if (!page)
+        return;
+    QList<PatientAttachment> rest;
+    for (const auto& doc : page->patientAttachments)
+        if (doc.uuid != uuid)
+            rest.append(doc);
+    emit(page->copyWith({.patientAttachments = rest}));
+}
+
+QCoro::Task<bool> ActiveVisitBloc::deleteAttachment(qint64 visitId, qint64 attachmentId)
+{
+    const auto* page = loaded();
+    if (!page)
+        co_return false;
+    QPointer<ActiveVisitBloc> self(this);
+    const qint64 patientId = page->patient.id;
+    auto remove = deleteAttachment_;
+    auto done = co_await remove->call(patientId, visitId, attachmentId);
+    if (!done)
+        co_return false;
+    if (self)
+        self->add(ActiveVisitAttachmentRemoved{attachmentId});
+    co_return true;
+}
+
+QCoro::Task<std::optional<QString>> ActiveVisitBloc::resolveAttachmentUrl(qint64 visitId, qint64 attachmentId)
+{
+    const auto* page = loaded();
+    if (!page)
+        co_return std::nullopt;
+    const qint64 patientId = page->patient.id;
+    auto address = visitAttachmentUrl_;
+    auto url = co_await address->call(patientId, visitId, attachmentId);
+    if (!url)
+        co_return std::nullopt;
+    co_return *url;
+}
+
+QCoro::Task<bool> ActiveVisitBloc::deletePatientAttachment(QString uuid)
+{
+    const auto* page = loaded();
+    if (!page)
+        co_return false;
+    QPointer<ActiveVisitBloc> self(this);
+    const qint64 patientId = page->patient.id;
+    auto remove = deletePatientAttachment_;
+    auto done = co_await remove->call(patientId, uuid);
+    if (!done)
+        co_return false;
+    if (self)
+        self->add(ActiveVisitPatientAttachmentRemoved{uuid});
+    co_return true;
+}
+
+QCoro::Task<std::optional<QString>> ActiveVisitBloc::resolvePatientAttachmentUrl(QString uuid)
+{
+    const auto* page = loaded();
+    if (!page)
+        co_return std::nullopt;
+    const qint64 patientId = page->patient.id;
+    auto address = patientAttachmentUrl_;
+    auto url = co_await address->call(patientId, uuid);
+    if (!url)
+        co_return std::nullopt;
+    co_return *url;
 }
 
 } // namespace orv

@@ -64,6 +64,17 @@ public:
 
     std::optional<int> lastWaitingCount() const { return lastWaitingCount_; }
 
+    // What the attachment cards call; outside a loaded page each answers at
+    // once (false, or no address). Addresses are asked for anew every time.
+    QCoro::Task<bool> deleteAttachment(qint64 visitId, qint64 attachmentId);
+    QCoro::Task<std::optional<QString>> resolveAttachmentUrl(qint64 visitId, qint64 attachmentId);
+    QCoro::Task<bool> deletePatientAttachment(QString uuid);
+    QCoro::Task<std::optional<QString>> resolvePatientAttachmentUrl(QString uuid);
+
+    // The list with every entry of that key given the status; the others unchanged, in order.
+    static QList<PendingAttachment> withStatus(const QList<PendingAttachment>& list, const QString& key,
+                                               AttachmentUploadStatus status);
+
 protected:
     void onClose() override;
 
@@ -82,6 +93,11 @@ private:
     QCoro::Task<> onVisitTitleEdited(ActiveVisitVisitTitleEdited e, Emitter emit);
     QCoro::Task<> onVisitTitleRestoreRequested(qint64 visitId, Emitter emit);
     void onVisitTitleNoticeDismissed(const Emitter& emit);
+    void onAttachmentsAdded(const QList<PendingAttachment>& files, const Emitter& emit);
+    void onPendingAttachmentRemoved(const QString& key, const Emitter& emit);
+    QCoro::Task<> onAttachmentUploadRequested(QString key, Emitter emit);
+    void onAttachmentRemoved(qint64 attachmentId, const Emitter& emit);
+    void onPatientAttachmentRemoved(const QString& uuid, const Emitter& emit);
 
     const ActiveVisitLoaded* loaded() const { return state().get<ActiveVisitLoaded>(); }
     void capture(const char* event, qint64 patientId, std::optional<qint64> age, const QString& gender,

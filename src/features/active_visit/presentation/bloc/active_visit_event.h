@@ -62,7 +62,7 @@ struct ActiveVisitAttachmentRemoved {
     qint64 attachmentId = 0;
 };
 struct ActiveVisitPatientAttachmentRemoved {
-    QString key;
+    QString uuid;
 };
 
 using ActiveVisitEvent =

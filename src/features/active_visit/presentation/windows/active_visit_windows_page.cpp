@@ -3,6 +3,8 @@
 #include "features/active_visit/presentation/bloc/active_visit_bloc.h"
 #include "features/active_visit/presentation/bloc/prescription_bloc.h"
 #include "features/active_visit/presentation/bloc/visits_table/visits_table_cubit.h"
+#include "features/active_visit/presentation/shared/widgets/attachments_panel/attachment_picker.h"
+#include "features/active_visit/presentation/shared/widgets/attachments_panel/attachments_panel.h"
 #include "features/active_visit/presentation/shared/widgets/patient_column/patient_column.h"
 #include "features/active_visit/presentation/shared/widgets/previous_visits_reference_sheet/previous_visits_reference_sheet.h"
 #include "features/active_visit/presentation/shared/widgets/visit_title_dialogs.h"
@@ -11,11 +13,13 @@
 #include "features/active_visit/presentation/widgets/visit_top_bar.h"
 #include "features/active_visit/presentation/windows/visit_leave.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
+#include "features/patients/presentation/shared/document_picker.h"
 #include "features/queue/domain/usecases/queue_use_cases.h"
 #include "features/visit_notes/presentation/bloc/visit_notes_bloc.h"
 #include "features/visit_notes/presentation/widgets/visit_notes_scope.h"
 
 #include "core/analytics/analytics_service.h"
+#include "core/attachments/open_attachment.h"
 #include "core/config/build_config.h"
 #include "core/di/service_locator.h"
 #include "core/platform/url_launcher.h"
@@ -43,6 +47,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
@@ -58,21 +63,6 @@ std::optional<qint64> integer(const QString& text)
     bool ok = false;
     const qint64 v = text.toLongLong(&ok);
     return ok ? std::optional<qint64>(v) : std::nullopt;
-}
-
-// A column of a later workspace issue, held by its name until it lands.
-QWidget* standIn(const QString& name, bool dark, QWidget* parent)
-{
-    auto* w = new QWidget(parent);
-    w->setObjectName(name);
-    auto* column = new QVBoxLayout(w);
-    column->addStretch(1);
-    auto* label = styledLabel(AppLocalizations::of(parent->locale()).visitStandIn(),
-                              qv2Text(parent, {.size = 12, .color = Qv2Palette(dark).mutedLight()}), w);
-    label->setAlignment(Qt::AlignCenter);
-    column->addWidget(label);
-    column->addStretch(1);
-    return w;
 }
 
 // "Current Visit": white on the accent green, a red dot before the text; it
@@ -414,6 +404,8 @@ QWidget* ActiveVisitWindowsPage::loadedLayout(const ActiveVisitLoaded& page)
     }
     row->addWidget(middle, 1);
     actions_ = nullptr;
+    attachmentsArea_ = nullptr;
+    attachments_ = nullptr;
     if (canRead) {
         actions_ = actionsColumn(page);
         row->addWidget(actions_);
@@ -470,7 +462,7 @@ QWidget* ActiveVisitWindowsPage::actionsColumn(const ActiveVisitLoaded& page)
         line->setFixedHeight(1);
         column->addWidget(line);
     }
-    column->addWidget(standIn(QStringLiteral("AttachmentsPanel"), dark_, panel), 1);
+    column->addWidget(attachmentsArea(page, panel), 1);
     auto button = [&](const QString& name, const QString& label, QColor fill, QColor hover, QColor fg,
                       std::function<void()> tap) {
         auto* b = new Qv2HoverBox(
@@ -494,6 +486,52 @@ QWidget* ActiveVisitWindowsPage::actionsColumn(const ActiveVisitLoaded& page)
                [this] { endVisit(); });
     }
     return panel;
+}
+
+QWidget* ActiveVisitWindowsPage::attachmentsArea(const ActiveVisitLoaded& page, QWidget* parent)
+{
+    std::shared_ptr<ActiveVisitBloc> bloc = bloc_;
+    AttachmentsPanelInputs inputs;
+    inputs.visits = page.patient.visits;
+    inputs.documents = page.patientAttachments;
+    inputs.selectedVisitId = page.selectedVisitId;
+    inputs.currentVisitId = page.currentVisitId;
+    inputs.currentFiles = page.attachments;
+    inputs.resolve = [bloc](qint64 visitId, qint64 id) { return bloc->resolveAttachmentUrl(visitId, id); };
+    // A past visit is read-only: no pending files, nothing added, removed or deleted.
+    if (!page.viewingPastVisit()) {
+        inputs.pending = page.pendingAttachments;
+        if (services_.picker) {
+            auto picker = services_.picker;
+            inputs.add = [this, bloc, picker] { pickAndAddVisitFiles(attachments_.data(), bloc.get(), picker.get()); };
+        }
+        inputs.removePending = [bloc](QString key) { bloc->add(ActiveVisitPendingAttachmentRemoved{std::move(key)}); };
+        inputs.retry = [bloc](QString key) { bloc->add(ActiveVisitAttachmentUploadRequested{std::move(key)}); };
+        inputs.remove = [bloc](qint64 visitId, qint64 id) { return bloc->deleteAttachment(visitId, id); };
+    }
+    if (attachments_) {
+        attachmentsArea_->setParent(parent);
+        attachments_->setInputs(std::move(inputs));
+        return attachmentsArea_;
+    }
+    AttachmentsPanelServices services;
+    services.cards.clock = services_.clock.get();
+    services.cards.viewer = services_.viewer;
+    services.cards.images = services_.viewer.images;
+    services.resolveDocument = [bloc](QString uuid) { return bloc->resolvePatientAttachmentUrl(std::move(uuid)); };
+    services.deleteDocument = [bloc](QString uuid) { return bloc->deletePatientAttachment(std::move(uuid)); };
+    auto* area = new QScrollArea(parent);
+    area->setObjectName(QStringLiteral("attachmentsScroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->viewport()->setAutoFillBackground(false);
+    auto* panel = new AttachmentsPanel(std::move(inputs), std::move(services), area);
+    panel->setAutoFillBackground(false);
+    area->setWidget(panel);
+    attachmentsArea_ = area;
+    attachments_ = panel;
+    return area;
 }
 
 void ActiveVisitWindowsPage::requestBack() { guardedBack(); }
@@ -600,6 +638,9 @@ void provideActiveVisitPages(ServiceLocator& s)
                                         services.timers.get()};
         services.visitsTable = [locator] { return locator->get<VisitsTableCubit>(); };
         services.analytics = locator->get<AnalyticsService>();
+        if (locator->isRegistered<DocumentPicker>())
+            services.picker = locator->get<DocumentPicker>();
+        services.viewer = defaultAttachmentViewerDeps();
         if (locator->isRegistered<VisitNotesBloc>())
             services.notesBloc = [locator] { return locator->get<VisitNotesBloc>(); };
         services.close = [](std::optional<bool> result) {

@@ -2,6 +2,7 @@
 #include "features/active_visit/domain/entities/visit_patient_seed.h"
 #include "features/active_visit/presentation/bloc/active_visit_state.h"
 
+#include "core/attachments/attachment_viewer_deps.h"
 #include "core/contact/contact_call_modal.h"
 #include "core/contact/help_support_sheet.h"
 #include "core/router/route.h"
@@ -15,6 +16,7 @@
 #include <optional>
 
 class QHBoxLayout;
+class QScrollArea;
 class QStackedLayout;
 class QVBoxLayout;
 
@@ -22,6 +24,8 @@ namespace orv {
 
 class ActiveVisitBloc;
 class AnalyticsService;
+class AttachmentsPanel;
+class DocumentPicker;
 class AppRouter;
 class Clock;
 class ClinicPreferencesService;
@@ -74,6 +78,10 @@ struct ActiveVisitPageServices {
     // Makes the holder of the previous-visits table; none: no sheet.
     std::function<std::shared_ptr<VisitsTableCubit>()> visitsTable;
     std::shared_ptr<AnalyticsService> analytics;
+    // The attachments panel: the open-file dialog and how files are opened
+    // (pictures through the image cache); without a picker nothing can be added.
+    std::shared_ptr<DocumentPicker> picker;
+    AttachmentViewerDeps viewer;
 };
 
 // The full-screen page of one patient: a loading outline, the failed view,
@@ -124,6 +132,7 @@ private:
     void updateLoaded(const ActiveVisitLoaded& page);
     QWidget* topBar(const ActiveVisitLoaded& page, QWidget* parent);
     QWidget* actionsColumn(const ActiveVisitLoaded& page);
+    QWidget* attachmentsArea(const ActiveVisitLoaded& page, QWidget* parent);
     QCoro::Task<> guardedBack();
 
     ActiveVisitPageArgs args_;
@@ -142,6 +151,9 @@ private:
     std::shared_ptr<VisitsTableCubit> visitsTable_;
     QPointer<QWidget> topBar_;
     QPointer<QWidget> actions_;
+    // Kept across the column's rebuilds, so its cards keep their state.
+    QPointer<QScrollArea> attachmentsArea_;
+    QPointer<AttachmentsPanel> attachments_;
     QVBoxLayout* loadedColumn_ = nullptr;
     QHBoxLayout* loadedRow_ = nullptr;
     qint64 loadedPatient_ = 0;

@@ -1,4 +1,5 @@
 #include "features/active_visit/presentation/shared/widgets/patient_column/visit_history_section.h"
+#include "features/active_visit/presentation/shared/widgets/elided_label.h"
 
 #include "features/active_visit/presentation/widgets/visit_top_bar.h"
 
@@ -44,29 +45,6 @@ bool operator==(const VisitHistorySection::Inputs& a, const VisitHistorySection:
 namespace {
 
 const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
-
-// One line cut with an ellipsis at the label's width.
-class ElidedLabel final : public QLabel {
-public:
-    ElidedLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text))
-    {
-        setTextFormat(Qt::PlainText);
-        setMinimumWidth(1);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        QLabel::setText(full_);
-    }
-    QString fullText() const { return full_; }
-
-protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        QLabel::resizeEvent(e);
-        QLabel::setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
-    }
-
-private:
-    QString full_;
-};
 
 // A 14 px icon in a 6 px inset, rounded 6, filled when hovered.
 class CardIconButton final : public Qv2Hover {
