@@ -166,7 +166,7 @@ protected:
         auto* dialog = qobject_cast<DeleteAttachmentConfirmDialog*>(modal->content());
         ASSERT_NE(dialog, nullptr);
         QTest::mouseClick(yes ? static_cast<QWidget*>(dialog->deleteButton()) : dialog->cancelButton(), Qt::LeftButton);
-        QTest::qWaitFor([&] { return !ResponsiveModal::current(&window); }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ResponsiveModal::current(&window); }, 2000));
     }
 
     test::VirtualTime time{kToday};
@@ -423,7 +423,7 @@ TEST_F(AttachmentPickerTest, TheAddActionExplainsAMissingVisitReportsABrokenDial
     EXPECT_NE(qobject_cast<NoVisitAttachmentDialog*>(modal->content()), nullptr);
     EXPECT_EQ(picker.opened, 0);
     modal->dismiss();
-    QTest::qWaitFor([&] { return !ResponsiveModal::current(&window); }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !ResponsiveModal::current(&window); }, 2000));
 
     patients->files = {test::visit::file({test::visit::visit(1, test::visit::kNine)})};
     start();
