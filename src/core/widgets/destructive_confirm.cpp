@@ -2,6 +2,7 @@
 
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/qv2_card_parts.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -14,19 +15,6 @@
 #include <any>
 
 namespace orv {
-
-namespace {
-
-QLabel* textLabel(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    QLabel* label = styledLabel(text, style, parent);
-    label->setWordWrap(true);
-    const bool rtl = parent->layoutDirection() == Qt::RightToLeft;
-    label->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
-    return label;
-}
-
-} // namespace
 
 DestructiveConfirm::DestructiveConfirm(const Texts& texts, QWidget* parent) : QWidget(parent)
 {
@@ -46,10 +34,10 @@ DestructiveConfirm::DestructiveConfirm(const Texts& texts, QWidget* parent) : QW
     mark->setFixedSize(38, 38);
     mark->setAttribute(Qt::WA_TransparentForMouseEvents);
     top->addWidget(mark);
-    top->addWidget(textLabel(texts.title, qv2Text(ctx, {.size = 16, .weight = weight::bold, .color = pal.heading()}), this), 1);
+    top->addWidget(startAlignedLabel(texts.title, qv2Text(ctx, {.size = 16, .weight = weight::bold, .color = pal.heading()}), this), 1);
     column->addLayout(top);
     column->addSpacing(14);
-    column->addWidget(textLabel(texts.body, qv2Text(ctx, {.size = 13, .weight = weight::medium, .color = pal.muted(), .height = 1.5}), this));
+    column->addWidget(startAlignedLabel(texts.body, qv2Text(ctx, {.size = 13, .weight = weight::medium, .color = pal.muted(), .height = 1.5}), this));
     column->addSpacing(22);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);

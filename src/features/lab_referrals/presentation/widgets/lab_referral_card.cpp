@@ -13,6 +13,7 @@
 #include "core/util/launchers.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/launch_context.h"
+#include "core/widgets/qv2_widgets/qv2_card_parts.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/responsive_modal.h"
@@ -46,76 +47,6 @@ QString named(const LabAttachment& a)
 {
     return u'"' + a.fileName + QStringLiteral("\" (id=") + QString::number(a.id) + u')';
 }
-
-QLabel* textLabel(const QString& text, const TextStyle& style, QWidget* parent, bool wrap = false)
-{
-    QLabel* label = styledLabel(text, style, parent);
-    label->setWordWrap(wrap);
-    // At the start edge of the page, whatever script the text is in: a
-    // Latin note or a date opened by a direction mark reads as left to right.
-    const bool rtl = parent->layoutDirection() == Qt::RightToLeft;
-    label->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
-    return label;
-}
-
-// A painted widget of a fixed size.
-class Painted final : public QWidget {
-public:
-    using Paint = std::function<void(QPainter&, const QRect&)>;
-    Painted(QSize size, Paint paint, QWidget* parent) : QWidget(parent), paint_(std::move(paint))
-    {
-        setFixedSize(size);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paint_(p, rect());
-    }
-
-private:
-    Paint paint_;
-};
-
-// A flat button of an icon and a label in one colour.
-class GhostAction final : public Qv2Hover {
-public:
-    GhostAction(QString icon, QString label, std::function<QColor()> color, std::function<void()> onTap, QWidget* parent)
-        : Qv2Hover(parent), icon_(std::move(icon)), label_(std::move(label)), color_(std::move(color))
-    {
-        setOnTap(std::move(onTap));
-        setAccessibleName(label_);
-    }
-    QSize sizeHint() const override
-    {
-        const QSizeF s = measureRow(this, pieces());
-        return {int(std::ceil(s.width())) + 20, 36};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (hovered())
-            paintBox(p, QRectF(rect()), 8, Qv2Palette::of(this).hover());
-        paintRow(p, this, QRectF(rect()), pieces());
-    }
-
-private:
-    RowPieces pieces() const
-    {
-        const QColor c = color_();
-        return {RowPiece::icon(icon_, 15, c), RowPiece::gap(6),
-                RowPiece::text(label_, qv2Text(this, {.size = 12, .weight = weight::bold, .color = c}))};
-    }
-    QString icon_;
-    QString label_;
-    std::function<QColor()> color_;
-};
 
 QCoro::Task<std::optional<QUrl>> renewLink(LabAttachmentRow::ResolveUrl resolve)
 {
@@ -482,7 +413,7 @@ void LabReferralCard::buildHeader(QVBoxLayout* column)
     const Qv2Pill tone = labStatusToneColors(referral_.status, pal.isDark());
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(new Painted({38, 38}, [tone](QPainter& p, const QRect& r) {
+    row->addWidget(new Qv2Figure({38, 38}, [tone](QPainter& p, const QRect& r) {
         paintBox(p, QRectF(r), 11, tone.bg);
         paintIcon(p, QStringLiteral("flask-conical"), QRectF(r).adjusted(9.5, 9.5, -9.5, -9.5), tone.fg);
     }, body_), 0, Qt::AlignTop);
@@ -490,7 +421,7 @@ void LabReferralCard::buildHeader(QVBoxLayout* column)
     texts->setSpacing(0);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
-    auto* name = textLabel(referral_.labName, qv2Text(this, {.size = 14.5, .weight = weight::bold, .color = pal.heading(), .height = 1.2}), body_);
+    auto* name = startAlignedLabel(referral_.labName, qv2Text(this, {.size = 14.5, .weight = weight::bold, .color = pal.heading(), .height = 1.2}), body_);
     name->setObjectName(QStringLiteral("labName"));
     // Shrinks below its text in a narrow column rather than pushing the badge out.
     name->setMinimumWidth(40);
@@ -509,12 +440,12 @@ void LabReferralCard::buildHeader(QVBoxLayout* column)
     const TextStyle metaStyle = qv2Text(this, {.size = 11.5, .weight = weight::semibold, .color = pal.muted()});
     const QColor dot = pal.mutedLight();
     auto addMeta = [&](const QString& text) {
-        meta->addWidget(new Painted({3, 16}, [dot](QPainter& p, const QRect& r) {
+        meta->addWidget(new Qv2Figure({3, 16}, [dot](QPainter& p, const QRect& r) {
             p.setPen(Qt::NoPen);
             p.setBrush(dot);
             p.drawEllipse(QRectF(0, r.height() / 2.0 - 1.5, 3, 3));
         }, metaBox));
-        QLabel* label = textLabel(text, metaStyle, metaBox);
+        QLabel* label = startAlignedLabel(text, metaStyle, metaBox);
         meta->addWidget(label);
         meta_.append(label);
     };
@@ -525,7 +456,7 @@ void LabReferralCard::buildHeader(QVBoxLayout* column)
     texts->addSpacing(5);
     const bool results = referral_.status == LabReferralStatus::resultsAdded;
     const bool toned = results || referral_.status == LabReferralStatus::expired;
-    hint_ = textLabel(labStatusHint(l10n, referral_.status),
+    hint_ = startAlignedLabel(labStatusHint(l10n, referral_.status),
                       qv2Text(this, {.size = 12.5, .weight = results ? weight::bold : weight::semibold,
                                      .color = toned ? tone.fg : pal.muted(), .height = 1.3}),
                       body_, true);
@@ -533,7 +464,7 @@ void LabReferralCard::buildHeader(QVBoxLayout* column)
     row->addLayout(texts, 1);
     row->addSpacing(-6);
     const QColor muted = pal.muted();
-    row->addWidget(new Painted({18, 18}, [this, muted](QPainter& p, const QRect& r) {
+    row->addWidget(new Qv2Figure({18, 18}, [this, muted](QPainter& p, const QRect& r) {
         const QPointF c = QRectF(r).center();
         p.translate(c);
         p.rotate(180 * turn_->value());
@@ -561,7 +492,7 @@ QWidget* LabReferralCard::testChip(const LabReferralLineItem& line, QWidget* par
     const QSizeF size = measureRow(this, pieces);
     const int width = qMin(int(std::ceil(size.width())) + 20, 320);
     const QColor fill = pal.card(), border = pal.cardBorder();
-    auto* chip = new Painted({width, 28}, [this, pieces, fill, border](QPainter& p, const QRect& r) {
+    auto* chip = new Qv2Figure({width, 28}, [this, pieces, fill, border](QPainter& p, const QRect& r) {
         paintBox(p, QRectF(r), 7, fill, border);
         p.setClipRect(QRectF(r).adjusted(8, 0, -8, 0));
         paintRow(p, this, QRectF(r).adjusted(10, 0, -10, 0), pieces, false);
@@ -590,7 +521,7 @@ void LabReferralCard::buildCollapsed(QVBoxLayout* column)
     if (lines.size() > 3) {
         const Qv2Pill neutral = Qv2Palette::of(this).neutralChip();
         const QString count = StringLocalization::toLocalized(QString::number(lines.size() - 3), locale());
-        more_ = textLabel(texts(this).labMoreTests(count), qv2Text(this, {.size = 12, .weight = weight::bold, .color = neutral.fg}), box);
+        more_ = startAlignedLabel(texts(this).labMoreTests(count), qv2Text(this, {.size = 12, .weight = weight::bold, .color = neutral.fg}), box);
         more_->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:7px;padding:5px 9px;}").arg(neutral.bg.name(QColor::HexArgb)));
         wrap->addWidget(more_);
     }
@@ -621,40 +552,40 @@ void LabReferralCard::buildExpanded(QVBoxLayout* column)
         noteRow->setContentsMargins(12, 10, 12, 10);
         noteRow->setSpacing(9);
         const QColor muted = pal.muted();
-        noteRow->addWidget(new Painted({14, 14}, [muted](QPainter& p, const QRect& r) {
+        noteRow->addWidget(new Qv2Figure({14, 14}, [muted](QPainter& p, const QRect& r) {
             paintIcon(p, QStringLiteral("sticky-note"), QRectF(r), muted);
         }, noteBox), 0, Qt::AlignTop);
-        note_ = textLabel(notes, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.text(), .height = 1.5}), noteBox, true);
+        note_ = startAlignedLabel(notes, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.text(), .height = 1.5}), noteBox, true);
         noteRow->addWidget(note_, 1);
         column->addWidget(noteBox);
     }
     column->addSpacing(14);
     const QColor divider = pal.divider();
-    auto* rule = new Painted({1, 1}, [divider](QPainter& p, const QRect& r) { p.fillRect(r, divider); }, body_);
+    auto* rule = new Qv2Figure({1, 1}, [divider](QPainter& p, const QRect& r) { p.fillRect(r, divider); }, body_);
     rule->setMinimumWidth(0);
     rule->setMaximumWidth(QWIDGETSIZE_MAX);
     rule->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     column->addWidget(rule);
     column->addSpacing(14);
-    column->addWidget(textLabel(l10n.labResultsCaption().toUpper(),
+    column->addWidget(startAlignedLabel(l10n.labResultsCaption().toUpper(),
                                 qv2Text(this, {.size = 10.5, .weight = weight::bold, .color = pal.navText(), .letterSpacing = 0.6}), body_));
     column->addSpacing(10);
     if (!referral_.hasResults()) {
-        noResults_ = textLabel(l10n.labNoResults(), qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.muted()}), body_, true);
+        noResults_ = startAlignedLabel(l10n.labNoResults(), qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.muted()}), body_, true);
         column->addWidget(noResults_);
     } else {
         for (const LabNote& n : referral_.labNotes) {
             auto* noteRow = new QHBoxLayout;
             noteRow->setSpacing(8);
             const QColor muted = pal.muted();
-            noteRow->addWidget(new Painted({14, 14}, [muted](QPainter& p, const QRect& r) {
+            noteRow->addWidget(new Qv2Figure({14, 14}, [muted](QPainter& p, const QRect& r) {
                 paintIcon(p, QStringLiteral("sticky-note"), QRectF(r), muted);
             }, body_), 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(3);
-            texts->addWidget(textLabel(DateTimeLocalization::toLocalized(n.createdAt, locale(), u"MMMd"),
+            texts->addWidget(startAlignedLabel(DateTimeLocalization::toLocalized(n.createdAt, locale(), u"MMMd"),
                                        qv2Text(this, {.size = 11, .weight = weight::semibold, .color = pal.mutedLight()}), body_));
-            QLabel* content = textLabel(n.content, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.text(), .height = 1.4}), body_, true);
+            QLabel* content = startAlignedLabel(n.content, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.text(), .height = 1.4}), body_, true);
             texts->addWidget(content);
             labNotes_.append(content);
             noteRow->addLayout(texts, 1);
@@ -691,7 +622,7 @@ void LabReferralCard::buildExpanded(QVBoxLayout* column)
         busyRing_ = ring;
         actions->addWidget(ring);
     } else {
-        refresh_ = new GhostAction(icons::refresh(), l10n.labCardRefresh(), [this] { return Qv2Palette::of(this).muted(); },
+        refresh_ = new Qv2GhostAction(icons::refresh(), l10n.labCardRefresh(), [this] { return Qv2Palette::of(this).muted(); },
                                    [this] {
                                        if (actions_.onRefresh)
                                            actions_.onRefresh();
@@ -701,7 +632,7 @@ void LabReferralCard::buildExpanded(QVBoxLayout* column)
     }
     actions->addStretch(1);
     if (referral_.canRevoke() && !busy_) {
-        cancel_ = new GhostAction(icons::close(), l10n.labCardCancel(), [this] { return Qv2Palette::of(this).pillRed().fg; },
+        cancel_ = new Qv2GhostAction(icons::close(), l10n.labCardCancel(), [this] { return Qv2Palette::of(this).pillRed().fg; },
                                   [this] { confirmCancel(); }, actionsRow_);
         actions->addWidget(cancel_);
     }

@@ -14,6 +14,7 @@
 #include "core/time/clock.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
+#include "core/widgets/qv2_widgets/qv2_card_parts.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
@@ -76,41 +77,6 @@ protected:
 
 private:
     AnimatedValue* scale_;
-};
-
-// The list's refresh: a circular arrow dimmed under the mouse, or a spinner.
-class RefreshControl final : public Qv2Hover {
-public:
-    RefreshControl(std::function<void()> onTap, QWidget* parent) : Qv2Hover(parent)
-    {
-        setOnTap(std::move(onTap));
-        setFixedSize(22, 22);
-        spinner_ = new Qv2Spinner(14, 2, this);
-        spinner_->setColor(green());
-        spinner_->move(4, 4);
-        spinner_->hide();
-    }
-    void setLoading(bool loading)
-    {
-        loading_ = loading;
-        spinner_->setVisible(loading);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (loading_)
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity(hovered() ? 0.7 : 1.0);
-        paintIcon(p, icons::refresh(), QRectF(3, 3, 16, 16), Qv2Palette::of(this).muted());
-    }
-
-private:
-    bool loading_ = false;
-    Qv2Spinner* spinner_;
 };
 
 QCoro::Task<std::optional<QString>> resolveLink(QPointer<LabReferralBloc> bloc, qint64 referralId, qint64 attachmentId)
@@ -472,7 +438,7 @@ void LabReferralTab::buildList(const LabReferralState& s, const QList<LabReferra
     }
     refreshSpinning_ = s.listStatus == LabLoadStatus::loading;
     if (shape == listShape_) {
-        static_cast<RefreshControl*>(refreshControl_)->setLoading(refreshSpinning_);
+        static_cast<Qv2RefreshControl*>(refreshControl_)->setLoading(refreshSpinning_);
         for (const LabReferral& r : shown)
             if (LabReferralCard* card = cards_.value(r.id))
                 card->setReferral(r, s.busyReferralId == r.id, readOnly_);
@@ -504,7 +470,7 @@ void LabReferralTab::buildList(const LabReferralState& s, const QList<LabReferra
                            qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = pal.navText(), .letterSpacing = 1.2}),
                            headingBox);
     headingRow->addWidget(heading_, 1);
-    auto* refresh = new RefreshControl([this] {
+    auto* refresh = new Qv2RefreshControl([this] {
         if (bloc_ && bloc_->state().listStatus != LabLoadStatus::loading)
             bloc_->add(LabReferralListRefreshed{patientId_});
     }, headingBox);

@@ -11,6 +11,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
+#include "core/widgets/qv2_widgets/qv2_card_parts.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
@@ -48,41 +49,6 @@ protected:
                   RowPiece::text(texts(this).referralTabNew(),
                                  qv2Text(this, {.size = 14, .weight = weight::extraBold, .color = QColor(Qt::white)}))});
     }
-};
-
-// The list's refresh: a circular arrow dimmed under the mouse, or a spinner.
-class RefreshControl final : public Qv2Hover {
-public:
-    RefreshControl(std::function<void()> onTap, QWidget* parent) : Qv2Hover(parent)
-    {
-        setOnTap(std::move(onTap));
-        setFixedSize(22, 22);
-        spinner_ = new Qv2Spinner(14, 2, this);
-        spinner_->setColor(green());
-        spinner_->move(4, 4);
-        spinner_->hide();
-    }
-    void setLoading(bool loading)
-    {
-        loading_ = loading;
-        spinner_->setVisible(loading);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        if (loading_)
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setOpacity(hovered() ? 0.6 : 1.0);
-        paintIcon(p, icons::refresh(), QRectF(3, 3, 16, 16), Qv2Palette::of(this).muted());
-    }
-
-private:
-    bool loading_ = false;
-    Qv2Spinner* spinner_;
 };
 
 QCoro::Task<std::optional<QString>> shareLink(QPointer<ReferralBloc> bloc, qint64 referralId)
@@ -342,7 +308,7 @@ void ReferralTab::buildList(const ReferralTabState& s, const QList<Referral>& sh
     for (const Referral& r : shown)
         shape << QString::number(r.id);
     if (shape == listShape_) {
-        static_cast<RefreshControl*>(refreshControl_)->setLoading(refreshSpinning_);
+        static_cast<Qv2RefreshControl*>(refreshControl_)->setLoading(refreshSpinning_);
         for (const Referral& r : shown)
             if (ReferralCard* card = cards_.value(r.id))
                 card->setReferral(r, s.busyReferralId == r.id, readOnly_);
@@ -373,7 +339,7 @@ void ReferralTab::buildList(const ReferralTabState& s, const QList<Referral>& sh
                            qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = pal.navText(), .letterSpacing = 1.2}),
                            headingBox);
     headingRow->addWidget(heading_, 1);
-    auto* refresh = new RefreshControl([this] {
+    auto* refresh = new Qv2RefreshControl([this] {
         if (bloc_ && bloc_->state().listStatus != ReferralLoadStatus::loading)
             bloc_->add(ReferralListRefreshed{patientId_});
     }, headingBox);

@@ -10,6 +10,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/time/clock.h"
 #include "core/widgets/destructive_confirm.h"
+#include "core/widgets/qv2_widgets/qv2_card_parts.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/wrap_layout.h"
@@ -34,82 +35,12 @@ bool isClosed(ReferralState s)
     return s == ReferralState::revoked || s == ReferralState::declined || s == ReferralState::expired;
 }
 
-QLabel* textLabel(const QString& text, const TextStyle& style, QWidget* parent, bool wrap = false)
-{
-    QLabel* label = styledLabel(text, style, parent);
-    label->setWordWrap(wrap);
-    // At the start edge of the page, whatever script the text is in.
-    const bool rtl = parent->layoutDirection() == Qt::RightToLeft;
-    label->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
-    return label;
-}
-
 QLabel* sectionLabel(const QString& text, QWidget* parent)
 {
-    return textLabel(text.toUpper(), qv2Text(parent, {.size = 10.5, .weight = weight::bold,
+    return startAlignedLabel(text.toUpper(), qv2Text(parent, {.size = 10.5, .weight = weight::bold,
                                                       .color = Qv2Palette::of(parent).navText(), .letterSpacing = 0.6}),
                      parent);
 }
-
-// A painted widget of a fixed size that takes no input.
-class Painted final : public QWidget {
-public:
-    using Paint = std::function<void(QPainter&, const QRect&)>;
-    Painted(QSize size, Paint paint, QWidget* parent) : QWidget(parent), paint_(std::move(paint))
-    {
-        setFixedSize(size);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        paint_(p, rect());
-    }
-
-private:
-    Paint paint_;
-};
-
-// A flat button of an icon and a label in one colour.
-class GhostAction final : public Qv2Hover {
-public:
-    GhostAction(QString icon, QString label, std::function<QColor()> color, std::function<void()> onTap, QWidget* parent)
-        : Qv2Hover(parent), icon_(std::move(icon)), label_(std::move(label)), color_(std::move(color))
-    {
-        setOnTap(std::move(onTap));
-        setAccessibleName(label_);
-        setMinimumHeight(36);
-    }
-    QSize sizeHint() const override
-    {
-        const QSizeF s = measureRow(this, pieces());
-        return {int(std::ceil(s.width())) + 20, 36};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (hovered())
-            paintBox(p, QRectF(rect()), 8, Qv2Palette::of(this).hover());
-        paintRow(p, this, QRectF(rect()), pieces());
-    }
-
-private:
-    RowPieces pieces() const
-    {
-        const QColor c = color_();
-        return {RowPiece::icon(icon_, 15, c), RowPiece::gap(6),
-                RowPiece::text(label_, qv2Text(this, {.size = 12, .weight = weight::bold, .color = c}))};
-    }
-    QString icon_;
-    QString label_;
-    std::function<QColor()> color_;
-};
 
 // A rounded box with a fill and a border behind its layout.
 class Boxed final : public QWidget {
@@ -263,7 +194,7 @@ void ReferralCard::buildHeader(QVBoxLayout* column)
     const Qv2Pill tone = referralStatusToneColors(referral_.state, pal.isDark());
     auto* row = new QHBoxLayout;
     row->setSpacing(12);
-    row->addWidget(new Painted({38, 38}, [tone](QPainter& p, const QRect& r) {
+    row->addWidget(new Qv2Figure({38, 38}, [tone](QPainter& p, const QRect& r) {
         paintBox(p, QRectF(r), 11, tone.bg);
         paintIcon(p, QStringLiteral("user-round"), QRectF(r).adjusted(9.5, 9.5, -9.5, -9.5), tone.fg);
     }, body_), 0, Qt::AlignTop);
@@ -271,7 +202,7 @@ void ReferralCard::buildHeader(QVBoxLayout* column)
     texts->setSpacing(0);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
-    auto* name = textLabel(referral_.contactName,
+    auto* name = startAlignedLabel(referral_.contactName,
                            qv2Text(this, {.size = 14.5, .weight = weight::bold, .color = pal.heading(), .height = 1.2}), body_);
     name->setObjectName(QStringLiteral("contactName"));
     name->setMinimumWidth(40);
@@ -288,12 +219,12 @@ void ReferralCard::buildHeader(QVBoxLayout* column)
     const TextStyle metaStyle = qv2Text(this, {.size = 11.5, .weight = weight::semibold, .color = pal.muted()});
     const QColor dot = pal.mutedLight();
     auto addMeta = [&](const QString& text) {
-        meta->addWidget(new Painted({3, 16}, [dot](QPainter& p, const QRect& r) {
+        meta->addWidget(new Qv2Figure({3, 16}, [dot](QPainter& p, const QRect& r) {
             p.setPen(Qt::NoPen);
             p.setBrush(dot);
             p.drawEllipse(QRectF(0, r.height() / 2.0 - 1.5, 3, 3));
         }, metaBox));
-        QLabel* label = textLabel(text, metaStyle, metaBox);
+        QLabel* label = startAlignedLabel(text, metaStyle, metaBox);
         meta->addWidget(label);
         meta_.append(label);
     };
@@ -306,7 +237,7 @@ void ReferralCard::buildHeader(QVBoxLayout* column)
     const ReferralState st = referral_.state;
     const bool replied = st == ReferralState::inProgress;
     const bool toned = replied || st == ReferralState::declined || st == ReferralState::expired;
-    hint_ = textLabel(referralStatusHint(l10n, st),
+    hint_ = startAlignedLabel(referralStatusHint(l10n, st),
                       qv2Text(this, {.size = 12.5, .weight = replied ? weight::bold : weight::semibold,
                                      .color = toned ? tone.fg : pal.muted(), .height = 1.3}),
                       body_, true);
@@ -314,7 +245,7 @@ void ReferralCard::buildHeader(QVBoxLayout* column)
     row->addLayout(texts, 1);
     row->addSpacing(-6);
     const QColor muted = pal.muted();
-    row->addWidget(new Painted({18, 18}, [this, muted](QPainter& p, const QRect& r) {
+    row->addWidget(new Qv2Figure({18, 18}, [this, muted](QPainter& p, const QRect& r) {
         const QPointF c = QRectF(r).center();
         p.translate(c);
         p.rotate(180 * turn_->value());
@@ -336,10 +267,10 @@ void ReferralCard::buildCollapsed(QVBoxLayout* column)
     auto* row = new QHBoxLayout;
     row->setSpacing(8);
     const QColor muted = pal.muted();
-    row->addWidget(new Painted({13, 13}, [muted](QPainter& p, const QRect& r) {
+    row->addWidget(new Qv2Figure({13, 13}, [muted](QPainter& p, const QRect& r) {
         paintIcon(p, QStringLiteral("mail"), QRectF(r), muted);
     }, body_), 0, Qt::AlignTop);
-    preview_ = textLabel(QString(), qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.muted(), .height = 1.4}),
+    preview_ = startAlignedLabel(QString(), qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.muted(), .height = 1.4}),
                          body_, true);
     // Two lines at most, the second cut with an ellipsis.
     const QFontMetricsF fm(preview_->font());
@@ -355,7 +286,7 @@ void ReferralCard::buildCollapsed(QVBoxLayout* column)
     if (referral_.hasResults()) {
         const Qv2Pill chip = pal.greenChip();
         const int count = int(referral_.notes.size() + referral_.attachments.size());
-        pill_ = textLabel(StringLocalization::toLocalized(texts(this).referralCardReplies(count), locale()),
+        pill_ = startAlignedLabel(StringLocalization::toLocalized(texts(this).referralCardReplies(count), locale()),
                           qv2Text(this, {.size = 10.5, .weight = weight::extraBold, .color = chip.fg}), body_);
         pill_->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:7px;padding:3px 8px;}").arg(css(chip.bg)));
         row->addWidget(pill_, 0, Qt::AlignTop);
@@ -372,13 +303,13 @@ void ReferralCard::buildExpanded(QVBoxLayout* column)
     column->addSpacing(8);
     const QString letter = referral_.letter.trimmed();
     if (letter.isEmpty()) {
-        letter_ = textLabel(l10n.referralCardNoLetter(), qv2Text(this, {.size = 12.5, .color = pal.mutedLight()}), body_, true);
+        letter_ = startAlignedLabel(l10n.referralCardNoLetter(), qv2Text(this, {.size = 12.5, .color = pal.mutedLight()}), body_, true);
         column->addWidget(letter_);
     } else {
         auto* box = new Boxed(10, pal.card(), pal.cardBorder(), body_);
         auto* inner = new QVBoxLayout(box);
         inner->setContentsMargins(12, 10, 12, 10);
-        letter_ = textLabel(letter, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.text(), .height = 1.5}),
+        letter_ = startAlignedLabel(letter, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.text(), .height = 1.5}),
                             box, true);
         letter_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         inner->addWidget(letter_);
@@ -402,10 +333,10 @@ void ReferralCard::buildExpanded(QVBoxLayout* column)
             chipRow->setContentsMargins(9, 5, 10, 5);
             chipRow->setSpacing(6);
             const QColor muted = pal.muted();
-            chipRow->addWidget(new Painted({12, 12}, [muted](QPainter& p, const QRect& r) {
+            chipRow->addWidget(new Qv2Figure({12, 12}, [muted](QPainter& p, const QRect& r) {
                 paintIcon(p, QStringLiteral("share-2"), QRectF(r), muted);
             }, chip));
-            QLabel* text = textLabel(phrase, qv2Text(this, {.size = 12, .weight = weight::bold, .color = pal.text()}), chip);
+            QLabel* text = startAlignedLabel(phrase, qv2Text(this, {.size = 12, .weight = weight::bold, .color = pal.text()}), chip);
             chipRow->addWidget(text);
             chips_.append(text);
             wrap->addWidget(chip);
@@ -414,7 +345,7 @@ void ReferralCard::buildExpanded(QVBoxLayout* column)
     }
     if (referral_.snapshotErasedAt) {
         column->addSpacing(summary.isEmpty() ? 14 : 8);
-        erased_ = textLabel(l10n.referralCardErasedStart() +
+        erased_ = startAlignedLabel(l10n.referralCardErasedStart() +
                                 DateTimeLocalization::toLocalized(*referral_.snapshotErasedAt, locale(), u"MMMd") +
                                 l10n.referralCardErasedEnd(),
                             qv2Text(this, {.size = 11.5, .color = pal.muted()}), body_, true);
@@ -422,7 +353,7 @@ void ReferralCard::buildExpanded(QVBoxLayout* column)
     }
     column->addSpacing(14);
     const QColor divider = pal.divider();
-    auto* rule = new Painted({1, 1}, [divider](QPainter& p, const QRect& r) { p.fillRect(r, divider); }, body_);
+    auto* rule = new Qv2Figure({1, 1}, [divider](QPainter& p, const QRect& r) { p.fillRect(r, divider); }, body_);
     rule->setMinimumWidth(0);
     rule->setMaximumWidth(QWIDGETSIZE_MAX);
     rule->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -459,7 +390,7 @@ void ReferralCard::buildActions(QVBoxLayout* column)
         busyRing_ = ring;
         actions->addWidget(ring);
     } else {
-        refresh_ = new GhostAction(icons::refresh(), l10n.referralCardRefresh(),
+        refresh_ = new Qv2GhostAction(icons::refresh(), l10n.referralCardRefresh(),
                                    [this] { return Qv2Palette::of(this).muted(); },
                                    [this] {
                                        if (actions_.onRefresh)
@@ -478,14 +409,14 @@ void ReferralCard::buildActions(QVBoxLayout* column)
             actions->addWidget(ring);
             actions->addSpacing(10);
         } else {
-            print_ = new GhostAction(QStringLiteral("printer"), l10n.referralCardPrint(), [] { return green(); },
+            print_ = new Qv2GhostAction(QStringLiteral("printer"), l10n.referralCardPrint(), [] { return green(); },
                                      [this] { print(); }, actionsRow_);
             actions->addWidget(print_);
         }
     }
     actions->addStretch(1);
     if (referral_.canRevoke() && !busy_) {
-        cancel_ = new GhostAction(icons::close(), l10n.referralCardCancel(),
+        cancel_ = new Qv2GhostAction(icons::close(), l10n.referralCardCancel(),
                                   [this] { return Qv2Palette::of(this).pillRed().fg; }, [this] { confirmCancel(); },
                                   actionsRow_);
         actions->addWidget(cancel_);

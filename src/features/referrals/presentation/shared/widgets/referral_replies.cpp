@@ -8,6 +8,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/app_snackbar.h"
+#include "core/widgets/qv2_widgets/qv2_card_parts.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
@@ -36,15 +37,6 @@ void debugLine(const QString& line)
 QString named(const ReferralAttachment& a)
 {
     return u'"' + a.fileName + QStringLiteral("\" (id=") + QString::number(a.id) + u')';
-}
-
-QLabel* textLabel(const QString& text, const TextStyle& style, QWidget* parent, bool wrap = false)
-{
-    QLabel* label = styledLabel(text, style, parent);
-    label->setWordWrap(wrap);
-    const bool rtl = parent->layoutDirection() == Qt::RightToLeft;
-    label->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
-    return label;
 }
 
 // A note of the receiving doctor in a bordered box.
@@ -336,7 +328,7 @@ void ReferralReplies::rebuild()
     notes_.clear();
     empty_ = nullptr;
     if (!referral_.hasResults()) {
-        empty_ = textLabel(l10n.referralRepliesNone(), qv2Text(this, {.size = 12, .color = pal.mutedLight()}), this);
+        empty_ = startAlignedLabel(l10n.referralRepliesNone(), qv2Text(this, {.size = 12, .color = pal.mutedLight()}), this);
         column->addWidget(empty_);
     }
     for (const ReferralNote& note : referral_.notes) {
@@ -356,12 +348,12 @@ void ReferralReplies::rebuild()
         head->addWidget(icon);
         const QString date = DateTimeLocalization::toLocalized(note.createdAt, locale(), u"MMMd");
         const QString author = note.authorDisplay.trimmed();
-        QLabel* first = textLabel(author.isEmpty() ? date : author + QStringLiteral(" · ") + date,
+        QLabel* first = startAlignedLabel(author.isEmpty() ? date : author + QStringLiteral(" · ") + date,
                                   qv2Text(this, {.size = 11, .weight = weight::semibold, .color = pal.muted()}), box);
         first->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         head->addWidget(first, 1);
         inner->addLayout(head);
-        QLabel* content = textLabel(note.content, qv2Text(this, {.size = 13.5, .weight = weight::semibold,
+        QLabel* content = startAlignedLabel(note.content, qv2Text(this, {.size = 13.5, .weight = weight::semibold,
                                                                  .color = pal.text(), .height = 1.5}),
                                     box, true);
         content->setTextInteractionFlags(Qt::TextSelectableByMouse);

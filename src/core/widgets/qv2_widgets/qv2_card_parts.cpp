@@ -1,0 +1,92 @@
+#include "core/widgets/qv2_widgets/qv2_card_parts.h"
+
+#include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/qv2_icon.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
+
+#include <QLabel>
+#include <QPainter>
+
+#include <cmath>
+
+namespace orv {
+
+Qv2Figure::Qv2Figure(QSize size, Paint paint, QWidget* parent) : QWidget(parent), paint_(std::move(paint))
+{
+    setFixedSize(size);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Qv2Figure::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paint_(p, rect());
+}
+
+Qv2GhostAction::Qv2GhostAction(QString icon, QString label, std::function<QColor()> color, std::function<void()> onTap,
+                               QWidget* parent)
+    : Qv2Hover(parent), icon_(std::move(icon)), label_(std::move(label)), color_(std::move(color))
+{
+    setOnTap(std::move(onTap));
+    setAccessibleName(label_);
+    setMinimumHeight(36);
+}
+
+QSize Qv2GhostAction::sizeHint() const
+{
+    const QColor c = color_();
+    const QSizeF s = measureRow(this, {RowPiece::icon(icon_, 15, c), RowPiece::gap(6),
+                                       RowPiece::text(label_, qv2Text(this, {.size = 12, .weight = weight::bold, .color = c}))});
+    return {int(std::ceil(s.width())) + 20, 36};
+}
+
+void Qv2GhostAction::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (hovered())
+        paintBox(p, QRectF(rect()), 8, Qv2Palette::of(this).hover());
+    const QColor c = color_();
+    paintRow(p, this, QRectF(rect()),
+             {RowPiece::icon(icon_, 15, c), RowPiece::gap(6),
+              RowPiece::text(label_, qv2Text(this, {.size = 12, .weight = weight::bold, .color = c}))});
+}
+
+Qv2RefreshControl::Qv2RefreshControl(std::function<void()> onTap, QWidget* parent) : Qv2Hover(parent)
+{
+    setOnTap(std::move(onTap));
+    setFixedSize(22, 22);
+    spinner_ = new Qv2Spinner(14, 2, this);
+    spinner_->setColor(QColor::fromRgba(brand::primary));
+    spinner_->move(4, 4);
+    spinner_->hide();
+}
+
+void Qv2RefreshControl::setLoading(bool loading)
+{
+    loading_ = loading;
+    spinner_->setVisible(loading);
+    update();
+}
+
+void Qv2RefreshControl::paintEvent(QPaintEvent*)
+{
+    if (loading_)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setOpacity(hovered() ? 0.7 : 1.0);
+    paintIcon(p, icons::refresh(), QRectF(3, 3, 16, 16), Qv2Palette::of(this).muted());
+}
+
+QLabel* startAlignedLabel(const QString& text, const TextStyle& style, QWidget* parent, bool wrap)
+{
+    QLabel* label = styledLabel(text, style, parent);
+    label->setWordWrap(wrap);
+    const bool rtl = parent->layoutDirection() == Qt::RightToLeft;
+    label->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    return label;
+}
+
+} // namespace orv
