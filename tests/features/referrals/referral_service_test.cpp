@@ -38,6 +38,27 @@ void waitUntil(Condition condition)
     ASSERT_TRUE(QTest::qWaitFor(condition, 5000));
 }
 
+// The tab's state holder over the real data layer of the signed-in service.
+std::unique_ptr<ReferralBloc> realBloc(test::SignedInService& svc)
+{
+    auto contactRepository = std::make_shared<ContactRepositoryImpl>(
+        std::make_shared<ContactRemoteDataSourceImpl>(svc.api->http()), svc.preferences);
+    auto referralRepository = std::make_shared<ReferralRepositoryImpl>(
+        std::make_shared<ReferralRemoteDataSourceImpl>(svc.api->http()), svc.preferences);
+    auto patientRepository = std::make_shared<PatientRepositoryImpl>(
+        std::make_shared<PatientRemoteDataSourceImpl>(svc.api->http(), QtTimerSource::instance()), svc.preferences);
+    return std::make_unique<ReferralBloc>(std::make_shared<GetPatientProfileUseCase>(patientRepository),
+                                          std::make_shared<GetContactsUseCase>(contactRepository),
+                                          std::make_shared<CreateContactUseCase>(contactRepository),
+                                          std::make_shared<CreateReferralUseCase>(referralRepository),
+                                          std::make_shared<GetReferralUseCase>(referralRepository),
+                                          std::make_shared<RevokeReferralUseCase>(referralRepository), svc.preferences,
+                                          std::make_shared<GetVisitAttachmentUrlUseCase>(patientRepository),
+                                          std::make_shared<GetReferralAttachmentUrlUseCase>(referralRepository),
+                                          std::make_shared<GenerateReferralLetterDraftUseCase>(referralRepository),
+                                          std::make_shared<NoopAnalyticsService>());
+}
+
 TEST(ReferralServiceTest, ADuplicateDoctorThenAReferralSentRefreshedAndCancelled)
 {
     test::SignedInService svc;
@@ -49,22 +70,8 @@ TEST(ReferralServiceTest, ADuplicateDoctorThenAReferralSentRefreshedAndCancelled
                                  {"gender", "male"}, {"age", 41}});
     const qint64 samir = directory.add(11, Json{{"name", "Dr. Samir Younis"}, {"phone", "+9647801112233"}});
 
-    auto contactRepository = std::make_shared<ContactRepositoryImpl>(
-        std::make_shared<ContactRemoteDataSourceImpl>(svc.api->http()), svc.preferences);
-    auto referralRepository = std::make_shared<ReferralRepositoryImpl>(
-        std::make_shared<ReferralRemoteDataSourceImpl>(svc.api->http()), svc.preferences);
-    auto patientRepository = std::make_shared<PatientRepositoryImpl>(
-        std::make_shared<PatientRemoteDataSourceImpl>(svc.api->http(), QtTimerSource::instance()), svc.preferences);
-    ReferralBloc bloc(std::make_shared<GetPatientProfileUseCase>(patientRepository),
-                      std::make_shared<GetContactsUseCase>(contactRepository),
-                      std::make_shared<CreateContactUseCase>(contactRepository),
-                      std::make_shared<CreateReferralUseCase>(referralRepository),
-                      std::make_shared<GetReferralUseCase>(referralRepository),
-                      std::make_shared<RevokeReferralUseCase>(referralRepository), svc.preferences,
-                      std::make_shared<GetVisitAttachmentUrlUseCase>(patientRepository),
-                      std::make_shared<GetReferralAttachmentUrlUseCase>(referralRepository),
-                      std::make_shared<GenerateReferralLetterDraftUseCase>(referralRepository),
-                      std::make_shared<NoopAnalyticsService>());
+    auto held = realBloc(svc);
+    ReferralBloc& bloc = *held;
     const auto& state = bloc.state();
 
     bloc.add(ReferralStarted{5, 41, QStringLiteral("male")});
@@ -131,22 +138,8 @@ TEST(ReferralServiceTest, TheSentBodyAndReplyFilesBehindLinksThatExpire)
     fake::FakeReferrals service{svc.service, patients, directory, &svc.session, clock};
     patients.addPatient(11, Json{{"id", 5}, {"full_name", "Ali Hassan"}, {"phone", "+9647701112222"}});
     directory.add(11, Json{{"name", "Dr. Samir Younis"}, {"phone", "+9647801112233"}});
-    auto referralRepository = std::make_shared<ReferralRepositoryImpl>(
-        std::make_shared<ReferralRemoteDataSourceImpl>(svc.api->http()), svc.preferences);
-    auto contactRepository = std::make_shared<ContactRepositoryImpl>(
-        std::make_shared<ContactRemoteDataSourceImpl>(svc.api->http()), svc.preferences);
-    auto patientRepository = std::make_shared<PatientRepositoryImpl>(
-        std::make_shared<PatientRemoteDataSourceImpl>(svc.api->http(), QtTimerSource::instance()), svc.preferences);
-    ReferralBloc bloc(std::make_shared<GetPatientProfileUseCase>(patientRepository),
-                      std::make_shared<GetContactsUseCase>(contactRepository),
-                      std::make_shared<CreateContactUseCase>(contactRepository),
-                      std::make_shared<CreateReferralUseCase>(referralRepository),
-                      std::make_shared<GetReferralUseCase>(referralRepository),
-                      std::make_shared<RevokeReferralUseCase>(referralRepository), svc.preferences,
-                      std::make_shared<GetVisitAttachmentUrlUseCase>(patientRepository),
-                      std::make_shared<GetReferralAttachmentUrlUseCase>(referralRepository),
-                      std::make_shared<GenerateReferralLetterDraftUseCase>(referralRepository),
-                      std::make_shared<NoopAnalyticsService>());
+    auto held = realBloc(svc);
+    ReferralBloc& bloc = *held;
     const auto& state = bloc.state();
     bloc.add(ReferralStarted{5, std::nullopt, std::nullopt});
     waitUntil([&] { return state.contactsStatus == ReferralLoadStatus::success; });
