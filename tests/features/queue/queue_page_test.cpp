@@ -15,6 +15,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/platform/preference_store.h"
 #include "core/services/clinic_preferences_service.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/motion.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/end_visit_dialog.h"
@@ -502,6 +503,37 @@ TEST_F(QueuePageTest, RefreshEmptiesTheSearchAndShowsTheSkeletonAgain)
     settle();
     EXPECT_TRUE(page->searchField()->text().isEmpty());
     EXPECT_EQ(page->body()->findChildren<QueueSkeletonCardV2*>().size(), QueuePageBodyV2::kSkeletonCount);
+}
+
+// The error view cannot be reached end to end with the service stopped (the
+// store follows its error with an empty state), so it is grabbed here.
+TEST_F(QueuePageTest, TheErrorViewRendersInEveryLook)
+{
+    const QString dir = qEnvironmentVariable("ORV_SHOTS_DIR");
+    for (bool dark : {false, true}) {
+        for (bool arabic : {false, true}) {
+            const QLocale locale(arabic ? QLocale::Arabic : QLocale::English);
+            AppTheme::apply(AppTheme::of(dark, locale), qApp);
+            window.setLocale(locale);
+            window.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            delete page;
+            page = new QueueWindowsPageV2(dark, deps(), &window);
+            page->setGeometry(window.rect());
+            page->show();
+            queue->pushError(std::make_exception_ptr(Failure::network()));
+            settle();
+            ASSERT_TRUE(page->body()->errorState());
+            const QImage picture = window.grab().toImage();
+            EXPECT_FALSE(picture.isNull());
+            if (!dir.isEmpty()) {
+                QDir().mkpath(dir);
+                picture.save(dir + QStringLiteral("/queue_error_%1_%2.png")
+                                       .arg(arabic ? QStringLiteral("ar") : QStringLiteral("en"),
+                                            dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            }
+        }
+    }
+    AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);
 }
 
 } // namespace

@@ -169,9 +169,12 @@ void QueueWindowsPageV2::buildTopBar()
          }},
         *deps_.timers, topBar_);
     search_->setMaximumWidth(380);
+    search_->setMinimumWidth(200);
     search_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    row->addWidget(search_, 1, Qt::AlignLeading | Qt::AlignVCenter);
-    row->addStretch(0);
+    // The field takes its full width first; what is left stays between it
+    // and the buttons.
+    row->addWidget(search_, 100, Qt::AlignVCenter);
+    row->addStretch(1);
     help_ = new HelpSupportIconButton(44, deps_.help, topBar_);
     row->addWidget(help_);
     refresh_ = new Qv2RefreshButton(QString(), [this] {

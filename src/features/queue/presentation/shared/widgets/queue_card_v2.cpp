@@ -470,7 +470,10 @@ QueueEmptyStateV2::QueueEmptyStateV2(bool dark, QWidget* parent) : QWidget(paren
     auto* text = styledLabel(l10n.queueEmptyText(), qv2Text(this, {.size = 15, .color = p.muted(), .height = 1.5}), this);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
-    text->setMaximumWidth(420);
+    // A fixed width and the height of its lines there: centred, a wrapped
+    // label would otherwise be given a shorter height and cut.
+    text->setFixedWidth(420);
+    text->setMinimumHeight(text->heightForWidth(420));
     column->addWidget(text, 0, Qt::AlignHCenter);
     column->addStretch(1);
 }
