@@ -3,6 +3,7 @@
 #include "fake_clinical.h"
 #include "fake_clinical_lists.h"
 #include "fake_patients.h"
+#include "sample_files.h"
 
 #include <QDateTime>
 
@@ -333,6 +334,64 @@ Json demoDocuments(qint64 patient, const QDateTime& at)
                         doc(patient * 10 + 3, "lab", "lab-results.pdf", "application/pdf")});
 }
 
+
+// The first patient of the one-clinic doctor's clinic has files that open:
+// the older visit's PDF, a photo in the follow-up, and documents of today,
+// of two months ago and of before every visit.
+void addDemoPatientFiles(FakePatients& patients, const QDateTime& now)
+{
+    const qint64 clinic = kDemoClinicIds[0];
+    const qint64 id = demoPatientIds(clinic)[0];
+    Json* p = patients.patientRecord(clinic, id);
+    if (!p)
+        return;
+    const auto store = [&](const std::string& key, const QByteArray& bytes, const char* type) {
+        patients.storeFile(QString::fromStdString(key), bytes, QString::fromLatin1(type));
+        return key;
+    };
+    for (Json& v : (*p)["visits"]) {
+        for (Json& f : v["attachments"])
+            f["storage_key"] = store("demo/visit-file-" + std::to_string(f["id"].get<qint64>()), samplePdf(QStringLiteral("Blood test")),
+                                     "application/pdf");
+        if (v.value("title", Json()) == "Follow-up")
+            v["attachments"].push_back(Json{{"id", id * 100 + 55},
+                                            {"visit", v["id"]},
+                                            {"uploaded_by", 101},
+                                            {"file_name", "wound-photo.png"},
+                                            {"mime_type", "image/png"},
+                                            {"file_size", samplePng().size()},
+                                            {"label", nullptr},
+                                            {"description", nullptr},
+                                            {"created_at", v["created_at"]},
+                                            {"storage_key", store("demo/wound-photo", samplePng(), "image/png")}});
+    }
+    Json& docs = (*p)["documents"];
+    for (Json& d : docs) {
+        const std::string type = d.value("mime_type", std::string());
+        d["storage_key"] = store("demo/doc-" + std::to_string(d["id"].get<qint64>()),
+                                 type.starts_with("image/") ? sampleJpeg() : samplePdf(QStringLiteral("Document")),
+                                 type.starts_with("image/") ? "image/jpeg" : "application/pdf");
+    }
+    const auto document = [&](qint64 docId, const char* name, const char* type, const QDateTime& at, const QByteArray& bytes) {
+        return Json{{"id", docId},
+                    {"source", "patient"},
+                    {"uuid", "demo-doc-" + std::to_string(docId)},
+                    {"visit_id", nullptr},
+                    {"file_name", name},
+                    {"created_at", toStd(stamp(at))},
+                    {"mime_type", type},
+                    {"file_size", bytes.size()},
+                    {"uploaded_by_user_id", 101},
+                    {"uploaded_by_display", "Dr. Layla Hassan"},
+                    {"label", nullptr},
+                    {"description", nullptr},
+                    {"storage_key", store("demo/doc-" + std::to_string(docId), bytes, type)}};
+    };
+    docs.push_back(document(id * 10 + 4, "insurance-card.jpg", "image/jpeg", now.addDays(-200), sampleJpeg()));
+    docs.push_back(document(id * 10 + 5, "discharge-letter.pdf", "application/pdf", now.addDays(-60),
+                            samplePdf(QStringLiteral("Discharge letter"))));
+}
+
 } // namespace
 
 void addDemoPatients(FakePatients& patients)
@@ -433,6 +492,7 @@ void addDemoPatients(FakePatients& patients)
                 patients.patientRecord(clinic, id)->operator[]("visits_table") = std::move(visitsTable);
         }
     }
+    addDemoPatientFiles(patients, now);
 }
 
 } // namespace orv::fake

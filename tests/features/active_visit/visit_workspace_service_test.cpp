@@ -1,17 +1,30 @@
 // The visit page's holder against the local test service: renaming,
-// clearing a name after a new complaint, deleting, and the refused file.
+// clearing a name after a new complaint, deleting, the refused file, and a
+// file uploaded, shown and opened with a verbose log that names no address.
 #include "features/active_visit/active_visit_fakes.h"
 
 #include "features/patients/data/datasources/patient_remote_data_source.h"
 #include "features/patients/data/repositories/patient_repository_impl.h"
 
+#include "core/attachments/attachment_image_viewer.h"
+#include "core/attachments/cached_image_loader.h"
+#include "core/attachments/open_attachment.h"
 #include "core/auth/api_client.h"
+#include "core/logging/app_log.h"
+#include "core/logging/logger.h"
+#include "core/network/plain_http_client.h"
+#include "core/platform/url_launcher.h"
+#include "support/task_runner.h"
 #include "core/auth/auth_local_data_source.h"
 #include "core/services/auth_status_notifier.h"
 #include "fake_patients.h"
 #include "fake_service.h"
 #include "fake_session.h"
 
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -161,6 +174,75 @@ TEST_F(VisitWorkspaceServiceTest, ARefusedFileFallsBackToTheQueueSeed)
     waitUntil([&] { return page() != nullptr; });
     EXPECT_TRUE(page()->seeded);
     EXPECT_EQ(page()->patient.fullName, QStringLiteral("Ali (queue)"));
+}
+
+TEST_F(VisitWorkspaceServiceTest, AnUploadedPictureArrivesShowsAndOpensWithoutAnAddressInTheVerboseLog)
+{
+    QStringList lines;
+    auto logs = LogHub::instance().records().listen([&](const LogRecord& r) { lines << r.message; });
+    test::await(AppLog::setVerbose(true));
+    QTemporaryDir dir;
+    QImage picture(30, 20, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+    }
+    const QString path = dir.filePath(QStringLiteral("rash photo.png"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    bloc->add(ActiveVisitStarted{std::nullopt, 5, true, std::nullopt});
+    waitUntil([&] { return page() != nullptr; });
+    bloc->add(ActiveVisitAttachmentsAdded{{PendingAttachment{path, QStringLiteral("rash photo.png"), path, bytes.size(),
+                                                             AttachmentUploadStatus::queued}}});
+    waitUntil([&] { return page()->pendingAttachments.isEmpty(); });
+    ASSERT_EQ(page()->attachments.size(), 1);
+    const VisitAttachment stored = page()->attachments.first();
+    EXPECT_EQ(stored.fileName, QStringLiteral("rash photo.png"));
+    // The bytes went to storage as they are, without the session's token.
+    bool put = false;
+    for (const auto& r : service.requests()) {
+        if (r.method != QLatin1String("PUT"))
+            continue;
+        put = true;
+        EXPECT_EQ(r.raw, bytes);
+        EXPECT_FALSE(r.headers.contains(u"authorization"));
+    }
+    EXPECT_TRUE(put);
+
+    // A thumbnail and the viewer, both through a fresh address.
+    const auto address = test::await(bloc->resolveAttachmentUrl(70, stored.id));
+    ASSERT_TRUE(address.has_value());
+    PlainHttpClient http;
+    CachedImageLoader images(http, dir.filePath(QStringLiteral("cache")));
+    const auto thumbnail = test::await(images.load(QUrl(*address)));
+    ASSERT_TRUE(thumbnail.has_value());
+    EXPECT_EQ(thumbnail->size(), QSize(30, 20));
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    RecordingUrlLauncher launcher;
+    test::await(openAttachmentUrl(&window, stored.fileName, stored.mimeType, *address,
+                                  AttachmentViewerDeps{&http, &launcher, {}, &images}));
+    auto* viewer = window.findChild<AttachmentImageViewer*>();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->state(), AttachmentImageViewer::State::shown);
+    viewer->reject();
+    test::await(AppLog::setVerbose(false));
+
+    const QUrl signedAddress(*address);
+    ASSERT_FALSE(signedAddress.query().isEmpty());
+    EXPECT_FALSE(lines.isEmpty());
+    for (const QString& line : lines) {
+        EXPECT_FALSE(line.contains(signedAddress.query())) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("/s3/"))) << line.toStdString();
+    }
 }
 
 } // namespace
