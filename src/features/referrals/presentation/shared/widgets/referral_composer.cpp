@@ -27,6 +27,7 @@
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QTextDocument>
+#include <QTextOption>
 
 namespace orv {
 
@@ -165,6 +166,7 @@ void ReferralContactRow::paintEvent(QPaintEvent*)
     const Qv2Palette pal = Qv2Palette::of(this);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF r = QRectF(rect());
+    const Qt::Alignment startEdge = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     if (hovered())
         paintBox(p, r.adjusted(2, 1, -2, -1), 8, pal.hover());
     const auto mirror = [&](QRectF box) { return rtl ? QRectF(r.width() - box.right(), box.top(), box.width(), box.height()) : box; };
@@ -184,7 +186,7 @@ void ReferralContactRow::paintEvent(QPaintEvent*)
             p.setFont(style.font(font()));
             p.setPen(*style.color);
             const QString shown = QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, box.width());
-            p.drawText(box, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, shown);
+            p.drawText(box, Qt::AlignVCenter | startEdge | Qt::TextSingleLine, shown);
         }
         y += height;
     };
@@ -283,6 +285,7 @@ void ReferralDeliveryRow::paintEvent(QPaintEvent*)
     const Qv2Palette pal = Qv2Palette::of(this);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF r = QRectF(rect());
+    const Qt::Alignment startEdge = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     const double t = tint_->value();
     QColor tint = pal.greenChip().bg;
     tint.setAlphaF(tint.alphaF() * t);
@@ -309,11 +312,11 @@ void ReferralDeliveryRow::paintEvent(QPaintEvent*)
     const QRectF titleBox = mirror(QRectF(56, 12, r.width() - 96, 19));
     p.setFont(qv2Text(this, {.size = 13.5, .weight = weight::bold}).font(font()));
     p.setPen(pal.heading());
-    p.drawText(titleBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, title());
+    p.drawText(titleBox, Qt::AlignVCenter | startEdge | Qt::TextSingleLine, title());
     const QRectF lineBox = mirror(QRectF(56, 34, r.width() - 96, r.height() - 34 - 10));
     p.setFont(qv2Text(this, {.size = 12, .weight = weight::medium}).font(font()));
     p.setPen(pal.muted());
-    p.drawText(lineBox, Qt::AlignTop | Qt::AlignLeft | Qt::TextWordWrap, line());
+    p.drawText(lineBox, Qt::AlignTop | startEdge | Qt::TextWordWrap, line());
 }
 
 // ---- ReferralDashedLine
@@ -535,6 +538,7 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     restColumn->addSpacing(6);
     send_ = new Qv2RowButton(QString(), Qv2PrimaryKind::green, std::nullopt, [this] { send(); }, rest_);
     send_->setObjectName(QStringLiteral("SendReferral"));
+    send_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     restColumn->addWidget(send_);
     column->addWidget(rest_);
 
@@ -631,6 +635,13 @@ void ReferralComposer::restyle()
     letter_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
                                           "padding:4px 6px;}QPlainTextEdit:focus{border:1px solid %4;}")
                                .arg(css(pal.mainBg()), css(pal.text()), css(pal.searchBorder()), css(green())));
+    // The phone reads left to right: every line keeps to the start edge.
+    const Qt::Alignment start = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    for (QLabel* l : {selectedName_, selectedSpecialty_, selectedPhone_})
+        l->setAlignment(Qt::AlignVCenter | start);
+    QTextOption option = letter_->document()->defaultTextOption();
+    option.setTextDirection(layoutDirection());
+    letter_->document()->setDefaultTextOption(option);
     applyTextStyle(selectedName_, qv2Text(this, {.size = 14, .weight = weight::bold, .color = pal.heading()}));
     applyTextStyle(selectedSpecialty_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted()}));
     applyTextStyle(selectedPhone_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted()}));
@@ -844,7 +855,8 @@ void ReferralComposer::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
     if (restyling_)
         return;
-    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange) {
+    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange ||
+        e->type() == QEvent::LayoutDirectionChange) {
         restyle();
         refreshPanel();
         refresh();

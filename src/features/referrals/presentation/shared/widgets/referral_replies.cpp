@@ -269,6 +269,8 @@ void ReferralReplyFileRow::paintEvent(QPaintEvent*)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const bool lit = highlighted();
     auto mirror = [&](QRectF box) { return rtl ? QRectF(width() - box.right(), box.top(), box.width(), box.height()) : box; };
+    // The start edge whatever the script: a Latin name in Arabic starts at the right.
+    const Qt::Alignment startEdge = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     if (!opening_) {
         const QRectF end = mirror(QRectF(width() - 16, (height() - 16) / 2.0, 16, 16));
         paintIcon(p, image_ ? QStringLiteral("zoom-in") : QStringLiteral("square-arrow-out-up-right"), end,
@@ -279,14 +281,14 @@ void ReferralReplyFileRow::paintEvent(QPaintEvent*)
     p.setFont(nameStyle.font(font()));
     p.setPen(*nameStyle.color);
     const QRectF nameBox = mirror(QRectF(left, 4, right - left, 18));
-    p.drawText(nameBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+    p.drawText(nameBox, Qt::AlignVCenter | startEdge | Qt::TextSingleLine,
                QFontMetricsF(p.font()).elidedText(attachment_.fileName, Qt::ElideRight, nameBox.width()));
     const TextStyle second = qv2Text(this, {.size = 11, .weight = weight::semibold,
                                             .color = failed_ ? pal.pillRed().fg : pal.muted()});
     p.setFont(second.font(font()));
     p.setPen(*second.color);
     const QRectF secondBox = mirror(QRectF(left, 24, right - left, 16));
-    p.drawText(secondBox, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+    p.drawText(secondBox, Qt::AlignVCenter | startEdge | Qt::TextSingleLine,
                QFontMetricsF(p.font()).elidedText(secondLine(), Qt::ElideRight, secondBox.width()));
 }
 
