@@ -546,6 +546,25 @@ TEST_F(PrescriptionPreviewTest, SendingCountsDownFiveMinutesInBothLanguages)
     }
 }
 
+TEST_F(PrescriptionPreviewTest, ATabClosedDuringTheCountdownLeavesCleanly)
+{
+    // The tab's own timer source, held by nothing but its services.
+    open(false, prescription(Kind::shareable));
+    PrescriptionTabServices services = tabServices(*h, visit);
+    auto timers = std::make_shared<VirtualTime>(h->time.now());
+    std::weak_ptr<VirtualTime> alive = timers;
+    services.timers = std::move(timers);
+    delete tab;
+    tab = new PrescriptionTab({}, false, std::move(services), window.get());
+    window->layout()->addWidget(tab);
+    click(actions()->shareButton()->button());
+    QApplication::processEvents();
+    ASSERT_TRUE(actions()->shareButton()->timerRunning());
+    delete tab;
+    tab = nullptr;
+    EXPECT_TRUE(alive.expired());
+}
+
 TEST_F(PrescriptionPreviewTest, ARateLimitedSendCountsDownAndSendWaitsForOtherActions)
 {
     open(false, prescription(Kind::shareable));

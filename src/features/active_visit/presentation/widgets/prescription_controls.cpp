@@ -295,7 +295,7 @@ void PrintButton::mouseReleaseEvent(QMouseEvent* e)
 // ---------------------------------------------------------------- send
 
 ShareButton::ShareButton(PrescriptionEnvironment& env, QWidget* parent)
-    : QWidget(parent), env_(&env), tick_(env.timers())
+    : QWidget(parent), env_(&env), timerSource_(env.services().timers), tick_(*timerSource_)
 {
     setObjectName(QStringLiteral("ShareButton"));
     auto* col = new QVBoxLayout(this);

@@ -112,6 +112,9 @@ private:
     PrescriptionEnvironment* env_;
     Qv2RowButton* button_;
     QWidget* note_;
+    // Kept here: the environment may go before this control, and a running
+    // countdown cancels its timer on the way out.
+    std::shared_ptr<TimerSource> timerSource_;
     ScopedTimer tick_;
     bool enabled_ = false;
     bool linkExpired_ = false;
