@@ -39,6 +39,10 @@ QLabel* plainLabel(QWidget* parent, const TextStyle& style, bool wrap = false, b
 {
     auto* label = styledLabel(QString(), style, parent);
     label->setWordWrap(wrap);
+    // A wrapped label aligns by its text's own direction: an Arabic name in
+    // the English interface would stand at the far side.
+    label->setAlignment(Qt::AlignAbsolute | Qt::AlignTop |
+                        (parent->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     if (italic) {
         QFont f = label->font();
         f.setItalic(true);
