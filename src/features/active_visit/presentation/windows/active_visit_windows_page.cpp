@@ -527,8 +527,9 @@ QWidget* ActiveVisitWindowsPage::attachmentsArea(const ActiveVisitLoaded& page, 
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->viewport()->setAutoFillBackground(false);
     auto* panel = new AttachmentsPanel(std::move(inputs), std::move(services), area);
-    panel->setAutoFillBackground(false);
     area->setWidget(panel);
+    // The column's card shows through; setWidget turned the fill on.
+    panel->setAutoFillBackground(false);
     attachmentsArea_ = area;
     attachments_ = panel;
     return area;
