@@ -281,6 +281,7 @@ void ReferralCard::buildCollapsed(QVBoxLayout* column)
     preview_->setText(shown);
     preview_->setMaximumHeight(int(std::ceil(fm.lineSpacing() * 1.4 * 2)) + 2);
     preview_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    preview_->setAlignment((preview_->alignment() & ~Qt::AlignVertical_Mask) | Qt::AlignTop);
     preview_->setToolTip(letter);
     row->addWidget(preview_, 1);
     if (referral_.hasResults()) {
