@@ -12,6 +12,8 @@
 #include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -142,7 +144,6 @@ QWidget* PatientsSortMenu::openPopup()
     auto* popup = new QWidget(this, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     popup->setObjectName(QStringLiteral("PatientsSortMenuPopup"));
     popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setAttribute(Qt::WA_TranslucentBackground);
     popup->setLayoutDirection(layoutDirection());
     popup->setLocale(locale());
     auto* frame = new Qv2HoverBox([pal](QPainter& p, const QRect& r, bool, bool) {
@@ -186,6 +187,10 @@ QWidget* PatientsSortMenu::openPopup()
     }
     popup->setFixedWidth(widest);
     popup->adjustSize();
+    // Rounded without a compositor: the corners are cut, not see-through.
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(popup->rect()), 12, 12);
+    popup->setMask(QRegion(outline.toFillPolygon().toPolygon()));
     const int x = layoutDirection() == Qt::RightToLeft ? 0 : width() - widest;
     popup->move(mapToGlobal(QPoint(x, height() + 4)));
     popup_ = popup;
