@@ -132,6 +132,9 @@ QLabel* fileNameLabel(const QString& name, QWidget* parent)
 {
     auto* label = new ElidedLabel(name, parent);
     label->setObjectName(QStringLiteral("attachmentName"));
+    // A Latin file name keeps to the start side in Arabic too, above its date.
+    label->setAlignment((parent->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
+                        | Qt::AlignVCenter);
     applyTextStyle(label, qv2Text(parent, {.size = 12.5, .weight = weight::semibold, .color = Qv2Palette::of(parent).text()}));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
