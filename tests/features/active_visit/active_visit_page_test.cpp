@@ -152,6 +152,21 @@ TEST_F(ActiveVisitPageTest, OnlyTheLoadedTopBarCarriesTheHelpButtonAtItsEnd)
     EXPECT_EQ(failedBar.helpButton(), nullptr);
 }
 
+TEST_F(ActiveVisitPageTest, QuittingStopsThePageFollowingItsHolders)
+{
+    // The queue's page closes first when the window goes, sending a last count.
+    patients->files = {file({visit(1, kNine)})};
+    open(fromQueue());
+    time.flush();
+    queue->waiting.add(3);
+    QWidget* bar = page->currentView()->findChild<VisitTopBar*>();
+    ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+    EXPECT_TRUE(holder->isClosed());
+    queue->waiting.add(0);
+    EXPECT_EQ(page->currentView()->findChild<VisitTopBar*>(), bar);
+    EXPECT_EQ(page->currentView()->findChild<WaitingCountPill*>()->text(), QStringLiteral("3 patients waiting"));
+}
+
 TEST_F(ActiveVisitPageTest, TheWaitingPillFollowsTheCount)
 {
     patients->files = {file({visit(1, kNine)})};

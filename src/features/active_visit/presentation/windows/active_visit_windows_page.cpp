@@ -41,6 +41,7 @@
 #include "core/widgets/shared_controls.h"
 #include "core/widgets/visit_draft_registry.h"
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -197,17 +198,26 @@ ActiveVisitWindowsPage::ActiveVisitWindowsPage(ActiveVisitPageArgs args, std::sh
     // An answer for a visit the page no longer shows is still kept under its visit.
     connect(prescriptions_.get(), &PrescriptionBloc::prescriptionSaved, this,
             [this](const Prescription& p) { bloc_->add(ActiveVisitPrescriptionUpserted{p}); });
+    // Quitting tears the window down around the page: the queue's last count
+    // (its page closing first) must not rebuild widgets in a window being destroyed.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { closeHolders(); });
     onState();
     bloc_->add(ActiveVisitStarted{args_.queueEntryId, args_.patientId, args_.openedFromPatientVisits, args_.seed});
+}
+
+void ActiveVisitWindowsPage::closeHolders()
+{
+    bloc_->close();
+    prescriptions_->close();
+    if (visitsTable_)
+        visitsTable_->close();
 }
 
 ActiveVisitWindowsPage::~ActiveVisitWindowsPage()
 {
     drafts_->dispose();
-    bloc_->close();
-    prescriptions_->close();
-    if (visitsTable_)
-        visitsTable_->close();
+    closeHolders();
 }
 
 PreviousVisitsReferenceSheet* ActiveVisitWindowsPage::previousVisitsSheet() const

@@ -123,6 +123,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void closeHolders();
     void onState();
     void showView(QWidget* view, const QString& name);
     QWidget* skeleton();
