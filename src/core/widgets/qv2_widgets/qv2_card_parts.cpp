@@ -1,10 +1,12 @@
 #include "core/widgets/qv2_widgets/qv2_card_parts.h"
 
+#include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 
 #include <cmath>
@@ -88,5 +90,33 @@ QLabel* startAlignedLabel(const QString& text, const TextStyle& style, QWidget* 
     label->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     return label;
 }
+
+Qv2ExpandMotion::Qv2ExpandMotion(QWidget* card)
+    : card_(card), turn_(new AnimatedValue(card, 0, 200, QEasingCurve::OutCubic, [card](double) { card->update(); })),
+      grow_(new AnimatedValue(card, 1, 200, QEasingCurve::OutCubic, [this](double t) {
+          const int target = card_->layout() ? card_->layout()->sizeHint().height() : card_->height();
+          if (t >= 1) {
+              card_->setMinimumHeight(0);
+              card_->setMaximumHeight(QWIDGETSIZE_MAX);
+              return;
+          }
+          card_->setFixedHeight(int(fromHeight_ + (target - fromHeight_) * t));
+      }))
+{
+}
+
+void Qv2ExpandMotion::toggle(bool expanded, const std::function<void()>& rebuild)
+{
+    fromHeight_ = card_->height();
+    turn_->animateTo(expanded ? 1 : 0);
+    rebuild();
+    if (Motion::enabled() && card_->isVisible()) {
+        grow_->jumpTo(0);
+        card_->setFixedHeight(fromHeight_);
+        grow_->animateTo(1);
+    }
+}
+
+double Qv2ExpandMotion::turn() const { return turn_->value(); }
 
 } // namespace orv

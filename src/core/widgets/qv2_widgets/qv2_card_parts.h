@@ -13,6 +13,7 @@ class QPainter;
 
 namespace orv {
 
+class AnimatedValue;
 class Qv2Spinner;
 
 // A fixed-size painted figure (an avatar, an icon, a dot) that takes no input.
@@ -61,6 +62,23 @@ protected:
 private:
     bool loading_ = false;
     Qv2Spinner* spinner_;
+};
+
+// An expandable card's motion: the chevron's half turn and the card's height
+// growing or shrinking from where it stood to its layout's new height over
+// 200 ms (at once without motion). The card rebuilds its content in between.
+class Qv2ExpandMotion final {
+public:
+    explicit Qv2ExpandMotion(QWidget* card);
+    // Turns the chevron and animates the height around `rebuild`.
+    void toggle(bool expanded, const std::function<void()>& rebuild);
+    double turn() const;
+
+private:
+    QWidget* card_;
+    AnimatedValue* turn_;
+    AnimatedValue* grow_;
+    int fromHeight_ = 0;
 };
 
 // A plain-text label at the start edge of the page, whatever script its text

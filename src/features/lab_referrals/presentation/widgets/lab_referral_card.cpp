@@ -7,7 +7,6 @@
 #include "core/l10n/digit_localization.h"
 #include "core/network/plain_http_client.h"
 #include "core/theme/app_text.h"
-#include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/time/clock.h"
 #include "core/util/launchers.h"
@@ -294,16 +293,6 @@ LabReferralCard::LabReferralCard(LabReferral referral, bool busy, bool readOnly,
       deps_(std::move(deps)), links_(std::make_shared<LabAttachmentLinks>(clock, actions_.resolveAttachmentUrl))
 {
     setObjectName(QStringLiteral("LabReferralCard"));
-    turn_ = new AnimatedValue(this, 0, 200, QEasingCurve::OutCubic, [this](double) { update(); });
-    grow_ = new AnimatedValue(this, 1, 200, QEasingCurve::OutCubic, [this](double t) {
-        const int target = layout() ? layout()->sizeHint().height() : height();
-        if (t >= 1) {
-            setMinimumHeight(0);
-            setMaximumHeight(QWIDGETSIZE_MAX);
-            return;
-        }
-        setFixedHeight(int(fromHeight_ + (target - fromHeight_) * t));
-    });
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(0);
@@ -323,15 +312,8 @@ void LabReferralCard::setExpanded(bool expanded)
 {
     if (expanded == expanded_)
         return;
-    fromHeight_ = height();
     expanded_ = expanded;
-    turn_->animateTo(expanded ? 1 : 0);
-    rebuild();
-    if (Motion::enabled() && isVisible()) {
-        grow_->jumpTo(0);
-        setFixedHeight(fromHeight_);
-        grow_->animateTo(1);
-    }
+    expand_.toggle(expanded, [this] { rebuild(); });
 }
 
 bool LabReferralCard::isHighlighted() const
@@ -467,7 +449,7 @@ void LabReferralCard::buildHeader(QVBoxLayout* column)
     row->addWidget(new Qv2Figure({18, 18}, [this, muted](QPainter& p, const QRect& r) {
         const QPointF c = QRectF(r).center();
         p.translate(c);
-        p.rotate(180 * turn_->value());
+        p.rotate(180 * expand_.turn());
         p.translate(-c);
         paintIcon(p, icons::chevronDown(), QRectF(r), muted);
     }, body_), 0, Qt::AlignTop);

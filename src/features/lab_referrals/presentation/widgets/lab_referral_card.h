@@ -1,4 +1,5 @@
 #pragma once
+#include "core/widgets/qv2_widgets/qv2_card_parts.h"
 #include "features/lab_referrals/domain/entities/lab_referral.h"
 
 #include "core/attachments/attachment_link_cache.h"
@@ -21,7 +22,6 @@ class QVBoxLayout;
 
 namespace orv {
 
-class AnimatedValue;
 class CancelToken;
 class Clock;
 class Qv2Spinner;
@@ -144,9 +144,7 @@ private:
     AttachmentViewerDeps deps_;
     std::shared_ptr<LabAttachmentLinks> links_;
     bool expanded_ = false;
-    AnimatedValue* turn_;
-    AnimatedValue* grow_;
-    int fromHeight_ = 0;
+    Qv2ExpandMotion expand_{this};
 
     QWidget* body_ = nullptr;
     QHash<qint64, LabAttachmentRow*> rows_;

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/widgets/qv2_widgets/qv2_card_parts.h"
 #include "features/patients/domain/entities/referral.h"
 #include "features/referrals/presentation/shared/widgets/referral_replies.h"
 
@@ -18,7 +19,6 @@ class QVBoxLayout;
 
 namespace orv {
 
-class AnimatedValue;
 class Clock;
 
 // What a referral card reaches outside through, handed down by the tab.
@@ -100,9 +100,7 @@ private:
     std::shared_ptr<AttachmentLinkCache> links_;
     bool expanded_ = false;
     bool printing_ = false;
-    AnimatedValue* turn_;
-    AnimatedValue* grow_;
-    int fromHeight_ = 0;
+    Qv2ExpandMotion expand_{this};
 
     QWidget* body_ = nullptr;
     QLabel* hint_ = nullptr;
