@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "support/virtual_time.h"
 #include "bench_support/figures.h"
+#include "bench_support/widget_input.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,6 +25,8 @@
 namespace {
 
 using namespace orv;
+using bench::key;
+using bench::PaintCounter;
 using namespace std::chrono_literals;
 
 constexpr int kKeystrokes = 200;
@@ -53,20 +56,6 @@ public:
 
 using bench::Figures;
 
-// Counts the paints of the dropdown's card, so a step is timed only when it painted.
-class PaintCounter final : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 bool painted(MedicineSearchDropdown* dropdown, PaintCounter& counter)
 {
     if (!dropdown)
@@ -74,14 +63,6 @@ bool painted(MedicineSearchDropdown* dropdown, PaintCounter& counter)
     dropdown->removeEventFilter(&counter);
     dropdown->installEventFilter(&counter);
     return true;
-}
-
-void key(QWidget* target, int code, const QString& text)
-{
-    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &release);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "support/virtual_time.h"
 #include "bench_support/figures.h"
+#include "bench_support/widget_input.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -23,6 +24,8 @@
 namespace {
 
 using namespace orv;
+using bench::key;
+using bench::PaintCounter;
 
 constexpr int kLines = 30;
 constexpr int kKeystrokes = 200;
@@ -62,27 +65,6 @@ public:
     QCoro::Task<> group(QString, QString) override { co_return; }
     QCoro::Task<> reset() override { co_return; }
 };
-
-class PaintCounter final : public QObject {
-public:
-    int paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
-void key(QWidget* target, int code, const QString& text)
-{
-    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &release);
-}
 
 } // namespace
 
