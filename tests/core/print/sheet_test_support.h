@@ -69,4 +69,33 @@ inline QStringList textsOf(const SheetPage& page)
     return out;
 }
 
+inline const SheetTextItem* findText(const SheetPage& page, const QString& text)
+{
+    for (const SheetTextItem* t : texts(page))
+        if (t->text == text)
+            return t;
+    return nullptr;
+}
+
+// A sheet model and how often its maker asked for the emoji font.
+struct BuiltSheet {
+    SheetModel model;
+    int emojiLoads = 0;
+};
+
+// Calls make(emojiFontLoader) with a loader that counts its calls.
+template <typename Make>
+BuiltSheet buildCountingEmojiLoads(Make&& make)
+{
+    BuiltSheet out;
+    Result<SheetModel> model = make([&out]() -> Result<QFont> {
+        ++out.emojiLoads;
+        return loadSheetEmojiFont();
+    });
+    EXPECT_TRUE(model) << (model ? "" : model.error().code.toStdString());
+    if (model)
+        out.model = std::move(*model);
+    return out;
+}
+
 } // namespace orv::test

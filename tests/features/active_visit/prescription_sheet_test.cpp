@@ -55,22 +55,12 @@ PrescriptionSheetInput input(int drugs, PageFormat format = PageFormat::a5())
     return in;
 }
 
-struct Built {
-    SheetModel model;
-    int emojiLoads = 0;
-};
+using Built = test::BuiltSheet;
 
 Built build(const PrescriptionSheetInput& in, const Clock& clock)
 {
-    Built out;
-    Result<SheetModel> model = prescriptionSheet(in, clock, [&out]() -> Result<QFont> {
-        ++out.emojiLoads;
-        return loadSheetEmojiFont();
-    });
-    EXPECT_TRUE(model) << (model ? "" : model.error().code.toStdString());
-    if (model)
-        out.model = std::move(*model);
-    return out;
+    return test::buildCountingEmojiLoads(
+        [&in, &clock](auto loadEmoji) { return prescriptionSheet(in, clock, loadEmoji); });
 }
 
 test::VirtualTime& clock()

@@ -62,30 +62,11 @@ MedicalReportSheetInput input(ReportLanguage language = ReportLanguage::en, Page
     return in;
 }
 
-struct Built {
-    SheetModel model;
-    int emojiLoads = 0;
-};
+using Built = test::BuiltSheet;
 
 Built build(const MedicalReportSheetInput& in)
 {
-    Built out;
-    Result<SheetModel> model = medicalReportSheet(in, [&out]() -> Result<QFont> {
-        ++out.emojiLoads;
-        return loadSheetEmojiFont();
-    });
-    EXPECT_TRUE(model) << (model ? "" : model.error().code.toStdString());
-    if (model)
-        out.model = std::move(*model);
-    return out;
-}
-
-const SheetTextItem* find(const SheetPage& page, const QString& text)
-{
-    for (const SheetTextItem* t : texts(page))
-        if (t->text == text)
-            return t;
-    return nullptr;
+    return test::buildCountingEmojiLoads([&in](auto loadEmoji) { return medicalReportSheet(in, loadEmoji); });
 }
 
 int qrCount(const SheetPage& page)
@@ -111,7 +92,7 @@ TEST(MedicalReportSheetTest, TextsAndDirectionFollowTheReportsLanguage)
     };
     for (const Case& c : cases) {
         const SheetPage page = build(input(c.language)).model.pages.at(0);
-        const SheetTextItem* badge = find(page, c.badge);
+        const SheetTextItem* badge = test::findText(page, c.badge);
         ASSERT_TRUE(badge);
         EXPECT_EQ(badge->direction, c.direction);
         // The badge at the start side: right in Arabic, left in English.
@@ -120,9 +101,9 @@ TEST(MedicalReportSheetTest, TextsAndDirectionFollowTheReportsLanguage)
         } else {
             EXPECT_LT(badge->rect.center().x(), page.size.width() / 2);
         }
-        EXPECT_TRUE(find(page, c.patient));
-        EXPECT_TRUE(find(page, c.details));
-        EXPECT_TRUE(find(page, c.date)) << c.date.toStdString() << " in " << textsOf(page).join(u'|').toStdString();
+        EXPECT_TRUE(test::findText(page, c.patient));
+        EXPECT_TRUE(test::findText(page, c.details));
+        EXPECT_TRUE(test::findText(page, c.date)) << c.date.toStdString() << " in " << textsOf(page).join(u'|').toStdString();
         EXPECT_EQ(textsOf(page).filter(QRegularExpression(c.caption)).size(), 1);
         EXPECT_EQ(qrCount(page), 1);
     }
@@ -181,14 +162,14 @@ TEST(MedicalReportSheetTest, CardsForEachAgeAndGender)
         in.patientAgeInMonths = c.months;
         in.patientGender = c.gender;
         const SheetPage page = build(in).model.pages.at(0);
-        EXPECT_EQ(find(page, u"Gender"_s) != nullptr, c.values.size() == 3 || (c.values.size() == 2 && !c.age))
+        EXPECT_EQ(test::findText(page, u"Gender"_s) != nullptr, c.values.size() == 3 || (c.values.size() == 2 && !c.age))
             << c.gender.value_or(u"none"_s).toStdString();
-        EXPECT_FALSE(find(page, u"Female"_s) && c.gender != u"female"_s);
+        EXPECT_FALSE(test::findText(page, u"Female"_s) && c.gender != u"female"_s);
         // Equal widths, 8 apart, from the left margin of an English sheet (the
     // value inside the 1 pt border and 9 of padding).
         std::vector<const SheetTextItem*> shown;
         for (const QString& v : c.values) {
-            const SheetTextItem* t = find(page, v);
+            const SheetTextItem* t = test::findText(page, v);
             ASSERT_TRUE(t) << v.toStdString();
             shown.push_back(t);
         }
@@ -205,8 +186,8 @@ TEST(MedicalReportSheetTest, BodyLinesKeepTheirOwnDirectionAndLeadingSpaces)
     in.body = u"Patient seen for follow-up.\n\n  يتحسن المريض تدريجيا.\n"_s + QString(u'x').repeated(5000);
     const Built b = build(in);
     const SheetPage& page = b.model.pages.at(0);
-    const SheetTextItem* english = find(page, u"Patient seen for follow-up."_s);
-    const SheetTextItem* arabic = find(page, u"  يتحسن المريض تدريجيا."_s);
+    const SheetTextItem* english = test::findText(page, u"Patient seen for follow-up."_s);
+    const SheetTextItem* arabic = test::findText(page, u"  يتحسن المريض تدريجيا."_s);
     ASSERT_TRUE(english);
     ASSERT_TRUE(arabic) << textsOf(page).join(u'|').toStdString();
     EXPECT_EQ(english->direction, Qt::LeftToRight);

@@ -63,30 +63,11 @@ ReferralSheetInput input(PageFormat format = PageFormat::a5())
     return in;
 }
 
-struct Built {
-    SheetModel model;
-    int emojiLoads = 0;
-};
+using Built = test::BuiltSheet;
 
 Built build(const ReferralSheetInput& in)
 {
-    Built out;
-    Result<SheetModel> model = referralSheet(in, [&out]() -> Result<QFont> {
-        ++out.emojiLoads;
-        return loadSheetEmojiFont();
-    });
-    EXPECT_TRUE(model) << (model ? "" : model.error().code.toStdString());
-    if (model)
-        out.model = std::move(*model);
-    return out;
-}
-
-const SheetTextItem* find(const SheetPage& page, const QString& text)
-{
-    for (const SheetTextItem* t : texts(page))
-        if (t->text == text)
-            return t;
-    return nullptr;
+    return test::buildCountingEmojiLoads([&in](auto loadEmoji) { return referralSheet(in, loadEmoji); });
 }
 
 TEST(ReferralSheetTest, TheUrgencyPillInItsColours)
@@ -106,7 +87,7 @@ TEST(ReferralSheetTest, TheUrgencyPillInItsColours)
         ReferralSheetInput in = input();
         in.urgency = c.urgency;
         const SheetPage page = build(in).model.pages.at(0);
-        const SheetTextItem* label = find(page, c.label);
+        const SheetTextItem* label = test::findText(page, c.label);
         ASSERT_TRUE(label) << c.label.toStdString();
         EXPECT_EQ(label->color, c.text);
         // The pill's fill stands behind its label.
@@ -116,7 +97,7 @@ TEST(ReferralSheetTest, TheUrgencyPillInItsColours)
                 behind = behind || r->rect.contains(label->rect.center());
         EXPECT_TRUE(behind) << c.label.toStdString();
         // Beside the receiving doctor, in the same bar.
-        const SheetTextItem* doctor = find(page, u"Dr. Samir Younis"_s);
+        const SheetTextItem* doctor = test::findText(page, u"Dr. Samir Younis"_s);
         ASSERT_TRUE(doctor);
         EXPECT_LT(label->rect.right(), doctor->rect.left()) << "the pill sits at the end (left) in right to left";
     }
@@ -147,11 +128,11 @@ TEST(ReferralSheetTest, DatesAreTheUtcDayWhateverTheLocalZone)
         in.createdAt = c.created;
         in.expiresAt = c.expires;
         const SheetPage page = build(in).model.pages.at(0);
-        const SheetTextItem* issued = find(page, c.issued);
+        const SheetTextItem* issued = test::findText(page, c.issued);
         ASSERT_TRUE(issued) << c.issued.toStdString() << " in " << textsOf(page).join(u'|').toStdString();
         EXPECT_EQ(issued->direction, Qt::LeftToRight);
-        EXPECT_TRUE(find(page, c.valid)) << c.valid.toStdString();
-        const SheetTextItem* label = find(page, u"تاريخ الإصدار"_s);
+        EXPECT_TRUE(test::findText(page, c.valid)) << c.valid.toStdString();
+        const SheetTextItem* label = test::findText(page, u"تاريخ الإصدار"_s);
         ASSERT_TRUE(label);
         EXPECT_GT(label->rect.left(), issued->rect.right()) << "label and value pushed to the two sides";
     }
@@ -186,7 +167,7 @@ TEST(ReferralSheetTest, LetterAlignmentIsTheLettersAndEachLineKeepsItsOwnDirecti
         in.letter = c.letter;
         const SheetPage page = build(in).model.pages.at(0);
         for (const Line& line : c.lines) {
-            const SheetTextItem* t = find(page, line.text);
+            const SheetTextItem* t = test::findText(page, line.text);
             ASSERT_TRUE(t) << line.text.toStdString() << " in " << textsOf(page).join(u'|').toStdString();
             EXPECT_EQ(t->direction, line.direction) << line.text.toStdString();
             if (c.right) {
@@ -206,7 +187,7 @@ TEST(ReferralSheetTest, ABlankLineIsFivePointsOfSpace)
     spaced.letter = u"One\n   \nTwo"_s;
     const auto gap = [](const ReferralSheetInput& in) {
         const SheetPage page = build(in).model.pages.at(0);
-        return find(page, u"Two"_s)->rect.top() - find(page, u"One"_s)->rect.top();
+        return test::findText(page, u"Two"_s)->rect.top() - test::findText(page, u"One"_s)->rect.top();
     };
     EXPECT_NEAR(gap(spaced) - gap(tight), 5, 0.01);
 }
