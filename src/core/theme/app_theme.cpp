@@ -5,12 +5,66 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QPointer>
+#include <QSet>
+
+#include <utility>
+#include <vector>
 
 namespace orv {
 
 namespace {
 
 QColor rgba(QRgb v) { return QColor::fromRgba(v); }
+
+// While Qt re-polishes for a new palette, font, style sheet or locale it walks lists of widgets taken
+// beforehand; a view that rebuilds its children on one of these changes would leave freed widgets in
+// those lists. So the change events are held back and handed to each widget once, after the walk.
+class HeldChangeEvents final : public QObject {
+public:
+    explicit HeldChangeEvents(QApplication* app) : app_(app) { app_->installEventFilter(this); }
+    HeldChangeEvents(const HeldChangeEvents&) = delete;
+    HeldChangeEvents& operator=(const HeldChangeEvents&) = delete;
+    ~HeldChangeEvents() override { app_->removeEventFilter(this); }
+
+    void deliver()
+    {
+        app_->removeEventFilter(this);
+        // Parents come before their children, so a child a rebuild removed is skipped.
+        for (const auto& [widget, type] : std::exchange(held_, {})) {
+            if (!widget)
+                continue;
+            QEvent e(type);
+            QCoreApplication::sendEvent(widget, &e);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::PaletteChange:
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::LocaleChange:
+            break;
+        default:
+            return false;
+        }
+        if (!receiver->isWidgetType())
+            return false;
+        if (!seen_.contains({receiver, int(e->type())})) {
+            seen_.insert({receiver, int(e->type())});
+            held_.emplace_back(QPointer<QObject>(receiver), e->type());
+        }
+        return true;
+    }
+
+private:
+    QApplication* app_;
+    std::vector<std::pair<QPointer<QObject>, QEvent::Type>> held_;
+    QSet<std::pair<const QObject*, int>> seen_;
+};
 
 QString css(const QColor& c)
 {
@@ -142,6 +196,7 @@ void AppTheme::apply(const ThemeData& theme, QApplication* app)
     const bool localeChanged = QLocale() != theme.locale;
     if (localeChanged)
         QLocale::setDefault(theme.locale);
+    HeldChangeEvents held(app);
     QApplication::setPalette(theme.palette());
     QApplication::setFont(theme.font);
     app->setStyleSheet(theme.styleSheet());
@@ -151,6 +206,7 @@ void AppTheme::apply(const ThemeData& theme, QApplication* app)
         QEvent e(QEvent::LocaleChange);
         QApplication::sendEvent(app, &e);
     }
+    held.deliver();
 }
 
 } // namespace orv

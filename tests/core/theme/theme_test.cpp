@@ -14,6 +14,9 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace orv {
@@ -139,6 +142,82 @@ TEST_F(AppThemeTest, SwitchingThemeAndLanguageRestylesOpenViewsAndKeepsTheirStat
     EXPECT_FALSE(Qv2Palette::of(plain).isDark());
     EXPECT_EQ(plain->layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(plain->locale().language(), QLocale::English);
+}
+
+// Rebuilds its children whenever the palette or the language changes, as several views do.
+class RebuildingView : public QWidget {
+public:
+    struct Heard {
+        QEvent::Type type;
+        bool sheetIn;
+        bool darkIn;
+        QLocale::Language language;
+        Qt::LayoutDirection direction;
+    };
+
+    RebuildingView(QString expectedSheet, QWidget* parent) : QWidget(parent), expectedSheet_(std::move(expectedSheet))
+    {
+        rebuild();
+    }
+    std::vector<Heard> heard;
+    QString expectedSheet_;
+
+protected:
+    void changeEvent(QEvent* e) override
+    {
+        QWidget::changeEvent(e);
+        if (e->type() != QEvent::PaletteChange && e->type() != QEvent::LocaleChange)
+            return;
+        heard.push_back({e->type(), qApp->styleSheet() == expectedSheet_, Qv2Palette::of(this).isDark(),
+                         QLocale().language(), QApplication::layoutDirection()});
+        rebuild();
+    }
+
+private:
+    void rebuild()
+    {
+        delete layout();
+        qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+        auto* column = new QVBoxLayout(this);
+        for (int i = 0; i < 3; ++i) {
+            auto* label = new QLineEdit(this);
+            label->setStyleSheet(QStringLiteral("QLineEdit { padding: %1px; }").arg(i));
+            column->addWidget(label);
+        }
+    }
+};
+
+TEST_F(AppThemeTest, ViewsThatRebuildOnAChangeHearOfItOnceTheWholeThemeIsIn)
+{
+    AppTheme::apply(AppTheme::lightTheme(QLocale(QStringLiteral("en"))), qApp);
+    const ThemeData dark = AppTheme::darkTheme(QLocale(QStringLiteral("ar")));
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    std::vector<RebuildingView*> views;
+    for (int i = 0; i < 12; ++i) {
+        views.push_back(new RebuildingView(dark.styleSheet(), &window));
+        column->addWidget(views.back());
+    }
+    // One inside another: the outer one's rebuild removes it before its turn.
+    new RebuildingView(dark.styleSheet(), views.front());
+    window.show();
+
+    AppTheme::apply(dark, qApp);
+
+    for (const RebuildingView* view : views) {
+        ASSERT_EQ(view->heard.size(), 2u);
+        EXPECT_EQ(view->heard[0].type, QEvent::PaletteChange);
+        EXPECT_EQ(view->heard[1].type, QEvent::LocaleChange);
+        for (const RebuildingView::Heard& h : view->heard) {
+            EXPECT_TRUE(h.sheetIn);
+            EXPECT_TRUE(h.darkIn);
+            EXPECT_EQ(h.language, QLocale::Arabic);
+            EXPECT_EQ(h.direction, Qt::RightToLeft);
+        }
+    }
+    // Events sent later reach the views as before.
+    views.back()->setPalette(QPalette(Qt::red));
+    EXPECT_EQ(views.back()->heard.size(), 3u);
 }
 
 TEST(RtlTest, MirrorsRectanglesAndPositionsOnlyRightToLeft)
