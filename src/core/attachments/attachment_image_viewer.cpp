@@ -79,7 +79,7 @@ AttachmentImageViewer::AttachmentImageViewer(QWidget* window, QUrl image, Attach
         },
         area);
     close_->setFixedSize(40, 40);
-    static_cast<Qv2HoverBox*>(close_)->setOnTap([this] { reject(); });
+    static_cast<Qv2HoverBox*>(close_)->setOnTap([this] { dismiss(); });
     close_->setToolTip(AppLocalizations::of(locale()).attachmentViewerClose());
 
     placeChrome();

@@ -101,7 +101,7 @@ AttachmentPdfViewer::AttachmentPdfViewer(QWidget* window, QString fileName, QStr
     outside_ = headerAction(QStringLiteral("external-link"), [] { return true; }, header);
     close_ = headerAction(icons::close(), [] { return true; }, header);
     outside_->setOnTap([this] { openOutside(); });
-    close_->setOnTap([this] { reject(); });
+    close_->setOnTap([this] { dismiss(); });
     row->addWidget(print_);
     row->addWidget(outside_);
     row->addWidget(close_);

@@ -19,7 +19,7 @@ namespace orv {
 
 class CancelToken;
 
-// A PDF attachment in a framed dialog: header with the file name, Print,
+// A PDF attachment in a framed sheet over the window: header with the file name, Print,
 // Open outside and Close; the pages below. The bytes live in memory only
 // and go with the viewer.
 class AttachmentPdfViewer : public AttachmentOverlay {

@@ -10,13 +10,16 @@
 #include "fake_service.h"
 #include "support/task_runner.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -50,14 +53,17 @@ QByteArray smallPng()
 }
 
 // Spins the event loop until the condition holds (network replies arrive
-// on it); fails after a few seconds.
+// on it); fails after a few seconds. Closed viewers are deleted on the way,
+// as the application's running loop would.
 template <typename F>
 bool waitUntil(F done)
 {
     QElapsedTimer t;
     t.start();
-    while (!done() && t.elapsed() < 5000)
+    while (!done() && t.elapsed() < 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     return done();
 }
 
@@ -195,7 +201,11 @@ TEST_F(AttachmentViewersTest, EachOpeningDownloadsAgainAndClosingResolvesTheOpen
         ASSERT_NE(viewer, nullptr);
         ASSERT_TRUE(waitUntil([&] { return viewer->state() != AttachmentPdfViewer::State::loading; }));
         EXPECT_FALSE(done);
-        viewer->reject();
+        // Once by its close control, once by Escape from wherever the focus is inside it.
+        if (i == 0)
+            QTest::mouseClick(viewer->closeButton(), Qt::LeftButton);
+        else
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         ASSERT_TRUE(waitUntil([&] { return done; }));
     }
     EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/files/report.pdf")), 2);
@@ -220,7 +230,7 @@ TEST_F(AttachmentViewersTest, ImagesLoadFromTheServiceOrALocalFile)
     ASSERT_TRUE(waitUntil([&] { return shown->state() != AttachmentImageViewer::State::loading; }));
     EXPECT_EQ(shown->state(), AttachmentImageViewer::State::shown);
     EXPECT_EQ(shown->image().size(), QSize(40, 30));
-    shown->reject();
+    shown->dismiss();
 
     AttachmentImageViewer broken(&window, QUrl(url("broken.png")), deps);
     ASSERT_TRUE(waitUntil([&] { return broken.state() != AttachmentImageViewer::State::loading; }));
@@ -232,6 +242,55 @@ TEST_F(AttachmentViewersTest, ImagesLoadFromTheServiceOrALocalFile)
     AttachmentImageViewer local(&window, QUrl::fromLocalFile(path), deps);
     EXPECT_EQ(local.state(), AttachmentImageViewer::State::shown);
     EXPECT_EQ(local.image().size(), QSize(12, 8));
+}
+
+TEST_F(AttachmentViewersTest, AViewerLiesOverItsWindowKeepsTheKeysAndGivesTheFocusBack)
+{
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* field = new QLineEdit(&window);
+    auto* other = new QLineEdit(&window);
+    field->show();
+    other->show();
+    field->setFocus();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("local.png"));
+    QImage(12, 8, QImage::Format_RGB32).save(path);
+    const auto inside = [](QWidget* viewer) {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == viewer || viewer->isAncestorOf(f));
+    };
+
+    QPointer<AttachmentImageViewer> viewer = AttachmentImageViewer::open(field, QUrl::fromLocalFile(path), deps);
+    ASSERT_TRUE(viewer);
+    // A widget of the window, not a window of its own, covering all of it.
+    EXPECT_FALSE(viewer->isWindow());
+    EXPECT_EQ(viewer->window(), &window);
+    EXPECT_EQ(viewer->geometry(), window.rect());
+    window.resize(800, 560);
+    EXPECT_EQ(viewer->geometry(), QRect(0, 0, 800, 560));
+    QWidget* under = window.childAt(400, 280);
+    EXPECT_TRUE(under == viewer || viewer->isAncestorOf(under)) << "the page under the barrier takes the press";
+    ASSERT_TRUE(inside(viewer));
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), i % 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+        EXPECT_TRUE(inside(viewer)) << "Tab left the viewer for the page under it";
+    }
+
+    // Presses on the picture keep it; a press on the barrier closes it.
+    const QPoint picture = viewer->content()->geometry().center();
+    QTest::mouseClick(viewer, Qt::LeftButton, {}, picture);
+    ASSERT_TRUE(viewer && viewer->isVisible());
+    QTest::mouseClick(viewer, Qt::LeftButton, {}, QPoint(4, 4));
+    ASSERT_TRUE(waitUntil([&] { return !viewer; }));
+    EXPECT_EQ(QApplication::focusWidget(), field);
+
+    other->setFocus();
+    viewer = AttachmentImageViewer::open(other, QUrl::fromLocalFile(path), deps);
+    ASSERT_TRUE(inside(viewer));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !viewer; }));
+    EXPECT_EQ(QApplication::focusWidget(), other);
 }
 
 TEST_F(AttachmentViewersTest, OtherFilesGoOutsideAndRefusedLinksAreNeverOpenedOrLogged)

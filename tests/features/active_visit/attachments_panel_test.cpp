@@ -287,7 +287,7 @@ TEST_F(AttachmentsPanelTest, CardsKeepTheirStateByKeyAndAnAddressLivesTwelveMinu
     EXPECT_EQ(resolved.size(), 1);
     auto* viewer = window.findChild<AttachmentImageViewer*>();
     ASSERT_NE(viewer, nullptr);
-    viewer->reject();
+    viewer->dismiss();
 
     AttachmentCard* doc = panel->card(QStringLiteral("11"));
     doc->open();
@@ -400,7 +400,7 @@ TEST_F(AttachmentsPanelTest, PendingCardsShowTheControlsOfTheirStatus)
     auto* viewer = window.findChild<AttachmentImageViewer*>();
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->state(), AttachmentImageViewer::State::shown);
-    viewer->reject();
+    viewer->dismiss();
     cards[0]->open();
     EXPECT_EQ(AppSnackbar::current()->message(), QStringLiteral("This file will open once it finishes uploading."));
 }

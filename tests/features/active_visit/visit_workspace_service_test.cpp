@@ -233,7 +233,7 @@ TEST_F(VisitWorkspaceServiceTest, AnUploadedPictureArrivesShowsAndOpensWithoutAn
     auto* viewer = window.findChild<AttachmentImageViewer*>();
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->state(), AttachmentImageViewer::State::shown);
-    viewer->reject();
+    viewer->dismiss();
     test::await(AppLog::setVerbose(false));
 
     const QUrl signedAddress(*address);
