@@ -1,5 +1,6 @@
 // The Queue tab with 300 entries of the local test service's day, then 300
-// update frames one after another, each renaming a waiting entry: the time
+// update frames one after another, each renaming a waiting entry brought
+// into view just before: the time
 // from the frame reaching the client's socket to its card repainted, and the
 // part of it spent applying the new state to the page and repainting. Then
 // the resident memory with the 300 entries shown, beside the bare-window
@@ -192,6 +193,22 @@ int run()
         pending = -1;
     });
     for (int n = 0; n < kFrames; ++n) {
+        // The renamed entry is brought into view first, as a user would
+        // watch it: the cards far from the view are not built.
+        const qint64 id = service.updatedIds().at(n % service.updatedIds().size());
+        const bool shown = bench::spinUntil(
+            [&] {
+                page->body()->showEntry(id);
+                QCoreApplication::processEvents();
+                QueueCardV2* card = cardOf(*page, id);
+                return card && !card->visibleRegion().isEmpty();
+            },
+            5s);
+        if (!shown) {
+            fail("an entry's card could not be brought into view");
+            return 1;
+        }
+        page->repaint();
         expected = QStringLiteral("Patient %1 Al-Rashid (%2)").arg(n % service.updatedIds().size()).arg(n);
         pending = n;
         service.pushRename(n);
@@ -201,6 +218,8 @@ int run()
         }
     }
     const double resident = residentMb();
+    const int built = int(page->body()->cards().size());
+    const int rows = page->body()->rowCount();
     const double bare = bareWindowMb();
     delete page;
     bench::spinUntil([] { return false; }, 200ms);
@@ -209,8 +228,9 @@ int run()
                 "apply and repaint median %.2f ms, p95 %.2f ms (aim p95 <= %.0f ms)\n",
                 qPrintable(QGuiApplication::platformName()), kEntries, kFrames, bench::Figures{totalMs}.median(),
                 bench::percentile95(totalMs), bench::Figures{uiMs}.median(), bench::percentile95(uiMs), kAimMs);
-    std::printf("bench_queue_frame: %s, resident %.1f MB with %d entries shown; bare window %.1f MB (aim <= %.0f MB)\n",
-                qPrintable(QGuiApplication::platformName()), resident, kEntries, bare, kResidentAimMb);
+    std::printf("bench_queue_frame: %s, resident %.1f MB with %d entries listed (%d cards built); bare window %.1f MB "
+                "(aim <= %.0f MB)\n",
+                qPrintable(QGuiApplication::platformName()), resident, rows, built, bare, kResidentAimMb);
     return 0;
 }
 

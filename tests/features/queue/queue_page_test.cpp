@@ -376,6 +376,52 @@ TEST_F(QueuePageTest, NearTheEndOfTheListTheNextPageIsAsked)
     ASSERT_TRUE(page->body()->loadMoreSpinner());
 }
 
+TEST_F(QueuePageTest, OnlyTheCardsNearTheViewAreBuilt)
+{
+    QList<QueueEntry> day;
+    for (int i = 1; i <= 80; ++i)
+        day << entry(i, QueueEntryState::waiting, 100 + i);
+    open(day);
+    const auto built = [this](qint64 id) {
+        for (QueueCardV2* card : page->body()->cards())
+            if (card->entry().id == id)
+                return card;
+        return static_cast<QueueCardV2*>(nullptr);
+    };
+    EXPECT_EQ(page->body()->rowCount(), 80);
+    ASSERT_TRUE(built(1));
+    EXPECT_FALSE(built(80));
+    EXPECT_LT(page->body()->cards().size(), 40);
+    // A card holding the focus stays built however far the list scrolls.
+    built(2)->nameLabel()->setFocus();
+    // A frame for an entry far from the view changes no built card; its
+    // card shows the change once scrolled near.
+    const QList<QueueCardV2*> before = page->body()->cards();
+    day[79].fullName = QStringLiteral("Renamed far below");
+    queue->push(day);
+    settle();
+    EXPECT_EQ(page->body()->cards(), before);
+    QScrollBar* bar = page->body()->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    QueueCardV2* last = built(80);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->number(), 80);
+    EXPECT_EQ(last->nameLabel()->text(), QStringLiteral("Renamed far below"));
+    EXPECT_FALSE(built(1)) << "let go far above the view";
+    EXPECT_TRUE(built(2)) << "kept for its focus";
+    // Back at the top the first card is built again, in its old place.
+    const int lastTop = last->y();
+    bar->setValue(0);
+    settle();
+    ASSERT_TRUE(built(1));
+    EXPECT_EQ(built(1)->number(), 1);
+    bar->setValue(bar->maximum());
+    settle();
+    ASSERT_TRUE(built(80));
+    EXPECT_EQ(built(80)->y(), lastTop) << "the rows kept the heights of their cards";
+}
+
 TEST_F(QueuePageTest, DropIndexCountsTheCardsAboveTheDraggedMiddle)
 {
     const QList<int> middles{50, 150, 250, 350};
@@ -405,8 +451,22 @@ TEST_F(QueuePageTest, PressHoldAndMoveReordersTheWaitingGroup)
     QTest::mousePress(first, Qt::LeftButton, {}, start);
     time.advance(QueuePageBodyV2::kHoldDelay);
     EXPECT_EQ(page->body()->draggedCard(), first);
+    // Without motion the copy is lifted at once.
+    ASSERT_TRUE(page->body()->dragGhost());
+    EXPECT_DOUBLE_EQ(page->body()->dragGhost()->scale(), QueueDragGhostV2::kScale);
+    EXPECT_DOUBLE_EQ(page->body()->dragGhost()->elevation(), QueueDragGhostV2::kElevation);
     QTest::mouseRelease(first, Qt::LeftButton, {}, start);
     EXPECT_EQ(queue->lists.size(), 0);
+    // With motion the copy rises from the card's own size and place.
+    Motion::setEnabled(true);
+    QTest::mousePress(first, Qt::LeftButton, {}, start);
+    time.advance(QueuePageBodyV2::kHoldDelay);
+    ASSERT_TRUE(page->body()->dragGhost());
+    EXPECT_TRUE(page->body()->dragGhost()->lifting());
+    EXPECT_LT(page->body()->dragGhost()->scale(), QueueDragGhostV2::kScale);
+    EXPECT_LT(page->body()->dragGhost()->elevation(), QueueDragGhostV2::kElevation);
+    QTest::mouseRelease(first, Qt::LeftButton, {}, start);
+    Motion::setEnabled(false);
     // Held and moved below the third card: it ends up last.
     QTest::mousePress(first, Qt::LeftButton, {}, start);
     time.advance(QueuePageBodyV2::kHoldDelay);

@@ -4,6 +4,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
 #include "core/theme/app_text.h"
+#include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_chips.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -91,8 +93,8 @@ void QueuePageBodyV2::mousePressEvent(QMouseEvent* e)
 void QueuePageBodyV2::clearContent()
 {
     cancelHold();
-    slots_.clear();
-    waitingCards_.clear();
+    rows_.clear();
+    rowById_.clear();
     transient_.clear();
     structure_.clear();
     completedHeader_ = nullptr;
@@ -194,33 +196,11 @@ void QueuePageBodyV2::show(const QueueV2State& state, bool dark, const ContextFo
     content_->show();
 }
 
-QueueCardV2* QueuePageBodyV2::cardFor(const QueueEntry& entry, int number, bool busy, bool completed, bool dark,
-                                      const QueueCardContext& context, QHash<qint64, Slot>& previous, QWidget* parent)
-{
-    const QString key = cardKey(entry, number, busy, completed, dark, context);
-    auto it = previous.find(entry.id);
-    if (it != previous.end() && it->card && it->key == key) {
-        QueueCardV2* card = it->card;
-        previous.erase(it);
-        slots_.insert(entry.id, {card, key});
-        return card;
-    }
-    auto self = std::make_shared<QPointer<QueueCardV2>>();
-    auto* card = new QueueCardV2(
-        entry, number, dark,
-        [this, self](QueueCardActionV2 action) {
-            if (*self && onAction_) {
-                const QueueEntry current = (*self)->entry();
-                onAction_(action, current);
-            }
-        },
-        busy, completed, context, parent);
-    *self = card;
-    slots_.insert(entry.id, {card, key});
-    return card;
-}
-
 namespace {
+
+// A card's likely height before it is built, by what sets its height.
+constexpr int kLikelyActiveHeight = 104;
+constexpr int kLikelyCompletedHeight = 66;
 
 QString structureOf(const QueueV2Loaded& s, bool dark, const QLocale& locale)
 {
@@ -239,6 +219,150 @@ QString structureOf(const QueueV2Loaded& s, bool dark, const QLocale& locale)
 }
 
 } // namespace
+
+QString QueuePageBodyV2::shapeOf(const Row& row)
+{
+    if (row.completed)
+        return QStringLiteral("done");
+    const QueueEntry& e = row.entry;
+    const bool patient = e.patientId.has_value();
+    return QStringLiteral("%1%2%3%4%5")
+        .arg(int(e.state == QueueEntryState::inProgress))
+        .arg(int(patient && row.context.uploading))
+        .arg(int(e.payment && e.payment->refunded > 0))
+        .arg(int(patient && !row.context.hasAttentionScope && e.requiresVitals))
+        .arg(int(patient && row.context.checkInLabel.has_value()));
+}
+
+int QueuePageBodyV2::likelyHeight(const Row& row) const
+{
+    return heights_.value(shapeOf(row), row.completed ? kLikelyCompletedHeight : kLikelyActiveHeight);
+}
+
+void QueuePageBodyV2::setRow(Row& row, const QueueEntry& entry, int number, bool busy, bool completed, bool waiting,
+                             const QueueCardContext& context, const QString& key)
+{
+    row.entry = entry;
+    row.number = number;
+    row.busy = busy;
+    row.completed = completed;
+    row.waiting = waiting;
+    row.context = context;
+    row.key = key;
+}
+
+QWidget* QueuePageBodyV2::rowWidget(const Row& row) const
+{
+    return row.card ? static_cast<QWidget*>(row.card.data()) : row.stand;
+}
+
+QueueCardV2* QueuePageBodyV2::makeCard(const Row& row)
+{
+    auto self = std::make_shared<QPointer<QueueCardV2>>();
+    auto* card = new QueueCardV2(
+        row.entry, row.number, dark_,
+        [this, self](QueueCardActionV2 action) {
+            if (*self && onAction_) {
+                const QueueEntry current = (*self)->entry();
+                onAction_(action, current);
+            }
+        },
+        row.busy, row.completed, row.context, list_);
+    *self = card;
+    if (row.waiting)
+        watchForDrag(card);
+    return card;
+}
+
+// Replaces a built card by a new one in its place, for what the row shows now.
+void QueuePageBodyV2::rebuildCard(Row& row)
+{
+    QueueCardV2* old = row.card;
+    if (!old)
+        return;
+    if (pressed_ == old || dragged_ == old)
+        cancelHold();
+    QueueCardV2* card = makeCard(row);
+    row.card = card;
+    delete listColumn_->replaceWidget(old, card);
+    old->hide();
+    old->deleteLater();
+    card->show();
+}
+
+QueuePageBodyV2::Row* QueuePageBodyV2::rowFor(const QueueEntry& entry, int number, bool busy, bool completed,
+                                              bool waiting, const QueueCardContext& context,
+                                              QHash<qint64, std::shared_ptr<Row>>& previous)
+{
+    const QString key = cardKey(entry, number, busy, completed, dark_, context);
+    std::shared_ptr<Row> row = previous.take(entry.id);
+    if (!row)
+        row = std::make_shared<Row>();
+    const bool changed = row->key != key || row->waiting != waiting;
+    setRow(*row, entry, number, busy, completed, waiting, context, key);
+    if (row->card && changed) {
+        // Out of the list while it is laid out again: no place to swap in.
+        QueueCardV2* old = row->card;
+        if (pressed_ == old || dragged_ == old)
+            cancelHold();
+        old->hide();
+        old->deleteLater();
+        row->card = makeCard(*row);
+    }
+    if (!row->card && !row->stand)
+        row->stand = new QWidget(list_);
+    if (!row->card)
+        row->stand->setFixedHeight(likelyHeight(*row));
+    rows_ << row;
+    rowById_.insert(entry.id, row);
+    return row.get();
+}
+
+void QueuePageBodyV2::buildCard(Row& row)
+{
+    if (row.card)
+        return;
+    QueueCardV2* card = makeCard(row);
+    row.card = card;
+    delete listColumn_->replaceWidget(row.stand, card);
+    row.stand->hide();
+    card->show();
+}
+
+void QueuePageBodyV2::releaseCard(Row& row)
+{
+    QueueCardV2* card = row.card;
+    if (!card || card == pressed_ || card == dragged_ || card->underMouse())
+        return;
+    // A card holding the keyboard focus stays, so the focus is not lost.
+    if (QWidget* focus = QApplication::focusWidget(); focus && (focus == card || card->isAncestorOf(focus)))
+        return;
+    if (card->height() > 0)
+        heights_.insert(shapeOf(row), card->height());
+    if (!row.stand)
+        row.stand = new QWidget(list_);
+    row.stand->setFixedHeight(card->height() > 0 ? card->height() : likelyHeight(row));
+    delete listColumn_->replaceWidget(card, row.stand);
+    row.stand->show();
+    card->hide();
+    card->deleteLater();
+    row.card = nullptr;
+}
+
+void QueuePageBodyV2::dropRow(Row& row)
+{
+    if (QueueCardV2* card = row.card) {
+        if (pressed_ == card || dragged_ == card)
+            cancelHold();
+        card->hide();
+        card->deleteLater();
+    }
+    if (row.stand) {
+        row.stand->hide();
+        row.stand->deleteLater();
+        row.stand = nullptr;
+    }
+}
 
 void QueuePageBodyV2::watchForDrag(QueueCardV2* card)
 {
@@ -261,27 +385,19 @@ bool QueuePageBodyV2::swapChangedCards(const QueueV2Loaded& s, bool dark, const 
             shown.append({e, true});
     for (int i = 0; i < shown.size(); ++i) {
         const auto& [entry, completed] = shown.at(i);
-        const auto slot = slots_.constFind(entry.id);
-        if (slot == slots_.constEnd() || !slot->card)
+        const std::shared_ptr<Row> row = rowById_.value(entry.id);
+        if (!row)
             return false;
         const QueueCardContext c = context(entry);
         const bool busy = s.mutatingIds.contains(entry.id);
-        if (slot->key == cardKey(entry, i + 1, busy, completed, dark, c))
+        const QString key = cardKey(entry, i + 1, busy, completed, dark, c);
+        if (row->key == key)
             continue;
-        QueueCardV2* old = slot->card;
-        QHash<qint64, Slot> none;
-        QueueCardV2* card = cardFor(entry, i + 1, busy, completed, dark, c, none, list_);
-        delete listColumn_->replaceWidget(old, card);
-        const qsizetype waitingIndex = waitingCards_.indexOf(old);
-        if (waitingIndex >= 0) {
-            waitingCards_[waitingIndex] = card;
-            watchForDrag(card);
-        }
-        if (pressed_ == old || dragged_ == old)
-            cancelHold();
-        old->hide();
-        old->deleteLater();
-        card->show();
+        setRow(*row, entry, i + 1, busy, completed, row->waiting, c, key);
+        if (row->card)
+            rebuildCard(*row);
+        else
+            row->stand->setFixedHeight(likelyHeight(*row));
     }
     return true;
 }
@@ -312,12 +428,16 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
         listColumn_->setSpacing(0);
         scroll_->setWidget(list_);
         list_->setAutoFillBackground(false);
+        // Once laid out, and as the view changes, the cards near the view
+        // are built and those far from it let go.
+        list_->installEventFilter(this);
+        scroll_->viewport()->installEventFilter(this);
         column->addWidget(scroll_);
         connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { onScrolled(); });
         content_->show();
     }
 
-    // Take the old rows out; cards may come back.
+    // Take the old rows out; their rows and cards may come back.
     while (QLayoutItem* item = listColumn_->takeAt(0))
         delete item;
     for (QWidget* w : std::as_const(transient_)) {
@@ -328,18 +448,19 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
     completedHeader_ = nullptr;
     spinner_ = nullptr;
     retry_ = nullptr;
-    waitingCards_.clear();
-    QHash<qint64, Slot> previous = std::move(slots_);
-    slots_.clear();
+    QHash<qint64, std::shared_ptr<Row>> previous = std::move(rowById_);
+    rowById_.clear();
+    rows_.clear();
 
     const auto addTransient = [this](QWidget* w) {
         transient_ << w;
         listColumn_->addWidget(w);
     };
-    const auto addCard = [this](QueueCardV2* card) {
-        listColumn_->addWidget(card);
+    const auto addRow = [this](Row* row) {
+        QWidget* w = rowWidget(*row);
+        listColumn_->addWidget(w);
         listColumn_->addSpacing(12);
-        card->show();
+        w->show();
     };
 
     const QList<QueueEntry> active = s.activeEntries();
@@ -355,13 +476,7 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
         }
         for (int i = 0; i < entries.size(); ++i) {
             const QueueEntry& e = entries.at(i);
-            QueueCardV2* card = cardFor(e, offset + i + 1, s.mutatingIds.contains(e.id), false, dark, context(e),
-                                        previous, list_);
-            if (reorderable) {
-                waitingCards_ << card;
-                watchForDrag(card);
-            }
-            addCard(card);
+            addRow(rowFor(e, offset + i + 1, s.mutatingIds.contains(e.id), false, reorderable, context(e), previous));
         }
     };
     group(l10n.queueGroupWithDoctor(), l10n.queueGroupWithDoctorEmpty(), QueueGroupAccentV2::mint, active, 0, true,
@@ -416,8 +531,7 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
             const int offset = int(active.size() + waiting.size());
             for (int i = 0; i < done.size(); ++i) {
                 const QueueEntry& e = done.at(i);
-                addCard(cardFor(e, offset + i + 1, s.mutatingIds.contains(e.id), true, dark, context(e), previous,
-                                list_));
+                addRow(rowFor(e, offset + i + 1, s.mutatingIds.contains(e.id), true, false, context(e), previous));
             }
         }
     }
@@ -466,24 +580,115 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
 
     // A hold or drag goes on while its card stays in the waiting group.
     if (QueueCardV2* held = dragged_ ? dragged_.data() : pressed_.data()) {
-        const int index = int(waitingCards_.indexOf(held));
+        const int index = waitingIndexOf(held);
         if (index < 0)
             cancelHold();
         else if (dragged_)
             dragFrom_ = index;
     }
-    for (const Slot& gone : std::as_const(previous)) {
-        if (gone.card) {
-            gone.card->hide();
-            gone.card->deleteLater();
-        }
+    for (const std::shared_ptr<Row>& gone : std::as_const(previous))
+        dropRow(*gone);
+    buildCardsNearTop();
+}
+
+int QueuePageBodyV2::waitingIndexOf(const QueueCardV2* card) const
+{
+    int index = 0;
+    for (const std::shared_ptr<Row>& row : rows_) {
+        if (!row->waiting)
+            continue;
+        if (row->card == card)
+            return index;
+        ++index;
     }
+    return -1;
+}
+
+QList<QueueCardV2*> QueuePageBodyV2::waitingCards() const
+{
+    QList<QueueCardV2*> out;
+    for (const std::shared_ptr<Row>& row : rows_)
+        if (row->waiting && row->card)
+            out << row->card;
+    return out;
+}
+
+// The view's height and top, and the stretch around it whose cards are built.
+struct QueuePageBodyV2::Window {
+    int top;
+    int height;
+    bool near(int from, int to) const { return to >= top - height && from <= top + 2 * height; }
+    bool far(int from, int to) const { return to < top - 2 * height || from > top + 3 * height; }
+};
+
+QueuePageBodyV2::Window QueuePageBodyV2::viewWindow() const
+{
+    const int shown = scroll_->viewport()->height();
+    // Before the first layout the view has no height yet: take a window's.
+    return {scroll_->verticalScrollBar()->value(), shown > 50 ? shown : std::max(height(), 900)};
+}
+
+void QueuePageBodyV2::buildCardsNearTop()
+{
+    if (!listColumn_)
+        return;
+    const Window view = viewWindow();
+    int y = listColumn_->contentsMargins().top();
+    qsizetype next = 0;
+    for (int i = 0; i < listColumn_->count(); ++i) {
+        QLayoutItem* item = listColumn_->itemAt(i);
+        QWidget* w = item->widget();
+        int h = item->sizeHint().height();
+        Row* row = next < rows_.size() && w && w == rowWidget(*rows_.at(next)) ? rows_.at(next++).get() : nullptr;
+        if (row && row->card && row->card->height() > 0)
+            h = row->card->height();
+        if (row && !row->card && view.near(y, y + h))
+            buildCard(*row);
+        y += h;
+    }
+}
+
+void QueuePageBodyV2::syncCards()
+{
+    if (syncing_ || !scroll_ || !list_ || kind_ != Kind::list)
+        return;
+    // Until the scroll area has given the list its new height the rows lie
+    // squeezed together, all of them seemingly near the view; the resize
+    // that follows brings this back.
+    const int hfw = list_->heightForWidth(list_->width());
+    if (list_->height() < (hfw >= 0 ? hfw : list_->minimumSizeHint().height()))
+        return;
+    syncing_ = true;
+    const Window view = viewWindow();
+    for (const std::shared_ptr<Row>& row : std::as_const(rows_)) {
+        const QRect g = rowWidget(*row)->geometry();
+        if (row->card && row->card->height() > 0)
+            heights_.insert(shapeOf(*row), row->card->height());
+        if (view.near(g.top(), g.bottom()))
+            buildCard(*row);
+        else if (view.far(g.top(), g.bottom()))
+            releaseCard(*row);
+    }
+    syncing_ = false;
+}
+
+QueueCardV2* QueuePageBodyV2::showEntry(qint64 id)
+{
+    const std::shared_ptr<Row> row = rowById_.value(id);
+    if (!row || !scroll_)
+        return nullptr;
+    listColumn_->activate();
+    scroll_->ensureWidgetVisible(rowWidget(*row), 0, 0);
+    buildCard(*row);
+    syncCards();
+    return row->card;
 }
 
 void QueuePageBodyV2::onScrolled()
 {
     if (!scroll_)
         return;
+    syncCards();
     QScrollBar* bar = scroll_->verticalScrollBar();
     const int remaining = std::max(0, bar->maximum() - bar->value());
     if (remaining < scroll_->viewport()->height() && send_)
@@ -497,6 +702,12 @@ bool QueuePageBodyV2::eventFilter(QObject* watched, QEvent* e)
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget)
         return false;
+    if (widget == list_ || (scroll_ && widget == scroll_->viewport())) {
+        // The list's layout has already placed its rows by now.
+        if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Resize)
+            syncCards();
+        return false;
+    }
     switch (e->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
@@ -558,7 +769,7 @@ void QueuePageBodyV2::cancelHold()
     dragFrom_ = -1;
 }
 
-// The lifted look: a copy of the card a little larger, raised on a mint
+// The lifted look: a copy of the card growing a little and rising on a mint
 // shadow, following the pointer; the card itself leaves its place empty.
 void QueuePageBodyV2::lift()
 {
@@ -567,26 +778,13 @@ void QueuePageBodyV2::lift()
     pressed_ = nullptr;
     if (!card || !list_)
         return;
-    dragFrom_ = int(waitingCards_.indexOf(card));
+    dragFrom_ = waitingIndexOf(card);
     if (dragFrom_ < 0)
         return;
     dragged_ = card;
-    const QPixmap shot = card->grab();
-    const QSize lifted(qRound(card->width() * 1.02), qRound(card->height() * 1.02));
-    ghost_ = new QLabel(list_);
-    ghost_->setObjectName(QStringLiteral("queueDragGhost"));
-    ghost_->setPixmap(shot.scaled(lifted * shot.devicePixelRatio(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
-    ghost_->setFixedSize(lifted);
-    ghost_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto* shadow = new QGraphicsDropShadowEffect(ghost_);
-    QColor mint = QColor::fromRgba(brand::primary);
-    mint.setAlphaF(0.3);
-    shadow->setColor(mint);
-    shadow->setBlurRadius(24);
-    shadow->setOffset(0, 8);
-    ghost_->setGraphicsEffect(shadow);
+    ghost_ = new QueueDragGhostV2(card->grab(), card->size(), list_);
     const QRect g = card->geometry();
-    ghost_->move(g.center().x() - lifted.width() / 2, g.center().y() - lifted.height() / 2);
+    ghost_->move(g.center().x() - ghost_->width() / 2, g.center().y() - ghost_->height() / 2);
     dragOffset_ = list_->mapFromGlobal(pressPos_).y() - ghost_->y();
     ghost_->show();
     ghost_->raise();
@@ -606,12 +804,60 @@ void QueuePageBodyV2::drop()
 {
     const int from = dragFrom_;
     QList<int> middles;
-    for (QueueCardV2* c : std::as_const(waitingCards_))
-        middles << c->geometry().center().y();
+    for (const std::shared_ptr<Row>& row : std::as_const(rows_))
+        if (row->waiting)
+            middles << rowWidget(*row)->geometry().center().y();
     const int to = ghost_ ? queueDropIndex(middles, from, ghost_->geometry().center().y()) : from;
     cancelHold();
     if (from >= 0 && to != from && send_)
         send_(QueueV2WaitingReordered{from, to});
+}
+
+// ---- the lifted copy ------------------------------------------------------------
+
+QueueDragGhostV2::QueueDragGhostV2(const QPixmap& shot, QSize cardSize, QWidget* parent)
+    : QWidget(parent), shot_(shot), card_(cardSize)
+{
+    setObjectName(QStringLiteral("queueDragGhost"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedSize(qRound(cardSize.width() * kScale), qRound(cardSize.height() * kScale));
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    QColor mint = QColor::fromRgba(brand::primary);
+    mint.setAlphaF(0.3);
+    shadow->setColor(mint);
+    setGraphicsEffect(shadow);
+    anim_ = new AnimatedValue(this, 0.0, QueuePageBodyV2::kLiftMs, QEasingCurve::InOutQuad,
+                              [this](double t) { apply(t); });
+    apply(0);
+    anim_->animateTo(1.0);
+}
+
+double QueueDragGhostV2::lift() const { return anim_->value(); }
+
+bool QueueDragGhostV2::lifting() const { return anim_->running(); }
+
+void QueueDragGhostV2::apply(double t)
+{
+    if (auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect())) {
+        const double e = kElevation * t;
+        shadow->setBlurRadius(3 * e);
+        shadow->setOffset(0, e);
+    }
+    update();
+}
+
+void QueueDragGhostV2::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double s = scale();
+    const QSizeF size(card_.width() * s, card_.height() * s);
+    const QRectF target(QPointF(width() - size.width(), height() - size.height()) / 2, size);
+    QPainterPath corners;
+    corners.addRoundedRect(target, 16 * s, 16 * s);
+    painter.setClipPath(corners);
+    painter.drawPixmap(target, shot_, QRectF(shot_.rect()));
 }
 
 } // namespace orv

@@ -6,6 +6,7 @@
 #include "core/time/timer_source.h"
 
 #include <QHash>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -13,23 +14,26 @@
 #include <functional>
 #include <memory>
 
-class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
 namespace orv {
 
+class AnimatedValue;
 class Qv2ErrorState;
 class Qv2Hover;
+class QueueDragGhostV2;
 
 // Where a dragged card lands in its group: the number of the other cards
 // whose middle lies above the dragged card's middle.
 int queueDropIndex(const QList<int>& cardMiddles, int fromIndex, int draggedMiddle);
 
 // The queue page's body by state: the loading cards, the error view, the
-// empty day, or the groups with their cards. Cards whose inputs did not
-// change are kept from one state to the next, so a frame that changes one
-// entry redraws one card.
+// empty day, or the groups with their cards. Only the cards in or near the
+// visible part of the list are built; every other entry holds its place
+// with an empty row of its card's height, and gets its card when scrolled
+// near. Cards whose inputs did not change are kept from one state to the
+// next, so a frame that changes one entry redraws at most one card.
 class QueuePageBodyV2 : public QWidget {
     Q_OBJECT
 public:
@@ -39,15 +43,20 @@ public:
 
     static constexpr int kSkeletonCount = 4;
     static constexpr std::chrono::milliseconds kHoldDelay{500};
+    static constexpr int kLiftMs = 250;
 
     QueuePageBodyV2(Send send, OnAction onAction, TimerSource& timers, QWidget* parent = nullptr);
     ~QueuePageBodyV2() override;
 
     void show(const QueueV2State& state, bool dark, const ContextFor& context);
 
-    // The cards shown now, top to bottom.
+    // The cards built now (those in or near the view), top to bottom.
     QList<QueueCardV2*> cards() const;
-    QList<QueueCardV2*> waitingCards() const { return waitingCards_; }
+    QList<QueueCardV2*> waitingCards() const;
+    // The number of entries the list holds a row for, built or not.
+    int rowCount() const { return int(rows_.size()); }
+    // Scrolls an entry's row into view; its card is built at once.
+    QueueCardV2* showEntry(qint64 id);
     QScrollArea* scrollArea() const { return scroll_; }
     Qv2ErrorState* errorState() const;
     Qv2Hover* completedHeader() const { return completedHeader_; }
@@ -55,8 +64,10 @@ public:
     QStringList shownTexts() const;
     QWidget* loadMoreSpinner() const { return spinner_; }
     Qv2Hover* loadMoreRetry() const { return retry_; }
-    // The card being dragged, while one is.
+    // The card being dragged, while one is, and the lifted copy that follows
+    // the pointer.
     QueueCardV2* draggedCard() const { return dragged_; }
+    QueueDragGhostV2* dragGhost() const { return ghost_; }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -64,9 +75,18 @@ protected:
 
 private:
     enum class Kind { none, loading, error, empty, list };
-    struct Slot {
-        QPointer<QueueCardV2> card;
+    // One entry of the list: what its card shows, and the card while it is
+    // built; else an empty row of the card's last (or likely) height.
+    struct Row {
+        QueueEntry entry;
+        int number = 0;
+        bool busy = false;
+        bool completed = false;
+        bool waiting = false;
+        QueueCardContext context;
         QString key;
+        QPointer<QueueCardV2> card;
+        QWidget* stand = nullptr;
     };
 
     void setKind(Kind kind, bool dark);
@@ -74,8 +94,29 @@ private:
     void buildList(const QueueV2Loaded& s, bool dark, const ContextFor& context);
     bool swapChangedCards(const QueueV2Loaded& s, bool dark, const ContextFor& context);
     void watchForDrag(QueueCardV2* card);
-    QueueCardV2* cardFor(const QueueEntry& entry, int number, bool busy, bool completed, bool dark,
-                         const QueueCardContext& context, QHash<qint64, Slot>& previous, QWidget* parent);
+    // Takes the row of an entry (kept from the last state when there was
+    // one) with what its card now shows; a built card that shows something
+    // else is built again.
+    Row* rowFor(const QueueEntry& entry, int number, bool busy, bool completed, bool waiting,
+                const QueueCardContext& context, QHash<qint64, std::shared_ptr<Row>>& previous);
+    void setRow(Row& row, const QueueEntry& entry, int number, bool busy, bool completed, bool waiting,
+                const QueueCardContext& context, const QString& key);
+    QWidget* rowWidget(const Row& row) const;
+    static QString shapeOf(const Row& row);
+    void rebuildCard(Row& row);
+    int waitingIndexOf(const QueueCardV2* card) const;
+    struct Window;
+    Window viewWindow() const;
+    QueueCardV2* makeCard(const Row& row);
+    void buildCard(Row& row);
+    void releaseCard(Row& row);
+    void dropRow(Row& row);
+    int likelyHeight(const Row& row) const;
+    // Builds the cards of the rows in or near the view and lets go of those
+    // far from it.
+    void syncCards();
+    // The same before the list is laid out, from the rows' likely heights.
+    void buildCardsNearTop();
     void onScrolled();
     void beginHold(QueueCardV2* card, QPoint globalPos);
     void lift();
@@ -98,8 +139,11 @@ private:
     // The rows shown (groups, their entries, completed section, footer):
     // while it stays the same, a state only swaps the cards that changed.
     QString structure_;
-    QHash<qint64, Slot> slots_;
-    QList<QueueCardV2*> waitingCards_;
+    QList<std::shared_ptr<Row>> rows_;
+    QHash<qint64, std::shared_ptr<Row>> rowById_;
+    // The last height of a built card, by the parts that set its height.
+    QHash<QString, int> heights_;
+    bool syncing_ = false;
     Qv2Hover* completedHeader_ = nullptr;
     QWidget* spinner_ = nullptr;
     Qv2Hover* retry_ = nullptr;
@@ -111,7 +155,34 @@ private:
     QPointer<QueueCardV2> dragged_;
     int dragFrom_ = -1;
     int dragOffset_ = 0;
-    QLabel* ghost_ = nullptr;
+    QueueDragGhostV2* ghost_ = nullptr;
+};
+
+// The lifted copy of a dragged card: drawn larger and raised on a mint
+// shadow as its lift goes from 0 to 1.
+class QueueDragGhostV2 : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kScale = 1.02;
+    static constexpr double kElevation = 8;
+
+    QueueDragGhostV2(const QPixmap& shot, QSize cardSize, QWidget* parent);
+
+    // 0 at rest, 1 lifted.
+    double lift() const;
+    double scale() const { return 1 + (kScale - 1) * lift(); }
+    double elevation() const { return kElevation * lift(); }
+    bool lifting() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    void apply(double t);
+
+    QPixmap shot_;
+    QSize card_;
+    AnimatedValue* anim_;
 };
 
 } // namespace orv
