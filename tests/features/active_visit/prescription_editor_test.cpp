@@ -386,6 +386,34 @@ TEST_F(PrescriptionEditorTest, InteractionsAreAskedOnlyWhenTheDistinctCatalogueD
     EXPECT_TRUE(h->state().interactions.isEmpty());
 }
 
+TEST_F(PrescriptionEditorTest, ALoadOfThePagesPrescriptionChecksOnlyLinesCheckedBeforeAndOnlyWhenShown)
+{
+    // Saved lines are not checked at the start, and a load does not change that.
+    open({drug(1, QStringLiteral("Amoxil"), QStringLiteral("1 capsule"), 31),
+          drug(2, QStringLiteral("Warfarin"), QStringLiteral("5 mg"), 40)});
+    h->bloc.add(PrescriptionLoaded{std::nullopt});
+    h->time.advance(1s);
+    EXPECT_TRUE(h->medicine->checks.isEmpty());
+
+    click(editor()->column()->addButton()->box());
+    card(2)->chooseMedicine(kAmoxil);
+    h->time.advance(PrescriptionBloc::kInteractionDelay);
+    ASSERT_EQ(h->medicine->checks.size(), 1);
+    ASSERT_EQ(h->state().interactions.size(), 1);
+
+    // Another visit chosen (the tab hidden) and this one again: the load
+    // dropped the interactions of the unchanged lines; they come back.
+    tab->hide();
+    h->bloc.add(PrescriptionLoaded{std::nullopt});
+    h->time.advance(1s);
+    EXPECT_TRUE(h->state().interactions.isEmpty());
+    EXPECT_EQ(h->medicine->checks.size(), 1);
+    tab->show();
+    h->time.advance(PrescriptionBloc::kInteractionDelay);
+    EXPECT_EQ(h->medicine->checks, (QList<QList<qint64>>{{31, 40}, {31, 40}}));
+    EXPECT_EQ(h->state().interactions.size(), 1);
+}
+
 TEST_F(PrescriptionEditorTest, EveryCardShowsItsOwnRecordAfterRemovingReplacingAndRestoring)
 {
     // The saved line 100 and a new line (also numbered 100) share an id.

@@ -255,6 +255,15 @@ TEST_F(PrescriptionPreviewTest, TheLikenessFollowsTheNamedLinesAsTheyAreTyped)
     click(editor->column()->cards()[1]->removeButton());
     ASSERT_EQ(likeness->drugRows().size(), 1);
     EXPECT_EQ(likeness->drugRows()[0][0], QStringLiteral("1.")) << "numbers follow the named lines";
+
+    // In Arabic a typed duration is isolated, so "7 days" does not read "days 7".
+    open(false, std::nullopt, page(), QLocale(QLocale::Arabic));
+    tab->editor()->addLine();
+    type(tab->editor()->column()->cards()[0]->nameField()->input(), QStringLiteral("Zinc"));
+    type(tab->editor()->column()->cards()[0]->durationInput()->input(), QStringLiteral("7 days"));
+    const QString detail = preview()->likeness()->drugRows().value(0).value(2);
+    EXPECT_TRUE(detail.endsWith(QStringLiteral(" · ") + QChar(0x2068) + QStringLiteral("7 days") + QChar(0x2069)))
+        << detail.toStdString();
 }
 
 TEST_F(PrescriptionPreviewTest, PatientRowsShowTheAgeAndTheLocalDate)

@@ -39,6 +39,9 @@ public:
                      QObject* parent = nullptr);
     ~PrescriptionBloc() override;
 
+    // Counts the loads; a load forgets the interactions found so far.
+    quint64 loadCount() const { return loads_; }
+
 Q_SIGNALS:
     // A prescription the service answered as its visit's current one, also
     // for an action whose load has been replaced: the page keeps it under

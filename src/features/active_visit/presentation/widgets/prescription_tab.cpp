@@ -790,6 +790,7 @@ EditablePrescription::EditablePrescription(QList<PrescriptionDrug> drugs, Prescr
     }
     PrescriptionBloc& bloc = env_->prescriptions();
     lastStatus_ = bloc.state().actionStatus;
+    seenLoad_ = bloc.loadCount();
     reporter_ = new VisitDraftReporter(this, VisitDraftSlot::prescription);
 
     auto* row = new QHBoxLayout(this);
@@ -818,6 +819,10 @@ void EditablePrescription::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     env_->bindVisit(this);
+    if (recheckPending_) {
+        recheckPending_ = false;
+        syncInteractions();
+    }
 }
 
 ActiveVisitState EditablePrescription::visitState() const { return env_->visitState(); }
@@ -863,6 +868,19 @@ void EditablePrescription::refresh()
 void EditablePrescription::onPrescriptionState()
 {
     const PrescriptionState& s = env_->prescriptions().state();
+    if (const quint64 load = env_->prescriptions().loadCount(); load != seenLoad_) {
+        seenLoad_ = load;
+        // Only lines that were checked before are checked again: none is
+        // asked for before the lines first change.
+        if (!lastSyncedIds_.isEmpty()) {
+            lastSyncedIds_.clear();
+            recheckPending_ = true;
+        }
+    }
+    if (recheckPending_ && isVisible()) {
+        recheckPending_ = false;
+        syncInteractions();
+    }
     if (s.actionStatus != lastStatus_) {
         lastStatus_ = s.actionStatus;
         if (s.actionStatus == PrescriptionActionStatus::success && s.lastOp == PrescriptionOp::amend)

@@ -290,6 +290,10 @@ private:
     qint64 nextKey_ = 1;
     std::optional<DrugLines> snapshot_;
     QList<qint64> lastSyncedIds_;
+    // A load of the page's prescription drops the interactions found for
+    // these lines; they are asked again once the editor is shown.
+    quint64 seenLoad_ = 0;
+    bool recheckPending_ = false;
     PrescriptionActionStatus lastStatus_;
     VisitDraftReporter* reporter_;
     DrugFormColumn* column_;
