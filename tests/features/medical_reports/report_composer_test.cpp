@@ -11,6 +11,7 @@
 #include "core/print/paper_size_dialog.h"
 #include "core/print/print_service.h"
 #include "core/services/clinic_preferences_service.h"
+#include "core/theme/app_text.h"
 #include "core/theme/motion.h"
 #include "core/util/api_endpoints.h"
 #include "core/widgets/app_snackbar.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPromise>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimeZone>
 #include <QVBoxLayout>
@@ -278,6 +280,43 @@ TEST_F(ReportComposerTest, GeneratingValidatesThePromptAndFillsTheDraft)
     settle();
     EXPECT_EQ(c->titleField()->text(), u"Second"_s);
     EXPECT_EQ(c->bodyField()->text(), u"Other body"_s);
+}
+
+TEST_F(ReportComposerTest, FieldsHoldTheirLinesWithoutScrollingUpToTheirMost)
+{
+    struct Case {
+        const char* name;
+        ReportTextField* (MedicalReportComposer::*field)() const;
+        int lines;
+        bool scrolls;
+        QString line = u"Line"_s;
+    };
+    // With the bundled fonts Arabic glyphs come from a taller font than the
+    // field's own.
+    ASSERT_TRUE(AppText::primaryAvailable());
+    const QString arabic = u"إجازة مرضية"_s;
+    const std::vector<Case> cases{{"title, one line", &MedicalReportComposer::titleField, 1, false},
+                                  {"title, its two lines", &MedicalReportComposer::titleField, 2, false},
+                                  {"title, one Arabic line", &MedicalReportComposer::titleField, 1, false, arabic},
+                                  {"title, two Arabic lines", &MedicalReportComposer::titleField, 2, false, arabic},
+                                  {"title, three Arabic lines", &MedicalReportComposer::titleField, 3, true, arabic},
+                                  {"body, one line", &MedicalReportComposer::bodyField, 1, false},
+                                  {"body, its eighteen lines", &MedicalReportComposer::bodyField, 18, false},
+                                  {"body, eighteen Arabic lines", &MedicalReportComposer::bodyField, 18, false, arabic},
+                                  {"body, nineteen Arabic lines", &MedicalReportComposer::bodyField, 19, true, arabic}};
+    MedicalReportComposer* c = generated();
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        ReportTextField* field = (c->*k.field)();
+        QStringList lines;
+        for (int i = 0; i < k.lines; ++i)
+            lines << u"%1 %2"_s.arg(k.line).arg(i + 1);
+        field->setText(lines.join(u'\n'));
+        settle();
+        QScrollBar* bar = field->input()->verticalScrollBar();
+        EXPECT_EQ(bar->maximum() > 0, k.scrolls);
+        EXPECT_EQ(bar->isVisible(), k.scrolls);
+    }
 }
 
 TEST_F(ReportComposerTest, InsertingATemplateTitle)

@@ -32,6 +32,8 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 
+#include <cmath>
+
 namespace orv {
 
 namespace {
@@ -79,8 +81,10 @@ public:
     QString title() const { return title_; }
     QSize sizeHint() const override
     {
-        const int w = QFontMetrics(style().font(font())).horizontalAdvance(title_) + 40;
-        return {std::min(w, 260), 32};
+        // Measured as painted, fractions rounded up, with a little slack:
+        // a title that fits is never cut.
+        const double text = QFontMetricsF(style().font(font())).horizontalAdvance(title_);
+        return {std::min(int(std::ceil(text)) + 40 + 2, 260), 32};
     }
 
 protected:
@@ -92,7 +96,7 @@ protected:
         paintBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, hovered() ? pal.hover() : pal.mainBg(),
                  pal.border());
         const QFont f = style().font(font());
-        const QString shown = QFontMetrics(f).elidedText(title_, Qt::ElideRight, width() - 40);
+        const QString shown = QFontMetricsF(f).elidedText(title_, Qt::ElideRight, width() - 40);
         paintRow(p, this, QRectF(rect()),
                  {RowPiece::icon(icons::plus(), 14, QColor::fromRgba(brand::primaryDark)), RowPiece::gap(6),
                   RowPiece::text(shown, style())});
@@ -871,8 +875,8 @@ QSize MedicalReportComposer::sizeHint() const
     int content = 0;
     if (const QWidget* view = views_[int(phase_)]) {
         const int inner = w - 44;
+        // A wrapped label's own hint is taller than it needs at this width.
         content = view->hasHeightForWidth() ? view->heightForWidth(inner) : view->sizeHint().height();
-        content = std::max(content, view->sizeHint().height());
     }
     const int header = layout()->itemAt(0)->sizeHint().height();
     const int h = header + content + 6 + 22 + 2;

@@ -15,7 +15,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextOption>
+
+#include <cmath>
 
 namespace orv {
 
@@ -482,8 +485,17 @@ void ReportTextField::restyle()
         edit_->document()->setDefaultTextOption(option);
     }
     // Grows with its lines between the least and the most, then scrolls.
-    const int line = QFontMetrics(edit_->font()).lineSpacing();
-    const int chrome = 2 * 6 + 2 + 2 * int(edit_->document()->documentMargin());
+    // A line is as high as the edit lays it out with Latin and Arabic on it
+    // (Arabic glyphs may come from a taller fallback family), and the edit
+    // scrolls unless its lines fit with a pixel to spare below the margin.
+    QTextLayout probe(QStringLiteral("Mg \u0639\u0631\u0628\u064A"), edit_->font());
+    probe.beginLayout();
+    QTextLine probeLine = probe.createLine();
+    probeLine.setLeadingIncluded(true);
+    probe.endLayout();
+    const int line = int(std::ceil(probeLine.height())) +
+                     (probeLine.leading() < 0 ? int(std::ceil(probeLine.leading())) : 0);
+    const int chrome = 2 * 6 + 2 + 2 * int(std::ceil(edit_->document()->documentMargin())) + 1;
     const int lines = std::clamp(int(edit_->document()->size().height()), minLines_, maxLines_);
     const int h = lines * line + chrome;
     if (edit_->minimumHeight() != h)
