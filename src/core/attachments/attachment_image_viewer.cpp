@@ -291,6 +291,11 @@ bool AttachmentImageViewer::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == content() && event->type() == QEvent::Resize)
         placeChrome();
+    // The view lays out its viewport on its own resize, which comes after the
+    // area's when the viewer first shows: a picture there already is fitted
+    // again to the viewport it really got.
+    if (watched == view_->viewport() && event->type() == QEvent::Resize && fitted_)
+        fit();
     if (watched == view_->viewport() && event->type() == QEvent::Wheel && item_) {
         const auto* wheel = static_cast<QWheelEvent*>(event);
         const double step = wheel->angleDelta().y() > 0 ? 1.25 : 0.8;

@@ -266,9 +266,19 @@ TEST_F(AttachmentViewersTest, AViewerLiesOverItsWindowKeepsTheKeysAndGivesTheFoc
     // A widget of the window, not a window of its own, covering all of it.
     EXPECT_FALSE(viewer->isWindow());
     EXPECT_EQ(viewer->window(), &window);
+    // The picture, there before the viewer first showed, is fitted to the area it got, and again after a resize.
+    const auto filled = [&] {
+        const QSizeF shown = QSizeF(viewer->image().size()) * viewer->zoom();
+        const QSize area = viewer->content()->size();
+        return qMax(shown.width() / area.width(), shown.height() / area.height());
+    };
     EXPECT_EQ(viewer->geometry(), window.rect());
+    EXPECT_GT(filled(), 0.95);
+    EXPECT_LE(filled(), 1.0);
     window.resize(800, 560);
     EXPECT_EQ(viewer->geometry(), QRect(0, 0, 800, 560));
+    EXPECT_GT(filled(), 0.95);
+    EXPECT_LE(filled(), 1.0);
     QWidget* under = window.childAt(400, 280);
     EXPECT_TRUE(under == viewer || viewer->isAncestorOf(under)) << "the page under the barrier takes the press";
     ASSERT_TRUE(inside(viewer));

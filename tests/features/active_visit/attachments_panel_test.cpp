@@ -246,6 +246,47 @@ TEST_F(AttachmentsPanelTest, WhatIsListedAndAllowedFollowsTheFilter)
     EXPECT_EQ(deleteControls(*panel), 0);
 }
 
+// Where a label's text is painted: the columns of its first and last inked pixels.
+std::pair<int, int> inkedColumns(QLabel* label)
+{
+    const QImage image = label->grab().toImage();
+    const QRgb background = image.pixel(0, 0);
+    int first = image.width(), last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (image.pixel(x, y) != background) {
+                first = qMin(first, x);
+                last = qMax(last, x);
+            }
+    return {first, last};
+}
+
+TEST_F(AttachmentsPanelTest, TitlesDatesAndFileNamesKeepToTheStartSideWhateverTheirScript)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        window.setLayoutDirection(direction);
+        auto* panel = make(live());
+        panel->chooseFilter(AttachmentsPanel::kAllVisits);
+        int checked = 0;
+        for (const char* name : {"groupTitle", "groupSubtitle", "attachmentName"})
+            for (QLabel* label : panel->findChildren<QLabel*>(QString::fromUtf8(name))) {
+                if (!label->isVisibleTo(panel) || label->text().isEmpty())
+                    continue;
+                SCOPED_TRACE(label->text().toStdString());
+                const auto [first, last] = inkedColumns(label);
+                ASSERT_LE(first, last);
+                if (direction == Qt::RightToLeft)
+                    EXPECT_GE(last, label->width() - 4);
+                else
+                    EXPECT_LE(first, 3);
+                ++checked;
+            }
+        EXPECT_GE(checked, 8); // the Latin titles, the date line and the file names
+        delete panel;
+    }
+}
+
 TEST_F(AttachmentsPanelTest, APatientWithoutVisitsOrFilesShowsTheDocumentsOrTheEmptyNote)
 {
     auto in = live();
