@@ -269,7 +269,7 @@ TEST_F(AttachmentsPanelTest, TitlesDatesAndFileNamesKeepToTheStartSideWhateverTh
         auto* panel = make(live());
         panel->chooseFilter(AttachmentsPanel::kAllVisits);
         int checked = 0;
-        for (const char* name : {"groupTitle", "groupSubtitle", "attachmentName"})
+        for (const char* name : {"groupTitle", "groupSubtitle", "attachmentName", "attachmentDate"})
             for (QLabel* label : panel->findChildren<QLabel*>(QString::fromUtf8(name))) {
                 if (!label->isVisibleTo(panel) || label->text().isEmpty())
                     continue;
@@ -282,7 +282,7 @@ TEST_F(AttachmentsPanelTest, TitlesDatesAndFileNamesKeepToTheStartSideWhateverTh
                     EXPECT_LE(first, 3);
                 ++checked;
             }
-        EXPECT_GE(checked, 8); // the Latin titles, the date line and the file names
+        EXPECT_GE(checked, 12); // the Latin titles, the date line, the file names and their dates
         delete panel;
     }
 }

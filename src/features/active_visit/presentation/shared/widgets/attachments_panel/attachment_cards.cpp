@@ -132,9 +132,7 @@ QLabel* fileNameLabel(const QString& name, QWidget* parent)
 {
     auto* label = new ElidedLabel(name, parent);
     label->setObjectName(QStringLiteral("attachmentName"));
-    // A Latin file name keeps to the start side in Arabic too, above its date.
-    label->setAlignment((parent->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
-                        | Qt::AlignVCenter);
+    alignToStart(label);
     applyTextStyle(label, qv2Text(parent, {.size = 12.5, .weight = weight::semibold, .color = Qv2Palette::of(parent).text()}));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
@@ -144,6 +142,7 @@ QLabel* lineLabel(const QString& text, QColor color, QWidget* parent)
 {
     auto* label = styledLabel(text, qv2Text(parent, {.size = 11, .color = color}), parent);
     label->setTextFormat(Qt::PlainText);
+    alignToStart(label);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -154,6 +153,12 @@ QString shownDate(const QDateTime& t, const QLocale& locale)
 }
 
 } // namespace
+
+void alignToStart(QLabel* label)
+{
+    label->setAlignment((label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
+                        | Qt::AlignVCenter);
+}
 
 DeleteAttachmentButton::DeleteAttachmentButton(std::function<void()> onTap, QWidget* parent) : Qv2Hover(parent)
 {
@@ -199,6 +204,7 @@ AttachmentCard::AttachmentCard(StoredAttachmentSource source, AttachmentCardServ
     text->setSpacing(2);
     name_ = fileNameLabel(source_.fileName, this);
     date_ = lineLabel(shownDate(source_.createdAt, locale()), Qv2Palette::of(this).muted(), this);
+    date_->setObjectName(QStringLiteral("attachmentDate"));
     text->addWidget(name_);
     text->addWidget(date_);
     row->addLayout(text, 1);

@@ -20,6 +20,11 @@ class CachedNetworkImage;
 class Clock;
 class Qv2Spinner;
 
+// Keeps a card's or a header's line of text to the start side whatever its
+// script: a Latin file name or title, or a date, to the right in Arabic, as
+// the Arabic lines around it.
+void alignToStart(QLabel* label);
+
 // What the cards reach outside through.
 struct AttachmentCardServices {
     const Clock* clock = nullptr;

@@ -5,7 +5,6 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
 #include "core/theme/app_text.h"
-#include "core/theme/rtl.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
@@ -386,18 +385,16 @@ QWidget* AttachmentsPanel::groupHeader(const QString& title, const QString& seco
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 4, 0, 6);
     column->setSpacing(1);
-    // A Latin visit title keeps to the start side in Arabic too, as the Arabic headers do.
-    const Qt::Alignment start = rtl::visualAlignment(layoutDirection(), Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     auto* main = new ElidedLabel(title, box);
     main->setObjectName(QStringLiteral("groupTitle"));
-    main->setAlignment(start);
+    alignToStart(main);
     applyTextStyle(main, qv2Text(this, {.size = 12.5, .weight = weight::bold, .color = pal.heading()}));
     column->addWidget(main);
     if (!second.isEmpty()) {
         auto* sub = styledLabel(second, qv2Text(this, {.size = 11, .color = pal.muted()}), box);
         sub->setObjectName(QStringLiteral("groupSubtitle"));
         sub->setTextFormat(Qt::PlainText);
-        sub->setAlignment(start);
+        alignToStart(sub);
         column->addWidget(sub);
     }
     return box;
