@@ -226,6 +226,31 @@ TEST_F(ClinicalFieldTest, NumberEditorsReportWhatIsTyped)
     EXPECT_EQ(reports.last(), (Json{{"percent", 98}}));
 }
 
+// The text line is shorter than its box: a press on the box's rim, at either
+// edge or in either direction, must still land the typing in the field.
+TEST_F(ClinicalFieldTest, APressAnywhereInTheBoxTakesTheTyping)
+{
+    for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        auto f = field(component("weight_v1"));
+        f->setLayoutDirection(direction);
+        f->resize(300, f->sizeHint().height());
+        QApplication::processEvents();
+        auto* box = static_cast<ClinicalNumberInput*>(f->editor())->box();
+        const QRect r = box->rect();
+        for (const QPoint at : {QPoint(r.center().x(), 2), QPoint(r.center().x(), r.height() - 3),
+                                QPoint(3, r.center().y()), QPoint(r.width() - 4, r.center().y())}) {
+            reports.values.clear();
+            box->edit()->clear();
+            f->setFocus();
+            QTest::mouseClick(f->windowHandle(), Qt::LeftButton, {}, box->mapTo(f.get(), at));
+            ASSERT_TRUE(box->edit()->hasFocus()) << direction << " " << at.x() << "," << at.y();
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("70"));
+            EXPECT_EQ(box->text(), QStringLiteral("70"));
+            EXPECT_EQ(reports.last(), (Json{{"kg", 70.0}}));
+        }
+    }
+}
+
 TEST_F(ClinicalFieldTest, AgeEditorStoresTheEstimatedDateOfBirth)
 {
     auto f = field(component("dob_estimated_v1"));

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace orv {
@@ -22,6 +23,9 @@ ClinicalInputBox::ClinicalInputBox(Options options, QWidget* parent)
     row->addWidget(unit_);
     unit_->setTextFormat(Qt::PlainText);
     edit_->setFrame(false);
+    // The text line is shorter than the box it sits in: the whole box takes
+    // the press, as it looks like one field.
+    edit_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     edit_->setAttribute(Qt::WA_MacShowFocusRect, false);
     edit_->setInputMethodHints(options_.keyboard);
     edit_->setText(options_.text);
@@ -112,6 +116,15 @@ void ClinicalInputBox::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
     if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange)
         restyle();
+}
+
+void ClinicalInputBox::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && edit_->isEnabled() && !edit_->hasFocus()) {
+        edit_->setFocus(Qt::MouseFocusReason);
+        edit_->end(false);
+    }
+    QWidget::mousePressEvent(e);
 }
 
 bool ClinicalInputBox::eventFilter(QObject* watched, QEvent* e)
