@@ -11,6 +11,8 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 namespace orv::fake {
 
 namespace {
@@ -61,6 +63,8 @@ FakeReferrals::FakeReferrals(FakeService& service, FakePatients& patients, const
                   [this](const FakeRequest& r) { return letterDraft(r); });
     service.control(QStringLiteral("POST"), QStringLiteral("referral-state"),
                     [this](const FakeRequest& r) { return stateControl(r); });
+    service.control(QStringLiteral("POST"), QStringLiteral("referral-letters"),
+                    [this](const FakeRequest& r) { return letterControl(r); });
     service.control(QStringLiteral("GET"), QStringLiteral("referral-files"),
                     [this](const FakeRequest& r) { return fileBytes(r); });
 }
@@ -285,6 +289,18 @@ FakeAnswer FakeReferrals::stateControl(const FakeRequest& request)
     if (!moveTo(body["referral_id"].get<qint64>(), *state))
         return FakeAnswer::error(404, "REFERRAL_NOT_FOUND");
     return FakeAnswer::json(200, referral(body["referral_id"].get<qint64>()));
+}
+
+FakeAnswer FakeReferrals::letterControl(const FakeRequest& request)
+{
+    const Json& body = request.json;
+    if (!body.is_object())
+        return FakeAnswer::error(400, "VALIDATION_ERROR");
+    if (body.contains("delay_ms") && body["delay_ms"].is_number_integer())
+        letterDelay = std::chrono::milliseconds(std::max<qint64>(0, body["delay_ms"].get<qint64>()));
+    if (body.contains("fail") && body["fail"].is_boolean())
+        failLetters = body["fail"].get<bool>();
+    return FakeAnswer::json(200, Json::object());
 }
 
 } // namespace orv::fake

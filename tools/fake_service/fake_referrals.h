@@ -31,7 +31,8 @@ public:
     // answer 403 "Request has expired".
     std::chrono::seconds replyLinkLifetime = std::chrono::minutes(15);
     // How long a letter draft takes, and whether it fails with
-    // "LETTER_GENERATION_FAILED".
+    // "LETTER_GENERATION_FAILED"; a running service sets them with POST
+    // "/__fake/referral-letters" {"delay_ms", "fail"}.
     std::chrono::milliseconds letterDelay{0};
     bool failLetters = false;
 
@@ -58,6 +59,7 @@ private:
     FakeAnswer attachmentUrl(const FakeRequest& request) const;
     FakeAnswer letterDraft(const FakeRequest& request) const;
     FakeAnswer stateControl(const FakeRequest& request);
+    FakeAnswer letterControl(const FakeRequest& request);
     FakeAnswer fileBytes(const FakeRequest& request) const;
     QString linkSignature(qint64 fileId, qint64 expires) const;
 

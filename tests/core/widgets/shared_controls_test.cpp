@@ -2,17 +2,24 @@
 #include "core/platform/preference_store.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/shared_controls.h"
+#include "core/widgets/start_edge_text.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace orv {
 namespace {
+
+using namespace Qt::StringLiterals;
 
 TEST(SegmentedPillTest, LanguagePillKeepsEnglishLeftAndReappliesTheActiveLanguage)
 {
@@ -35,6 +42,65 @@ TEST(SegmentedPillTest, LanguagePillKeepsEnglishLeftAndReappliesTheActiveLanguag
     QTest::mouseClick(&pill, Qt::LeftButton, {}, pill.rightRect().center());
     EXPECT_EQ(locale.state(), QStringLiteral("ar"));
     EXPECT_FALSE(pill.leftSelected());
+}
+
+// Where the first line of a plain-text field stands, "left" or "right", and
+// at which end its first character is.
+struct LinePlace {
+    QString edge;
+    QString firstCharacter;
+};
+
+LinePlace firstLine(QPlainTextEdit& edit)
+{
+    QApplication::processEvents();
+    const QTextLine line = edit.document()->firstBlock().layout()->lineAt(0);
+    const QRectF text = line.naturalTextRect();
+    const qreal width = edit.viewport()->width();
+    const QString edge = text.left() < 12 ? u"left"_s : text.right() > width - 12 ? u"right"_s : u"middle"_s;
+    const qreal first = line.cursorToX(0);
+    return {edge, qAbs(first - text.left()) < qAbs(first - text.right()) ? u"left"_s : u"right"_s};
+}
+
+TEST(StartEdgeTextTest, PlainTextFieldsStartAtThePageStartEdgeEachLineInItsScript)
+{
+    struct Case {
+        Qt::LayoutDirection page;
+        QString text;
+        QString edge;
+        QString firstCharacter;
+    };
+    const QString arabic = u"يرجى تقييم المريض"_s, english = u"Kindly assess."_s;
+    const Case cases[] = {
+        {Qt::RightToLeft, arabic, u"right"_s, u"right"_s},
+        {Qt::RightToLeft, english, u"right"_s, u"left"_s},
+        {Qt::LeftToRight, arabic, u"left"_s, u"right"_s},
+        {Qt::LeftToRight, english, u"left"_s, u"left"_s},
+    };
+    for (const Case& c : cases) {
+        QWidget page;
+        page.setLayoutDirection(c.page);
+        auto* edit = new QPlainTextEdit(c.text, &page);
+        edit->resize(400, 120);
+        keepTextAtStartEdge(edit);
+        page.show();
+        const LinePlace place = firstLine(*edit);
+        EXPECT_EQ(place.edge, c.edge) << c.text.toStdString();
+        EXPECT_EQ(place.firstCharacter, c.firstCharacter) << c.text.toStdString();
+    }
+
+    // The language changes while the field is shown: its text moves with the page.
+    QWidget page;
+    page.setLayoutDirection(Qt::LeftToRight);
+    auto* edit = new QPlainTextEdit(english, &page);
+    edit->resize(400, 120);
+    keepTextAtStartEdge(edit);
+    keepTextAtStartEdge(edit);
+    page.show();
+    page.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(firstLine(*edit).edge, u"right"_s);
+    page.setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(firstLine(*edit).edge, u"left"_s);
 }
 
 TEST(AppVersionLabelTest, ShowsTheVersionBetweenMarksOrADash)

@@ -12,6 +12,8 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -232,6 +234,21 @@ TEST_F(ReferralComposerTest, DraftingWithAiNeedsAVisitAndTheCurrentVisitFollowsI
     c->share().toggleAttachment(visitWith(10, 3), 101);
     c->setVisits({visitWith(10, 4)});
     EXPECT_EQ(test::ids(c->share().sharedFileIds()), u"100,102"_s);
+}
+
+TEST_F(ReferralComposerTest, AnArabicPageStartsTheLetterAtTheRightEdge)
+{
+    window.setLayoutDirection(Qt::RightToLeft);
+    start({}, {doctor(7, u"Dr. Huda"_s)});
+    ReferralComposer* c = make(10, {visitWith(10, 1)});
+    click(c->contactRows().at(0));
+    settle();
+    c->letterField()->setPlainText(u"يرجى تقييم المريض"_s);
+    settle();
+    const QRectF line = c->letterField()->document()->firstBlock().layout()->lineAt(0).naturalTextRect();
+    EXPECT_GT(line.right(), c->letterField()->viewport()->width() - 16) << "the text ends at the right edge";
+    EXPECT_GT(line.left(), 40) << "and does not start at the left";
+    window.setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(ReferralComposerTest, AFileWithoutALinkSaysSo)

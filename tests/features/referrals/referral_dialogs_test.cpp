@@ -261,6 +261,9 @@ TEST_F(LetterDialogTest, PhasesFromReasonToReviewAndBackWithTheSameDraft)
     referrals->letter.complete(u"Dear colleague,\nPlease assess."_s);
     EXPECT_EQ(d->phaseKey(), u"review"_s);
     EXPECT_EQ(d->reviewText()->text(), u"Dear colleague,\nPlease assess."_s);
+    settle();
+    EXPECT_EQ(d->reviewScroll()->verticalScrollBar()->maximum(), 0) << "a short draft shows whole";
+    EXPECT_GE(d->reviewScroll()->height(), d->reviewText()->heightForWidth(d->reviewScroll()->viewport()->width()));
 
     click(d->regenerateButton());
     EXPECT_EQ(d->phaseKey(), u"reason"_s);

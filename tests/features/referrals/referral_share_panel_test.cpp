@@ -5,6 +5,7 @@
 #include "core/theme/motion.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QBoxLayout>
 #include <QSet>
@@ -164,6 +165,42 @@ TEST_F(SharePanelTest, TileLinesPerVisitInBothLanguages)
         EXPECT_EQ(t->subtitleLabel() ? std::optional(t->subtitleLabel()->text()) : std::nullopt, c.second);
         EXPECT_EQ(t->chevron() != nullptr, c.chevron);
     }
+}
+
+// The columns a label's text is drawn over, without any background.
+std::pair<int, int> inkColumns(QLabel* label)
+{
+    QImage image(label->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return {left, right};
+}
+
+TEST_F(SharePanelTest, AnArabicPanelStartsEveryLineAndTheFilesAtTheRight)
+{
+    window.setLayoutDirection(Qt::RightToLeft);
+    panel->setLocale(QLocale(QLocale::Arabic));
+    s.expanded = {1};
+    show({visit(1, u"Follow-up"_s, {kThree[0], kThree[1]})}, std::nullopt);
+    ASSERT_EQ(panel->tiles().size(), 1);
+    ReferralVisitTile* t = panel->tiles()[0];
+    ASSERT_EQ(t->fileRows().size(), 2);
+    // A date opened by a direction mark, a Latin title or file name: all at the right.
+    for (QLabel* label : {t->titleLabel(), t->subtitleLabel(), t->fileRows()[0]->nameLabel()}) {
+        const auto [left, right] = inkColumns(label);
+        EXPECT_GT(right, label->width() - 8) << label->toolTip().toStdString();
+        EXPECT_GT(left, label->width() / 3) << label->toolTip().toStdString();
+    }
+    const auto rightEdge = [t](QWidget* w) { return w->mapTo(t, QPoint(w->width(), 0)).x(); };
+    EXPECT_EQ(rightEdge(t->checkbox()) - rightEdge(t->fileRows()[0]->checkbox()), 32) << "the files indented at the right";
+    window.setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(SharePanelTest, TickBoxesAndClicksAsTheSelectionSays)

@@ -12,6 +12,7 @@
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/start_edge_text.h"
 #include "core/widgets/responsive_modal.h"
 #include "core/widgets/visit_draft_registry.h"
 #include "core/widgets/wrap_layout.h"
@@ -658,6 +659,7 @@ LabComposer::LabComposer(LabReferralBloc& bloc, LabTestSearchCubit& search, qint
     restColumn->addWidget(notesCaption_);
     notes_ = new QPlainTextEdit(rest_);
     notes_->setTabChangesFocus(true);
+    keepTextAtStartEdge(notes_);
     connect(notes_, &QPlainTextEdit::textChanged, this, &LabComposer::reportDraft);
     restColumn->addWidget(notes_);
     send_ = new LabSendButton([this] { send(); }, rest_);

@@ -10,6 +10,7 @@
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/start_edge_text.h"
 #include "core/widgets/responsive_modal.h"
 
 #include <QBoxLayout>
@@ -167,6 +168,7 @@ ReferralAiLetterDialog::ReferralAiLetterDialog(ReferralBloc& bloc, qint64 patien
     reason_ = new QPlainTextEdit(reasonPage_);
     reason_->setObjectName(QStringLiteral("LetterReason"));
     reason_->setTabChangesFocus(true);
+    keepTextAtStartEdge(reason_);
     c->addWidget(reason_);
     c->addSpacing(8);
     note_ = plainLabel(reasonPage_);
@@ -192,11 +194,12 @@ ReferralAiLetterDialog::ReferralAiLetterDialog(ReferralBloc& bloc, qint64 patien
     reviewScroll_->setObjectName(QStringLiteral("LetterReview"));
     reviewScroll_->setWidgetResizable(true);
     reviewScroll_->setFrameShape(QFrame::NoFrame);
-    reviewScroll_->setMaximumHeight(260);
     reviewScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     review_ = plainLabel(reviewScroll_);
     review_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    review_->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+    // Every line at the page's start edge, each read in its own script.
+    review_->setAlignment((layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
+                          | Qt::AlignTop);
     review_->setContentsMargins(14, 12, 14, 12);
     reviewScroll_->setWidget(review_);
     c->addWidget(reviewScroll_);
@@ -394,6 +397,11 @@ void ReferralAiLetterDialog::refresh()
                                      .arg(css(pal.border())));
     reviewScroll_->viewport()->setAutoFillBackground(false);
     review_->setAutoFillBackground(false);
+    // The box is as high as the draft at the box's width, up to its limit: the
+    // scroll area's own size hint left most of a draft hidden behind its scrolling.
+    const int frame = 2 * reviewScroll_->frameWidth();
+    const int inner = qMax(120, (width() > 0 ? width() : minimumWidth()) - 40 - frame);
+    reviewScroll_->setFixedHeight(qMin(260, review_->heightForWidth(inner) + frame));
     regenerate_->setLabel(l10n.referralAiRegenerate());
     accept_->setLabel(l10n.referralAiAccept());
 

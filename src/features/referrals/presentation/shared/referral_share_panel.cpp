@@ -21,6 +21,14 @@ namespace {
 
 QColor accent() { return QColor::fromRgba(brand::primary); }
 
+// A line read in the page's direction: a date or count opened by a
+// left-to-right mark, or a Latin title, would otherwise make an Arabic line
+// read left to right from the left edge.
+QString inPageDirection(const QString& text, const QWidget* w)
+{
+    return w->layoutDirection() == Qt::RightToLeft && !text.isEmpty() ? QChar(0x200F) + text : text;
+}
+
 QLabel* lineLabel(QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -50,7 +58,7 @@ protected:
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 private:
-    void elide() { setText(fontMetrics().elidedText(full_, Qt::ElideRight, qMax(0, width()))); }
+    void elide() { setText(inPageDirection(fontMetrics().elidedText(full_, Qt::ElideRight, qMax(0, width())), this)); }
     QString full_;
 };
 
@@ -210,8 +218,10 @@ ReferralVisitTile::ReferralVisitTile(const Visit& visit, bool current, const Ref
     } else {
         QString title = DateTimeLocalization::toLocalized(visit.createdAt.toLocalTime(), parent->locale(), u"d MMM");
         const QString own = visit.title.value_or(QString()).trimmed();
+        // On an Arabic page the mark keeps the separator between the date and a
+        // Latin title instead of beyond the title.
         if (!own.isEmpty())
-            title += QStringLiteral(" · ") + own;
+            title += inPageDirection(QStringLiteral(" · "), parent) + own;
         title_ = elidedLabel(textBlock_, title, qv2Text(parent, {.size = 13, .weight = weight::bold, .color = pal.text()}));
         text->addWidget(title_);
     }
@@ -223,7 +233,7 @@ ReferralVisitTile::ReferralVisitTile(const Visit& visit, bool current, const Ref
     if (second) {
         subtitle_ = lineLabel(textBlock_);
         applyTextStyle(subtitle_, qv2Text(parent, {.size = 11.5, .weight = weight::medium, .color = pal.muted()}));
-        subtitle_->setText(*second);
+        subtitle_->setText(inPageDirection(*second, subtitle_));
         text->addWidget(subtitle_);
     }
     row->addWidget(textBlock_, 1);
@@ -251,7 +261,9 @@ ReferralVisitTile::ReferralVisitTile(const Visit& visit, bool current, const Ref
 
     if (expanded) {
         auto* files = new QVBoxLayout;
-        files->setContentsMargins(32, 2, 0, 0);
+        // Indented at the start side; a layout's margins do not follow the direction.
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        files->setContentsMargins(rtl ? 0 : 32, 2, rtl ? 32 : 0, 0);
         files->setSpacing(0);
         for (const VisitAttachment& file : visit.attachments) {
             auto* fileRow = new ReferralFileRow(visit, file, in, this);

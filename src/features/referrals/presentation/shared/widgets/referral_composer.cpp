@@ -16,6 +16,7 @@
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/start_edge_text.h"
 #include "core/widgets/visit_draft_registry.h"
 
 #include <QBoxLayout>
@@ -27,7 +28,6 @@
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QTextDocument>
-#include <QTextOption>
 
 namespace orv {
 
@@ -499,6 +499,7 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     letter_ = new QPlainTextEdit(rest_);
     letter_->setTabChangesFocus(true);
     letter_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    keepTextAtStartEdge(letter_);
     connect(letter_, &QPlainTextEdit::textChanged, this, [this] {
         fitLetter();
         reportDraft();
@@ -639,9 +640,6 @@ void ReferralComposer::restyle()
     const Qt::Alignment start = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     for (QLabel* l : {selectedName_, selectedSpecialty_, selectedPhone_})
         l->setAlignment(Qt::AlignVCenter | start);
-    QTextOption option = letter_->document()->defaultTextOption();
-    option.setTextDirection(layoutDirection());
-    letter_->document()->setDefaultTextOption(option);
     applyTextStyle(selectedName_, qv2Text(this, {.size = 14, .weight = weight::bold, .color = pal.heading()}));
     applyTextStyle(selectedSpecialty_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted()}));
     applyTextStyle(selectedPhone_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted()}));
