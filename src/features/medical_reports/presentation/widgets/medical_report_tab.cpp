@@ -337,7 +337,11 @@ void MedicalReportTab::rebuild()
                                                     .letterSpacing = 0.6}));
             caption_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             count_ = plainLabel(page_, false);
-            count_->setText(l10n.reportTabCountPrefix() +
+            // The localized digits carry left-to-right marks, which would
+            // turn "· N" around in a right-to-left header without a mark of
+            // its own in front.
+            const QString mark = isRightToLeft() ? QString(QChar(0x200F)) : QString();
+            count_->setText(mark + l10n.reportTabCountPrefix() +
                             StringLocalization::toLocalized(QString::number(shown.size()), locale()));
             applyTextStyle(count_, qv2Text(this, {.size = 11.5, .weight = weight::extraBold, .color = pal.muted()}));
             header->addWidget(caption_);
