@@ -178,6 +178,17 @@ TEST_F(QueueCardTest, QuietActionsShowAfterTheHoverDelayAndGoAtOnce)
     QApplication::sendEvent(view, &leave);
     EXPECT_FALSE(view->hovered());
     EXPECT_TRUE(view->quietButtons().isEmpty());
+    EXPECT_FALSE(view->quietRow()->isVisible());
+    // With motion the row opens from nothing, and on leave its actions go at
+    // once while the row closes.
+    Motion::setEnabled(true);
+    QApplication::sendEvent(view, &enter);
+    time.advance(QueueCardV2::kHoverDelay);
+    EXPECT_FALSE(view->quietButtons().isEmpty());
+    EXPECT_LT(view->quietRow()->height(), view->quietRow()->sizeHint().height());
+    QApplication::sendEvent(view, &leave);
+    EXPECT_TRUE(view->quietButtons().isEmpty());
+    Motion::setEnabled(false);
     delete view;
 }
 

@@ -192,6 +192,24 @@ TEST_F(QueuePageTest, AnEmptyDayAndADayOfOnlyCompletedEntries)
     EXPECT_TRUE(page->body()->completedHeader());
 }
 
+TEST_F(QueuePageTest, TheCompletedHeaderLeavesItsChevronClearInBothDirections)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        window.setLayoutDirection(direction);
+        delete page;
+        open({entry(6, QueueEntryState::done, 16)});
+        Qv2Hover* header = page->body()->completedHeader();
+        ASSERT_TRUE(header);
+        const QRect title = header->findChild<QLabel*>(QStringLiteral("queueCompletedTitle"))->geometry();
+        // The chevron takes the 8 + 16 pixels at the start edge.
+        if (direction == Qt::RightToLeft)
+            EXPECT_LE(title.right(), header->width() - 24);
+        else
+            EXPECT_GE(title.left(), 24);
+    }
+    window.setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST_F(QueuePageTest, BodyFollowsLoadingErrorAndRetry)
 {
     page = new QueueWindowsPageV2(false, deps(), &window);

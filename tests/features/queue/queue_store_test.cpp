@@ -158,6 +158,17 @@ TEST_F(QueueStoreTest, AuthExpiredTwiceReinitialisesAtOnceAndTheThirdSignsOut)
     EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/")), 3);
 }
 
+TEST_F(QueueStoreTest, WithoutAClinicTheWatcherHearsItAndNothingConnects)
+{
+    ASSERT_TRUE(preferences->clear());
+    watch();
+    waitUntil([&] { return !errors.isEmpty(); });
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first().code, QStringLiteral("NO_CLINIC_SELECTED"));
+    EXPECT_TRUE(states.empty());
+    EXPECT_TRUE(queue.sockets(11).isEmpty());
+}
+
 TEST_F(QueueStoreTest, AnEventBetweenAuthClosesResetsTheCountAndForbiddenClearsTheClinic)
 {
     addEntry("waiting");

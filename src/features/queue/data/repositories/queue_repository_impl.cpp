@@ -7,6 +7,7 @@
 #include "core/services/auth_status_notifier.h"
 #include "core/services/clinic_preferences_service.h"
 
+#include <QCoreApplication>
 #include <QHash>
 
 namespace orv {
@@ -97,7 +98,16 @@ QCoro::Task<> QueueRepositoryImpl::initStream()
     auto alive = alive_;
     const auto clinicId = preferences_->getClinicId();
     if (!clinicId) {
-        addError(Failure::noClinicSelected());
+        // From watchQueue this runs before its caller has listened, and a
+        // missing clinic needs no wait: the error goes out on the next turn
+        // of the event loop, else no one would hear it.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, alive] {
+                if (*alive)
+                    addError(Failure::noClinicSelected());
+            },
+            Qt::QueuedConnection);
         co_return;
     }
     try {

@@ -505,7 +505,10 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
         header->setObjectName(QStringLiteral("queueCompletedHeader"));
         header->setFixedHeight(40);
         auto* row = new QHBoxLayout(header);
-        row->setContentsMargins(32, 0, 8, 0);
+        // Room for the chevron at the start edge; a box layout mirrors its
+        // items, not its margins.
+        const bool rtl = isRightToLeft();
+        row->setContentsMargins(rtl ? 8 : 32, 0, rtl ? 32 : 8, 0);
         row->setSpacing(8);
         auto* title = styledLabel(l10n.queueCompletedToday(),
                                   qv2Text(this, {.size = 14, .weight = weight::bold, .color = p.heading()}), header);

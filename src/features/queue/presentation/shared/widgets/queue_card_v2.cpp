@@ -3,6 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
 #include "core/theme/app_text.h"
+#include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/util/iraqi_phone.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
@@ -315,6 +316,12 @@ void QueueCardV2::buildActive(const QueueCardContext& context)
         quietRow->addWidget(button);
     }
     quiet_->hide();
+    // The row opens and closes by its height, clipped.
+    quietHeight_ = new AnimatedValue(this, 0, kQuietMs, QEasingCurve::OutCubic, [this](double h) {
+        quiet_->setFixedHeight(qRound(h));
+        if (h <= 0 && !hovered_)
+            quiet_->hide();
+    });
     actions->addWidget(quiet_);
     actions->addStretch(1);
     row->addLayout(actions);
@@ -373,7 +380,7 @@ void QueueCardV2::buildCompleted(const QueueCardContext&)
 
 QList<Qv2Hover*> QueueCardV2::quietButtons() const
 {
-    if (!quiet_ || quiet_->isHidden())
+    if (!quiet_ || !hovered_)
         return {};
     return quiet_->findChildren<Qv2Hover*>();
 }
@@ -392,8 +399,18 @@ void QueueCardV2::setHovered(bool hovered)
     if (hovered_ == hovered)
         return;
     hovered_ = hovered;
-    if (quiet_)
-        quiet_->setVisible(hovered);
+    if (!quiet_)
+        return;
+    // The actions go at once on leave; only the row's height follows.
+    for (Qv2Hover* button : quiet_->findChildren<Qv2Hover*>())
+        button->setVisible(hovered);
+    if (hovered) {
+        quiet_->setFixedHeight(qRound(quietHeight_->value()));
+        quiet_->show();
+        quietHeight_->animateTo(quiet_->layout()->sizeHint().height());
+    } else {
+        quietHeight_->animateTo(0);
+    }
 }
 
 void QueueCardV2::enterEvent(QEnterEvent* e)

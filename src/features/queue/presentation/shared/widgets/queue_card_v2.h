@@ -13,6 +13,7 @@ class QLabel;
 
 namespace orv {
 
+class AnimatedValue;
 class AppLocalizations;
 class Qv2Hover;
 class Qv2RowButton;
@@ -83,6 +84,7 @@ class QueueCardV2 : public QWidget {
     Q_OBJECT
 public:
     static constexpr std::chrono::milliseconds kHoverDelay{250};
+    static constexpr int kQuietMs = 180;
 
     QueueCardV2(QueueEntry entry, int number, bool dark, std::function<void(QueueCardActionV2)> onAction, bool busy,
                 bool completed, QueueCardContext context, QWidget* parent = nullptr);
@@ -94,8 +96,9 @@ public:
     bool busy() const { return busy_; }
     Qv2RowButton* primaryButton() const { return primary_; }
     Qv2RowButton* secondaryButton() const { return secondary_; }
-    // The quiet actions shown now (none unless hovered).
+    // The quiet actions shown now (none unless hovered), and their row.
     QList<Qv2Hover*> quietButtons() const;
+    QWidget* quietRow() const { return quiet_; }
     QLabel* nameLabel() const { return name_; }
     QLabel* phoneLabel() const { return phone_; }
     QWidget* phoneIcon() const { return phoneIcon_; }
@@ -136,6 +139,7 @@ private:
     Qv2VitalsButton* vitals_ = nullptr;
     QWidget* uploading_ = nullptr;
     QWidget* quiet_ = nullptr;
+    AnimatedValue* quietHeight_ = nullptr;
 };
 
 // "With Doctor" and "Waiting" headers: mint or amber dot and count chip.
