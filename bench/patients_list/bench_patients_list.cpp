@@ -1,7 +1,8 @@
 // The Patients tab offscreen over its real state holder, with list answers
 // handed over at once: 25 pages of 20 rows applied one after another (the
-// answer to the repainted page), every scroll step of the whole 500-row
-// list repainted, and a keystroke in search mode to the painted spinner.
+// answer to the repainted page, its posted layout included), every scroll
+// step repainted while reading on to each next page and then through the
+// whole 500-row list, and a keystroke in search mode to the painted spinner.
 #include "features/patients/patient_fakes.h"
 
 #include "bench_support/figures.h"
@@ -72,7 +73,18 @@ int run()
     window.show();
     QApplication::processEvents();
 
+    // Each page is applied where a reader stands when it is asked for, near
+    // the end of the list; the reader then scrolls on until the page asks
+    // for the next one itself. Then the whole list is scrolled once more.
     bench::Figures apply;
+    bench::Figures scroll;
+    const auto scrollTo = [&](int y) {
+        QElapsedTimer t;
+        t.start();
+        page->listScroll()->verticalScrollBar()->setValue(y);
+        window.repaint();
+        scroll.ms.push_back(msSince(t));
+    };
     for (int n = 1; n <= kPages; ++n) {
         if (repo->pages.waiting() != 1) {
             std::fprintf(stderr, "bench_patients_list: page %d was not asked for\n", n);
@@ -81,26 +93,24 @@ int run()
         QElapsedTimer t;
         t.start();
         repo->pages.complete(pageAt(n));
+        // The layout it posts is part of applying it.
+        QApplication::processEvents();
         window.repaint();
         apply.ms.push_back(msSince(t));
-        page->bloc().add(PatientsNextPageRequested{});
+        QScrollBar* bar = page->listScroll()->verticalScrollBar();
+        while (repo->pages.waiting() == 0 && bar->value() < bar->maximum())
+            scrollTo(std::min(bar->value() + kScrollStep, bar->maximum()));
     }
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
-    if (page->rows().size() != kPages * kPageSize) {
-        std::fprintf(stderr, "bench_patients_list: %lld rows listed\n", qlonglong(page->rows().size()));
+    const PatientsLoaded* loaded = page->bloc().state().loaded();
+    if (!loaded || loaded->patients.size() != kPages * kPageSize) {
+        std::fprintf(stderr, "bench_patients_list: not all %d rows listed\n", kPages * kPageSize);
         return 1;
     }
-
-    bench::Figures scroll;
     QScrollBar* bar = page->listScroll()->verticalScrollBar();
-    for (int y = 0; y <= bar->maximum(); y += kScrollStep) {
-        QElapsedTimer t;
-        t.start();
-        bar->setValue(y);
-        window.repaint();
-        scroll.ms.push_back(msSince(t));
-    }
+    for (int y = 0; y <= bar->maximum(); y += kScrollStep)
+        scrollTo(y);
 
     QTest::mouseClick(page->searchBar()->field(), Qt::LeftButton);
     QApplication::processEvents();

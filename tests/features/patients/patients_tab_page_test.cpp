@@ -14,6 +14,7 @@
 #include "core/widgets/shared_controls.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/patients/presentation/bloc/patients_bloc.h"
+#include "features/patients/presentation/widgets/patient_card_list.h"
 #include "features/patients/presentation/widgets/patient_row_card.h"
 #include "features/patients/presentation/widgets/patients_search_bar.h"
 #include "features/patients/presentation/widgets/patients_search_body.h"
@@ -206,6 +207,50 @@ TEST_F(PatientsTabPageTest, ScrollingNearTheEndAsksForTheNextPageAndAListThatFit
     EXPECT_EQ(page->rows().size(), 40);
     EXPECT_EQ(page->rows().mid(0, 20), before) << "the first page's cards are kept";
     EXPECT_EQ(page->footerRetry(), nullptr);
+}
+
+TEST_F(PatientsTabPageTest, OnlyCardsNearTheViewAreBuiltAndScrollingBuildsTheRestInTheirPlaces)
+{
+    open(true, QLocale::English, 700);
+    // All there is, so reaching the end asks for nothing and adds no footer.
+    answer(pageOf(1, 40, 20, 1));
+    page->bloc().add(PatientsNextPageRequested{});
+    answer(pageOf(2, 40, 20, 21));
+    auto* list = page->listScroll()->findChild<PatientCardList*>();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 40);
+    const auto built = [list] {
+        int n = 0;
+        for (qsizetype i = 0; i < list->count(); ++i)
+            n += list->builtCard(i) != nullptr;
+        return n;
+    };
+    EXPECT_GT(built(), 3);
+    EXPECT_LT(built(), 30) << "the rows far below the view wait";
+    PatientRowCard* first = list->builtCard(0);
+
+    // Scrolled to the end: the last card is there before anything is painted,
+    // inside the view, and the range did not move under the scroll.
+    QScrollBar* bar = page->listScroll()->verticalScrollBar();
+    const int range = bar->maximum();
+    bar->setValue(range);
+    PatientRowCard* last = list->builtCard(39);
+    ASSERT_NE(last, nullptr);
+    const QRect view = page->listScroll()->viewport()->rect();
+    EXPECT_TRUE(view.contains(last->mapTo(page->listScroll()->viewport(), last->rect().bottomLeft())));
+    EXPECT_EQ(last->profile().id, 40);
+    settle();
+    EXPECT_EQ(bar->maximum(), range);
+
+    // Every card built: each where its place was, the range the same, the
+    // first card the one built at the start.
+    const QList<PatientRowCard*> cards = list->cards();
+    settle();
+    EXPECT_EQ(bar->maximum(), range);
+    EXPECT_EQ(cards.first(), first);
+    const int step = cards[1]->y() - cards[0]->y();
+    for (qsizetype i = 0; i < cards.size(); ++i)
+        EXPECT_EQ(cards[i]->y(), i * step) << "row " << i;
 }
 
 TEST_F(PatientsTabPageTest, ScrollingOnPastTheTopRefreshesWithASpinnerFor600ms)

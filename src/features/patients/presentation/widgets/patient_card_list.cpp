@@ -2,15 +2,23 @@
 
 #include "features/patients/presentation/widgets/patient_row_card.h"
 
-#include <QVBoxLayout>
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QHash>
+#include <QScrollBar>
+
+#include <algorithm>
 
 namespace orv {
 
+namespace {
+constexpr int kNear = 240;
+} // namespace
+
 PatientCardList::PatientCardList(RowBuilder builder, int gap, QWidget* parent)
-    : QWidget(parent), builder_(std::move(builder)), column_(new QVBoxLayout(this))
+    : QWidget(parent), builder_(std::move(builder)), gap_(gap)
 {
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(gap);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void PatientCardList::setRows(const QList<PatientProfile>& rows)
@@ -19,11 +27,10 @@ void PatientCardList::setRows(const QList<PatientProfile>& rows)
     qsizetype same = 0;
     while (same < rows_.size() && same < rows.size() && rows_[same] == rows[same])
         ++same;
-    // Cards past it are reused by id when their row did not change.
+    // Built cards past it are reused by id when their row did not change.
     QHash<qint64, QList<PatientRowCard*>> spare;
     for (qsizetype i = same; i < cards_.size(); ++i) {
-        column_->removeWidget(cards_[i]);
-        if (i < rows_.size())
+        if (cards_[i])
             spare[rows_[i].id].append(cards_[i]);
     }
     cards_.resize(same);
@@ -38,11 +45,7 @@ void PatientCardList::setRows(const QList<PatientProfile>& rows)
                 }
             }
         }
-        if (!card)
-            card = builder_(rows[i], this);
         cards_.append(card);
-        column_->addWidget(card);
-        card->show();
     }
     for (const auto& left : std::as_const(spare)) {
         for (PatientRowCard* card : left) {
@@ -51,15 +54,17 @@ void PatientCardList::setRows(const QList<PatientProfile>& rows)
         }
     }
     rows_ = rows;
+    place();
 }
 
 void PatientCardList::rebuild()
 {
     const QList<PatientProfile> rows = rows_;
     for (PatientRowCard* card : std::as_const(cards_)) {
-        column_->removeWidget(card);
-        card->hide();
-        card->deleteLater();
+        if (card) {
+            card->hide();
+            card->deleteLater();
+        }
     }
     cards_.clear();
     rows_.clear();
@@ -68,8 +73,161 @@ void PatientCardList::rebuild()
 
 void PatientCardList::setDark(bool dark)
 {
-    for (PatientRowCard* card : std::as_const(cards_))
-        card->setDark(dark);
+    for (PatientRowCard* card : std::as_const(cards_)) {
+        if (card)
+            card->setDark(dark);
+    }
+}
+
+PatientRowCard* PatientCardList::builtCard(qsizetype row) const
+{
+    return row >= 0 && row < cards_.size() ? cards_[row] : nullptr;
+}
+
+QList<PatientRowCard*> PatientCardList::cards()
+{
+    bool built = false;
+    for (qsizetype i = 0; i < cards_.size(); ++i) {
+        if (!cards_[i]) {
+            build(i);
+            built = true;
+        }
+    }
+    if (built)
+        place();
+    return cards_;
+}
+
+PatientRowCard* PatientCardList::build(qsizetype row)
+{
+    PatientRowCard* card = builder_(rows_[row], this);
+    // Shown at the list's width, so it arranges itself once.
+    card->resize(width(), card->sizeHint().height());
+    card->show();
+    cards_[row] = card;
+    return card;
+}
+
+int PatientCardList::heightOf(PatientRowCard* card) const
+{
+    if (card->hasHeightForWidth())
+        return card->heightForWidth(width());
+    return std::max(card->sizeHint().height(), card->minimumSizeHint().height());
+}
+
+QRect PatientCardList::nearView() const
+{
+    if (!isVisible())
+        return {};
+    if (!area_)
+        return QRect(0, 0, width(), std::max(height(), hint_.height()) + 1);
+    const QWidget* viewport = area_->viewport();
+    const QRect view(mapFrom(viewport, QPoint(0, 0)), viewport->size());
+    // About three rows above and below it.
+    return view.adjusted(0, -kNear, 0, kNear);
+}
+
+void PatientCardList::watchScrollArea()
+{
+    QAbstractScrollArea* area = nullptr;
+    for (QWidget* w = parentWidget(); w && !area; w = w->parentWidget()) {
+        if (auto* a = qobject_cast<QAbstractScrollArea*>(w->parentWidget()); a && a->viewport() == w)
+            area = a;
+    }
+    if (area == area_)
+        return;
+    if (area_)
+        area_->verticalScrollBar()->disconnect(this);
+    area_ = area;
+    if (area_) {
+        connect(area_->verticalScrollBar(), &QScrollBar::valueChanged, this, &PatientCardList::buildNearView);
+        connect(area_->verticalScrollBar(), &QScrollBar::rangeChanged, this, &PatientCardList::buildNearView);
+    }
+}
+
+void PatientCardList::place()
+{
+    if (placing_)
+        return;
+    placing_ = true;
+    const int w = width();
+    const QRect near = nearView();
+    // The first card gives the height the others are placed at until built.
+    if (!rows_.isEmpty() && !cards_[0])
+        build(0);
+    if (!rows_.isEmpty()) {
+        cards_[0]->resize(w, cards_[0]->height());
+        slot_ = heightOf(cards_[0]);
+    }
+    tops_.assign(std::size_t(rows_.size()), 0);
+    int y = 0;
+    int widest = 0;
+    int narrowest = 0;
+    for (qsizetype i = 0; i < rows_.size(); ++i) {
+        PatientRowCard* card = cards_[i];
+        if (!card && y <= near.bottom() && y + slot_ >= near.top())
+            card = build(i);
+        const int h = card ? heightOf(card) : slot_;
+        if (card) {
+            card->setGeometry(0, y, w, h);
+            widest = std::max(widest, card->sizeHint().width());
+            narrowest = std::max(narrowest, card->minimumSizeHint().width());
+        }
+        tops_[std::size_t(i)] = y;
+        y += h + gap_;
+    }
+    const QSize hint(widest, rows_.isEmpty() ? 0 : y - gap_);
+    minWidth_ = narrowest;
+    placing_ = false;
+    if (hint != hint_) {
+        hint_ = hint;
+        updateGeometry();
+    }
+}
+
+void PatientCardList::buildNearView()
+{
+    const QRect near = nearView();
+    if (near.isEmpty() || tops_.size() != std::size_t(rows_.size()))
+        return;
+    // The first row reaching into the window, then on while rows start in it.
+    auto it = std::upper_bound(tops_.begin(), tops_.end(), near.top());
+    qsizetype i = std::max<qsizetype>(0, qsizetype(it - tops_.begin()) - 1);
+    bool moved = false;
+    for (; i < rows_.size() && tops_[std::size_t(i)] <= near.bottom(); ++i) {
+        if (cards_[i])
+            continue;
+        PatientRowCard* card = build(i);
+        const int h = heightOf(card);
+        card->setGeometry(0, tops_[std::size_t(i)], width(), h);
+        moved = moved || h != slot_;
+    }
+    // A card taller or shorter than its place moves the ones below it.
+    if (moved)
+        place();
+}
+
+bool PatientCardList::event(QEvent* e)
+{
+    switch (e->type()) {
+    case QEvent::LayoutRequest: // a card asking for another height
+        place();
+        break;
+    case QEvent::Show:
+    case QEvent::ParentChange:
+        watchScrollArea();
+        place();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+void PatientCardList::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    place();
 }
 
 } // namespace orv
