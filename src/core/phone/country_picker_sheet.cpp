@@ -8,7 +8,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 
-#include <QCoroSignal>
+#include <QCoroFuture>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
+#include <QPromise>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -290,7 +291,17 @@ QCoro::Task<std::optional<PhoneCountry>> showCountryPickerSheet(QWidget* context
     if (!window)
         co_return std::nullopt;
     auto* overlay = new CountryPickerOverlay(window, std::move(current));
-    co_return co_await qCoro(overlay, &CountryPickerOverlay::finished);
+    // The answer is kept apart from the overlay: it deletes itself as it
+    // answers, and an answer queued to a deleted object is never delivered.
+    auto answer = std::make_shared<QPromise<std::optional<PhoneCountry>>>();
+    answer->start();
+    QObject::connect(overlay, &CountryPickerOverlay::finished, [answer](const std::optional<PhoneCountry>& result) {
+        answer->addResult(result);
+        answer->finish();
+    });
+    QFuture<std::optional<PhoneCountry>> future = answer->future();
+    const std::optional<PhoneCountry> chosen = co_await future;
+    co_return chosen;
 }
 
 } // namespace orv

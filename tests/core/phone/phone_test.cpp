@@ -183,6 +183,50 @@ TEST_F(CountryPickerTest, NoMatchesShowsTheEmptyTextAndCloseGivesNone)
     }
 }
 
+// A running event loop deletes the overlay, which deletes itself as it
+// answers, before it delivers anything queued to it; the answer still arrives.
+TEST(CountryPickerAnswerTest, ArrivesThoughTheOverlayIsDeletedFirst)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CountryPickerOverlay*, std::unique_ptr<QWidget>&)> end;
+        std::optional<QString> region;
+    };
+    const Case cases[] = {
+        {"a row tapped",
+         [](CountryPickerOverlay* overlay, std::unique_ptr<QWidget>&) {
+             CountryPickerSheet* sheet = overlay->sheet();
+             QTest::keyClicks(sheet->searchField(), QStringLiteral("Jordan"));
+             QListWidget* list = sheet->list();
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+         },
+         QStringLiteral("JO")},
+        {"closed", [](CountryPickerOverlay* overlay, std::unique_ptr<QWidget>&) { QTest::keyClick(overlay, Qt::Key_Escape); },
+         std::nullopt},
+        {"its window closed under it", [](CountryPickerOverlay*, std::unique_ptr<QWidget>& window) { window.reset(); },
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto window = std::make_unique<QWidget>();
+        window->resize(800, 700);
+        window->show();
+        std::optional<std::optional<PhoneCountry>> result;
+        auto pick = [&result](QWidget* context) -> QCoro::Task<> {
+            result = co_await showCountryPickerSheet(context, kDefaultPhoneCountry());
+        };
+        auto task = pick(window.get());
+        auto* overlay = CountryPickerOverlay::current();
+        ASSERT_NE(overlay, nullptr);
+        c.end(overlay, window);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(CountryPickerOverlay::current(), nullptr);
+        settle(result);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(result->has_value() ? std::optional((*result)->regionCode) : std::nullopt, c.region);
+    }
+}
+
 TEST(CountryDialChipTest, TapRunsTheActionAndShowsTheDial)
 {
     int taps = 0;

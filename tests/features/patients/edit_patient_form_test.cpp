@@ -22,6 +22,7 @@
 #include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
 #include "features/queue/presentation/shared/widgets/queue_modal_shell_v2.h"
 #include "core/phone/country_dial_chip.h"
+#include "core/phone/country_picker_sheet.h"
 #include "fake_patients.h"
 #include "fake_service.h"
 #include "fake_session.h"
@@ -32,6 +33,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -276,6 +278,26 @@ TEST_F(EditPatientFormTest, StoredValuesSeedTheFieldsAndTheCountry)
         EXPECT_EQ(form()->genderPicker()->chosen(), QStringLiteral("female"));
         EXPECT_EQ(form()->phoneInput()->layoutDirection(), Qt::LeftToRight);
     }
+}
+
+TEST_F(EditPatientFormTest, ACountryPickedFromTheFilteredListIsTheFormsCountry)
+{
+    open(1200, QStringLiteral("Ali Hassan"), QStringLiteral("+9647701234567"), QStringLiteral("male"));
+    click(form()->countryChip());
+    QApplication::processEvents();
+    CountryPickerOverlay* overlay = CountryPickerOverlay::current();
+    ASSERT_NE(overlay, nullptr);
+    QTest::keyClicks(overlay->sheet()->searchField(), QStringLiteral("Jordan"));
+    QListWidget* list = overlay->sheet()->list();
+    ASSERT_EQ(list->count(), 1);
+    const QPoint row = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row);
+    // As the event loop does: the overlay is gone before anything queued to it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(form()->country().regionCode, QStringLiteral("JO"));
+    EXPECT_EQ(form()->countryChip()->country().regionCode, QStringLiteral("JO"));
 }
 
 TEST_F(EditPatientFormTest, NarrowWindowsGetTheSheetAndWideOnesTheDialog)
