@@ -13,6 +13,7 @@
 #include "core/services/clinic_preferences_service.h"
 #include "core/theme/app_text.h"
 #include "core/theme/motion.h"
+#include "core/theme/qv2_palette.h"
 #include "core/util/api_endpoints.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/responsive_modal.h"
@@ -280,6 +281,22 @@ TEST_F(ReportComposerTest, GeneratingValidatesThePromptAndFillsTheDraft)
     settle();
     EXPECT_EQ(c->titleField()->text(), u"Second"_s);
     EXPECT_EQ(c->bodyField()->text(), u"Other body"_s);
+}
+
+TEST_F(ReportComposerTest, EveryPhaseLiesOnTheCardColour)
+{
+    const std::vector<std::optional<MedicalReport>> openings{
+        std::nullopt, stored(70), stored(71, ReportStatus::signed_, u"tok"_s)};
+    for (const std::optional<MedicalReport>& existing : openings) {
+        SCOPED_TRACE(existing ? existing->id : 0);
+        MedicalReportComposer* c = open(existing);
+        ASSERT_TRUE(c);
+        const QImage image = c->grab().toImage();
+        // The stage's start margin, half way down, holds nothing of its own.
+        EXPECT_EQ(image.pixelColor(11 * image.devicePixelRatio(), image.height() / 2), Qv2Palette::of(c).card());
+        ResponsiveModal::current(&window)->dismiss();
+        settle();
+    }
 }
 
 TEST_F(ReportComposerTest, FieldsHoldTheirLinesWithoutScrollingUpToTheirMost)

@@ -181,10 +181,11 @@ MedicalReportComposer::MedicalReportComposer(MedicalReportBloc& bloc, MedicalRep
     scroll_->viewport()->setAutoFillBackground(false);
     scroll_->setAutoFillBackground(false);
     stage_ = new QWidget;
-    stage_->setAutoFillBackground(false);
     auto* grid = new QGridLayout(stage_);
     grid->setContentsMargins(22, 6, 22, 22);
     scroll_->setWidget(stage_);
+    // Taking the stage turned its filling on: the card shows through instead.
+    stage_->setAutoFillBackground(false);
     column->addWidget(scroll_, 1);
     fade_ = new AnimatedValue(this, 1, kPhaseFadeMs, QEasingCurve::InOutQuad, [this](double t) {
         if (QWidget* now = views_[int(phase_)])
