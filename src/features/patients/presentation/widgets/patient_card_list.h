@@ -19,11 +19,11 @@ class PatientRowCard;
 // get new cards, and appending a page only adds the page's cards.
 //
 // Inside a scroll area only the cards in or near the view are built; the
-// others hold their place at the height of a built card (every row lays out
-// alike at one width), so the scroll range is the same, and scrolling builds
-// them before they are painted. A built card stays. The column places its
-// cards itself: showing a card in a shown widget with a layout lays out
-// every card above it again.
+// others hold their place at the first card's height (rows at one width
+// differ by a few pixels at most, the line height of a name's script, and
+// are placed exactly once built), and scrolling builds them before they are
+// painted. A built card stays. The column places its cards itself: showing
+// a card in a shown widget with a layout lays out every card above it again.
 class PatientCardList : public QWidget {
     Q_OBJECT
 public:
