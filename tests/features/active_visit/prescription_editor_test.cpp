@@ -412,6 +412,13 @@ TEST_F(PrescriptionEditorTest, ALoadOfThePagesPrescriptionChecksOnlyLinesChecked
     h->time.advance(PrescriptionBloc::kInteractionDelay);
     EXPECT_EQ(h->medicine->checks, (QList<QList<qint64>>{{31, 40}, {31, 40}}));
     EXPECT_EQ(h->state().interactions.size(), 1);
+
+    // A load while the editor stays shown checks once the page has settled.
+    h->bloc.add(PrescriptionLoaded{std::nullopt});
+    QApplication::processEvents();
+    h->time.advance(PrescriptionBloc::kInteractionDelay);
+    EXPECT_EQ(h->medicine->checks.size(), 3);
+    EXPECT_EQ(h->state().interactions.size(), 1);
 }
 
 TEST_F(PrescriptionEditorTest, EveryCardShowsItsOwnRecordAfterRemovingReplacingAndRestoring)

@@ -877,9 +877,15 @@ void EditablePrescription::onPrescriptionState()
             recheckPending_ = true;
         }
     }
-    if (recheckPending_ && isVisible()) {
-        recheckPending_ = false;
-        syncInteractions();
+    if (recheckPending_) {
+        // After the page has settled: choosing another visit hides the editor
+        // only after the load, and a hidden editor waits until it is shown.
+        QMetaObject::invokeMethod(this, [this] {
+            if (recheckPending_ && isVisible()) {
+                recheckPending_ = false;
+                syncInteractions();
+            }
+        }, Qt::QueuedConnection);
     }
     if (s.actionStatus != lastStatus_) {
         lastStatus_ = s.actionStatus;
