@@ -40,23 +40,6 @@ namespace {
 
 const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
-// What a card shows, as one text: a card is kept while this stays the same.
-QString cardKey(const QueueEntry& e, int number, bool busy, bool completed, bool dark, const QueueCardContext& c)
-{
-    const auto when = [](const std::optional<QDateTime>& t) { return t ? QString::number(t->toMSecsSinceEpoch()) : QString(); };
-    const QString payment = e.payment ? QString::number(e.payment->collected) + u'/' + QString::number(e.payment->refunded) +
-                                            u'/' + QString::number(e.payment->method ? int(*e.payment->method) : -1)
-                                      : QString();
-    // The wait label counts whole minutes.
-    const qint64 minute = c.now.toMSecsSinceEpoch() / 60000;
-    return QString::number(e.patientId.value_or(-1)) + u'|' + e.fullName + u'|' + e.phone + u'|' + e.gender + u'|' +
-           e.age + u'|' + QString::number(int(e.state)) + u'|' + payment + u'|' + when(e.arrivedAt) + u'|' +
-           QString::number(e.createdAt.toMSecsSinceEpoch()) + u'|' + QString::number(e.requiresVitals) + u'|' +
-           QString::number(number) + u'|' + QString::number(busy) + QString::number(completed) +
-           QString::number(dark) + QString::number(c.hasAttentionScope) + QString::number(c.uploading) + u'|' +
-           c.checkInLabel.value_or(QStringLiteral("\x01")) + u'|' + QString::number(minute);
-}
-
 QWidget* emptyGroupMessage(const QString& text, bool dark, QWidget* parent)
 {
     auto* holder = new QWidget(parent);
@@ -96,7 +79,7 @@ void QueuePageBodyV2::clearContent()
     rows_.clear();
     rowById_.clear();
     transient_.clear();
-    structure_.clear();
+    structure_.reset();
     completedHeader_ = nullptr;
     spinner_ = nullptr;
     retry_ = nullptr;
@@ -202,23 +185,58 @@ namespace {
 constexpr int kLikelyActiveHeight = 104;
 constexpr int kLikelyCompletedHeight = 66;
 
-QString structureOf(const QueueV2Loaded& s, bool dark, const QLocale& locale)
+} // namespace
+
+QueuePageBodyV2::CardKey QueuePageBodyV2::cardKey(const QueueEntry& e, int number, bool busy, bool completed, bool dark,
+                                                   const QueueCardContext& c)
 {
-    const auto ids = [](const QList<QueueEntry>& entries) {
-        QString out;
-        for (const QueueEntry& e : entries)
-            out += QString::number(e.id) + u',';
-        return out;
-    };
-    const QList<QueueEntry> done = s.doneEntries();
-    const QString footer = s.loadMoreError ? QStringLiteral("error") : s.hasReachedEnd ? QStringLiteral("end")
-                                                                                        : QStringLiteral("more");
-    return locale.name() + u'|' + QString::number(dark) + u"|A:" + ids(s.activeEntries()) + u"|W:" +
-           ids(s.waitingEntries()) + u"|D:" + QString::number(done.size()) + QString::number(s.isCompletedExpanded) +
-           (s.isCompletedExpanded ? ids(done) : QString()) + u"|F:" + footer;
+    CardKey k;
+    k.patientId = e.patientId;
+    k.fullName = e.fullName;
+    k.phone = e.phone;
+    k.gender = e.gender;
+    k.age = e.age;
+    k.state = int(e.state);
+    if (e.payment)
+        k.payment = std::tuple{e.payment->collected, e.payment->refunded,
+                               e.payment->method ? int(*e.payment->method) : -1};
+    if (e.arrivedAt)
+        k.arrivedAt = e.arrivedAt->toMSecsSinceEpoch();
+    k.createdAt = e.createdAt.toMSecsSinceEpoch();
+    k.requiresVitals = e.requiresVitals;
+    k.number = number;
+    k.busy = busy;
+    k.completed = completed;
+    k.dark = dark;
+    k.scope = c.hasAttentionScope;
+    k.uploading = c.uploading;
+    k.checkInLabel = c.checkInLabel;
+    k.minute = c.now.toMSecsSinceEpoch() / 60000;
+    return k;
 }
 
-} // namespace
+QueuePageBodyV2::Structure QueuePageBodyV2::structureOf(const Groups& g, const QueueV2Loaded& s, bool dark,
+                                                         const QLocale& locale)
+{
+    const auto ids = [](const QList<QueueEntry>& entries) {
+        QList<qint64> out;
+        out.reserve(entries.size());
+        for (const QueueEntry& e : entries)
+            out << e.id;
+        return out;
+    };
+    Structure out;
+    out.locale = locale.name();
+    out.dark = dark;
+    out.active = ids(g.active);
+    out.waiting = ids(g.waiting);
+    out.doneCount = g.done.size();
+    out.expanded = s.isCompletedExpanded;
+    if (s.isCompletedExpanded)
+        out.done = ids(g.done);
+    out.footer = s.loadMoreError ? 2 : s.hasReachedEnd ? 1 : 0;
+    return out;
+}
 
 QString QueuePageBodyV2::shapeOf(const Row& row)
 {
@@ -240,7 +258,7 @@ int QueuePageBodyV2::likelyHeight(const Row& row) const
 }
 
 void QueuePageBodyV2::setRow(Row& row, const QueueEntry& entry, int number, bool busy, bool completed, bool waiting,
-                             const QueueCardContext& context, const QString& key)
+                             const QueueCardContext& context, const CardKey& key)
 {
     row.entry = entry;
     row.number = number;
@@ -294,7 +312,7 @@ QueuePageBodyV2::Row* QueuePageBodyV2::rowFor(const QueueEntry& entry, int numbe
                                               bool waiting, const QueueCardContext& context,
                                               QHash<qint64, std::shared_ptr<Row>>& previous)
 {
-    const QString key = cardKey(entry, number, busy, completed, dark_, context);
+    const CardKey key = cardKey(entry, number, busy, completed, dark_, context);
     std::shared_ptr<Row> row = previous.take(entry.id);
     if (!row)
         row = std::make_shared<Row>();
@@ -371,26 +389,26 @@ void QueuePageBodyV2::watchForDrag(QueueCardV2* card)
         label->installEventFilter(this);
 }
 
-bool QueuePageBodyV2::swapChangedCards(const QueueV2Loaded& s, bool dark, const ContextFor& context)
+bool QueuePageBodyV2::swapChangedCards(const Groups& g, const QueueV2Loaded& s, bool dark, const ContextFor& context)
 {
-    const QList<QueueEntry> active = s.activeEntries();
-    const QList<QueueEntry> waiting = s.waitingEntries();
-    QList<std::pair<QueueEntry, bool>> shown;
-    for (const QueueEntry& e : active)
-        shown.append({e, false});
-    for (const QueueEntry& e : waiting)
-        shown.append({e, false});
+    QList<std::pair<const QueueEntry*, bool>> shown;
+    shown.reserve(g.active.size() + g.waiting.size() + g.done.size());
+    for (const QueueEntry& e : g.active)
+        shown.append({&e, false});
+    for (const QueueEntry& e : g.waiting)
+        shown.append({&e, false});
     if (s.isCompletedExpanded)
-        for (const QueueEntry& e : s.doneEntries())
-            shown.append({e, true});
+        for (const QueueEntry& e : g.done)
+            shown.append({&e, true});
     for (int i = 0; i < shown.size(); ++i) {
-        const auto& [entry, completed] = shown.at(i);
+        const QueueEntry& entry = *shown.at(i).first;
+        const bool completed = shown.at(i).second;
         const std::shared_ptr<Row> row = rowById_.value(entry.id);
         if (!row)
             return false;
         const QueueCardContext c = context(entry);
         const bool busy = s.mutatingIds.contains(entry.id);
-        const QString key = cardKey(entry, i + 1, busy, completed, dark, c);
+        const CardKey key = cardKey(entry, i + 1, busy, completed, dark, c);
         if (row->key == key)
             continue;
         setRow(*row, entry, i + 1, busy, completed, row->waiting, c, key);
@@ -404,10 +422,11 @@ bool QueuePageBodyV2::swapChangedCards(const QueueV2Loaded& s, bool dark, const 
 
 void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const ContextFor& context)
 {
-    const QString structure = structureOf(s, dark, locale());
-    if (content_ && structure == structure_ && swapChangedCards(s, dark, context))
+    const Groups groups{s.activeEntries(), s.waitingEntries(), s.doneEntries()};
+    Structure structure = structureOf(groups, s, dark, locale());
+    if (content_ && structure == structure_ && swapChangedCards(groups, s, dark, context))
         return;
-    structure_ = structure;
+    structure_ = std::move(structure);
     const AppLocalizations& l10n = texts(this);
     const Qv2Palette p(dark);
     if (!content_) {
@@ -463,9 +482,9 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
         w->show();
     };
 
-    const QList<QueueEntry> active = s.activeEntries();
-    const QList<QueueEntry> waiting = s.waitingEntries();
-    const QList<QueueEntry> done = s.doneEntries();
+    const QList<QueueEntry>& active = groups.active;
+    const QList<QueueEntry>& waiting = groups.waiting;
+    const QList<QueueEntry>& done = groups.done;
 
     const auto group = [&](const QString& title, const QString& emptyText, QueueGroupAccentV2 accent,
                            const QList<QueueEntry>& entries, int offset, bool first, bool reorderable) {

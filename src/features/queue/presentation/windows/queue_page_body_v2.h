@@ -13,6 +13,8 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 class QScrollArea;
 class QVBoxLayout;
@@ -75,6 +77,40 @@ protected:
 
 private:
     enum class Kind { none, loading, error, empty, list };
+    // What a card shows: a built card is kept while this stays the same.
+    struct CardKey {
+        std::optional<qint64> patientId;
+        QString fullName, phone, gender, age;
+        int state = 0;
+        std::optional<std::tuple<qint64, qint64, int>> payment;
+        std::optional<qint64> arrivedAt;
+        qint64 createdAt = 0;
+        bool requiresVitals = false;
+        int number = 0;
+        bool busy = false, completed = false, dark = false, scope = false, uploading = false;
+        std::optional<QString> checkInLabel;
+        // The wait label counts whole minutes.
+        qint64 minute = 0;
+        friend bool operator==(const CardKey&, const CardKey&) = default;
+    };
+    // The rows a state shows: while they stay the same, a state only swaps
+    // the cards that changed.
+    struct Structure {
+        QString locale;
+        bool dark = false;
+        QList<qint64> active, waiting, done;
+        qsizetype doneCount = 0;
+        bool expanded = false;
+        int footer = 0;
+        friend bool operator==(const Structure&, const Structure&) = default;
+    };
+    static CardKey cardKey(const QueueEntry& e, int number, bool busy, bool completed, bool dark,
+                           const QueueCardContext& c);
+    // The state's three groups, in their order.
+    struct Groups {
+        QList<QueueEntry> active, waiting, done;
+    };
+    static Structure structureOf(const Groups& g, const QueueV2Loaded& s, bool dark, const QLocale& locale);
     // One entry of the list: what its card shows, and the card while it is
     // built; else an empty row of the card's last (or likely) height.
     struct Row {
@@ -84,7 +120,7 @@ private:
         bool completed = false;
         bool waiting = false;
         QueueCardContext context;
-        QString key;
+        std::optional<CardKey> key;
         QPointer<QueueCardV2> card;
         QWidget* stand = nullptr;
     };
@@ -92,7 +128,7 @@ private:
     void setKind(Kind kind, bool dark);
     void clearContent();
     void buildList(const QueueV2Loaded& s, bool dark, const ContextFor& context);
-    bool swapChangedCards(const QueueV2Loaded& s, bool dark, const ContextFor& context);
+    bool swapChangedCards(const Groups& g, const QueueV2Loaded& s, bool dark, const ContextFor& context);
     void watchForDrag(QueueCardV2* card);
     // Takes the row of an entry (kept from the last state when there was
     // one) with what its card now shows; a built card that shows something
@@ -100,7 +136,7 @@ private:
     Row* rowFor(const QueueEntry& entry, int number, bool busy, bool completed, bool waiting,
                 const QueueCardContext& context, QHash<qint64, std::shared_ptr<Row>>& previous);
     void setRow(Row& row, const QueueEntry& entry, int number, bool busy, bool completed, bool waiting,
-                const QueueCardContext& context, const QString& key);
+                const QueueCardContext& context, const CardKey& key);
     QWidget* rowWidget(const Row& row) const;
     static QString shapeOf(const Row& row);
     void rebuildCard(Row& row);
@@ -136,9 +172,8 @@ private:
     QWidget* list_ = nullptr;
     QVBoxLayout* listColumn_ = nullptr;
     QList<QWidget*> transient_;
-    // The rows shown (groups, their entries, completed section, footer):
-    // while it stays the same, a state only swaps the cards that changed.
-    QString structure_;
+    // The rows shown (groups, their entries, completed section, footer).
+    std::optional<Structure> structure_;
     QList<std::shared_ptr<Row>> rows_;
     QHash<qint64, std::shared_ptr<Row>> rowById_;
     // The last height of a built card, by the parts that set its height.

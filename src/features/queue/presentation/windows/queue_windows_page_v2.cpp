@@ -237,17 +237,22 @@ void QueueWindowsPageV2::refreshTopBar()
 {
     const Qv2Palette p(dark_);
     const AppLocalizations& l10n = texts(this);
-    applyTextStyle(title_, qv2Text(this, {.size = 26, .weight = weight::extraBold, .color = p.heading(),
-                                          .letterSpacing = -0.6}));
-    title_->setText(l10n.queuePageTitle());
+    // Styles only change with the theme or the language; setting them again
+    // for every state would restyle the bar on each frame of the live queue.
+    const QString look = QString::number(dark_) + locale().name();
+    if (look != topBarLook_) {
+        topBarLook_ = look;
+        applyTextStyle(title_, qv2Text(this, {.size = 26, .weight = weight::extraBold, .color = p.heading(),
+                                              .letterSpacing = -0.6}));
+        title_->setText(l10n.queuePageTitle());
+        applyTextStyle(count_, qv2Text(this, {.size = 13, .weight = weight::semibold, .color = p.muted()}));
+        refresh_->setToolTip(l10n.queueRefresh());
+        divider_->setStyleSheet(QStringLiteral("background: %1;").arg(p.divider().name(QColor::HexArgb)));
+    }
     const QueueV2Loaded* s = loadedOf(bloc_.get());
     count_->setVisible(s != nullptr);
-    if (s) {
-        applyTextStyle(count_, qv2Text(this, {.size = 13, .weight = weight::semibold, .color = p.muted()}));
+    if (s)
         count_->setText(l10n.queuePatientCount(StringLocalization::toLocalized(QString::number(s->total), locale())));
-    }
-    refresh_->setToolTip(l10n.queueRefresh());
-    divider_->setStyleSheet(QStringLiteral("background: %1;").arg(p.divider().name(QColor::HexArgb)));
     search_->setSearch(s ? s->search : QueueSearchState{QueueSearchIdle{}});
 }
 

@@ -129,6 +129,8 @@ private:
     std::shared_ptr<PatientAttachmentUploadCubit> uploads_;
     PatientAttachmentUploadScope* uploadScope_ = nullptr;
     ClinicalAttentionProvider* attention_ = nullptr;
+    // The theme and language the top bar was last styled for.
+    QString topBarLook_;
     bool wasForbidden_ = false;
     bool wasLoaded_ = false;
     std::optional<Failure> lastActionError_;
