@@ -1,6 +1,6 @@
 // The Patients tab offscreen over its real state holder, with list answers
 // handed over at once: 25 pages of 20 rows applied one after another (the
-// answer to the repainted page, its posted layout included), every scroll
+// answer to the frame painted after its posted layout), every scroll
 // step repainted while reading on to each next page and then through the
 // whole 500-row list, and a keystroke in search mode to the painted spinner.
 #include "features/patients/patient_fakes.h"
@@ -93,9 +93,9 @@ int run()
         QElapsedTimer t;
         t.start();
         repo->pages.complete(pageAt(n));
-        // The layout it posts is part of applying it.
+        // Applying it ends with the layout it posts and the frame that paints
+        // what changed, as the event loop runs them.
         QApplication::processEvents();
-        window.repaint();
         apply.ms.push_back(msSince(t));
         QScrollBar* bar = page->listScroll()->verticalScrollBar();
         while (repo->pages.waiting() == 0 && bar->value() < bar->maximum())
