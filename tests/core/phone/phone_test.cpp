@@ -213,7 +213,8 @@ TEST(CountryPickerAnswerTest, ArrivesThoughTheOverlayIsDeletedFirst)
         window->show();
         std::optional<std::optional<PhoneCountry>> result;
         auto pick = [&result](QWidget* context) -> QCoro::Task<> {
-            result = co_await showCountryPickerSheet(context, kDefaultPhoneCountry());
+            auto picking = showCountryPickerSheet(context, kDefaultPhoneCountry());
+            result = co_await std::move(picking);
         };
         auto task = pick(window.get());
         auto* overlay = CountryPickerOverlay::current();
