@@ -180,6 +180,29 @@ TEST_F(ClinicalFieldTest, CollectedValuesAndTheirCaptions)
     EXPECT_EQ(weight->editor(), number); // still editing, same editor
 }
 
+// Localized digits come wrapped in left-to-right marks; the value must still
+// stand at the start of the line, on the right in Arabic.
+TEST_F(ClinicalFieldTest, ACollectedValueStandsAtTheStartInEitherDirection)
+{
+    for (const bool arabic : {false, true}) {
+        auto f = std::make_unique<ClinicalComponentField>(
+            collected(component("weight_v1"), Json{{"kg", 70.0}}), std::nullopt, false, std::nullopt, reports.sink(),
+            [] {});
+        f->setLocale(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+        f->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        f->resize(400, f->sizeHint().height());
+        f->show();
+        QApplication::processEvents();
+        auto* value = f->findChild<QLabel*>(QStringLiteral("clinicalValueText"));
+        ASSERT_NE(value, nullptr);
+        ASSERT_EQ(value->text().contains(QChar(0x200E)), arabic) << "the marks this test is about";
+        const int fromStart = test::inkFromStart(value, arabic);
+        ASSERT_GE(fromStart, 0) << "no text drawn";
+        EXPECT_LT(fromStart, 8) << (arabic ? "Arabic" : "English") << ": the text begins " << fromStart
+                                << " px from the start of a " << value->width() << " px line";
+    }
+}
+
 TEST_F(ClinicalFieldTest, NumberEditorsReportWhatIsTyped)
 {
     struct Case {

@@ -325,6 +325,33 @@ TEST_F(ClinicalUnsentTest, TheTrayListsRefusedReadingsWithTheirChoicesAndFollows
     EXPECT_TRUE(closed);
 }
 
+// Lines with localized digits carry left-to-right marks; in Arabic they must
+// still stand at the start (right) of the card.
+TEST_F(ClinicalUnsentTest, InArabicTheWaitingLineAndTheValueStandAtTheStart)
+{
+    data->setPendingCount(2);
+    data->setRejected(7, {refused(QStringLiteral("k1"), QStringLiteral("weight_v1"), std::nullopt, QString())});
+    window->setLocale(QLocale(QLocale::Arabic));
+    window->setLayoutDirection(Qt::RightToLeft);
+    auto* tray = new ClinicalUnsentTray(data, 7, [] {}, window.get());
+    tray->resize(440, tray->sizeHint().height());
+    tray->show();
+    QApplication::processEvents();
+    ASSERT_EQ(tray->rows().size(), 1);
+    const QString value = tray->rows()[0]->valueText();
+    for (const QString& text : {tray->waitingText(), value}) {
+        QLabel* label = nullptr;
+        for (auto* l : tray->findChildren<QLabel*>())
+            if (l->text() == text)
+                label = l;
+        ASSERT_NE(label, nullptr) << text.toStdString();
+        ASSERT_TRUE(text.contains(QChar(0x200E))) << "the marks this test is about";
+        const int fromStart = test::inkFromStart(label, true);
+        EXPECT_GE(fromStart, 0);
+        EXPECT_LT(fromStart, 8) << text.toStdString() << " begins " << fromStart << " px from the right";
+    }
+}
+
 TEST_F(ClinicalUnsentTest, AFailedSendAgainOrDiscardReportsNothingAndTheRowStays)
 {
     data->writeThrows = std::make_exception_ptr(std::runtime_error("outbox busy"));

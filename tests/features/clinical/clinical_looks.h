@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -27,6 +28,26 @@ struct Look {
 };
 
 inline const Look looks[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+
+// How far a widget's drawn text begins from the start edge of its line (the
+// left in English, the right in Arabic), in pixels; -1 when nothing is drawn.
+inline int inkFromStart(QWidget* widget, bool rightToLeft)
+{
+    const QImage image = widget->grab().toImage();
+    const QColor background = image.pixelColor(0, 0);
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) != background) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    if (right < 0)
+        return -1;
+    return rightToLeft ? image.width() - 1 - right : left;
+}
 
 // Styles the application in the look, builds the content on a card-coloured
 // page of the given width, and saves its picture as

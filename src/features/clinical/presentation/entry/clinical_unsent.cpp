@@ -231,6 +231,7 @@ void ClinicalUnsentTray::refreshWaiting()
     const auto& l = texts(this);
     waiting_->setText(pending_ > 0 ? StringLocalization::toLocalized(l.clinicalUnsentWaiting(pending_), locale())
                                    : l.clinicalUnsentAllSent());
+    alignClinicalValueToStart(waiting_, locale().textDirection());
 }
 
 void ClinicalUnsentTray::rebuildRows()
@@ -333,6 +334,7 @@ ClinicalUnsentTray::RefusedRow::RefusedRow(clinical::RejectedEntryView entry,
     if (const auto value = clinicalValueText(loc, entry_.componentId, entry_.value, clinicalClock())) {
         value_ = styledLabel(*value, qv2Text(parent, {.size = 17, .weight = weight::extraBold, .color = pal.text()}), this);
         value_->setWordWrap(true);
+        alignClinicalValueToStart(value_, loc.textDirection());
         column->addWidget(value_);
     }
 

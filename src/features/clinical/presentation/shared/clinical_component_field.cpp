@@ -223,7 +223,8 @@ ClinicalEditor* ClinicalComponentField::makeEditor()
 void ClinicalComponentField::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange)
+    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange
+        || e->type() == QEvent::LayoutDirectionChange)
         refreshFrame();
 }
 
@@ -247,6 +248,7 @@ void ClinicalComponentField::refreshFrame()
         applyTextStyle(value, qv2Text(this, {.size = 17, .weight = weight::bold, .color = pal.text()}));
         value->setText(clinicalValueText(locale(), component_.componentId, component_.value, clinicalEditorClock())
                            .value_or(QStringLiteral("—")));
+        alignClinicalValueToStart(value, layoutDirection());
     }
     if (auto* change = content_->findChild<TextButton*>(QStringLiteral("clinicalChange"))) {
         change->setText(l.clinicalChange());

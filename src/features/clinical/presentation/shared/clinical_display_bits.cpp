@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
+#include "core/theme/rtl.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
@@ -194,6 +195,11 @@ void ClinicalSyncBadge::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     paintBox(p, rect(), height() / 2.0, pill_.bg);
+}
+
+void alignClinicalValueToStart(QLabel* label, Qt::LayoutDirection direction)
+{
+    label->setAlignment(rtl::visualAlignment(direction, Qt::AlignLeading | Qt::AlignVCenter));
 }
 
 std::optional<QString> clinicalTierLabelOf(const QLocale& locale, const std::optional<QString>& tier)
