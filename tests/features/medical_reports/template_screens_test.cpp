@@ -223,6 +223,28 @@ TEST_F(TemplateScreensTest, AFormTallerThanTheWindowScrollsInsteadOfSqueezingIts
     settle();
 }
 
+TEST_F(TemplateScreensTest, AFormDialogsRoundedCornersShowWhatLiesBehind)
+{
+    window.resize(900, 700);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto cubit = makeCubit();
+    auto task = showTemplateEditDialog(&window, *cubit, std::nullopt);
+    settle();
+    ResponsiveModal* modal = ResponsiveModal::current(&window);
+    auto* dialog = open<TemplateEditDialog>();
+    ASSERT_TRUE(modal && dialog);
+    const QImage image = modal->grab().toImage();
+    const qreal dpr = image.devicePixelRatio();
+    const QRect card(dialog->mapTo(modal, QPoint(0, 0)), dialog->size());
+    const QColor behind = image.pixelColor(QPointF(card.left() - 4, card.bottom() - 1).toPoint() * dpr);
+    for (const QPoint corner : {card.topLeft() + QPoint(1, 1), card.bottomLeft() + QPoint(1, -1),
+                                card.bottomRight() + QPoint(-1, -1)})
+        EXPECT_EQ(image.pixelColor(corner * dpr), behind) << corner.x() << "," << corner.y();
+    modal->dismiss();
+    settle();
+}
+
 TEST_F(TemplateScreensTest, CardsShowBadgesAndControlsByKind)
 {
     auto* p = page({MedicalReportTemplate{1, std::nullopt, u"Leave"_s, u"g"_s}, own(2),

@@ -57,6 +57,9 @@ public:
         setMaximumWidth(form->maximumWidth());
         setMinimumWidth(form->minimumWidth());
         setWidget(form);
+        // Taking the form turned its filling on, which would square the
+        // card's rounded corners.
+        form->setAutoFillBackground(false);
         form->installEventFilter(this);
     }
     QSize sizeHint() const override
