@@ -515,7 +515,8 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
                 const QRectF chevron(rtl ? r.right() - 8 - 16 : r.left() + 8, r.center().y() - 8, 16, 16);
                 painter.save();
                 painter.translate(chevron.center());
-                painter.rotate(expanded ? 90 : 0);
+                // A quarter turn to point down, from either side.
+                painter.rotate(expanded ? (rtl ? -90 : 90) : 0);
                 painter.translate(-chevron.center());
                 paintIcon(painter, rtl ? icons::chevronLeft() : icons::chevronRight(), chevron, p.muted());
                 painter.restore();
