@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QTest>
 
 #include <QScrollArea>
@@ -148,6 +150,25 @@ TEST_F(TemplateScreensTest, TheEditDialogSpeaksOnlyAfterTheFirstSave)
     settle();
     EXPECT_FALSE(open<TemplateEditDialog>());
     EXPECT_TRUE(shown.isReady());
+}
+
+TEST_F(TemplateScreensTest, OnAnArabicPageTheBodyStartsAtTheRightEachLineInItsScript)
+{
+    window.setLayoutDirection(Qt::RightToLeft);
+    auto cubit = makeCubit();
+    auto shown = showTemplateEditDialog(&window, *cubit);
+    auto* dialog = open<TemplateEditDialog>();
+    ASSERT_TRUE(dialog);
+    type(dialog->bodyField(), u"[NAME] was seen today."_s);
+    auto* body = qobject_cast<QPlainTextEdit*>(dialog->bodyField()->input());
+    ASSERT_TRUE(body);
+    const QTextOption option = body->document()->defaultTextOption();
+    EXPECT_EQ(option.alignment(), Qt::AlignRight | Qt::AlignAbsolute);
+    // Not forced right to left: an English sample keeps its full stop at its end.
+    EXPECT_EQ(option.textDirection(), Qt::LayoutDirectionAuto);
+    click(dialog->cancelButton());
+    settle();
+    window.setLayoutDirection(Qt::LeftToRight);
 }
 
 TEST_F(TemplateScreensTest, ADialogFollowsItsOwnOperationOnly)

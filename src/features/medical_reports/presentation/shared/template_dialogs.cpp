@@ -12,6 +12,7 @@
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/responsive_modal.h"
+#include "core/widgets/start_edge_text.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -20,8 +21,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QPlainTextEdit>
-#include <QTextDocument>
-#include <QTextOption>
 
 namespace orv {
 
@@ -91,6 +90,7 @@ TemplateDialogField::TemplateDialogField(bool multiLine, QWidget* parent) : QWid
     if (multiLine) {
         lines_ = new QPlainTextEdit(this);
         lines_->setTabChangesFocus(true);
+        keepTextAtStartEdge(lines_);
         connect(lines_, &QPlainTextEdit::textChanged, this, &TemplateDialogField::textChanged);
         column->addWidget(lines_);
     } else {
@@ -145,9 +145,6 @@ void TemplateDialogField::restyle()
             .arg(kind, css(pal.mainBg()), css(pal.text()), css(error_ ? pal.pillRed().fg : pal.border()),
                  css(error_ ? pal.pillRed().fg : QColor::fromRgba(brand::primary))));
     if (lines_) {
-        QTextOption option = lines_->document()->defaultTextOption();
-        option.setTextDirection(layoutDirection());
-        lines_->document()->setDefaultTextOption(option);
         const int line = QFontMetrics(field->font()).lineSpacing();
         const int chrome = 2 * 8 + 2 * 2 + 8;
         lines_->setMinimumHeight(6 * line + chrome);
