@@ -168,12 +168,26 @@ TEST_F(QueuePageTest, GroupsNumberOnAcrossWithDoctorWaitingAndCompleted)
           entry(3, QueueEntryState::waiting, 13), entry(4, QueueEntryState::waiting, 14),
           entry(5, QueueEntryState::present, 15), entry(6, QueueEntryState::done, 16),
           entry(7, QueueEntryState::done, 17)});
-    // Completed cards show only once their header is opened.
+    // Completed cards show only once their header is opened; the header
+    // stays and its chevron turns down (at once, without motion).
     EXPECT_EQ(numbers(), (QList<int>{1, 2, 3, 4, 5}));
-    ASSERT_TRUE(page->body()->completedHeader());
-    tap(page->body()->completedHeader());
+    Qv2Hover* header = page->body()->completedHeader();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(page->body()->chevronTurn(), 0);
+    tap(header);
     settle();
     EXPECT_EQ(numbers(), (QList<int>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(page->body()->completedHeader(), header);
+    EXPECT_EQ(page->body()->chevronTurn(), 1);
+    // With motion it turns over its 150 ms on the way back.
+    Motion::setEnabled(true);
+    tap(header);
+    settle();
+    EXPECT_EQ(numbers(), (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_GT(page->body()->chevronTurn(), 0);
+    Motion::setEnabled(false);
+    tap(header);
+    settle();
     EXPECT_EQ(page->countLabel()->text(), QStringLiteral("7 patient(s)"));
     EXPECT_EQ(page->body()->waitingCards().size(), 3);
 }

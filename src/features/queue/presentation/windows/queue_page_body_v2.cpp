@@ -81,6 +81,9 @@ void QueuePageBodyV2::clearContent()
     transient_.clear();
     structure_.reset();
     completedHeader_ = nullptr;
+    completedRow_ = nullptr;
+    completedCount_ = nullptr;
+    chevronTurn_ = nullptr;
     spinner_ = nullptr;
     retry_ = nullptr;
     scroll_ = nullptr;
@@ -420,6 +423,59 @@ bool QueuePageBodyV2::swapChangedCards(const Groups& g, const QueueV2Loaded& s, 
     return true;
 }
 
+// "Completed today" with its count and the chevron, kept from one state to
+// the next so the chevron can turn as the group opens and closes.
+void QueuePageBodyV2::buildCompletedHeader(bool expanded, bool dark)
+{
+    const AppLocalizations& l10n = texts(this);
+    const Qv2Palette p(dark);
+    completedRow_ = new QWidget(list_);
+    auto* spacedColumn = new QVBoxLayout(completedRow_);
+    spacedColumn->setContentsMargins(0, 10, 0, 6);
+    auto* header = new Qv2HoverBox(
+        [this, p](QPainter& painter, const QRect& r, bool hovered, bool) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            if (hovered)
+                paintBox(painter, QRectF(r), 10, p.subtleHoverBg());
+            const bool rtl = layoutDirection() == Qt::RightToLeft;
+            const QRectF chevron(rtl ? r.right() - 8 - 16 : r.left() + 8, r.center().y() - 8, 16, 16);
+            const double turn = chevronTurn_ ? chevronTurn_->value() : 0;
+            painter.save();
+            painter.translate(chevron.center());
+            // A quarter turn to point down, from either side.
+            painter.rotate(90 * turn * (rtl ? -1 : 1));
+            painter.translate(-chevron.center());
+            paintIcon(painter, rtl ? icons::chevronLeft() : icons::chevronRight(), chevron, p.muted());
+            painter.restore();
+        },
+        completedRow_);
+    header->setObjectName(QStringLiteral("queueCompletedHeader"));
+    header->setFixedHeight(40);
+    auto* row = new QHBoxLayout(header);
+    // Room for the chevron at the start edge; a box layout mirrors its
+    // items, not its margins.
+    const bool rtl = isRightToLeft();
+    row->setContentsMargins(rtl ? 8 : 32, 0, rtl ? 32 : 8, 0);
+    row->setSpacing(8);
+    auto* title = styledLabel(l10n.queueCompletedToday(),
+                              qv2Text(this, {.size = 14, .weight = weight::bold, .color = p.heading()}), header);
+    title->setObjectName(QStringLiteral("queueCompletedTitle"));
+    title->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(title);
+    completedCount_ = new Qv2CountChip(0, p.neutralChip(), header);
+    completedCount_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(completedCount_);
+    row->addStretch(1);
+    header->setOnTap([send = send_] {
+        if (send)
+            send(QueueV2CompletedToggled{});
+    });
+    spacedColumn->addWidget(header);
+    completedHeader_ = header;
+    chevronTurn_ = new AnimatedValue(header, expanded ? 1 : 0, kChevronMs, QEasingCurve::InOutQuad,
+                                     [header](double) { header->update(); });
+}
+
 void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const ContextFor& context)
 {
     const Groups groups{s.activeEntries(), s.waitingEntries(), s.doneEntries()};
@@ -464,7 +520,6 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
         w->deleteLater();
     }
     transient_.clear();
-    completedHeader_ = nullptr;
     spinner_ = nullptr;
     retry_ = nullptr;
     QHash<qint64, std::shared_ptr<Row>> previous = std::move(rowById_);
@@ -505,51 +560,20 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
 
     if (!done.isEmpty()) {
         const bool expanded = s.isCompletedExpanded;
-        const qint64 count = done.size();
-        auto* header = new Qv2HoverBox(
-            [this, p, expanded](QPainter& painter, const QRect& r, bool hovered, bool) {
-                painter.setRenderHint(QPainter::Antialiasing);
-                if (hovered)
-                    paintBox(painter, QRectF(r), 10, p.subtleHoverBg());
-                const bool rtl = layoutDirection() == Qt::RightToLeft;
-                const QRectF chevron(rtl ? r.right() - 8 - 16 : r.left() + 8, r.center().y() - 8, 16, 16);
-                painter.save();
-                painter.translate(chevron.center());
-                // A quarter turn to point down, from either side.
-                painter.rotate(expanded ? (rtl ? -90 : 90) : 0);
-                painter.translate(-chevron.center());
-                paintIcon(painter, rtl ? icons::chevronLeft() : icons::chevronRight(), chevron, p.muted());
-                painter.restore();
-            },
-            list_);
-        header->setObjectName(QStringLiteral("queueCompletedHeader"));
-        header->setFixedHeight(40);
-        auto* row = new QHBoxLayout(header);
-        // Room for the chevron at the start edge; a box layout mirrors its
-        // items, not its margins.
-        const bool rtl = isRightToLeft();
-        row->setContentsMargins(rtl ? 8 : 32, 0, rtl ? 32 : 8, 0);
-        row->setSpacing(8);
-        auto* title = styledLabel(l10n.queueCompletedToday(),
-                                  qv2Text(this, {.size = 14, .weight = weight::bold, .color = p.heading()}), header);
-        title->setObjectName(QStringLiteral("queueCompletedTitle"));
-        title->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(title);
-        auto* chip = new Qv2CountChip(count, p.neutralChip(), header);
-        chip->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(chip);
-        row->addStretch(1);
-        header->setOnTap([send = send_] {
-            if (send)
-                send(QueueV2CompletedToggled{});
-        });
-        completedHeader_ = header;
-        auto* spaced = new QWidget(list_);
-        auto* spacedColumn = new QVBoxLayout(spaced);
-        spacedColumn->setContentsMargins(0, 10, 0, 6);
-        header->setParent(spaced);
-        spacedColumn->addWidget(header);
-        addTransient(spaced);
+        const QString look = QString::number(dark) + locale().name();
+        if (completedRow_ && completedLook_ != look) {
+            completedRow_->hide();
+            completedRow_->deleteLater();
+            completedRow_ = nullptr;
+        }
+        if (!completedRow_)
+            buildCompletedHeader(expanded, dark);
+        completedLook_ = look;
+        completedCount_->setCount(done.size());
+        // The chevron turns as the group opens or closes.
+        chevronTurn_->animateTo(expanded ? 1 : 0);
+        listColumn_->addWidget(completedRow_);
+        completedRow_->show();
         if (expanded) {
             const int offset = int(active.size() + waiting.size());
             for (int i = 0; i < done.size(); ++i) {
@@ -557,6 +581,15 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
                 addRow(rowFor(e, offset + i + 1, s.mutatingIds.contains(e.id), true, false, context(e), previous));
             }
         }
+    }
+
+    if (done.isEmpty() && completedRow_) {
+        completedRow_->hide();
+        completedRow_->deleteLater();
+        completedRow_ = nullptr;
+        completedHeader_ = nullptr;
+        completedCount_ = nullptr;
+        chevronTurn_ = nullptr;
     }
 
     // The footer: nothing at the end, the retry line after a failed page,
@@ -613,6 +646,8 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
         dropRow(*gone);
     buildCardsNearTop();
 }
+
+double QueuePageBodyV2::chevronTurn() const { return chevronTurn_ ? chevronTurn_->value() : 0; }
 
 int QueuePageBodyV2::waitingIndexOf(const QueueCardV2* card) const
 {

@@ -22,6 +22,7 @@ class QVBoxLayout;
 namespace orv {
 
 class AnimatedValue;
+class Qv2CountChip;
 class Qv2ErrorState;
 class Qv2Hover;
 class QueueDragGhostV2;
@@ -46,6 +47,7 @@ public:
     static constexpr int kSkeletonCount = 4;
     static constexpr std::chrono::milliseconds kHoldDelay{500};
     static constexpr int kLiftMs = 250;
+    static constexpr int kChevronMs = 150;
 
     QueuePageBodyV2(Send send, OnAction onAction, TimerSource& timers, QWidget* parent = nullptr);
     ~QueuePageBodyV2() override;
@@ -62,6 +64,8 @@ public:
     QScrollArea* scrollArea() const { return scroll_; }
     Qv2ErrorState* errorState() const;
     Qv2Hover* completedHeader() const { return completedHeader_; }
+    // The completed header's chevron: 0 pointing to the reading end, 1 down.
+    double chevronTurn() const;
     // The texts of the empty-group lines, of the groups' titles and of the footer.
     QStringList shownTexts() const;
     QWidget* loadMoreSpinner() const { return spinner_; }
@@ -128,6 +132,7 @@ private:
     void setKind(Kind kind, bool dark);
     void clearContent();
     void buildList(const QueueV2Loaded& s, bool dark, const ContextFor& context);
+    void buildCompletedHeader(bool expanded, bool dark);
     bool swapChangedCards(const Groups& g, const QueueV2Loaded& s, bool dark, const ContextFor& context);
     void watchForDrag(QueueCardV2* card);
     // Takes the row of an entry (kept from the last state when there was
@@ -180,6 +185,10 @@ private:
     QHash<QString, int> heights_;
     bool syncing_ = false;
     Qv2Hover* completedHeader_ = nullptr;
+    QWidget* completedRow_ = nullptr;
+    Qv2CountChip* completedCount_ = nullptr;
+    AnimatedValue* chevronTurn_ = nullptr;
+    QString completedLook_;
     QWidget* spinner_ = nullptr;
     Qv2Hover* retry_ = nullptr;
 
