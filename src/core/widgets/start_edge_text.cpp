@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QTextDocument>
 #include <QTextOption>
 #include <QVariant>
@@ -12,34 +13,44 @@ namespace {
 
 constexpr const char* kFollowing = "orvStartEdgeFollowing";
 
-void applyStartEdge(QPlainTextEdit* edit)
+QTextDocument* documentOf(QObject* edit)
 {
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(edit))
+        return plain->document();
+    if (auto* rich = qobject_cast<QTextEdit*>(edit))
+        return rich->document();
+    return nullptr;
+}
+
+void applyStartEdge(QWidget* edit)
+{
+    QTextDocument* document = documentOf(edit);
+    if (!document)
+        return;
     const Qt::Alignment start =
         (edit->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
-    QTextOption option = edit->document()->defaultTextOption();
+    QTextOption option = document->defaultTextOption();
     if (option.textDirection() == Qt::LayoutDirectionAuto && option.alignment() == start)
         return;
     option.setTextDirection(Qt::LayoutDirectionAuto);
     option.setAlignment(start);
-    edit->document()->setDefaultTextOption(option);
+    document->setDefaultTextOption(option);
 }
 
 class StartEdgeFollower : public QObject {
 public:
-    explicit StartEdgeFollower(QPlainTextEdit* edit) : QObject(edit) { edit->installEventFilter(this); }
+    explicit StartEdgeFollower(QWidget* edit) : QObject(edit) { edit->installEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::LayoutDirectionChange)
-            applyStartEdge(static_cast<QPlainTextEdit*>(watched));
+            applyStartEdge(static_cast<QWidget*>(watched));
         return false;
     }
 };
 
-} // namespace
-
-void keepTextAtStartEdge(QPlainTextEdit* edit)
+void follow(QWidget* edit)
 {
     if (!edit)
         return;
@@ -48,6 +59,18 @@ void keepTextAtStartEdge(QPlainTextEdit* edit)
         edit->setProperty(kFollowing, true);
         new StartEdgeFollower(edit);
     }
+}
+
+} // namespace
+
+void keepTextAtStartEdge(QPlainTextEdit* edit)
+{
+    follow(edit);
+}
+
+void keepTextAtStartEdge(QTextEdit* edit)
+{
+    follow(edit);
 }
 
 } // namespace orv

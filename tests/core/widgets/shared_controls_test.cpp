@@ -3,6 +3,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/shared_controls.h"
 #include "core/widgets/start_edge_text.h"
+#include "support/text_line_place.h"
 
 #include <QApplication>
 #include <QImage>
@@ -11,6 +12,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTextLayout>
 #include <QTest>
 
@@ -44,25 +47,32 @@ TEST(SegmentedPillTest, LanguagePillKeepsEnglishLeftAndReappliesTheActiveLanguag
     EXPECT_FALSE(pill.leftSelected());
 }
 
-// Where the first line of a plain-text field stands, "left" or "right", and
-// at which end its first character is.
-struct LinePlace {
-    QString edge;
-    QString firstCharacter;
+// A plain-text field and a rich one, each kept at the start edge.
+struct Field {
+    QTextDocument* document;
+    QWidget* viewport;
+    test::LinePlace place() const { return test::firstLinePlace(*document, *viewport); }
 };
 
-LinePlace firstLine(QPlainTextEdit& edit)
+Field startEdgeField(bool rich, const QString& text, QWidget* page)
 {
-    QApplication::processEvents();
-    const QTextLine line = edit.document()->firstBlock().layout()->lineAt(0);
-    const QRectF text = line.naturalTextRect();
-    const qreal width = edit.viewport()->width();
-    const QString edge = text.left() < 12 ? u"left"_s : text.right() > width - 12 ? u"right"_s : u"middle"_s;
-    const qreal first = line.cursorToX(0);
-    return {edge, qAbs(first - text.left()) < qAbs(first - text.right()) ? u"left"_s : u"right"_s};
+    if (rich) {
+        auto* edit = new QTextEdit(page);
+        edit->setAcceptRichText(false);
+        edit->setPlainText(text);
+        edit->resize(400, 120);
+        keepTextAtStartEdge(edit);
+        keepTextAtStartEdge(edit);
+        return {edit->document(), edit->viewport()};
+    }
+    auto* edit = new QPlainTextEdit(text, page);
+    edit->resize(400, 120);
+    keepTextAtStartEdge(edit);
+    keepTextAtStartEdge(edit);
+    return {edit->document(), edit->viewport()};
 }
 
-TEST(StartEdgeTextTest, PlainTextFieldsStartAtThePageStartEdgeEachLineInItsScript)
+TEST(StartEdgeTextTest, TextFieldsStartAtThePageStartEdgeEachLineInItsScript)
 {
     struct Case {
         Qt::LayoutDirection page;
@@ -77,30 +87,30 @@ TEST(StartEdgeTextTest, PlainTextFieldsStartAtThePageStartEdgeEachLineInItsScrip
         {Qt::LeftToRight, arabic, u"left"_s, u"right"_s},
         {Qt::LeftToRight, english, u"left"_s, u"left"_s},
     };
-    for (const Case& c : cases) {
-        QWidget page;
-        page.setLayoutDirection(c.page);
-        auto* edit = new QPlainTextEdit(c.text, &page);
-        edit->resize(400, 120);
-        keepTextAtStartEdge(edit);
-        page.show();
-        const LinePlace place = firstLine(*edit);
-        EXPECT_EQ(place.edge, c.edge) << c.text.toStdString();
-        EXPECT_EQ(place.firstCharacter, c.firstCharacter) << c.text.toStdString();
-    }
+    for (const bool rich : {false, true}) {
+        const std::string kind = rich ? "rich field: " : "plain field: ";
+        for (const Case& c : cases) {
+            QWidget page;
+            page.setLayoutDirection(c.page);
+            const Field field = startEdgeField(rich, c.text, &page);
+            page.show();
+            const test::LinePlace place = field.place();
+            EXPECT_EQ(place.edge, c.edge) << kind << c.text.toStdString();
+            EXPECT_EQ(place.firstCharacter, c.firstCharacter) << kind << c.text.toStdString();
+        }
 
-    // The language changes while the field is shown: its text moves with the page.
-    QWidget page;
-    page.setLayoutDirection(Qt::LeftToRight);
-    auto* edit = new QPlainTextEdit(english, &page);
-    edit->resize(400, 120);
-    keepTextAtStartEdge(edit);
-    keepTextAtStartEdge(edit);
-    page.show();
-    page.setLayoutDirection(Qt::RightToLeft);
-    EXPECT_EQ(firstLine(*edit).edge, u"right"_s);
-    page.setLayoutDirection(Qt::LeftToRight);
-    EXPECT_EQ(firstLine(*edit).edge, u"left"_s);
+        // The language changes while the field is shown: its text moves with
+        // the page, an English line still reading left to right.
+        QWidget page;
+        page.setLayoutDirection(Qt::LeftToRight);
+        const Field field = startEdgeField(rich, english, &page);
+        page.show();
+        page.setLayoutDirection(Qt::RightToLeft);
+        EXPECT_EQ(field.place().edge, u"right"_s) << kind;
+        EXPECT_EQ(field.place().firstCharacter, u"left"_s) << kind;
+        page.setLayoutDirection(Qt::LeftToRight);
+        EXPECT_EQ(field.place().edge, u"left"_s) << kind;
+    }
 }
 
 TEST(AppVersionLabelTest, ShowsTheVersionBetweenMarksOrADash)

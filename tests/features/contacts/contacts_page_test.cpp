@@ -24,6 +24,7 @@
 #include "fake_contacts.h"
 #include "support/held_calls.h"
 #include "support/signed_in_service.h"
+#include "support/text_line_place.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -283,6 +284,16 @@ TEST_F(ContactsPageTest, TheFormChecksOnSaveAndAgainAfterACountryChangeOnlyOnceS
     form->selectCountry(std::nullopt);
     EXPECT_EQ(form->country().regionCode, u"IQ");
     EXPECT_TRUE(directory->created.log.isEmpty());
+}
+
+TEST_F(ContactsPageTest, OnAnArabicPageTypedNotesStartAtTheRight)
+{
+    page->setLayoutDirection(Qt::RightToLeft);
+    loadWith({});
+    layout().startAdd();
+    auto* form = detail<ContactFormView>();
+    ASSERT_NE(form, nullptr);
+    test::expectTypedLinesStartAtTheRight(form->notesField());
 }
 
 TEST_F(ContactsPageTest, WhileSavingBothButtonsAreInactiveAndAFailureKeepsTheValues)

@@ -14,6 +14,7 @@
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/shared_controls.h"
+#include "support/text_line_place.h"
 
 #include <QApplication>
 #include <QDir>
@@ -381,6 +382,12 @@ TEST_F(ConversationsPageTest, TheReplyBoxSendsTrimmedTextAndKeepsBlankTextBack)
     ASSERT_TRUE(waitFor([&] { return sends(1) == 1; }));
     ASSERT_FALSE(page.thread().state().messages.isEmpty());
     EXPECT_EQ(page.thread().state().messages.last().body, QStringLiteral("hello there"));
+}
+
+TEST_F(ConversationsPageTest, OnAnArabicPageATypedReplyStartsAtTheRight)
+{
+    auto shown = openThread(QLocale(QLocale::Arabic));
+    test::expectTypedLinesStartAtTheRight(shown->view()->composer()->field());
 }
 
 TEST_F(ConversationsPageTest, ARefusalIsShownOnceAndPutsTheDraftBackOverWhatWasTyped)

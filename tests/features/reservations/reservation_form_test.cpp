@@ -9,6 +9,7 @@
 #include "core/forms/date_input_field.h"
 #include "core/phone/country_dial_chip.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "support/text_line_place.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -197,6 +198,16 @@ TEST_F(ReservationFormTest, FieldsAreCheckedFromTheFirstSubmitOnInBothLanguages)
         settle();
     }
     EXPECT_EQ(bodiesOf("POST", QStringLiteral("/11/reservations/")).size(), 4);
+}
+
+TEST_F(ReservationFormTest, OnAnArabicPageTypedNotesStartAtTheRight)
+{
+    setDoctors({doctor(501, "Dr. Hassan")});
+    start();
+    showWindow(QLocale::Arabic, 1200);
+    CreateReservationModal* modal = openCreate();
+    ASSERT_NE(modal, nullptr);
+    test::expectTypedLinesStartAtTheRight(modal->form()->notesField());
 }
 
 TEST_F(ReservationFormTest, ErrorsFollowEveryChangeOnceShownAndACountryChangeIsCheckedAtOnce)

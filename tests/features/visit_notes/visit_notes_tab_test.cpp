@@ -10,6 +10,7 @@
 #include "core/widgets/visit_draft_registry.h"
 #include "scripted_notes.h"
 #include "support/scoped_time_zone.h"
+#include "support/text_line_place.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -194,6 +195,17 @@ TEST_F(VisitNotesTabTest, TheEditorSavesOnlyNewTrimmedTextAndLeavesTheDraftSlotC
     EXPECT_EQ(AppSnackbar::current()->message(), QStringLiteral("Note updated"));
     EXPECT_EQ(part<VisitNoteEditor>(), created) << "the same note keeps its editor";
     EXPECT_FALSE(registry.isDirty(VisitDraftSlot::note));
+}
+
+TEST_F(VisitNotesTabTest, OnAnArabicPageATypedNoteStartsAtTheRight)
+{
+    open(false);
+    window->setLayoutDirection(Qt::RightToLeft);
+    bloc.add(VisitNotesBound{5, 70, 101});
+    settle();
+    auto* editor = part<VisitNoteEditor>();
+    ASSERT_NE(editor, nullptr);
+    expectTypedLinesStartAtTheRight(editor->textBox());
 }
 
 TEST_F(VisitNotesTabTest, ADeleteHappensOnlyWhenConfirmed)

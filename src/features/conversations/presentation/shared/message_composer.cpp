@@ -8,6 +8,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/start_edge_text.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
@@ -104,6 +105,7 @@ MessageComposer::MessageComposer(std::function<void(const QString&)> onSend, QWi
     field_->setTabChangesFocus(true);
     field_->viewport()->setAutoFillBackground(false);
     field_->document()->setDocumentMargin(2);
+    keepTextAtStartEdge(field_);
     // The box decides the height; the field takes what is inside it.
     field_->setMinimumHeight(0);
     field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);

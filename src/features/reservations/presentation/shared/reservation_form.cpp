@@ -20,6 +20,7 @@
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/responsive_modal.h"
+#include "core/widgets/start_edge_text.h"
 
 #include <QCoroTask>
 #include <QEvent>
@@ -431,6 +432,7 @@ ReservationCreateForm::ReservationCreateForm(ReservationBloc* bloc, bool dark, Q
     notes_ = new QPlainTextEdit(fields);
     notes_->setObjectName(QStringLiteral("reservationNotes"));
     notes_->setTabChangesFocus(true);
+    keepTextAtStartEdge(notes_);
     notes_->setPlaceholderText(l10n.reservationNotesHint());
     decorateNotes(notes_, dark);
     notes_->setFixedHeight(QFontMetrics(notes_->font()).lineSpacing() * 2 + 30);

@@ -14,6 +14,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/start_edge_text.h"
 #include "core/widgets/visit_draft_registry.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -344,6 +345,7 @@ VisitNoteEditor::VisitNoteEditor(VisitNotesBloc& bloc, std::optional<VisitNote> 
     text_ = new QTextEdit(this);
     text_->setObjectName(QStringLiteral("noteText"));
     text_->setAcceptRichText(false);
+    keepTextAtStartEdge(text_);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     text_->setPlainText(note_ ? note_->body : QString());

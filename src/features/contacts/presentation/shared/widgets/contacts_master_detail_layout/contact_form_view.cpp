@@ -10,6 +10,7 @@
 #include "core/phone/phone_numbers.h"
 #include "core/theme/qv2_palette.h"
 #include "core/util/iraqi_phone.h"
+#include "core/widgets/start_edge_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -122,6 +123,7 @@ ContactFormView::ContactFormView(ContactsBloc& bloc, std::optional<Contact> cont
     notes_ = new QPlainTextEdit(contact_ ? contact_->notes : QString(), body);
     notes_->setObjectName(QStringLiteral("contactFormNotes"));
     notes_->setTabChangesFocus(true);
+    keepTextAtStartEdge(notes_);
     const int line = QFontMetrics(notes_->font()).lineSpacing();
     notes_->setFixedHeight(line * 3 + 24);
     col->addWidget(notes_);
