@@ -475,9 +475,12 @@ void addDemoPatients(FakePatients& patients)
             const QString phone = QStringLiteral("+96477%1").arg(qint64(20000000 + id * 7919 % 9999999), 8, 10, QLatin1Char('0'));
             const bool hasAge = i % 5 != 3;
             const int years = 18 + (i * 17) % 62;
-            const Json dateOfBirth = hasAge && i % 4 == 0
-                ? Json(toStd(QDate(now.date().year() - years - 1, 1 + i % 12, 1 + i % 28).toString(Qt::ISODate)))
-                : Json();
+            // A date of birth agrees with the stored age today: the birthday of
+            // that many years ago, a year earlier while it is still to come.
+            QDate born(now.date().year() - years, 1 + i % 12, 1 + i % 28);
+            if (born > now.date().addYears(-years))
+                born = born.addYears(-1);
+            const Json dateOfBirth = hasAge && i % 4 == 0 ? Json(toStd(born.toString(Qt::ISODate))) : Json();
             patients.addPatient(clinic, Json{{"id", id},
                                              {"full_name", person.name},
                                              {"phone", toStd(phone)},
