@@ -47,8 +47,8 @@ namespace orv {
 AppSession::AppSession() = default;
 AppSession::~AppSession()
 {
-    // The user's channel is let go while the process's timers still exist:
-    // the container, which holds the channel, outlives them at exit.
+    // The user's channel is let go first, while the window that shows its
+    // arrivals still exists.
     if (notifications)
         notifications->close();
 }
