@@ -401,7 +401,9 @@ void ReferralAiLetterDialog::refresh()
     // scroll area's own size hint left most of a draft hidden behind its scrolling.
     const int frame = 2 * reviewScroll_->frameWidth();
     const int inner = qMax(120, (width() > 0 ? width() : minimumWidth()) - 40 - frame);
-    reviewScroll_->setFixedHeight(qMin(260, review_->heightForWidth(inner) + frame));
+    // Without a draft the label has no height for a width (-1): its own hint then.
+    const int draftHeight = review_->heightForWidth(inner);
+    reviewScroll_->setFixedHeight(qMin(260, (draftHeight >= 0 ? draftHeight : review_->sizeHint().height()) + frame));
     regenerate_->setLabel(l10n.referralAiRegenerate());
     accept_->setLabel(l10n.referralAiAccept());
 
