@@ -77,11 +77,18 @@ void DestructiveConfirm::paintEvent(QPaintEvent*)
 
 QCoro::Task<bool> askDestructiveConfirm(QWidget* context, DestructiveConfirm::Texts texts)
 {
-    ResponsiveModal::Builder builder = [texts](QWidget* host) -> QWidget* {
-        auto* dialog = new DestructiveConfirm(texts, host);
-        dialog->setMaximumWidth(400);
-        dialog->setMinimumWidth(qMin(400, host->window()->width() - 48));
-        return dialog;
+    return askCardQuestion(context, [texts = std::move(texts)](QWidget* host) -> QWidget* {
+        return new DestructiveConfirm(texts, host);
+    });
+}
+
+QCoro::Task<bool> askCardQuestion(QWidget* context, std::function<QWidget*(QWidget* host)> make)
+{
+    ResponsiveModal::Builder builder = [make = std::move(make)](QWidget* host) -> QWidget* {
+        QWidget* card = make(host);
+        card->setMaximumWidth(400);
+        card->setMinimumWidth(qMin(400, host->window()->width() - 48));
+        return card;
     };
     ResponsiveModal* modal = ResponsiveModal::open(context, builder);
     if (!modal)

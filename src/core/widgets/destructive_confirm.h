@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 namespace orv {
 
 // The question before a destructive action: a red alert square, the title,
@@ -32,5 +34,9 @@ private:
 // Shows the question in a modal at most 400 wide: true only for confirm;
 // keep and a dismissal answer false.
 QCoro::Task<bool> askDestructiveConfirm(QWidget* context, DestructiveConfirm::Texts texts);
+
+// Opens the question card make builds in a modal at most 400 wide (or the
+// window less 48): true only when the card finishes the modal with true.
+QCoro::Task<bool> askCardQuestion(QWidget* context, std::function<QWidget*(QWidget* host)> make);
 
 } // namespace orv

@@ -9,6 +9,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -1085,19 +1086,7 @@ void LabSwitchConfirm::paintEvent(QPaintEvent*)
 
 QCoro::Task<bool> showSwitchLabConfirm(QWidget* context)
 {
-    ResponsiveModal::Builder builder = [](QWidget* host) -> QWidget* {
-        auto* dialog = new LabSwitchConfirm(host);
-        dialog->setMaximumWidth(400);
-        dialog->setMinimumWidth(qMin(400, host->window()->width() - 48));
-        return dialog;
-    };
-    ResponsiveModal* modal = ResponsiveModal::open(context, builder);
-    if (!modal)
-        co_return false;
-    QFuture<std::any> future = modal->result();
-    const std::any value = co_await future;
-    const bool* yes = std::any_cast<bool>(&value);
-    co_return yes && *yes;
+    return askCardQuestion(context, [](QWidget* host) -> QWidget* { return new LabSwitchConfirm(host); });
 }
 
 } // namespace orv
