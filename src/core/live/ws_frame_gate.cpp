@@ -1,5 +1,7 @@
 #include "core/live/ws_frame_gate.h"
 
+#include <limits>
+
 namespace orv {
 
 QString formatClockDuration(std::chrono::microseconds d)
@@ -50,13 +52,17 @@ bool WsFrameGate::accept(const Json& frame)
         return false;
     }
     const qint64 s = seq->get<qint64>();
-    if (!lastSeq_ || s == *lastSeq_ + 1) {
+    // The largest number has no successor: whatever follows it is a gap.
+    const bool last = lastSeq_ && *lastSeq_ == std::numeric_limits<qint64>::max();
+    if (!lastSeq_ || (!last && s == *lastSeq_ + 1)) {
         lastSeq_ = s;
         auto type = frame.find("type");
         const bool heartbeat = type != frame.end() && type->is_string() && type->get<std::string>() == "heartbeat";
         return !heartbeat;
     }
-    trip(QStringLiteral("seq gap: expected %1, got %2").arg(*lastSeq_ + 1).arg(s));
+    trip(QStringLiteral("seq gap: expected %1, got %2")
+             .arg(last ? QStringLiteral("none") : QString::number(*lastSeq_ + 1))
+             .arg(s));
     return false;
 }
 

@@ -211,6 +211,16 @@ TEST(WsFrameGate, SequenceGapTripsOnceAndRefusesLaterFrames)
     EXPECT_EQ(g.lines[0], QStringLiteral("desync → reconnect (seq gap: expected 1002, got 1003)"));
 }
 
+TEST(WsFrameGate, NothingFollowsTheLargestSequenceNumber)
+{
+    GateRig g;
+    EXPECT_TRUE(g.gate.accept(frame(R"({"seq": 9223372036854775807})")));
+    EXPECT_FALSE(g.gate.accept(frame(R"({"seq": 9223372036854775807})")));
+    EXPECT_EQ(g.desyncs, 1);
+    ASSERT_EQ(g.lines.size(), 1u);
+    EXPECT_EQ(g.lines[0], QStringLiteral("desync → reconnect (seq gap: expected none, got 9223372036854775807)"));
+}
+
 TEST(WsFrameGate, HeartbeatsAdvanceButAreNotDelivered)
 {
     GateRig g;
