@@ -4,6 +4,7 @@
 #include "core/bloc/bloc.h"
 #include "core/di/service_locator.h"
 #include "core/error/result.h"
+#include "core/json/json_text.h"
 #include "core/json/json_view.h"
 #include "core/logging/logger.h"
 #include "support/task_runner.h"
@@ -337,6 +338,31 @@ TEST(JsonView, StrictReadersNameThePathOfTheFault)
 }
 
 // ---- logging and results --------------------------------------------------
+
+TEST(JsonText, RefusesWhatIsNotJsonOrNestsPastTheLimit)
+{
+    const auto nested = [](int depth, std::string inner = {}) {
+        return std::string(std::size_t(depth), '[') + inner + std::string(std::size_t(depth), ']');
+    };
+    const struct {
+        std::string text;
+        bool parses;
+    } cases[] = {
+        {R"({"id": 7, "notes": ["a", {"b": null}]})", true},
+        {nested(kMaxJsonDepth), true},
+        {nested(kMaxJsonDepth + 1), false},
+        {nested(100'000), false},
+        // Brackets inside texts, escaped quotes included, are not nesting.
+        {"[\"" + std::string(500, '[') + "\\\"" + std::string(500, '{') + "\"]", true},
+        {"{\"a\": [1, 2}", false},
+        {"", false},
+        {"{\"a\": \"\xFF\"}", false},
+    };
+    for (const auto& c : cases) {
+        const Json value = parseJsonText(c.text);
+        EXPECT_EQ(!value.is_discarded(), c.parses) << c.text.substr(0, 60);
+    }
+}
 
 TEST(Logger, RecordsReachTheHubInOrderWithTheirLoggerName)
 {

@@ -1,5 +1,7 @@
 #include "core/live/live_socket_connection.h"
 
+#include "core/json/json_text.h"
+
 #include "core/logging/app_log.h"
 #include "core/logging/log_redactor.h"
 
@@ -11,12 +13,11 @@
 
 namespace orv {
 
-namespace {
 // The parser's own message is not kept: it quotes the frame.
-std::expected<Json, QString> decodeFrame(const QString& text)
+std::expected<Json, QString> decodeLiveFrame(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    Json frame = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+    Json frame = parseJsonText(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     if (frame.is_discarded())
         return std::unexpected(QStringLiteral("frame is not JSON"));
     if (!frame.is_object())
@@ -24,6 +25,7 @@ std::expected<Json, QString> decodeFrame(const QString& text)
     return frame;
 }
 
+namespace {
 // To the uncaught-error log under the channel's name; the connection stays.
 void reportDroppedFrame(const QString& channel, const QString& problem)
 {
@@ -59,7 +61,7 @@ void LiveSocketConnection::onFrame(const QString& text)
         return;
     if (AppLog::verbose())
         log_.info(QStringLiteral("← ") + LogRedactor::redactJsonString(text));
-    auto frame = decodeFrame(text);
+    auto frame = decodeLiveFrame(text);
     if (!frame) {
         reportDroppedFrame(log_.name(), frame.error());
         return;

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QUrl>
 
+#include <expected>
 #include <memory>
 
 namespace orv {
@@ -65,6 +66,9 @@ private:
     bool ended_ = false;
     bool disconnectLogged_ = false;
 };
+
+// A text frame as the JSON object it must be, or why it is not one.
+std::expected<Json, QString> decodeLiveFrame(const QString& text);
 
 // Closes a connection nobody listens to any more, then frees it.
 QCoro::Task<> closeAndDelete(LiveSocketConnection* connection);

@@ -1,5 +1,7 @@
 #include "core/logging/log_redactor.h"
 
+#include "core/json/json_text.h"
+
 #include <QRegularExpression>
 #include <QSet>
 
@@ -85,7 +87,7 @@ const QRegularExpression& phoneInText()
 std::optional<LogRedactor::Json> decode(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    auto value = LogRedactor::Json::parse(utf8.begin(), utf8.end(), nullptr, false);
+    auto value = parseJsonText(std::string_view(utf8.constData(), std::size_t(utf8.size())));
     if (value.is_discarded())
         return std::nullopt;
     return value;

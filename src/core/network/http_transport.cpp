@@ -1,5 +1,7 @@
 #include "core/network/http_transport.h"
 
+#include "core/json/json_text.h"
+
 #include "core/network/url_policy.h"
 
 #include <QCoroNetworkReply>
@@ -54,7 +56,7 @@ void decodeJsonBody(HttpResponse& response)
         || mime.endsWith(QLatin1String("+json"));
     if (!response.isJson || response.raw.isEmpty() || response.request.responseType != ResponseType::Json)
         return;
-    Json parsed = Json::parse(response.raw.cbegin(), response.raw.cend(), nullptr, false);
+    Json parsed = parseJsonText(std::string_view(response.raw.constData(), std::size_t(response.raw.size())));
     if (!parsed.is_discarded())
         response.data = std::move(parsed);
 }

@@ -1,3 +1,4 @@
+#include "core/live/live_socket_connection.h"
 #include "core/live/socket_reconnect_controller.h"
 #include "core/live/ws_frame_gate.h"
 #include "support/virtual_time.h"
@@ -219,6 +220,24 @@ TEST(WsFrameGate, NothingFollowsTheLargestSequenceNumber)
     EXPECT_EQ(g.desyncs, 1);
     ASSERT_EQ(g.lines.size(), 1u);
     EXPECT_EQ(g.lines[0], QStringLiteral("desync → reconnect (seq gap: expected none, got 9223372036854775807)"));
+}
+
+TEST(LiveFrames, OnlyJsonObjectsWithinTheNestingLimitAreFrames)
+{
+    const struct {
+        QString text;
+        QString problem;
+    } cases[] = {
+        {QStringLiteral(R"({"seq": 1, "type": "snapshot"})"), QString()},
+        {QStringLiteral(R"([1, 2])"), QStringLiteral("frame is not a JSON object: array")},
+        {QStringLiteral(R"({"seq": 1)"), QStringLiteral("frame is not JSON")},
+        {QStringLiteral(R"({"seq": 1, "x": )") + QString(100'000, u'[') + QString(100'000, u']') + u'}',
+         QStringLiteral("frame is not JSON")},
+    };
+    for (const auto& c : cases) {
+        const auto frame = decodeLiveFrame(c.text);
+        EXPECT_EQ(frame ? QString() : frame.error(), c.problem) << c.text.left(40).toStdString();
+    }
 }
 
 TEST(WsFrameGate, HeartbeatsAdvanceButAreNotDelivered)

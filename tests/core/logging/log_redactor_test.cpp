@@ -159,6 +159,13 @@ TEST(LogRedactor, ScrubsEmailsAndPhoneRunsInFreeText)
     expectEach(cases, LogRedactor::scrubErrorMessage);
 }
 
+TEST(LogRedactor, AFrameNestedBeyondReasonIsScrubbedAsText)
+{
+    // Decoded, its redaction would recurse once per level, off the end of the stack.
+    const QString deep = QString(100'000, u'[') + u"\"+9647701234567\""_s + QString(100'000, u']');
+    EXPECT_EQ(LogRedactor::redactJsonString(deep), QString(100'000, u'[') + u"\"***\""_s + QString(100'000, u']'));
+}
+
 TEST(LogRedactor, CutsAfterThreeThousandCharacters)
 {
     const QString exact(3000, u'a');
