@@ -702,6 +702,12 @@ FakeAnswer FakePatients::deleteNote(const FakeRequest& request)
         return found.error();
     const auto noteId = idParam(request, "noteId");
     Json& notes = arrayAt(*found->second, "notes");
+    const qint64 caller = session_ ? *session_->authenticate(request) : 101;
+    for (const Json& note : notes) {
+        // Only its author deletes a note, as only its author edits it.
+        if (noteId && note["id"] == *noteId && note.value("author", qint64(0)) != caller)
+            return FakeAnswer::error(403, "PERMISSION_DENIED");
+    }
     const auto before = notes.size();
     notes.erase(std::remove_if(notes.begin(), notes.end(), [&](const Json& n) { return noteId && n["id"] == *noteId; }),
                 notes.end());

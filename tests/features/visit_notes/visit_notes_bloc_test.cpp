@@ -118,6 +118,44 @@ TEST_F(VisitNotesBlocTest, WritesReplaceOrDropTheNoteAndNeedWhatTheyActOn)
     EXPECT_EQ(s().lastOp, VisitNoteOp::remove);
 }
 
+// Only its author edits or deletes a note; the holder sends neither for
+// anyone else, whatever a view asks.
+TEST_F(VisitNotesBlocTest, OnlyTheAuthorEditsOrDeletesANote)
+{
+    const struct {
+        const char* name;
+        qint64 author;
+        std::optional<qint64> doctor;
+        bool sends;
+    } cases[] = {
+        {"another doctor's note", 102, 101, false},
+        {"no signed-in doctor", 101, std::nullopt, false},
+        {"the doctor's own note", 101, 101, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        notes = std::make_shared<ScriptedNotes>();
+        notes->byVisit[70] = {note(1, c.author, QStringLiteral("Cough"))};
+        VisitNotesBloc holder(std::make_shared<GetVisitNotesUseCase>(notes), std::make_shared<CreateVisitNoteUseCase>(notes),
+                              std::make_shared<EditVisitNoteUseCase>(notes),
+                              std::make_shared<DeleteVisitNoteUseCase>(notes));
+        holder.add(VisitNotesBound{5, 70, c.doctor});
+        settle();
+        ASSERT_TRUE(holder.state().note);
+        EXPECT_EQ(holder.state().isOwnNote(), c.sends);
+        holder.add(VisitNotesEdited{QStringLiteral("Cough and fever")});
+        settle();
+        holder.add(VisitNotesActionStatusReset{});
+        holder.add(VisitNotesDeleted{});
+        settle();
+        const QStringList expected = c.sends ? QStringList{QStringLiteral("list 5/70"), QStringLiteral("edit #1 Cough and fever"),
+                                                           QStringLiteral("delete #1")}
+                                             : QStringList{QStringLiteral("list 5/70")};
+        EXPECT_EQ(notes->log, expected);
+        holder.close();
+    }
+}
+
 TEST_F(VisitNotesBlocTest, AnswersOfAnOlderBindingChangeNothing)
 {
     notes->byVisit[70] = {note(1, 101, QStringLiteral("visit 70"))};

@@ -131,8 +131,11 @@ TEST_F(VisitNotesTabTest, TheCurrentNoteSectionFollowsTheFirstRuleThatApplies)
             EXPECT_FALSE(authorLine) << c.name;
         }
         if (c.expected == Section::writableNote) {
-            EXPECT_TRUE(deleteButton) << c.name;
+            EXPECT_FALSE(deleteButton) << c.name << ": only the author may delete it";
             EXPECT_TRUE(authorLine) << c.name;
+        }
+        if (c.expected == Section::editor && c.author) {
+            EXPECT_TRUE(deleteButton) << c.name;
         }
         notes->gate.release();
         settle();
@@ -210,11 +213,11 @@ TEST_F(VisitNotesTabTest, OnAnArabicPageATypedNoteStartsAtTheRight)
 
 TEST_F(VisitNotesTabTest, ADeleteHappensOnlyWhenConfirmed)
 {
-    notes->byVisit[70] = {note(1, 102, QStringLiteral("Another doctor's note"))};
+    notes->byVisit[70] = {note(1, 101, QStringLiteral("The doctor's own note"))};
     open(false);
     bloc.add(VisitNotesBound{5, 70, 101});
     settle();
-    ASSERT_EQ(tab->section(), Section::writableNote);
+    ASSERT_EQ(tab->section(), Section::editor);
     auto* bin = tab->sectionWidget()->findChild<VisitNoteDeleteButton*>();
     ASSERT_NE(bin, nullptr);
 

@@ -107,7 +107,7 @@ QCoro::Task<> VisitNotesBloc::onCreated(QString body, Emitter emit)
 QCoro::Task<> VisitNotesBloc::onEdited(QString body, Emitter emit)
 {
     const VisitNotesState& s = state();
-    if (!s.patientId || !s.visitId || !s.note)
+    if (!s.patientId || !s.visitId || !s.isOwnNote())
         co_return;
     auto useCase = editNote_;
     auto call = useCase->call(std::move(body), s.note->id, *s.patientId, *s.visitId);
@@ -135,7 +135,7 @@ QCoro::Task<> VisitNotesBloc::mutate(Emitter emit, VisitNoteOp op, QCoro::Task<R
 QCoro::Task<> VisitNotesBloc::onDeleted(Emitter emit)
 {
     const VisitNotesState& s = state();
-    if (!s.patientId || !s.visitId || !s.note)
+    if (!s.patientId || !s.visitId || !s.isOwnNote())
         co_return;
     const quint64 binding = binding_;
     const qint64 noteId = s.note->id, patientId = *s.patientId, visitId = *s.visitId;

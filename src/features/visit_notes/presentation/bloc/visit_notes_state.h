@@ -31,6 +31,9 @@ struct VisitNotesState {
     std::optional<Failure> actionError;
 
     VisitNotesState copyWith(const VisitNotesStateChanges& changes) const;
+    // A note is held and the signed-in doctor wrote it: only then may it be
+    // edited or deleted.
+    bool isOwnNote() const { return note && currentDoctorId && note->author == *currentDoctorId; }
 };
 
 // Plain values keep the field when absent; the functions produce the new

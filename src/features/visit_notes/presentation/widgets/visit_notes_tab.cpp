@@ -202,35 +202,24 @@ private:
     Qv2RowButton* retry_;
 };
 
-// The current note when it cannot be edited here: the card, and in writable
-// mode the author line (another doctor's note) and the delete button.
+// The current note when it cannot be edited here: the card, and for a
+// writer the line saying another doctor wrote it. Only the author edits or
+// deletes a note, so neither is offered here.
 class ReadOnlyCurrentNote : public Restyled {
 public:
-    ReadOnlyCurrentNote(const VisitNote& note, bool writable, bool otherAuthor, std::function<void()> onDelete,
-                        QWidget* parent)
-        : Restyled(parent)
+    ReadOnlyCurrentNote(const VisitNote& note, bool otherAuthor, QWidget* parent) : Restyled(parent)
     {
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
         column->addWidget(new VisitNoteCard(note, this));
-        if (!writable)
+        if (!otherAuthor)
             return;
-        auto* row = new QHBoxLayout;
-        row->setSpacing(8);
-        if (otherAuthor) {
-            author_ = new QLabel(this);
-            author_->setWordWrap(true);
-            row->addWidget(author_, 1);
-        } else {
-            row->addStretch(1);
-        }
-        delete_ = new VisitNoteDeleteButton(std::move(onDelete), this);
-        row->addWidget(delete_, 0, Qt::AlignVCenter);
-        column->addLayout(row);
+        author_ = new QLabel(this);
+        author_->setWordWrap(true);
+        column->addWidget(author_);
         restyle();
     }
-    VisitNoteDeleteButton* deleteButton() const { return delete_; }
     QLabel* authorLine() const { return author_; }
 
 private:
@@ -244,7 +233,6 @@ private:
     }
 
     QLabel* author_ = nullptr;
-    VisitNoteDeleteButton* delete_ = nullptr;
 };
 
 QString localTime(const QDateTime& time, const QLocale& locale, QStringView pattern)
@@ -681,7 +669,7 @@ void VisitNotesTab::showSection()
         section = Section::loadError;
     } else if (readOnly_) {
         section = s.note ? Section::readOnlyNote : Section::emptyNone;
-    } else if (s.note && (!s.currentDoctorId || s.note->author != *s.currentDoctorId)) {
+    } else if (s.note && !s.isOwnNote()) {
         section = Section::writableNote;
     } else {
         section = Section::editor;
@@ -696,8 +684,6 @@ void VisitNotesTab::showSection()
         if (auto* editor = qobject_cast<VisitNoteEditor*>(sectionWidget_)) {
             editor->setNote(s.note);
             editor->setSaving(saving);
-        } else if (auto* ro = dynamic_cast<ReadOnlyCurrentNote*>(sectionWidget_); ro && ro->deleteButton()) {
-            ro->deleteButton()->setBusy(saving);
         }
         return;
     }
@@ -729,15 +715,11 @@ void VisitNotesTab::showSection()
         }, this);
         break;
     case Section::readOnlyNote:
-        w = new ReadOnlyCurrentNote(*s.note, false, false, {}, this);
+        w = new ReadOnlyCurrentNote(*s.note, false, this);
         break;
-    case Section::writableNote: {
-        auto* ro = new ReadOnlyCurrentNote(*s.note, true, !s.currentDoctorId || s.note->author != *s.currentDoctorId,
-                                           [this] { confirmDelete(); }, this);
-        ro->deleteButton()->setBusy(saving);
-        w = ro;
+    case Section::writableNote:
+        w = new ReadOnlyCurrentNote(*s.note, true, this);
         break;
-    }
     case Section::editor: {
         auto* editor = new VisitNoteEditor(*bloc_, s.note, this);
         editor->setSaving(saving);
