@@ -11,6 +11,7 @@
 #include "core/theme/motion.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/responsive_modal.h"
+#include "core/widgets/visit_draft_registry.h"
 #include "features/lab_referrals/hand_repository.h"
 #include "support/recording_analytics.h"
 #include "support/task_runner.h"
@@ -302,6 +303,50 @@ TEST_F(LabReferralListTest, StatesAndWhenTheComposerShows)
     EXPECT_FALSE(tab->composer());
     EXPECT_FALSE(tab->newReferralButton()->isVisibleTo(tab));
     EXPECT_TRUE(tab->emptyState()->isVisibleTo(tab)) << "the patient's other referrals do not count";
+}
+
+// Ticked tests stay in the holder when the composer closes and come back
+// with it: the lab slot stays dirty while they are kept, so leaving the
+// visit or ending it warns, and it clears once they are unticked.
+TEST_F(LabReferralListTest, TestsKeptAfterTheComposerClosesStayUnsentWork)
+{
+    VisitDraftRegistry registry;
+    VisitDraftScope draftScope(&registry, &window);
+    const LabTest cbc{501, u"CBC"_s, u"58410-2"_s};
+    open(5, {}, std::nullopt, false);
+    answerList({referral(1, 5, kNow)});
+    settle();
+    LabReferralBloc& bloc = scope->bloc();
+    auto closeComposer = [&] {
+        click(tab->composer()->closeControl());
+        settle();
+        ASSERT_FALSE(tab->composer());
+    };
+    click(tab->newReferralButton());
+    ASSERT_TRUE(tab->composer());
+    bloc.add(LabSelected{Lab{3, u"Central Lab"_s}});
+    ASSERT_TRUE(repo->answer<QList<LabTest>>(u"getLabTests 3"_s, QList<LabTest>{cbc}));
+    EXPECT_FALSE(registry.isDirty(VisitDraftSlot::lab)) << "a lab alone is no work";
+    bloc.add(LabDraftTestToggled{cbc});
+    EXPECT_TRUE(registry.isDirty(VisitDraftSlot::lab));
+    closeComposer();
+    EXPECT_TRUE(bloc.state().hasDraft()) << "the holder keeps the ticked test";
+    EXPECT_TRUE(registry.isDirty(VisitDraftSlot::lab)) << "kept, so not clean";
+    click(tab->newReferralButton());
+    ASSERT_TRUE(tab->composer());
+    EXPECT_TRUE(registry.isDirty(VisitDraftSlot::lab));
+    bloc.add(LabDraftTestToggled{cbc});
+    EXPECT_FALSE(registry.isDirty(VisitDraftSlot::lab));
+    closeComposer();
+    EXPECT_FALSE(registry.isDirty(VisitDraftSlot::lab)) << "nothing kept, nothing reported";
+
+    // A past visit's read-only tab never speaks for the slot.
+    bloc.add(LabDraftTestToggled{cbc});
+    delete tab;
+    EXPECT_FALSE(registry.isDirty(VisitDraftSlot::lab)) << "the page's tab is gone with the page";
+    open(5, {}, 4, true);
+    settle();
+    EXPECT_FALSE(registry.isDirty(VisitDraftSlot::lab));
 }
 
 TEST_F(LabReferralListTest, RefreshKeepsTheListAndAFailedReloadSaysNothing)

@@ -69,7 +69,7 @@ TEST_F(ReferralComposerTest, TheDraftFlagFollowsTheDoctorLetterUrgencyAndShare)
         {"one file of the current visit unticked", [&](ReferralComposer& c) { c.share().toggleAttachment(current, 100); }, true},
         {"ticked again", [&](ReferralComposer& c) { c.share().toggleAttachment(current, 100); }, false},
         {"a file of a past visit ticked", [&](ReferralComposer& c) { c.share().toggleAttachment(past, 110); }, true},
-        {"unticked: its empty entry counts as nothing", [&](ReferralComposer& c) { c.share().toggleAttachment(past, 110); }, true},
+        {"unticked: its empty entry counts as nothing", [&](ReferralComposer& c) { c.share().toggleAttachment(past, 110); }, false},
         {"the past visit unselected", [&](ReferralComposer& c) { c.share().selectWholeVisit(past, false); }, false},
         {"the current visit unselected", [&](ReferralComposer& c) { c.share().toggleVisit(current); }, true},
         {"selected whole again", [&](ReferralComposer& c) { c.share().toggleVisit(current); }, false},
@@ -164,13 +164,24 @@ TEST_F(ReferralComposerTest, ASendCarriesTheFormAsChosenAndASecondPressWaits)
 
     c->setUrgency(ReferralUrgency::urgent);
     c->letterField()->setPlainText(u"  Please see.  "_s);
+    EXPECT_EQ(c->shareSummary(), u"Will share: 1 visit record · 2 files"_s);
     c->share().toggleAttachment(past, 111);
     c->share().toggleAttachment(current, 100);
+    c->setUrgency(c->urgency());
+    settle();
+    EXPECT_EQ(c->shareSummary(), u"Will share: 1 visit record · 2 files"_s)
+        << "a past visit's file ticked shares that file, not the visit's record";
+    c->share().toggleVisit(past);
+    c->share().toggleAttachment(past, 110);
+    c->setUrgency(c->urgency());
+    settle();
+    EXPECT_EQ(c->shareSummary(), u"Will share: 2 visit records · 2 files"_s);
+    c->share().toggleAttachment(past, 110);
     click(c->sendButton());
     click(c->sendButton());
     settle();
     ASSERT_EQ(referrals->created.log.size(), 1) << "the second press waits for the first send";
-    EXPECT_EQ(referrals->created.log[0], u"send|7|clinic|  Please see.  |5|101,111|10,11|2"_s)
+    EXPECT_EQ(referrals->created.log[0], u"send|7|clinic|  Please see.  |5|101,111,110|10,11|2"_s)
         << "letter as typed; visits in the order chosen; files grouped by visit entry";
     EXPECT_TRUE(c->sendButton()->isBusy());
 

@@ -39,13 +39,18 @@ TEST(ReferralShareSelectionTest, StepsAndWhatEachVisitLooksLike)
     const Case cases[] = {
         // The default share: the current visit whole.
         {{Step::reset}, Look::whole, Look::none, Look::none, true, {3}, {31, 32}},
-        // A ticked file of a past visit makes it partial and selected.
-        {{Step::reset, Step::file12}, Look::whole, Look::partial, Look::none, false, {3, 1}, {31, 32, 12}},
-        // All its files ticked one by one: whole.
-        {{Step::reset, Step::file13, Step::file11, Step::file12}, Look::whole, Look::whole, Look::none, false, {3, 1},
+        // A ticked file of a past visit shares that file alone: partial, its record not shared.
+        {{Step::reset, Step::file12}, Look::whole, Look::partial, Look::none, false, {3}, {31, 32, 12}},
+        // All its files ticked one by one: still only the files.
+        {{Step::reset, Step::file13, Step::file11, Step::file12}, Look::whole, Look::partial, Look::none, false, {3},
          {31, 32, 13, 11, 12}},
-        // The last file removed: the record stays shared (partial).
-        {{Step::reset, Step::file11, Step::file11}, Look::whole, Look::partial, Look::none, false, {3, 1}, {31, 32}},
+        // The only file unticked again: nothing of that visit.
+        {{Step::reset, Step::file11, Step::file11}, Look::whole, Look::none, Look::none, true, {3}, {31, 32}},
+        // A visit ticked whole, then its files unticked: its record stays shared (partial).
+        {{Step::reset, Step::toggleVisitPast, Step::file11}, Look::whole, Look::partial, Look::none, false, {3, 1},
+         {31, 32, 12, 13}},
+        {{Step::reset, Step::toggleVisitPast, Step::file11, Step::file12, Step::file13}, Look::whole, Look::partial,
+         Look::none, false, {3, 1}, {31, 32}},
         // A partial visit's box makes it whole; again unselects it and its files.
         {{Step::reset, Step::file11, Step::toggleVisitPast}, Look::whole, Look::whole, Look::none, false, {3, 1},
          {31, 32, 11, 12, 13}},
@@ -91,11 +96,45 @@ TEST(ReferralShareSelectionTest, WithoutACurrentVisitNothingIsTheDefault)
     EXPECT_TRUE(s.sharedVisitIds().isEmpty());
     s.toggleAttachment(past, 11);
     EXPECT_FALSE(s.isDefault(std::nullopt));
+    EXPECT_TRUE(s.sharedVisitIds().isEmpty()) << "a file tick shares the file, not the visit";
     s.toggleAttachment(past, 11);
-    EXPECT_FALSE(s.isDefault(std::nullopt)) << "the visit's record stays chosen";
+    EXPECT_TRUE(s.isDefault(std::nullopt));
     s.toggleVisit(past);
+    EXPECT_EQ(s.sharedVisitIds(), QList<qint64>{1});
     s.toggleVisit(past);
     EXPECT_TRUE(s.isDefault(std::nullopt));
+}
+
+TEST(ReferralShareSelectionTest, TheSummarySaysWhatASendShares)
+{
+    const Visit current = visit(3, {31, 32});
+    const Visit past = visit(1, {11, 12});
+    struct Case {
+        bool withCurrent;
+        bool pastWhole;
+        bool file11;
+        QString en, ar;
+    };
+    const Case cases[] = {
+        {false, false, false, QStringLiteral("Nothing from the patient's record will be shared."),
+         QStringLiteral("لن تتم مشاركة أي شيء من سجل المريض.")},
+        {false, false, true, QStringLiteral("Will share: 1 file"), QStringLiteral("ستتم مشاركة: ملف واحد")},
+        {true, false, false, QStringLiteral("Will share: 1 visit record · 2 files"),
+         QStringLiteral("ستتم مشاركة: سجل زيارة واحد · ملفان")},
+        {true, true, false, QStringLiteral("Will share: 2 visit records · 4 files"),
+         QStringLiteral("ستتم مشاركة: سجلا زيارتين · ٤ ملفات")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.en.toStdString());
+        ReferralShareSelection s;
+        s.reset(c.withCurrent ? std::optional<Visit>(current) : std::nullopt);
+        if (c.pastWhole)
+            s.toggleVisit(past);
+        if (c.file11)
+            s.toggleAttachment(past, 11);
+        EXPECT_EQ(referralShareSummary(s, QLocale(QLocale::English)), c.en);
+        EXPECT_EQ(referralShareSummary(s, QLocale(QLocale::Arabic)), c.ar);
+    }
 }
 
 TEST(ReferralShareSelectionTest, AWholeCurrentVisitFollowsItsFilesATrimmedOneDoesNot)

@@ -8,6 +8,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/print/paper_size_dialog.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
+#include "core/widgets/visit_draft_registry.h"
 #include "referral_view_fixture.h"
 
 #include <QVBoxLayout>
@@ -140,6 +141,43 @@ TEST_F(ReferralTabTest, LiveAndHistoryModesShowWhatTheyShould)
     settle();
     EXPECT_FALSE(live->composer());
     EXPECT_TRUE(live->newReferralButton()->isVisible());
+}
+
+// A chosen doctor stays in the holder when the composer closes and comes
+// back with it: the referral slot stays dirty while one is kept.
+TEST_F(ReferralTabTest, ADoctorKeptAfterTheComposerClosesStaysUnsentWork)
+{
+    VisitDraftRegistry registry;
+    VisitDraftScope draftScope(&registry, &window);
+    start({sentReferral(1)}, {doctor(7, u"Dr. Rana"_s)});
+    ReferralTab* t = make();
+    click(t->newReferralButton());
+    settle();
+    ASSERT_TRUE(t->composer());
+    EXPECT_FALSE(registry.isDirty(VisitDraftSlot::referral));
+    bloc.add(ReferralContactSelected{doctor(7, u"Dr. Rana"_s)});
+    settle();
+    EXPECT_TRUE(registry.isDirty(VisitDraftSlot::referral));
+    click(t->composer()->closeControl());
+    settle();
+    ASSERT_FALSE(t->composer());
+    EXPECT_TRUE(bloc.state().selectedContact.has_value()) << "the holder keeps the doctor";
+    EXPECT_TRUE(registry.isDirty(VisitDraftSlot::referral)) << "kept, so not clean";
+    click(t->newReferralButton());
+    settle();
+    ASSERT_TRUE(t->composer());
+    t->composer()->clearContact();
+    settle();
+    EXPECT_FALSE(registry.isDirty(VisitDraftSlot::referral));
+    click(t->composer()->closeControl());
+    settle();
+    EXPECT_FALSE(registry.isDirty(VisitDraftSlot::referral));
+
+    // A past visit's tab never speaks for the slot.
+    bloc.add(ReferralContactSelected{doctor(7, u"Dr. Rana"_s)});
+    settle();
+    make(3);
+    EXPECT_FALSE(registry.isDirty(VisitDraftSlot::referral));
 }
 
 TEST_F(ReferralTabTest, EveryActionIsToldOnceThenReset)

@@ -927,7 +927,17 @@ void LabComposer::refreshSearch()
     }
 }
 
-void LabComposer::reportDraft() { draft_->reportDraft(hasFormData()); }
+void LabComposer::reportDraft()
+{
+    if (draft_)
+        draft_->reportDraft(hasFormData());
+}
+
+void LabComposer::releaseDraftSlot()
+{
+    delete draft_;
+    draft_ = nullptr;
+}
 
 void LabComposer::resetLocal()
 {

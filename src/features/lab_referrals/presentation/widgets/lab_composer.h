@@ -158,6 +158,9 @@ public:
     // Unsaved work: draft lines, notes other than blanks, or an urgency
     // other than normal. The selected lab and the search text do not count.
     bool hasFormData() const;
+    // Clears the draft slot now and reports nothing more: the composer is
+    // going, and its tab reports what the holder keeps.
+    void releaseDraftSlot();
 
     LabReferralUrgency urgency() const { return urgency_; }
     void setUrgency(LabReferralUrgency urgency);

@@ -17,6 +17,7 @@
 #include "core/widgets/qv2_widgets/qv2_card_parts.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/visit_draft_registry.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -231,6 +232,8 @@ LabReferralTab::LabReferralTab(LabReferralScope& scope, qint64 patientId, std::o
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll_);
+    if (!readOnly_ && !historyVisitId_)
+        kept_ = new VisitDraftReporter(this, VisitDraftSlot::lab);
     connect(bloc_, &StateHolderBase::stateChanged, this, &LabReferralTab::onState);
     rebuild();
 }
@@ -330,7 +333,7 @@ void LabReferralTab::rebuild()
     const bool content = section == Section::content;
     const bool wantComposer = content && !readOnly_ && (composing_ || shown.isEmpty());
     if (!wantComposer && composer_) {
-        // Its draft slot goes clean as it goes.
+        composer_->releaseDraftSlot();
         composer_->hide();
         composer_->deleteLater();
         composer_ = nullptr;
@@ -347,6 +350,15 @@ void LabReferralTab::rebuild()
     listBox_->setVisible(content && !shown.isEmpty());
     if (content && !shown.isEmpty())
         buildList(s, shown);
+    reportKept(s);
+}
+
+void LabReferralTab::reportKept(const LabReferralState& s)
+{
+    // Ticked tests outlive the composer in the holder and come back with it:
+    // they are unsent work until sent or unticked.
+    if (kept_ && !composer_)
+        kept_->reportDraft(s.hasDraft());
 }
 
 void LabReferralTab::buildPage()

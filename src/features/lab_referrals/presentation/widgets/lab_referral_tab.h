@@ -27,6 +27,7 @@ class LabReferralBloc;
 class LabReferralCard;
 class LabTestSearchCubit;
 class TimerSource;
+class VisitDraftReporter;
 
 // One patient's lab state holders, made when first read by the factories
 // the workspace's page factory hands down, and closed with the scope. The
@@ -136,6 +137,7 @@ private:
     void feedback(const LabReferralState& s);
     void closeComposer();
     QList<LabReferral> shownReferrals(const LabReferralState& s) const;
+    void reportKept(const LabReferralState& s);
 
     LabReferralScope* scope_;
     QPointer<LabReferralBloc> bloc_;
@@ -159,6 +161,9 @@ private:
     QVBoxLayout* listColumn_ = nullptr;
     QStringList listShape_;
     LabComposer* composer_ = nullptr;
+    // The live tab's part of the lab slot: the ticked tests the holder keeps
+    // while no composer shows them.
+    VisitDraftReporter* kept_ = nullptr;
     QWidget* newReferral_ = nullptr;
     QWidget* retry_ = nullptr;
     QWidget* empty_ = nullptr;

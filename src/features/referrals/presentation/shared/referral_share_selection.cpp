@@ -1,5 +1,8 @@
 #include "features/referrals/presentation/shared/referral_share_selection.h"
 
+#include "core/l10n/app_localizations.h"
+#include "core/l10n/digit_localization.h"
+
 namespace orv {
 
 namespace {
@@ -74,8 +77,6 @@ void ReferralShareSelection::toggleAttachment(const Visit& visit, qint64 fileId)
     QList<qint64>& files = filesFor(visit.id);
     if (!files.removeOne(fileId))
         files.append(fileId);
-    if (!files.isEmpty() && !visits_.contains(visit.id))
-        visits_.append(visit.id);
 }
 
 void ReferralShareSelection::toggleExpanded(qint64 visitId)
@@ -115,6 +116,23 @@ QList<qint64> ReferralShareSelection::sharedFileIds() const
     for (const auto& [id, files] : files_)
         out << files;
     return out;
+}
+
+QString referralShareSummary(const ReferralShareSelection& share, const QLocale& locale)
+{
+    const AppLocalizations& l10n = AppLocalizations::of(locale);
+    const qsizetype visits = share.sharedVisitIds().size();
+    const qsizetype files = share.sharedFileIds().size();
+    if (visits == 0 && files == 0)
+        return l10n.referralShareSummaryNothing();
+    QStringList parts;
+    if (visits > 0)
+        parts << l10n.referralShareSummaryVisits(int(visits));
+    if (files > 0)
+        parts << l10n.referralShareSummaryFiles(int(files));
+    const QString line = l10n.referralShareSummaryLead() + parts.join(QStringLiteral(" · "));
+    // A sentence, not a number: its digits localized, its direction the page's.
+    return locale.language() == QLocale::Arabic ? arabicizeDigits(line) : line;
 }
 
 std::optional<Visit> currentVisitIn(const QList<Visit>& visits, std::optional<qint64> currentVisitId)

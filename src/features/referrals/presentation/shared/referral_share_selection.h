@@ -2,6 +2,8 @@
 #include "features/patients/domain/entities/patient.h"
 
 #include <QList>
+#include <QLocale>
+#include <QString>
 
 #include <optional>
 #include <utility>
@@ -24,8 +26,9 @@ public:
     void selectWholeVisit(const Visit& visit, bool on);
     // A whole visit is unselected with its files; any other becomes whole.
     void toggleVisit(const Visit& visit) { selectWholeVisit(visit, !isWhole(visit)); }
-    // Adds or removes the file; a visit with a file chosen is selected, and
-    // stays selected when its last file is removed.
+    // Adds or removes the file alone: the visit's record is shared only
+    // when the visit itself is ticked, and stays shared when its last file
+    // is removed.
     void toggleAttachment(const Visit& visit, qint64 fileId);
     void toggleExpanded(qint64 visitId);
 
@@ -49,6 +52,10 @@ private:
     QList<std::pair<qint64, QList<qint64>>> files_;
     QList<qint64> expanded_;
 };
+
+// What a send shares, for the line above the send control: "Will share: "
+// with the number of visit records and of files, or the nothing-shared line.
+QString referralShareSummary(const ReferralShareSelection& share, const QLocale& locale);
 
 // The entry of visits with that id; none without an id or a match.
 std::optional<Visit> currentVisitIn(const QList<Visit>& visits, std::optional<qint64> currentVisitId);

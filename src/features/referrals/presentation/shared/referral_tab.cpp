@@ -14,6 +14,7 @@
 #include "core/widgets/qv2_widgets/qv2_card_parts.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/visit_draft_registry.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -86,6 +87,8 @@ ReferralTab::ReferralTab(ReferralBloc& bloc, qint64 patientId, std::optional<qin
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll_);
+    if (!readOnly_ && !viewedVisitId_)
+        kept_ = new VisitDraftReporter(this, VisitDraftSlot::referral);
     connect(bloc_, &StateHolderBase::stateChanged, this, &ReferralTab::onState);
     rebuild();
 }
@@ -198,7 +201,7 @@ void ReferralTab::rebuild()
     const bool content = section == Section::content;
     const bool wantComposer = content && !readOnly_ && (composing_ || shown.isEmpty());
     if (!wantComposer && composer_) {
-        // Its draft slot goes clean as it goes.
+        composer_->releaseDraftSlot();
         composer_->hide();
         composer_->deleteLater();
         composer_ = nullptr;
@@ -219,6 +222,10 @@ void ReferralTab::rebuild()
     }
     if (content && !shown.isEmpty())
         buildList(s, shown);
+    // A chosen doctor outlives the composer in the holder and comes back
+    // with it: unsent work until sent or changed.
+    if (kept_ && !composer_)
+        kept_->reportDraft(s.selectedContact.has_value());
 }
 
 void ReferralTab::buildPage()

@@ -18,6 +18,7 @@ namespace orv {
 
 class ReferralBloc;
 class ReferralComposer;
+class VisitDraftReporter;
 
 // The referral tab of the visit workspace: the patient's doctor referrals as
 // cards, "New referral" and the composer, and a snackbar for every action's
@@ -88,6 +89,9 @@ private:
     QVBoxLayout* listColumn_ = nullptr;
     QStringList listShape_;
     ReferralComposer* composer_ = nullptr;
+    // The live tab's part of the referral slot: the doctor the holder keeps
+    // chosen while no composer shows it.
+    VisitDraftReporter* kept_ = nullptr;
     QWidget* newReferral_ = nullptr;
     QWidget* retry_ = nullptr;
     QWidget* empty_ = nullptr;

@@ -537,6 +537,9 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     }
     restColumn->addWidget(deliveryBox_);
     restColumn->addSpacing(6);
+    shareSummary_ = plainLabel(rest_);
+    shareSummary_->setObjectName(QStringLiteral("ShareSummary"));
+    restColumn->addWidget(shareSummary_);
     send_ = new Qv2RowButton(QString(), Qv2PrimaryKind::green, std::nullopt, [this] { send(); }, rest_);
     send_->setObjectName(QStringLiteral("SendReferral"));
     send_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -552,6 +555,8 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
 }
 
 ReferralComposer::~ReferralComposer() = default;
+
+QString ReferralComposer::shareSummary() const { return shareSummary_->text(); }
 
 bool ReferralComposer::isDraft() const
 {
@@ -628,6 +633,7 @@ void ReferralComposer::restyle()
     styleCaption(letterCaption_, l10n.referralComposerLetter() + QStringLiteral(" · ") + l10n.referralComposerOptional());
     styleCaption(shareCaption_, l10n.referralComposerShare());
     styleCaption(deliveryCaption_, l10n.referralComposerDelivery());
+    applyTextStyle(shareSummary_, qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = pal.text()}));
     search_->setPlaceholderText(l10n.referralComposerSearchHint());
     search_->setFont(qv2Text(this, {.size = 13.5, .weight = weight::medium}).font(font()));
     search_->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;color:%1;border:none;}").arg(css(pal.text())));
@@ -688,6 +694,7 @@ void ReferralComposer::refresh()
     for (ReferralDeliveryRow* row : std::as_const(deliveries_))
         row->setSelected(row->delivery() == s.delivery);
     shareBox_->setVisible(!visits_.isEmpty());
+    shareSummary_->setText(referralShareSummary(share_, locale()));
     generate_->update();
     send_->setLabel(s.delivery == ReferralDelivery::printedQr ? l10n.referralComposerSendPrint()
                                                              : l10n.referralComposerSend());
@@ -768,9 +775,20 @@ void ReferralComposer::refreshPanel()
     };
     in.onViewFile = [this](const Visit& v, const VisitAttachment& f) { openAttachment(v, f); };
     panel_->setInput(std::move(in));
+    shareSummary_->setText(referralShareSummary(share_, locale()));
 }
 
-void ReferralComposer::reportDraft() { draft_->reportDraft(isDraft()); }
+void ReferralComposer::reportDraft()
+{
+    if (draft_)
+        draft_->reportDraft(isDraft());
+}
+
+void ReferralComposer::releaseDraftSlot()
+{
+    delete draft_;
+    draft_ = nullptr;
+}
 
 void ReferralComposer::resetLocal()
 {

@@ -118,6 +118,9 @@ public:
     // Unsent input: a chosen doctor, a letter, an urgency or a share other
     // than the default.
     bool isDraft() const;
+    // Clears the draft slot now and reports nothing more: the composer is
+    // going, and its tab reports what the holder keeps.
+    void releaseDraftSlot();
 
     ReferralUrgency urgency() const { return urgency_; }
     void setUrgency(ReferralUrgency urgency);
@@ -140,6 +143,8 @@ public:
     QList<ReferralUrgencySegment*> urgencySegments() const { return segments_; }
     QList<ReferralDeliveryRow*> deliveryRows() const { return deliveries_; }
     Qv2RowButton* sendButton() const { return send_; }
+    // The line above the send control: what a send shares now.
+    QString shareSummary() const;
 
     void send();
     void clearContact();
@@ -206,6 +211,7 @@ private:
     QWidget* deliveryBox_;
     QList<ReferralDeliveryRow*> deliveries_;
     ReferralDashedLine* dashes_;
+    QLabel* shareSummary_;
     Qv2RowButton* send_;
 };
 
