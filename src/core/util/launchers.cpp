@@ -43,10 +43,16 @@ bool isAllowedExternalUrl(const QUrl& address)
 
 void launchPhoneCall(UrlLauncher& launcher, LaunchContext context, QString phone)
 {
+    // Only what a dialler reads as a number: ";" and the like would add
+    // parameters to the address.
+    QString number;
+    for (const QChar c : iraqiPhoneToLocal(latinizeDigits(phone.trimmed())))
+        if ((c >= u'0' && c <= u'9') || (c == u'+' && number.isEmpty()))
+            number += c;
     QUrl address;
     address.setScheme(QStringLiteral("tel"));
-    address.setPath(iraqiPhoneToLocal(latinizeDigits(phone)));
-    if (!tryOpen(launcher, address))
+    address.setPath(number);
+    if (number.isEmpty() || !tryOpen(launcher, address))
         report(context, LaunchNotice::warning, &AppLocalizations::launchCallUnsupported);
 }
 

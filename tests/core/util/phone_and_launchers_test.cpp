@@ -79,6 +79,29 @@ TEST_F(LaunchersTest, PhoneCallOpensTheNationalNumberAndWarnsWhenUnhandled)
     EXPECT_EQ(shown[0].second, u"هذا الجهاز لا يدعم الاتصال المباشر. انسخ الرقم واتصل يدوياً."_s);
 }
 
+TEST_F(LaunchersTest, PhoneCallAddressesCarryOnlyDigitsAndALeadingPlus)
+{
+    const std::vector<std::pair<QString, QString>> cases{
+        {u"0770 123-4567;phone-context=evil"_s, u"tel:07701234567"_s},
+        {u"+44 (20) 7946 0958"_s, u"tel:+442079460958"_s},
+        {u"07+70?x#y"_s, u"tel:0770"_s},
+        {u"\u00A0+964 770\u00A0123 4567"_s, u"tel:07701234567"_s},
+    };
+    for (const auto& [phone, address] : cases) {
+        SCOPED_TRACE(phone.toStdString());
+        launcher.opened.clear();
+        launchPhoneCall(launcher, context(), phone);
+        EXPECT_EQ(launcher.opened, QStringList{address});
+    }
+
+    // Nothing dialable: nothing opened, the same warning as an unhandled call.
+    launcher.opened.clear();
+    launchPhoneCall(launcher, context(), u";,"_s);
+    EXPECT_TRUE(launcher.opened.isEmpty());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, LaunchNotice::warning);
+}
+
 TEST_F(LaunchersTest, WhatsAppFallsBackToClickToChatThenReportsAnError)
 {
     launcher.answers = {false, true};
