@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace orv {
 namespace {
 
@@ -48,7 +50,12 @@ TEST(ClinicalValueTextTest, ReadsEveryKnownComponentInBothLanguages)
         {"height_v1", Json{{"cm", 172.5}}, s("172.5 cm"), iso("١٧٢.٥") + QStringLiteral(" سم")},
         {"temperature_v1", Json{{"celsius", 36.6}}, s("36.6 °C"), iso("٣٦.٦") + QStringLiteral(" °م")},
         {"heart_rate_v1", Json{{"bpm", 72}}, s("72 bpm"), iso("٧٢") + QStringLiteral(" نبضة/دقيقة")},
-        {"heart_rate_v1", Json{{"bpm", 72.0}}, none, none}, // integer fields show whole-number types only
+        // A whole number read back as 72.0 (a stored column, another serializer) is still whole.
+        {"heart_rate_v1", Json{{"bpm", 72.0}}, s("72 bpm"), iso("٧٢") + QStringLiteral(" نبضة/دقيقة")},
+        {"heart_rate_v1", Json{{"bpm", 98.6}}, none, none},
+        {"heart_rate_v1", Json{{"bpm", 1e300}}, none, none},
+        {"heart_rate_v1", Json{{"bpm", std::numeric_limits<double>::quiet_NaN()}}, none, none},
+        {"systolic_bp_v1", Json::parse(R"({"mmhg": 120.0})"), s("120 mmHg"), iso("١٢٠") + QStringLiteral(" ملم زئبق")},
         {"systolic_bp_v1", Json{{"mmhg", 120}}, s("120 mmHg"), iso("١٢٠") + QStringLiteral(" ملم زئبق")},
         {"diastolic_bp_v1", Json{{"mmhg", 80.5}}, none, none},
         {"respiratory_rate_v1", Json{{"breaths_per_min", 16}}, s("16 breaths/min"),

@@ -214,8 +214,8 @@ ClinicalNumberInput::ClinicalNumberInput(const std::optional<Json>& value, QStri
     if (const auto* n = member(value, toStd(valueKey_))) {
         if (decimal_ && n->is_number())
             start = trimmedDecimal(n->get<double>());
-        else if (!decimal_ && n->is_number_integer())
-            start = n->is_number_unsigned() ? QString::number(n->get<quint64>()) : QString::number(n->get<qint64>());
+        else if (const auto whole = decimal_ ? std::nullopt : clinicalWholeNumber(*n))
+            start = QString::number(*whole);
     }
     box_ = new ClinicalInputBox(
         {.text = start,

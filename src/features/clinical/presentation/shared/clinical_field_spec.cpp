@@ -9,6 +9,8 @@
 #include <QHash>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace orv {
 
@@ -136,10 +138,10 @@ std::optional<QString> clinicalValueText(const QLocale& locale, const QString& c
     }
     case ClinicalInputKind::integer: {
         const auto* n = member(*value, spec->valueKey->toLatin1().constData());
-        if (!n || !n->is_number_integer())
+        const auto whole = n ? clinicalWholeNumber(*n) : std::nullopt;
+        if (!whole)
             return std::nullopt;
-        const qint64 whole = n->is_number_unsigned() ? qint64(n->get<quint64>()) : n->get<qint64>();
-        return withUnit(NumLocalization::toLocalized(whole, locale), *spec, locale);
+        return withUnit(NumLocalization::toLocalized(*whole, locale), *spec, locale);
     }
     case ClinicalInputKind::decimal: {
         const auto* n = member(*value, spec->valueKey->toLatin1().constData());
@@ -165,6 +167,25 @@ std::optional<QString> clinicalValueText(const QLocale& locale, const QString& c
     }
     }
     return std::nullopt;
+}
+
+std::optional<qint64> clinicalWholeNumber(const Json& value)
+{
+    if (value.is_number_unsigned()) {
+        const auto n = value.get<std::uint64_t>();
+        if (n > std::uint64_t(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(n);
+    }
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (!value.is_number_float())
+        return std::nullopt;
+    const double x = value.get<double>();
+    // 2^63 itself does not fit: the bound is exclusive.
+    if (!std::isfinite(x) || std::trunc(x) != x || std::abs(x) >= 9223372036854775808.0)
+        return std::nullopt;
+    return qint64(x);
 }
 
 QString trimmedDecimal(double number)

@@ -52,4 +52,9 @@ QStringList clinicalListItems(const std::optional<Json>& value);
 // 70.0 as "70", 36.6 as "36.6".
 QString trimmedDecimal(double number);
 
+// The whole number a stored value stands for: an integer, or a finite number
+// with a zero fraction (a 72 that came back as 72.0 from a stored column or
+// another serializer). None for anything else or beyond 64 bits.
+std::optional<qint64> clinicalWholeNumber(const Json& value);
+
 } // namespace orv
