@@ -64,10 +64,6 @@ public:
 
     void goToStep(int index);
     void save();
-    // The cross, a tap outside and Escape: at once without drafts, else
-    // after the user chose to discard them.
-    void requestDismiss();
-    bool askingToDiscard() const { return asking_; }
 
     // Parts, for tests.
     QList<ClinicalComponentField*> fields() const;
@@ -90,7 +86,6 @@ protected:
 private:
     static QCoro::Task<> runSave(QPointer<ClinicalRecordSheetBody> self, std::shared_ptr<ClinicalDraftSet> drafts,
                                  ClinicalRecordAction record, QLocale locale);
-    static QCoro::Task<> askToDiscard(QPointer<ClinicalRecordSheetBody> self);
     void onStages(const QList<clinical::StageView>& stages);
     void onChanged(const QString& componentId, const std::optional<Json>& value);
     void rebuildStages();
@@ -106,7 +101,6 @@ private:
     int step_ = 0;
     bool forward_ = true;
     bool saving_ = false;
-    bool asking_ = false;
     Subscription stagesSub_;
 
     QWidget* content_ = nullptr;
