@@ -383,8 +383,18 @@ struct BodyPiece {
     Laid whole;
 };
 
+// Where a line or a block starts below the top of a page: the body may be
+// cut there and its rest moved to a later page.
+struct BodyBreak {
+    size_t item = 0; // the first item after the cut
+    double y = 0;
+    bool blockStart = false;
+};
+
 struct PageBody {
     std::vector<SheetItem> items; // relative to the top left of the body area
+    std::vector<BodyBreak> breaks;
+    double used = 0;
 };
 
 class Paginator {
@@ -466,6 +476,8 @@ public:
                     }
                     if (top + h > limit && !overfill(h))
                         return std::nullopt;
+                    if (top > 0)
+                        pages.back().breaks.push_back({pages.back().items.size(), top, first});
                     if (!t.lines[i].text.isEmpty()) {
                         SheetTextItem item = t.lines[i];
                         item.rect.moveTop(top);
@@ -473,6 +485,7 @@ public:
                         pages.back().items.emplace_back(std::move(item));
                     }
                     y = top + h;
+                    pages.back().used = y;
                     first = false;
                 }
             } else {
@@ -481,16 +494,51 @@ public:
                     return std::nullopt;
                 if (h > limit && !overfill(h))
                     return std::nullopt;
+                if (y > 0)
+                    pages.back().breaks.push_back({pages.back().items.size(), y, true});
                 for (SheetItem item : piece.whole.items) {
                     translate(item, QPointF(0, y));
                     pages.back().items.push_back(std::move(item));
                 }
                 y += h;
+                pages.back().used = y;
             }
         }
         if (overfull && int(pages.size()) >= count)
             pages.emplace_back();
         return pages;
+    }
+
+    // A guess of more pages than the body fills leaves the last page with
+    // its chrome alone. The tail of the last filled page moves onto it: the
+    // last block that fits there, or else the last lines that do.
+    void fillLastPage(std::vector<PageBody>& bodies, int filled, int count)
+    {
+        if (filled < 1 || filled >= count)
+            return;
+        PageBody& from = bodies[size_t(filled - 1)];
+        const double room = this->room(count - 1, count);
+        const BodyBreak* cut = nullptr;
+        for (bool blockOnly : {true, false}) {
+            for (auto it = from.breaks.rbegin(); it != from.breaks.rend() && !cut; ++it) {
+                if (from.used - it->y > room)
+                    break;
+                // A cut before nothing but spacing would move no content.
+                if ((!blockOnly || it->blockStart) && it->item < from.items.size())
+                    cut = &*it;
+            }
+            if (cut)
+                break;
+        }
+        if (!cut)
+            return;
+        PageBody& to = bodies[size_t(count - 1)];
+        for (size_t i = cut->item; i < from.items.size(); ++i) {
+            SheetItem item = std::move(from.items[i]);
+            translate(item, QPointF(0, -cut->y));
+            to.items.push_back(std::move(item));
+        }
+        from.items.resize(cut->item);
     }
 
 private:
@@ -522,7 +570,8 @@ Result<SheetModel> layoutSheet(const SheetSection& section)
     // The count settles upwards: a guess of n pages builds the chrome of n
     // pages; when the body needs more, guess again with that many. When it
     // needs fewer, the last page of the guess is the one with room for the
-    // footer, and it stands even with an empty body.
+    // footer: the end of the body moves onto it, so it never shows the
+    // chrome alone while the body can be cut.
     int count = 1;
     std::vector<PageBody> bodies;
     for (;;) {
@@ -533,6 +582,7 @@ Result<SheetModel> layoutSheet(const SheetSection& section)
         if (needed <= count) {
             bodies = std::move(*flowed);
             bodies.resize(size_t(count));
+            paginator.fillLastPage(bodies, needed, count);
             break;
         }
         count = needed;

@@ -72,6 +72,34 @@ TEST(SheetLayoutTest, ALastPageTooFullForItsFooterBlockGainsAPage)
         EXPECT_TRUE(std::holds_alternative<SheetTextItem>(item));
 }
 
+TEST(SheetLayoutTest, EveryPageCarriesBodyWhenATallFooterBlockEndsTheSheet)
+{
+    // The last page keeps room for a tall footer block, the others do not: a
+    // body that fits the first page only without the block must still put
+    // some of itself on the last page, whatever its length.
+    const SheetBlock footerBlock = SheetSpacer{0, 180};
+    for (int n = 1; n <= 40; ++n) {
+        SheetBlocks body;
+        QStringList written;
+        for (int i = 0; i < n; ++i) {
+            written << QStringLiteral("p%1").arg(i);
+            body.push_back(paragraph(written.back(), Qt::LeftToRight));
+            if (i % 5 == 4)
+                body.push_back(tall(6));
+        }
+        const Result<SheetModel> model = layoutSheet(sheetSection(body, footerBlock));
+        ASSERT_TRUE(model) << n;
+        QStringList seen;
+        for (size_t page = 0; page < model->pages.size(); ++page) {
+            const QStringList shown = textsOf(model->pages[page]).filter(QRegularExpression(QStringLiteral("^p\\d+$")));
+            EXPECT_FALSE(shown.isEmpty()) << n << " paragraphs: page " << page + 1 << " of "
+                                          << model->pages.size() << " has no body";
+            seen << shown;
+        }
+        EXPECT_EQ(seen, written) << n;
+    }
+}
+
 TEST(SheetLayoutTest, AParagraphSplitAcrossPagesLosesAndRepeatsNoLine)
 {
     QStringList words;
