@@ -1,5 +1,6 @@
 #include "core/print/sheet_text.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace orv {
@@ -24,14 +25,6 @@ void forEachCodePoint(const QString& text, const std::function<bool(char32_t)>& 
 
 bool inRange(char32_t cp, char32_t from, char32_t to) { return cp >= from && cp <= to; }
 
-bool isArabicScript(char32_t cp)
-{
-    return inRange(cp, 0x0600, 0x06FF) || inRange(cp, 0x0750, 0x077F) || inRange(cp, 0x08A0, 0x08FF)
-        || inRange(cp, 0xFB50, 0xFDFF) || inRange(cp, 0xFE70, 0xFEFF);
-}
-
-bool isAsciiLetter(char32_t cp) { return inRange(cp, 'A', 'Z') || inRange(cp, 'a', 'z'); }
-
 bool isEmoji(char32_t cp)
 {
     return inRange(cp, 0x1F000, 0x1FAFF) || inRange(cp, 0x2600, 0x27BF) || inRange(cp, 0x1F1E6, 0x1F1FF)
@@ -42,16 +35,33 @@ bool isEmoji(char32_t cp)
 
 bool isRtlText(const QString& text)
 {
-    int arabic = 0;
-    int latin = 0;
+    bool rtl = true;
+    int isolates = 0;
     forEachCodePoint(text, [&](char32_t cp) {
-        if (isArabicScript(cp))
-            ++arabic;
-        else if (isAsciiLetter(cp))
-            ++latin;
-        return true;
+        // Flags are strong left-to-right letters to Unicode, but no words;
+        // a lone surrogate is no letter either.
+        if (isEmoji(cp) || QChar::isSurrogate(cp))
+            return true;
+        switch (QChar::direction(cp)) {
+        case QChar::DirLRI:
+        case QChar::DirRLI:
+        case QChar::DirFSI: ++isolates; return true;
+        case QChar::DirPDI: isolates = std::max(0, isolates - 1); return true;
+        case QChar::DirL:
+            if (isolates > 0)
+                return true;
+            rtl = false;
+            return false;
+        case QChar::DirR:
+        case QChar::DirAL:
+            if (isolates > 0)
+                return true;
+            rtl = true;
+            return false;
+        default: return true;
+        }
     });
-    return arabic >= latin;
+    return rtl;
 }
 
 bool hasEmoji(const QString& text)

@@ -3,8 +3,10 @@
 
 namespace orv {
 
-// Whether a text reads right to left: Arabic-script code points at least as
-// many as ASCII letters (so a text without letters, or none, reads RTL).
+// Whether a text reads right to left: its first strong character is
+// right-to-left, as the Unicode rule gives a paragraph its direction, so an
+// English sentence naming an Arabic patient still reads left to right. What
+// an isolate holds is skipped; a text without a strong character reads RTL.
 bool isRtlText(const QString& text);
 
 // Whether a text holds a code point that needs the colour-emoji font.

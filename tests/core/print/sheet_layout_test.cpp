@@ -297,8 +297,12 @@ TEST(SheetTextRulesTest, DirectionAndEmojiByCodePoint)
         {QString(), true, false},
         {QStringLiteral("123 ..."), true, false},
         {QStringLiteral("Ali"), false, false},
-        {QStringLiteral("علي Ali"), true, false}, // as many Arabic as Latin letters
-        {QStringLiteral("علي Al"), true, false},
+        // The first strong character decides, not the count of letters.
+        {QStringLiteral("علي Ali"), true, false},
+        {QStringLiteral("علي Alexander Smith"), true, false},
+        {QStringLiteral("I am referring أحمد كريم العبيدي for خفقان منذ ثلاثة أسابيع."), false, false},
+        {QStringLiteral("12/3 — Follow-up للمريض"), false, false},
+        {QStringLiteral("\u2068Ali\u2069 علي"), true, false}, // an isolate's content is skipped
         {QStringLiteral("Sara 😀"), false, true},
         {QStringLiteral("❤"), true, true},
         {QStringLiteral("☀"), true, true},
