@@ -17,7 +17,6 @@
 #include "core/widgets/responsive_modal.h"
 #include "support/scoped_time_zone.h"
 #include "support/task_runner.h"
-#include "support/virtual_time.h"
 
 #include <QApplication>
 #include <QFile>
@@ -27,6 +26,8 @@
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace orv {
 namespace {
@@ -109,32 +110,47 @@ TEST(MedicalReportSheetTest, TextsAndDirectionFollowTheReportsLanguage)
     }
 }
 
-TEST(MedicalReportSheetTest, DatesFromZonedZonelessAndUnreadableTimes)
+TEST(MedicalReportSheetTest, TheIssueDateIsTheLocalDayOrNone)
 {
     const test::ScopedTimeZone baghdad("Asia/Baghdad");
-    test::VirtualTime clock(QDateTime(QDate(2026, 7, 9), QTime(22, 30), QTimeZone::utc()));
     struct Case {
         QString createdAt;
         std::optional<QString> signedAt;
-        QString english;
+        std::optional<QString> english; // none: no date printed
     };
     const Case cases[] = {
-        // Zoned: its UTC day, even where local time is already the next.
-        {u"2025-12-31T23:30:00Z"_s, std::nullopt, u"31 December 2025"_s},
-        {u"2025-03-06T01:00:00+03:00"_s, std::nullopt, u"5 March 2025"_s},
-        // Signed wins over created; a zone-less time is its own day.
-        {u"2025-01-01T10:00:00Z"_s, u"2025-03-05T23:59:00"_s, u"5 March 2025"_s},
-        // Unreadable: the local today of the clock (already the 10th in Baghdad).
-        {u"yesterday"_s, std::nullopt, u"10 July 2026"_s},
-        {u"2025-02-30"_s, u"garbage"_s, u"10 July 2026"_s},
+        // Signed at 00:30 in Baghdad: that day, not the UTC one before.
+        {u"2025-03-04T21:30:00Z"_s, std::nullopt, u"5 March 2025"_s},
+        {u"2025-12-31T23:30:00Z"_s, std::nullopt, u"1 January 2026"_s},
+        {u"2025-03-06T01:00:00+03:00"_s, std::nullopt, u"6 March 2025"_s},
+        {u"2025-03-05T10:00:00Z"_s, std::nullopt, u"5 March 2025"_s},
+        // Signed wins over created; a zone-less service time is UTC.
+        {u"2025-01-01T10:00:00Z"_s, u"2025-03-05T22:30:00"_s, u"6 March 2025"_s},
+        // Unreadable: no date is invented.
+        {u"yesterday"_s, std::nullopt, std::nullopt},
+        {u"2025-01-01T10:00:00Z"_s, u"garbage"_s, std::nullopt},
     };
     for (const Case& c : cases) {
         MedicalReport report;
         report.createdAt = c.createdAt;
         report.signedAt = c.signedAt;
-        const QDateTime issued = medicalReportIssuedAt(report, clock);
-        EXPECT_EQ(medicalReportDateText(issued.date(), ReportLanguage::en), c.english) << c.createdAt.toStdString();
+        const std::optional<QDateTime> issued = medicalReportIssuedAt(report);
+        ASSERT_EQ(issued.has_value(), c.english.has_value()) << c.createdAt.toStdString();
+        MedicalReportSheetInput in = input();
+        in.issuedAt = issued;
+        const QStringList printed = textsOf(build(in).model.pages.at(0));
+        const QStringList dated = printed.filter(QRegularExpression(u"^\\d+ \\w+ \\d{4}$"_s));
+        if (c.english) {
+            EXPECT_EQ(medicalReportDateText(issued->date(), ReportLanguage::en), *c.english) << c.createdAt.toStdString();
+            EXPECT_EQ(dated, QStringList{*c.english}) << c.createdAt.toStdString();
+        } else {
+            EXPECT_TRUE(dated.isEmpty()) << dated.join(u'|').toStdString();
+        }
     }
+    // A UTC time handed to the sheet still prints its local day.
+    MedicalReportSheetInput late = input();
+    late.issuedAt = QDateTime(QDate(2025, 3, 4), QTime(21, 30), QTimeZone::utc());
+    EXPECT_TRUE(test::findText(build(late).model.pages.at(0), u"5 March 2025"_s));
     EXPECT_EQ(medicalReportDateText(QDate(2025, 12, 1), ReportLanguage::ar), u"١ ديسمبر ٢٠٢٥"_s);
     EXPECT_EQ(medicalReportDateText(QDate(2025, 5, 21), ReportLanguage::ar), u"٢١ مايو ٢٠٢٥"_s);
 }
@@ -255,24 +271,35 @@ TEST(MedicalReportSheetTest, ALongReportCountsPagesAndFootsOnlyTheLast)
     }
 }
 
-TEST(MedicalReportSheetTest, TheEmojiFontOnlyForThePatientClinicOrDoctorName)
+TEST(MedicalReportSheetTest, AnEmojiInAnyPrintedTextGetsTheEmojiFont)
 {
     const QString face = u"\U0001F600"_s;
     struct Case {
-        QString patient, clinic, title;
-        std::optional<QString> doctor;
-        bool emoji;
+        const char* what;
+        std::function<void(MedicalReportSheetInput&)> spoil;
+        QString marked; // the printed text that must carry the fallback; empty: no emoji
     };
-    for (const Case& c : {Case{u"Sara "_s + face, u"Clinic"_s, u"T"_s, u"Dr"_s, true},
-                          Case{u"Sara"_s, u"Clinic "_s + face, u"T"_s, u"Dr"_s, true},
-                          Case{u"Sara"_s, u"Clinic"_s, u"T"_s, u"Dr "_s + face, true},
-                          Case{u"Sara"_s, u"Clinic"_s, u"Title "_s + face, std::nullopt, false}}) {
+    const Case cases[] = {
+        {"patient", [&](MedicalReportSheetInput& in) { in.patientName = u"Sara "_s + face; }, u"Sara "_s + face},
+        {"clinic", [&](MedicalReportSheetInput& in) { in.clinicName = u"Clinic "_s + face; }, u"Clinic "_s + face},
+        {"title", [&](MedicalReportSheetInput& in) { in.title = u"Title "_s + face; }, u"Title "_s + face},
+        {"body", [&](MedicalReportSheetInput& in) { in.body = u"Doing well "_s + face; }, u"Doing well "_s + face},
+        {"none", [](MedicalReportSheetInput&) {}, QString()},
+    };
+    for (const Case& c : cases) {
         MedicalReportSheetInput in = input();
-        in.patientName = c.patient;
-        in.clinicName = c.clinic;
-        in.title = c.title;
-        in.doctorName = c.doctor;
-        EXPECT_EQ(build(in).emojiLoads, c.emoji ? 1 : 0) << c.title.toStdString();
+        in.viewUrl.reset(); // the plain foot prints the clinic name
+        c.spoil(in);
+        const Built b = build(in);
+        EXPECT_EQ(b.emojiLoads, c.marked.isEmpty() ? 0 : 1) << c.what;
+        bool found = false;
+        for (const SheetTextItem* t : texts(b.model.pages.at(0))) {
+            if (t->text == c.marked) {
+                found = true;
+                EXPECT_TRUE(t->fallback) << c.what;
+            }
+        }
+        EXPECT_EQ(found, !c.marked.isEmpty()) << c.what;
     }
 }
 
@@ -334,7 +361,6 @@ protected:
     SheetPrinting printing() { return {paperSizes, printer, preferences}; }
 
     QWidget window;
-    test::VirtualTime clock{QDateTime(QDate(2026, 7, 9), QTime(10, 0), QTimeZone::utc())};
     MemoryPreferenceStore store;
     std::shared_ptr<ClinicPreferencesService> preferences = std::make_shared<ClinicPreferencesService>(store);
     std::shared_ptr<PaperSizeService> paperSizes = std::make_shared<PaperSizeService>(store);
@@ -358,7 +384,7 @@ TEST_F(PrintMedicalReportTest, TheJobInTheFormatInEffectAndFailuresInTheUiLangua
         printer->userFormat = c.userFormat;
         const AppSnackbarCard* before = AppSnackbar::current();
         test::await(printMedicalReport(&window, 41, u"male"_s, u"Sara Ahmed"_s, report(ReportLanguage::ar), kLink,
-                                       printing(), clock));
+                                       printing()));
         ASSERT_EQ(printer->jobs.size(), 1u);
         const RecordingPrintService::Job& job = printer->jobs[0];
         EXPECT_EQ(job.jobName, u"medical-report-91"_s);
@@ -384,7 +410,7 @@ TEST_F(PrintMedicalReportTest, TheJobInTheFormatInEffectAndFailuresInTheUiLangua
 TEST_F(PrintMedicalReportTest, NoPaperChosenEndsItSilently)
 {
     auto task = printMedicalReport(&window, 41, u"male"_s, u"Sara"_s, report(ReportLanguage::en), std::nullopt,
-                                   printing(), clock);
+                                   printing());
     QApplication::processEvents();
     ResponsiveModal* modal = ResponsiveModal::current(&window);
     ASSERT_TRUE(modal) << "the paper-size question the first time";

@@ -12,6 +12,7 @@
 #include "core/widgets/shared_controls.h"
 #include "features/medical_reports/hand_report_repositories.h"
 #include "support/recording_analytics.h"
+#include "support/scoped_time_zone.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -225,6 +226,8 @@ TEST_F(MedicalReportTabTest, AFailedFirstLoadOffersARetry)
 
 TEST_F(MedicalReportTabTest, CardsShowTheirBadgesAndTheDateWhenItReads)
 {
+    // Dates are the local day of the service's time (UTC when it names no zone).
+    const test::ScopedTimeZone baghdad("Asia/Baghdad");
     struct Case {
         const char* name;
         QLocale ui;
@@ -238,7 +241,9 @@ TEST_F(MedicalReportTabTest, CardsShowTheirBadgesAndTheDateWhenItReads)
         {"signed Arabic", QLocale(QLocale::English), ReportStatus::signed_, ReportLanguage::ar,
          u"2025-03-05T23:30:00-02:00"_s, {u"Signed"_s, u"Arabic"_s}, u"6 Mar 2025"_s},
         {"draft English, zone-less", QLocale(QLocale::English), ReportStatus::unsigned_, ReportLanguage::en,
-         u"2025-03-05T23:30:00"_s, {u"Draft"_s, u"English"_s}, u"5 Mar 2025"_s},
+         u"2025-03-05T23:30:00"_s, {u"Draft"_s, u"English"_s}, u"6 Mar 2025"_s},
+        {"00:30 in Baghdad", QLocale(QLocale::English), ReportStatus::signed_, ReportLanguage::en,
+         u"2025-03-04T21:30:00Z"_s, {u"Signed"_s, u"English"_s}, u"5 Mar 2025"_s},
         {"no date", QLocale(QLocale::English), ReportStatus::unsigned_, ReportLanguage::en, u""_s,
          {u"Draft"_s, u"English"_s}, u""_s},
         {"unreadable date", QLocale(QLocale::English), ReportStatus::unsigned_, ReportLanguage::en, u"yesterday"_s,

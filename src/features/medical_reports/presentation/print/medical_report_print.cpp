@@ -18,7 +18,7 @@ namespace orv {
 
 QCoro::Task<> printMedicalReport(QWidget* view, std::optional<int> patientAge, std::optional<QString> patientGender,
                                  QString patientName, MedicalReport report, std::optional<QString> viewUrl,
-                                 SheetPrinting printing, const Clock& clock)
+                                 SheetPrinting printing)
 {
     QPointer<QWidget> guard(view);
     if (!guard || !printing.complete())
@@ -43,7 +43,7 @@ QCoro::Task<> printMedicalReport(QWidget* view, std::optional<int> patientAge, s
         input.patientAge = age->value;
         input.patientAgeInMonths = age->months;
     }
-    input.issuedAt = medicalReportIssuedAt(report, clock);
+    input.issuedAt = medicalReportIssuedAt(report);
     input.language = report.language;
     input.patientGender = patientGender;
     input.patientName = patientName;

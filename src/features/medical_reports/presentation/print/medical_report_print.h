@@ -12,8 +12,6 @@ class QWidget;
 
 namespace orv {
 
-class Clock;
-
 // Prints the report from view: the paper size (none, or the view gone: a
 // silent stop), then the print dialog under the job "medical-report-" + id
 // with the sheet in the report's language. A failure is told in a snackbar
@@ -21,6 +19,6 @@ class Clock;
 // public link of a signed report.
 QCoro::Task<> printMedicalReport(QWidget* view, std::optional<int> patientAge, std::optional<QString> patientGender,
                                  QString patientName, MedicalReport report, std::optional<QString> viewUrl,
-                                 SheetPrinting printing, const Clock& clock);
+                                 SheetPrinting printing);
 
 } // namespace orv

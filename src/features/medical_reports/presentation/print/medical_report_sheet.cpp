@@ -9,7 +9,6 @@
 #include "core/print/sheet_kit.h"
 #include "core/print/sheet_painter.h"
 #include "core/print/sheet_text.h"
-#include "core/time/clock.h"
 
 namespace orv {
 
@@ -60,16 +59,18 @@ SheetBlock header(const Context& c)
                                            .maxLines = 2,
                                            .fallback = c.fallback});
     }
-    lines.children.push_back(vspace(2));
-    const QString date = medicalReportDateText(c.in.issuedAt.date(), c.in.language);
-    lines.children.push_back(SheetText{.text = date,
-                                       .font = c.fonts.regular,
-                                       .size = 8.5,
-                                       .color = sheet::muted,
-                                       .align = c.endAlign(),
-                                       .maxLines = 1,
-                                       .clip = true,
-                                       .fallback = c.fallback});
+    if (c.in.issuedAt) {
+        lines.children.push_back(vspace(2));
+        const QString date = medicalReportDateText(c.in.issuedAt->toLocalTime().date(), c.in.language);
+        lines.children.push_back(SheetText{.text = date,
+                                           .font = c.fonts.regular,
+                                           .size = 8.5,
+                                           .color = sheet::muted,
+                                           .align = c.endAlign(),
+                                           .maxLines = 1,
+                                           .clip = true,
+                                           .fallback = c.fallback});
+    }
     if (c.in.identity)
         lines.children.push_back(doctorIdentityLines(c.fonts.bold, *c.in.identity, c.fonts.regular));
     return SheetColumn{.children = {SheetRow{.children = {badge, hspace(16), SheetBlock(lines).flexed()},
@@ -219,12 +220,12 @@ QString medicalReportDateText(QDate date, ReportLanguage language)
         + QString::number(date.year());
 }
 
-QDateTime medicalReportIssuedAt(const MedicalReport& report, const Clock& clock)
+std::optional<QDateTime> medicalReportIssuedAt(const MedicalReport& report)
 {
     const QString text = report.signedAt.value_or(report.createdAt);
-    if (const auto parsed = parseIsoDateTime(text, ZonelessTime::Local))
-        return *parsed;
-    return clock.now().toLocalTime();
+    if (const auto parsed = parseIsoDateTime(text, ZonelessTime::Utc))
+        return parsed->toLocalTime();
+    return std::nullopt;
 }
 
 Result<SheetModel> medicalReportSheet(const MedicalReportSheetInput& in, const std::function<Result<QFont>()>& emojiFont)
@@ -233,7 +234,10 @@ Result<SheetModel> medicalReportSheet(const MedicalReportSheetInput& in, const s
     if (!loaded)
         return fail(loaded.error());
     std::optional<QFont> emoji;
-    if (hasEmoji(in.patientName) || hasEmoji(in.clinicName) || hasEmoji(in.doctorName.value_or(QString()))) {
+    // Any text the sheet prints may hold one, the title and body included.
+    const bool anyEmoji = hasEmoji(in.patientName) || hasEmoji(in.clinicName)
+        || hasEmoji(in.doctorName.value_or(QString())) || hasEmoji(in.title) || hasEmoji(in.body);
+    if (anyEmoji) {
         Result<QFont> font = emojiFont();
         if (!font)
             return fail(font.error());

@@ -16,8 +16,6 @@
 
 namespace orv {
 
-class Clock;
-
 // What the printed report is built from, in the order the print action
 // hands it over.
 struct MedicalReportSheetInput {
@@ -27,7 +25,8 @@ struct MedicalReportSheetInput {
     std::optional<QString> doctorName;
     PageFormat format;
     std::optional<SheetIdentity> identity;
-    QDateTime issuedAt;
+    // The local day it prints; none leaves the date out.
+    std::optional<QDateTime> issuedAt;
     ReportLanguage language = ReportLanguage::en;
     std::optional<int> patientAge;
     bool patientAgeInMonths = false;
@@ -43,16 +42,16 @@ struct MedicalReportSheetInput {
 // Arabic-Indic digits. The date's own fields, no zone conversion.
 QString medicalReportDateText(QDate date, ReportLanguage language);
 
-// When a report was issued: its signing time, else its creation time, read
-// as ISO-8601 (a zoned time gives its UTC day, a zone-less one its own);
-// the clock's local now when neither reads.
-QDateTime medicalReportIssuedAt(const MedicalReport& report, const Clock& clock);
+// When a report was issued, in local time: its signing time, else its
+// creation time, read as ISO-8601 (a zone-less service time is UTC). None
+// when that time does not read: a signed report is never dated today.
+std::optional<QDateTime> medicalReportIssuedAt(const MedicalReport& report);
 
 // The sheet in the report's own language and direction, for the input's
 // format: the header on every page, the title bar and info cards, the body
 // line by line, and on the last page the band with the QR of the view link,
-// or the plain foot without one. The emoji font is asked for only when the
-// patient's, clinic's or doctor's name holds an emoji.
+// or the plain foot without one. The emoji font is asked for only when a
+// printed text (a name, the title or the body) holds an emoji.
 Result<SheetModel> medicalReportSheet(const MedicalReportSheetInput& input,
                                       const std::function<Result<QFont>()>& emojiFont);
 Result<SheetModel> medicalReportSheet(const MedicalReportSheetInput& input);

@@ -384,10 +384,8 @@ QCoro::Task<> MedicalReportComposer::printReport(QPointer<MedicalReportComposer>
     const MedicalReport report = *self->current_;
     const std::optional<QString> link = self->publicLink_;
     const SheetPrinting printing = self->services_.printing;
-    const std::shared_ptr<const Clock> clock = self->services_.clock;
-    const Clock& time = clock ? *clock : SystemClock::instance();
-    auto printed = printMedicalReport(self, args.patientAge, args.patientGender, args.patientName, report, link,
-                                      printing, time);
+    auto printed =
+        printMedicalReport(self, args.patientAge, args.patientGender, args.patientName, report, link, printing);
     co_await printed;
     if (!self)
         co_return;
