@@ -10,6 +10,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/start_edge_text.h"
 
 #include <QBuffer>
 #include <QCoroFuture>
@@ -94,6 +95,7 @@ AttachmentPdfViewer::AttachmentPdfViewer(QWidget* window, QString fileName, QStr
     row->addWidget(docIcon);
     row->addSpacing(10);
     title_ = new QLabel(header);
+    keepTextAtStartEdge(title_);
     title_->setTextFormat(Qt::PlainText);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(title_, 1);

@@ -1,6 +1,7 @@
 #include "core/widgets/start_edge_text.h"
 
 #include <QEvent>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTextDocument>
@@ -22,13 +23,22 @@ QTextDocument* documentOf(QObject* edit)
     return nullptr;
 }
 
+Qt::Alignment startEdge(const QWidget* widget)
+{
+    return (widget->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+}
+
 void applyStartEdge(QWidget* edit)
 {
+    if (auto* label = qobject_cast<QLabel*>(edit)) {
+        const Qt::Alignment vertical = label->alignment() & Qt::AlignVertical_Mask;
+        label->setAlignment(startEdge(label) | (vertical ? vertical : Qt::AlignVCenter));
+        return;
+    }
     QTextDocument* document = documentOf(edit);
     if (!document)
         return;
-    const Qt::Alignment start =
-        (edit->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    const Qt::Alignment start = startEdge(edit);
     QTextOption option = document->defaultTextOption();
     if (option.textDirection() == Qt::LayoutDirectionAuto && option.alignment() == start)
         return;
@@ -71,6 +81,11 @@ void keepTextAtStartEdge(QPlainTextEdit* edit)
 void keepTextAtStartEdge(QTextEdit* edit)
 {
     follow(edit);
+}
+
+void keepTextAtStartEdge(QLabel* label)
+{
+    follow(label);
 }
 
 } // namespace orv

@@ -1,5 +1,6 @@
 #pragma once
 
+class QLabel;
 class QPlainTextEdit;
 class QTextEdit;
 
@@ -12,5 +13,11 @@ namespace orv {
 // an Arabic page shows the text at the left edge.
 void keepTextAtStartEdge(QPlainTextEdit* edit);
 void keepTextAtStartEdge(QTextEdit* edit);
+
+// The same for a label that shows data (a name, a title, a date, a file
+// name): it stands at the interface's start side whatever the script of its
+// text, keeping its vertical alignment. Qt aligns a plain label by its own
+// text's direction, so an English name on an Arabic page would sit at the left.
+void keepTextAtStartEdge(QLabel* label);
 
 } // namespace orv

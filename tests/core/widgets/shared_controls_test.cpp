@@ -113,6 +113,60 @@ TEST(StartEdgeTextTest, TextFieldsStartAtThePageStartEdgeEachLineInItsScript)
     }
 }
 
+// Where a label's text is painted: "left", "right" or "middle" of it.
+QString inkEdge(QLabel& label)
+{
+    QImage image(label.size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    label.render(&image);
+    int from = image.width();
+    int to = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160) {
+                from = std::min(from, x);
+                to = std::max(to, x);
+            }
+    if (to < 0)
+        return u"none"_s;
+    return from < 8 ? u"left"_s : to > image.width() - 8 ? u"right"_s : u"middle"_s;
+}
+
+TEST(StartEdgeTextTest, DataLabelsStandAtTheInterfaceStartSideWhateverTheirScript)
+{
+    const struct {
+        Qt::LayoutDirection page;
+        QString text;
+        QString edge;
+    } cases[] = {
+        {Qt::RightToLeft, u"Sara Ahmed"_s, u"right"_s},
+        {Qt::RightToLeft, u"١٦/١٢/٢٠٢٦"_s, u"right"_s},
+        {Qt::RightToLeft, u"سارة أحمد"_s, u"right"_s},
+        {Qt::LeftToRight, u"تقرير متابعة"_s, u"left"_s},
+        {Qt::LeftToRight, u"Sara Ahmed"_s, u"left"_s},
+    };
+    for (const auto& c : cases) {
+        QWidget page;
+        page.setLayoutDirection(c.page);
+        QLabel label(c.text, &page);
+        label.setAlignment(Qt::AlignTop);
+        keepTextAtStartEdge(&label);
+        label.resize(320, 28);
+        EXPECT_EQ(inkEdge(label), c.edge) << c.text.toStdString();
+        EXPECT_TRUE(label.alignment() & Qt::AlignTop) << "the vertical alignment is kept";
+    }
+    // The language changes while it is shown: the label moves with the page.
+    QWidget page;
+    QLabel label(u"Sara Ahmed"_s, &page);
+    keepTextAtStartEdge(&label);
+    label.resize(320, 28);
+    page.show();
+    page.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(inkEdge(label), u"right"_s);
+    page.setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(inkEdge(label), u"left"_s);
+}
+
 TEST(AppVersionLabelTest, ShowsTheVersionBetweenMarksOrADash)
 {
     AppVersionLabel unknown(nullptr, [] { return QString(); });

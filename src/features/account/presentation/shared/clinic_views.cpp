@@ -8,6 +8,7 @@
 #include "core/time/clock.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/start_edge_text.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -207,6 +208,7 @@ ClinicRow::ClinicRow(Clinic clinic, const Clock& clock, QWidget* parent)
     for (QLabel* l : {name, specialty}) {
         l->setTextFormat(Qt::PlainText);
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        keepTextAtStartEdge(l);
         texts->addWidget(l);
     }
     name->setText(clinic_.name);

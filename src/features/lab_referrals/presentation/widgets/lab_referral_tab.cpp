@@ -18,6 +18,7 @@
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/visit_draft_registry.h"
+#include "core/widgets/start_edge_text.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -520,6 +521,7 @@ void LabReferralTab::buildList(const LabReferralState& s, const QList<LabReferra
                                         qv2Text(this, {.size = 13.5, .weight = g.isCurrent ? weight::extraBold : weight::bold, .color = pal.heading()}),
                                         header);
             label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            keepTextAtStartEdge(label);
             row->addWidget(label, 1);
             headers_.append(label);
             row->addWidget(styledLabel(NumLocalization::toLocalized(qint64(g.referrals.size()), locale()),

@@ -16,6 +16,7 @@
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/shared_controls.h"
 #include "core/widgets/wrap_layout.h"
+#include "core/widgets/start_edge_text.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -93,6 +94,7 @@ MedicalReportCard::MedicalReportCard(MedicalReport report, std::function<void()>
     auto* column = new QVBoxLayout;
     column->setSpacing(8);
     title_ = plainLabel(this);
+    keepTextAtStartEdge(title_);
     column->addWidget(title_);
     badges_ = new QWidget(this);
     badges_->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -13,6 +13,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover_lift.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/start_edge_text.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -81,6 +82,9 @@ PatientLastVisit::PatientLastVisit(std::optional<QDateTime> when, const Clock& c
     column->setSpacing(2);
     label_->setTextFormat(Qt::PlainText);
     value_->setTextFormat(Qt::PlainText);
+    // A date in either digits stands under its label, at the start side.
+    keepTextAtStartEdge(label_);
+    keepTextAtStartEdge(value_);
     column->addStretch(1);
     column->addWidget(label_);
     column->addWidget(value_);

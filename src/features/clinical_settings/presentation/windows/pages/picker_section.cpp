@@ -10,6 +10,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/start_edge_text.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -52,6 +53,7 @@ QWidget* stageHeader(const CollectedStage& stage, bool first, QWidget* parent)
                                                .letterSpacing = 0.8}),
                               box);
     label->setObjectName(QStringLiteral("stageHeader"));
+    keepTextAtStartEdge(label);
     row->addWidget(label, 1);
     col->addLayout(row);
     return box;
@@ -161,6 +163,7 @@ PropertyRow::PropertyRow(const PropertyOffer& property, bool busy, bool enabled,
     label->setObjectName(QStringLiteral("propertyLabel"));
     label->setWordWrap(true);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    keepTextAtStartEdge(label);
     texts->addWidget(label);
     const QString description = localizedText(parent, property.descriptionEn, property.descriptionAr);
     if (!description.trimmed().isEmpty()) {
@@ -168,6 +171,8 @@ PropertyRow::PropertyRow(const PropertyOffer& property, bool busy, bool enabled,
                               this);
         d->setWordWrap(true);
         d->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // Text the service gives may be in either language: it keeps to the start side.
+        keepTextAtStartEdge(d);
         texts->addWidget(d);
     }
     row->addLayout(texts, 1);
