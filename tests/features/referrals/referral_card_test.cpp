@@ -5,6 +5,7 @@
 #include "core/print/paper_size.h"
 #include "core/widgets/destructive_confirm.h"
 #include "referral_view_fixture.h"
+#include "support/scoped_time_zone.h"
 #include "support/task_runner.h"
 
 #include <QVBoxLayout>
@@ -148,6 +149,23 @@ TEST_F(ReferralCardTest, CollapsedAndExpandedTexts)
     EXPECT_EQ(k->repliesPill(), u"\u200E٢ ردود\u200E"_s);
     k->setExpanded(true);
     EXPECT_EQ(k->sharedChips(), QStringList{u"\u200E٣ زيارات\u200E"_s});
+}
+
+TEST_F(ReferralCardTest, DatesAreTheLocalDay)
+{
+    // 22:30 UTC is already the next day in Baghdad.
+    const test::ScopedTimeZone baghdad("Asia/Baghdad");
+    Referral r = sentReferral(1);
+    r.createdAt = utc(3, 4, 22).addSecs(30 * 60);
+    r.expiresAt = utc(4, 3, 23);
+    r.letter = u"  "_s;
+    r.notes = {note(u"Seen."_s, QString())};
+    r.snapshotErasedAt = utc(3, 19, 21);
+    ReferralCard* k = make(r);
+    EXPECT_EQ(k->metaTexts(), (QStringList{u"Sent Mar 5"_s, u"Expires Apr 4"_s}));
+    k->setExpanded(true);
+    settle();
+    EXPECT_EQ(k->erasedNote(), u"Shared records erased on Mar 20 — the doctor can no longer open them."_s);
 }
 
 TEST_F(ReferralCardTest, ActionsFollowTheStateTheBusyFlagAndReadOnly)

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace orv {
 namespace {
 
@@ -103,7 +105,7 @@ TEST(ReferralSheetTest, TheUrgencyPillInItsColours)
     }
 }
 
-TEST(ReferralSheetTest, DatesAreTheUtcDayWhateverTheLocalZone)
+TEST(ReferralSheetTest, DatesAreTheLocalCalendarDay)
 {
     const test::ScopedTimeZone baghdad("Asia/Baghdad");
     const auto utc = [](int month, int day, int hour, int minute) {
@@ -116,10 +118,11 @@ TEST(ReferralSheetTest, DatesAreTheUtcDayWhateverTheLocalZone)
         QString valid;
     };
     const Case cases[] = {
-        // 23:30 UTC is already the 6th in Baghdad: still the 5th.
-        {utc(3, 5, 23, 30), utc(4, 4, 23, 59), u"2026-03-05"_s, u"2026-04-04"_s},
-        // Held with an offset: its UTC day, the day before.
-        {QDateTime(QDate(2026, 3, 6), QTime(1, 0), QTimeZone(3 * 3600)), std::nullopt, u"2026-03-05"_s, u"—"_s},
+        // 21:30 UTC is 00:30 on the 6th in Baghdad: the day the doctor lived.
+        {utc(3, 5, 21, 30), utc(4, 4, 23, 59), u"2026-03-06"_s, u"2026-04-05"_s},
+        {utc(3, 5, 20, 59), utc(4, 4, 9, 0), u"2026-03-05"_s, u"2026-04-04"_s},
+        // Held with another offset: the same instant, the same local day.
+        {QDateTime(QDate(2026, 3, 6), QTime(1, 0), QTimeZone(3 * 3600)), std::nullopt, u"2026-03-06"_s, u"—"_s},
         // An expiry before the creation is printed as it stands.
         {utc(3, 5, 0, 0), utc(3, 1, 0, 0), u"2026-03-05"_s, u"2026-03-01"_s},
     };
@@ -259,29 +262,38 @@ TEST(ReferralSheetTest, HeaderWithAndWithoutIdentity)
     }
 }
 
-TEST(ReferralSheetTest, TheEmojiFontOnlyForTheTwoNames)
+TEST(ReferralSheetTest, AnEmojiInAnyPrintedTextGetsTheEmojiFont)
 {
     const QString face = u"\U0001F600"_s;
     struct Case {
-        QString patient;
-        QString doctor;
-        QString letter;
-        bool emoji;
+        const char* what;
+        std::function<void(ReferralSheetInput&)> spoil;
+        QString marked; // the printed text that must carry the fallback; empty: no emoji
     };
-    for (const Case& c : {Case{u"سارة "_s + face, u"Dr. Samir"_s, {}, true},
-                          Case{u"سارة"_s, u"Dr. Samir "_s + face, {}, true},
-                          Case{u"سارة"_s, u"Dr. Samir"_s, u"Thanks "_s + face, false}}) {
+    const Case cases[] = {
+        {"patient", [&](ReferralSheetInput& in) { in.patientName = u"سارة "_s + face; }, u"سارة "_s + face},
+        {"receiving doctor", [&](ReferralSheetInput& in) { in.referredTo = u"Dr. Samir "_s + face; },
+         u"Dr. Samir "_s + face},
+        {"letter", [&](ReferralSheetInput& in) { in.letter = u"Thanks "_s + face; }, u"Thanks "_s + face},
+        {"clinic", [&](ReferralSheetInput& in) { in.identity.reset(); in.clinicName = u"عيادة "_s + face; },
+         u"عيادة "_s + face},
+        {"doctor", [&](ReferralSheetInput& in) { in.identity.reset(); in.doctorName = u"Dr. Layla "_s + face; },
+         u"Dr. Layla "_s + face},
+        {"none", [](ReferralSheetInput&) {}, QString()},
+    };
+    for (const Case& c : cases) {
         ReferralSheetInput in = input();
-        in.patientName = c.patient;
-        in.referredTo = c.doctor;
-        in.letter = c.letter;
+        c.spoil(in);
         const Built b = build(in);
-        EXPECT_EQ(b.emojiLoads, c.emoji ? 1 : 0) << c.doctor.toStdString();
+        EXPECT_EQ(b.emojiLoads, c.marked.isEmpty() ? 0 : 1) << c.what;
+        bool found = false;
         for (const SheetTextItem* t : texts(b.model.pages.at(0))) {
-            if (t->fallback) {
-                EXPECT_TRUE(t->text == c.patient || t->text == c.doctor) << t->text.toStdString();
+            if (t->text == c.marked) {
+                found = true;
+                EXPECT_TRUE(t->fallback) << c.what;
             }
         }
+        EXPECT_EQ(found, !c.marked.isEmpty()) << c.what;
     }
 }
 

@@ -8,7 +8,6 @@
 #include "core/print/sheet_painter.h"
 #include "core/print/sheet_text.h"
 
-#include <QTimeZone>
 
 namespace orv {
 
@@ -38,7 +37,7 @@ QString urgencyLabel(ReferralUrgency urgency, const AppLocalizations& l)
     return l.referralSheetUrgencyNormal();
 }
 
-SheetBlock header(const ReferralSheetInput& in, const SheetFonts& fonts)
+SheetBlock header(const ReferralSheetInput& in, const SheetFonts& fonts, bool emoji)
 {
     const SheetBlock mark = boxed(SheetSvg{kSendMark, 17, 17}, {.fill = sheet::green,
                                                                .radius = 7,
@@ -55,11 +54,13 @@ SheetBlock header(const ReferralSheetInput& in, const SheetFonts& fonts)
                                            .font = fonts.bold,
                                            .size = 11,
                                            .color = sheet::ink,
-                                           .align = SheetTextAlign::right});
+                                           .align = SheetTextAlign::right,
+                                           .fallback = emoji});
         const QString doctor = in.doctorName.value_or(QString()).trimmed();
         if (!doctor.isEmpty()) {
             lines.children.push_back(vspace(2));
-            lines.children.push_back(SheetText{.text = doctor, .font = fonts.regular, .size = 9, .color = sheet::muted});
+            lines.children.push_back(
+                SheetText{.text = doctor, .font = fonts.regular, .size = 9, .color = sheet::muted, .fallback = emoji});
         }
         names = lines;
     }
@@ -164,7 +165,7 @@ SheetBlock datesCard(const ReferralSheetInput& in, const SheetFonts& fonts)
 
 // The letter as paragraphs: one alignment for the whole letter, each line in
 // its own direction, blank lines as 5 pt of space.
-void letterFlow(const ReferralSheetInput& in, const SheetFonts& fonts, SheetBlocks& body)
+void letterFlow(const ReferralSheetInput& in, const SheetFonts& fonts, bool emoji, SheetBlocks& body)
 {
     const QString letter = in.letter.value_or(QString()).trimmed();
     if (letter.isEmpty()) {
@@ -188,7 +189,8 @@ void letterFlow(const ReferralSheetInput& in, const SheetFonts& fonts, SheetBloc
                                  .color = sheet::ink,
                                  .direction = isRtlText(line) ? Qt::RightToLeft : Qt::LeftToRight,
                                  .align = align,
-                                 .lineSpacing = 2.5});
+                                 .lineSpacing = 2.5,
+                                 .fallback = emoji});
     }
 }
 
@@ -206,7 +208,7 @@ ReferralUrgencyColors referralUrgencyColors(ReferralUrgency urgency)
 
 QString referralSheetDate(const QDateTime& time)
 {
-    return time.toTimeZone(QTimeZone::utc()).date().toString(QStringLiteral("yyyy-MM-dd"));
+    return time.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 std::optional<QString> referralPatientMetaLine(std::optional<int> age, bool inMonths,
@@ -233,7 +235,10 @@ Result<SheetModel> referralSheet(const ReferralSheetInput& in, const std::functi
         return fail(loaded.error());
     const SheetFonts fonts = *loaded;
     std::optional<QFont> emoji;
-    if (hasEmoji(in.patientName) || hasEmoji(in.referredTo)) {
+    // Any text the sheet prints may hold one, the letter included.
+    const bool anyEmoji = hasEmoji(in.patientName) || hasEmoji(in.referredTo) || hasEmoji(in.clinicName)
+        || hasEmoji(in.doctorName.value_or(QString())) || hasEmoji(in.letter.value_or(QString()));
+    if (anyEmoji) {
         Result<QFont> font = emojiFont();
         if (!font)
             return fail(font.error());
@@ -248,7 +253,7 @@ Result<SheetModel> referralSheet(const ReferralSheetInput& in, const std::functi
     s.fonts = fonts;
     s.fallback = emoji;
 
-    const SheetBlock head = header(in, fonts);
+    const SheetBlock head = header(in, fonts, emoji.has_value());
     s.header = [head](const SheetPageContext&) { return head; };
 
     s.body.push_back(referredToBar(in, fonts, emoji.has_value()));
@@ -261,7 +266,7 @@ Result<SheetModel> referralSheet(const ReferralSheetInput& in, const std::functi
     s.body.push_back(vspace(6));
     s.body.push_back(SheetRule{1, sheet::rule});
     s.body.push_back(vspace(8));
-    letterFlow(in, fonts, s.body);
+    letterFlow(in, fonts, emoji.has_value(), s.body);
 
     const SheetBlock band = sheetFooterBand({.addressLabel = ar.sheetAddressLabel(),
                                              .associationName = ar.sheetMedicalAssociation(),

@@ -42,8 +42,8 @@ struct ReferralUrgencyColors {
 };
 ReferralUrgencyColors referralUrgencyColors(ReferralUrgency urgency);
 
-// The day of a held time in UTC as year-month-day in Latin digits: a
-// referral made at 23:30 UTC is dated that day wherever it is printed.
+// The local calendar day of a held time as year-month-day in Latin digits:
+// a referral made at 00:30 in Baghdad is dated that day, not the UTC one.
 QString referralSheetDate(const QDateTime& time);
 
 // The line under the patient's name: the age text and the gender word
@@ -53,8 +53,8 @@ std::optional<QString> referralPatientMetaLine(std::optional<int> age, bool inMo
 
 // The sheet the patient carries to the receiving doctor, laid out for the
 // input's page format: always Arabic and right to left. The emoji font is
-// asked for only when the patient's or the receiving doctor's name holds an
-// emoji. Font and layout failures are the result.
+// asked for only when a printed text (a name or the letter) holds an emoji.
+// Font and layout failures are the result.
 Result<SheetModel> referralSheet(const ReferralSheetInput& input, const std::function<Result<QFont>()>& emojiFont);
 Result<SheetModel> referralSheet(const ReferralSheetInput& input);
 

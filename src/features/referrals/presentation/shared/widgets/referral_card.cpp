@@ -210,10 +210,10 @@ void ReferralCard::buildHeader(QVBoxLayout* column)
         meta->addWidget(label);
         meta_.append(label);
     };
-    addMeta(l10n.referralCardSent() + DateTimeLocalization::toLocalized(referral_.createdAt, locale(), u"MMMd"));
+    addMeta(l10n.referralCardSent() + DateTimeLocalization::toLocalized(referral_.createdAt.toLocalTime(), locale(), u"MMMd"));
     if (referral_.expiresAt)
         addMeta((referral_.state == ReferralState::expired ? l10n.referralCardExpiredOn() : l10n.referralCardExpires()) +
-                DateTimeLocalization::toLocalized(*referral_.expiresAt, locale(), u"MMMd"));
+                DateTimeLocalization::toLocalized(referral_.expiresAt->toLocalTime(), locale(), u"MMMd"));
     texts->addWidget(metaBox);
     texts->addSpacing(5);
     const ReferralState st = referral_.state;
@@ -329,7 +329,7 @@ void ReferralCard::buildExpanded(QVBoxLayout* column)
     if (referral_.snapshotErasedAt) {
         column->addSpacing(summary.isEmpty() ? 14 : 8);
         erased_ = startAlignedLabel(l10n.referralCardErasedStart() +
-                                DateTimeLocalization::toLocalized(*referral_.snapshotErasedAt, locale(), u"MMMd") +
+                                DateTimeLocalization::toLocalized(referral_.snapshotErasedAt->toLocalTime(), locale(), u"MMMd") +
                                 l10n.referralCardErasedEnd(),
                             qv2Text(this, {.size = 11.5, .color = pal.muted()}), body_, true);
         column->addWidget(erased_);
