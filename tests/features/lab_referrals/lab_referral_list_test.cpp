@@ -14,6 +14,7 @@
 #include "core/widgets/visit_draft_registry.h"
 #include "features/lab_referrals/hand_repository.h"
 #include "support/recording_analytics.h"
+#include "support/scoped_time_zone.h"
 #include "support/task_runner.h"
 #include "support/virtual_time.h"
 
@@ -450,6 +451,18 @@ TEST_F(LabReferralListTest, GroupsFadeInOneAfterAnotherOnlyWhenNew)
     open(5, {visit(4, kNow.addDays(-10))}, std::nullopt, false);
     answerList({referral(1, 5, kNow), referral(2, 4, kNow.addDays(-9)), referral(3, std::nullopt, kNow.addDays(-20))});
     EXPECT_EQ(tab->groupOpacities(), (QList<double>{1.0, 1.0, 1.0}));
+}
+
+TEST_F(LabReferralListTest, CardsAndGroupsShowTheLocalDay)
+{
+    // 22:30 UTC on 31 December is already 1 January in Baghdad.
+    const test::ScopedTimeZone baghdad("Asia/Baghdad");
+    const QDateTime lateUtc(QDate(2025, 12, 31), QTime(22, 30), Qt::UTC);
+    LabVisitGroup group{visit(2, lateUtc, u"Check-up"_s), false, {}};
+    EXPECT_EQ(labVisitGroupLabel(group, QLocale(QLocale::English)), u"1 Jan • Check-up"_s);
+    open(5, {}, std::nullopt, false);
+    answerList({referral(1, 5, lateUtc)});
+    EXPECT_EQ(tab->card(1)->metaTexts(), (QStringList{u"Sent Jan 1"_s, u"Expires Jan 31"_s}));
 }
 
 TEST_F(LabReferralListTest, CardBodiesAndActions)

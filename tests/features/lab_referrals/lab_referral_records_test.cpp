@@ -184,6 +184,20 @@ TEST(LabReferralRecordsTest, DatesReadWithOneReaderWhoseZonelessRuleIsAParameter
     }
 }
 
+TEST(LabReferralRecordsTest, AZonelessServiceTimeIsUtcLikeEveryOther)
+{
+    // In Baghdad a zone-less "22:30" read as local time would be 19:30 UTC.
+    const test::ScopedTimeZone zone("Asia/Baghdad");
+    Json json = referralJson();
+    json["created_at"] = "2025-03-05T22:30:00";
+    json["expires_at"] = "2025-04-04T22:30:00";
+    json["lab_notes"][0]["created_at"] = "2025-03-06T08:00:00";
+    const LabReferral r = read(json);
+    EXPECT_EQ(r.createdAt.toUTC(), QDateTime(QDate(2025, 3, 5), QTime(22, 30), Qt::UTC));
+    EXPECT_EQ(r.expiresAt.toUTC(), QDateTime(QDate(2025, 4, 4), QTime(22, 30), Qt::UTC));
+    EXPECT_EQ(r.labNotes[0].createdAt.toUTC(), QDateTime(QDate(2025, 3, 6), QTime(8, 0), Qt::UTC));
+}
+
 TEST(LabReferralRecordsTest, RequestFormsKeepTheirKeysAndOrder)
 {
     const auto line = [](std::optional<qint64> id, const char* name, std::optional<QString> override,

@@ -6,7 +6,7 @@ namespace orv {
 
 namespace {
 
-QDateTime readTime(const JsonView& value) { return readIsoDateTime(value, ZonelessTime::Local); }
+QDateTime readTime(const JsonView& value) { return readIsoDateTime(value, ZonelessTime::Utc); }
 
 // Missing or null reads as empty.
 template <typename Model>

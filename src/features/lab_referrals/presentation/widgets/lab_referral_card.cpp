@@ -431,9 +431,9 @@ void LabReferralCard::buildHeader(QVBoxLayout* column)
         meta->addWidget(label);
         meta_.append(label);
     };
-    addMeta(l10n.labMetaSent() + DateTimeLocalization::toLocalized(referral_.createdAt, locale(), u"MMMd"));
+    addMeta(l10n.labMetaSent() + DateTimeLocalization::toLocalized(referral_.createdAt.toLocalTime(), locale(), u"MMMd"));
     addMeta((referral_.status == LabReferralStatus::expired ? l10n.labMetaExpired() : l10n.labMetaExpires()) +
-            DateTimeLocalization::toLocalized(referral_.expiresAt, locale(), u"MMMd"));
+            DateTimeLocalization::toLocalized(referral_.expiresAt.toLocalTime(), locale(), u"MMMd"));
     texts->addWidget(metaBox);
     texts->addSpacing(5);
     const bool results = referral_.status == LabReferralStatus::resultsAdded;
@@ -565,7 +565,7 @@ void LabReferralCard::buildExpanded(QVBoxLayout* column)
             }, body_), 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(3);
-            texts->addWidget(startAlignedLabel(DateTimeLocalization::toLocalized(n.createdAt, locale(), u"MMMd"),
+            texts->addWidget(startAlignedLabel(DateTimeLocalization::toLocalized(n.createdAt.toLocalTime(), locale(), u"MMMd"),
                                        qv2Text(this, {.size = 11, .weight = weight::semibold, .color = pal.mutedLight()}), body_));
             QLabel* content = startAlignedLabel(n.content, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.text(), .height = 1.4}), body_, true);
             texts->addWidget(content);
