@@ -149,7 +149,7 @@ TEST_F(ContactsBlocTest, EveryStateAgainstEveryEvent)
     }
 }
 
-TEST_F(ContactsBlocTest, EachChangeEndsOverTheListItStartedFrom)
+TEST_F(ContactsBlocTest, EachChangeEndsOverTheListWhenItEnds)
 {
     struct Case {
         const char* name;
@@ -203,6 +203,50 @@ TEST_F(ContactsBlocTest, EachChangeEndsOverTheListItStartedFrom)
         EXPECT_FALSE(bloc->loaded()->lastMutation.has_value());
         EXPECT_FALSE(bloc->loaded()->mutationError.has_value());
         EXPECT_EQ(ids(bloc->loaded()->contacts), c.list);
+    }
+}
+
+TEST_F(ContactsBlocTest, OverlappingChangesKeepEachOthersResults)
+{
+    struct Case {
+        const char* name;
+        // The second change's answer, or a failure.
+        bool secondSucceeds;
+        // Which answer comes first.
+        bool secondEndsFirst;
+        QList<qint64> list;
+    };
+    const Case cases[] = {
+        {"both succeed, in order", true, false, {9, 1, 3}},
+        {"both succeed, the second first", true, true, {9, 1, 3}},
+        {"the later one fails", false, false, {9, 1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fresh();
+        reach("loaded");
+        bloc->add(ContactsCreateRequested{QStringLiteral("Dr. New"), QStringLiteral("p"), {}, {}});
+        bloc->add(ContactsDeleteRequested{2});
+        const auto endDelete = [&] {
+            if (c.secondSucceeds)
+                directory->deleted.complete({});
+            else
+                directory->deleted.complete(fail(Failure::network()));
+        };
+        if (c.secondEndsFirst) {
+            endDelete();
+            EXPECT_TRUE(bloc->loaded()->isMutating) << "the create still runs";
+            directory->created.complete(contact(9));
+        } else {
+            directory->created.complete(contact(9));
+            EXPECT_TRUE(bloc->loaded()->isMutating) << "the delete still runs";
+            endDelete();
+        }
+        const auto* loaded = bloc->loaded();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(ids(loaded->contacts), c.list);
+        EXPECT_FALSE(loaded->isMutating);
+        EXPECT_EQ(loaded->mutationError.has_value(), !c.secondSucceeds);
     }
 }
 

@@ -15,15 +15,6 @@ std::optional<ContactsLoaded> beginChange(const ContactsState& current)
     return *loaded;
 }
 
-// What a change ends in, from the list S it started over.
-template <typename T, typename Apply>
-ContactsState outcomeOf(const ContactsLoaded& s, const Result<T>& result, ContactsMutationType type, Apply apply)
-{
-    if (!result)
-        return s.copyWith(result.error(), false);
-    return ContactsLoaded{apply(s.contacts), std::nullopt, false, type};
-}
-
 } // namespace
 
 ContactsBloc::ContactsBloc(std::shared_ptr<GetContactsUseCase> getContacts,
@@ -54,9 +45,23 @@ QCoro::Task<> ContactsBloc::onLoad(Emitter emit)
     if (emit.isDone())
         co_return;
     if (contacts)
-        emit(ContactsState{ContactsLoaded{std::move(*contacts), std::nullopt, false, std::nullopt}});
+        emit(ContactsState{ContactsLoaded{std::move(*contacts), std::nullopt, changes_ > 0, std::nullopt}});
     else
         emit(ContactsState{ContactsError{contacts.error()}});
+}
+
+template <typename T, typename Apply>
+ContactsState ContactsBloc::finishChange(const ContactsLoaded& start, const Result<T>& result,
+                                         ContactsMutationType type, Apply apply)
+{
+    --changes_;
+    // Over the list current now, so a change that ended meanwhile stays.
+    const auto* current = std::get_if<ContactsLoaded>(&state());
+    const ContactsLoaded& base = current ? *current : start;
+    const bool mutating = changes_ > 0;
+    if (!result)
+        return base.copyWith(result.error(), mutating);
+    return ContactsLoaded{apply(base.contacts), std::nullopt, mutating, type};
 }
 
 QCoro::Task<> ContactsBloc::onCreate(ContactsCreateRequested event, Emitter emit)
@@ -64,12 +69,13 @@ QCoro::Task<> ContactsBloc::onCreate(ContactsCreateRequested event, Emitter emit
     const auto start = beginChange(state());
     if (!start)
         co_return;
+    ++changes_;
     emit(ContactsState{start->copyWith(std::nullopt, true)});
     auto useCase = createContact_;
     auto created = co_await useCase->call(event.name, event.phone, event.specialty, event.notes);
     if (emit.isDone())
         co_return;
-    emit(outcomeOf(*start, created, ContactsMutationType::created, [&created](QList<Contact> list) {
+    emit(finishChange(*start, created, ContactsMutationType::created, [&created](QList<Contact> list) {
         list.prepend(*created);
         return list;
     }));
@@ -80,13 +86,14 @@ QCoro::Task<> ContactsBloc::onUpdate(ContactsUpdateRequested event, Emitter emit
     const auto start = beginChange(state());
     if (!start)
         co_return;
+    ++changes_;
     emit(ContactsState{start->copyWith(std::nullopt, true)});
     auto useCase = updateContact_;
     auto updated = co_await useCase->call(event.id, event.name, event.phone, event.specialty, event.notes);
     if (emit.isDone())
         co_return;
     const qint64 id = event.id;
-    emit(outcomeOf(*start, updated, ContactsMutationType::updated, [&updated, id](QList<Contact> list) {
+    emit(finishChange(*start, updated, ContactsMutationType::updated, [&updated, id](QList<Contact> list) {
         for (Contact& c : list) {
             if (c.id == id)
                 c = *updated;
@@ -100,13 +107,14 @@ QCoro::Task<> ContactsBloc::onDelete(ContactsDeleteRequested event, Emitter emit
     const auto start = beginChange(state());
     if (!start)
         co_return;
+    ++changes_;
     emit(ContactsState{start->copyWith(std::nullopt, true)});
     auto useCase = deleteContact_;
     auto deleted = co_await useCase->call(event.id);
     if (emit.isDone())
         co_return;
     const qint64 id = event.id;
-    emit(outcomeOf(*start, deleted, ContactsMutationType::deleted, [id](QList<Contact> list) {
+    emit(finishChange(*start, deleted, ContactsMutationType::deleted, [id](QList<Contact> list) {
         list.removeIf([id](const Contact& c) { return c.id == id; });
         return list;
     }));

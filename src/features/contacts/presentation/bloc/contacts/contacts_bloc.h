@@ -3,6 +3,7 @@
 #include "features/contacts/presentation/bloc/contacts/contacts_state.h"
 
 #include "core/bloc/bloc.h"
+#include "core/error/result.h"
 
 #include <memory>
 
@@ -14,8 +15,9 @@ class GetContactsUseCase;
 class UpdateContactUseCase;
 
 // The contacts page's directory. Changes run only over a loaded list, each
-// starting at once and building its result from the list current when its
-// event arrived; the page allows one change at a time.
+// starting at once; each result is applied to the list current when it
+// arrives, so overlapping changes keep each other's, and the list stays busy
+// until the last of them ends.
 class ContactsBloc : public Bloc<ContactsEvent, ContactsState> {
     Q_OBJECT
 public:
@@ -33,11 +35,16 @@ private:
     QCoro::Task<> onUpdate(ContactsUpdateRequested event, Emitter emit);
     QCoro::Task<> onDelete(ContactsDeleteRequested event, Emitter emit);
     void onErrorDismissed(Emitter emit);
+    template <typename T, typename Apply>
+    ContactsState finishChange(const ContactsLoaded& start, const Result<T>& result, ContactsMutationType type,
+                               Apply apply);
 
     std::shared_ptr<GetContactsUseCase> getContacts_;
     std::shared_ptr<CreateContactUseCase> createContact_;
     std::shared_ptr<UpdateContactUseCase> updateContact_;
     std::shared_ptr<DeleteContactUseCase> deleteContact_;
+    // Changes still waiting for their answer.
+    int changes_ = 0;
 };
 
 } // namespace orv
