@@ -3,6 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
 #include "features/patients/presentation/widgets/last_visit_label.h"
+#include "support/scoped_time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,18 @@ TEST(LastVisitRelativeLabel, CountsCalendarDaysIntoTheLanguagesForms)
     }
     EXPECT_EQ(StringLocalization::toLocalized(lastVisitRelativeLabel(ar, daysAgo(21), today), QLocale(QLocale::Arabic)),
               QStringLiteral("\u200eقبل ٣ أسابيع\u200e"));
+}
+
+TEST(LastVisitRelativeLabel, AServiceTimeCountsByItsLocalDay)
+{
+    // 22:30 UTC on the 14th is 01:30 on the 15th in Baghdad.
+    const test::ScopedTimeZone baghdad("Asia/Baghdad");
+    const auto& en = AppLocalizations::of(QLocale(QLocale::English));
+    const QDate today(2026, 6, 15);
+    EXPECT_EQ(lastVisitRelativeLabel(en, QDateTime(QDate(2026, 6, 14), QTime(22, 30), Qt::UTC), today),
+              QStringLiteral("Today"));
+    EXPECT_EQ(lastVisitRelativeLabel(en, QDateTime(QDate(2026, 6, 14), QTime(20, 30), Qt::UTC), today),
+              QStringLiteral("Yesterday"));
 }
 
 } // namespace

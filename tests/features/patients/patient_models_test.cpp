@@ -1,5 +1,6 @@
 #include "features/patients/data/mappers/patient_mappers.h"
 #include "features/patients/data/models/server_time.h"
+#include "support/scoped_time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,17 @@ TEST(PatientModels, ServerTimesAreUtcUnlessZonedAndOptionalOnesTolerateGarbage)
     }
     EXPECT_EQ(tryParseServerDateTime(std::nullopt), std::nullopt);
 
-    // Rows take zone-less times as local; a plain date is local midnight.
+    {
+        // A row's last visit is a service time like any other: zone-less is UTC.
+        const test::ScopedTimeZone baghdad("Asia/Baghdad");
+        const Json row = parse(R"({"id": 1, "full_name": "A", "phone": "+964",
+                                   "last_visit_at": "2025-03-01T08:30:00", "date_of_birth": "1990-04-02"})");
+        const PatientProfile listed = PatientModelMapper::toProfileEntity(PatientModel::fromJson(JsonView(row)));
+        EXPECT_EQ(listed.lastVisitAt, utc(2025, 3, 1, 8, 30));
+        EXPECT_EQ(listed.dateOfBirth, QDateTime(QDate(1990, 4, 2), QTime(0, 0), Qt::LocalTime));
+    }
+
+    // Dates of birth keep their own rule: zone-less is local, a plain date local midnight.
     EXPECT_EQ(parseLenientDateTime(QStringLiteral("2025-03-01T08:30:00")),
               QDateTime(QDate(2025, 3, 1), QTime(8, 30), Qt::LocalTime));
     EXPECT_EQ(parseLenientDateTime(QStringLiteral("1990-04-02")), QDateTime(QDate(1990, 4, 2), QTime(0, 0), Qt::LocalTime));

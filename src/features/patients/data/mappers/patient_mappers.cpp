@@ -49,7 +49,7 @@ Patient PatientModelMapper::toEntity(const PatientModel& m) { return {m.id, m.fu
 PatientProfile PatientModelMapper::toProfileEntity(const PatientModel& m)
 {
     return {m.id, m.fullName, m.phone, m.gender, m.age, parseLenientDateTime(m.dateOfBirth),
-            parseLenientDateTime(m.lastVisitAt)};
+            tryParseServerDateTime(m.lastVisitAt)};
 }
 
 PatientFullProfile PatientFullProfileModelMapper::toEntity(const PatientFullProfileModel& m)

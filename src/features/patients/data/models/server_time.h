@@ -14,8 +14,8 @@ namespace orv {
 QDateTime parseServerDateTime(const QString& text, const QString& field);
 // The same for an optional field: absent, or not a time, gives none.
 std::optional<QDateTime> tryParseServerDateTime(const std::optional<QString>& text);
-// Patient rows and dates of birth: no zone rule, so a plain date is local
-// midnight; absent or not a time gives none.
+// Dates of birth: a calendar date, so a plain date is local midnight; absent
+// or not a time gives none.
 std::optional<QDateTime> parseLenientDateTime(const std::optional<QString>& text);
 
 // UTC with milliseconds and "Z", as the service takes times.

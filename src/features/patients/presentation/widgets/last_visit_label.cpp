@@ -6,7 +6,7 @@ namespace orv {
 
 QString lastVisitRelativeLabel(const AppLocalizations& l10n, const QDateTime& when, QDate today)
 {
-    const qint64 n = when.date().daysTo(today);
+    const qint64 n = when.toLocalTime().date().daysTo(today);
     if (n < 1)
         return l10n.patientsLastVisitToday();
     if (n == 1)

@@ -111,7 +111,7 @@ void PatientLastVisit::refresh()
     // Hovering shows the other form; a click makes it the resting one.
     const bool absolute = hovered_ != pinned_;
     const QString text = absolute
-                             ? DateTimeLocalization::toLocalized(*when_, locale(), u"dd/MM/yyyy")
+                             ? DateTimeLocalization::toLocalized(when_->toLocalTime(), locale(), u"dd/MM/yyyy")
                              : StringLocalization::toLocalized(
                                    lastVisitRelativeLabel(l, *when_, clock_->now().toLocalTime().date()), locale());
     value_->setText(text);
