@@ -1,6 +1,11 @@
 # One place for warnings, defines, precompiled headers and include roots, so
 # every library, executable and test is built the same way.
 option(ORV_WERROR "Treat warnings as errors" OFF)
+# The ci and sanitize presets compile the libraries in batches of sources: a
+# cold build parses the toolkit's headers once per batch instead of once per
+# file. Off in local builds, where a change recompiles one file, not a batch.
+option(ORV_UNITY_BUILD "Compile library sources in batches (unity build)" OFF)
+set(ORV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch of a library's unity build")
 
 set(ORV_PCH_HEADERS
     <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QList>
@@ -59,6 +64,14 @@ function(orv_library name)
   # The developer gallery links every library, so views of any area can join it.
   set_property(GLOBAL APPEND PROPERTY ORV_LIBRARIES ${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ORV_UNITY_BUILD)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORV_UNITY_BATCH_SIZE})
+    # In a batch only the first source is the main file, so GCC takes a
+    # source's own anonymous-namespace helpers for a header's.
+    if(NOT MSVC)
+      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
   if(ARG_WIDGETS)
     target_precompile_headers(${name} REUSE_FROM orv_widgets_pch)
   else()

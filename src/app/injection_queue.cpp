@@ -23,7 +23,7 @@ namespace orv {
 
 namespace {
 template <typename UseCase>
-void useCase(ServiceLocator& s)
+void injectionQueueUseCase(ServiceLocator& s)
 {
     s.registerFactory<UseCase>([](ServiceLocator& l) { return std::make_shared<UseCase>(l.get<QueueRepository>()); });
 }
@@ -51,18 +51,18 @@ void registerQueueServices(ServiceLocator& s)
         // The platform services outlive the store with it.
         return std::shared_ptr<QueueRepository>(store.get(), [store, connectivity, lifecycle](QueueRepository*) {});
     });
-    useCase<WatchQueueUseCase>(s);
-    useCase<LoadMoreQueueUseCase>(s);
-    useCase<DisconnectQueueUseCase>(s);
-    useCase<WatchWaitingCountUseCase>(s);
-    useCase<PayQueueEntryUseCase>(s);
-    useCase<RefundQueueEntryUseCase>(s);
-    useCase<CallQueueEntryUseCase>(s);
-    useCase<CompleteQueueEntryUseCase>(s);
-    useCase<RemoveQueueEntryUseCase>(s);
-    useCase<ReorderQueueEntryUseCase>(s);
-    useCase<ArriveQueueEntryUseCase>(s);
-    useCase<AssignReservationPatientUseCase>(s);
+    injectionQueueUseCase<WatchQueueUseCase>(s);
+    injectionQueueUseCase<LoadMoreQueueUseCase>(s);
+    injectionQueueUseCase<DisconnectQueueUseCase>(s);
+    injectionQueueUseCase<WatchWaitingCountUseCase>(s);
+    injectionQueueUseCase<PayQueueEntryUseCase>(s);
+    injectionQueueUseCase<RefundQueueEntryUseCase>(s);
+    injectionQueueUseCase<CallQueueEntryUseCase>(s);
+    injectionQueueUseCase<CompleteQueueEntryUseCase>(s);
+    injectionQueueUseCase<RemoveQueueEntryUseCase>(s);
+    injectionQueueUseCase<ReorderQueueEntryUseCase>(s);
+    injectionQueueUseCase<ArriveQueueEntryUseCase>(s);
+    injectionQueueUseCase<AssignReservationPatientUseCase>(s);
     // The queue page makes one when it is first shown; a newer page's
     // holder takes the right to disconnect from the older ones.
     auto gate = std::make_shared<QueueDisconnectGate>();

@@ -19,7 +19,7 @@ namespace orv {
 
 namespace {
 template <typename UseCase, typename Repository>
-void useCase(ServiceLocator& s)
+void injectionReferralsUseCase(ServiceLocator& s)
 {
     s.registerFactory<UseCase>([](ServiceLocator& l) { return std::make_shared<UseCase>(l.get<Repository>()); });
 }
@@ -34,10 +34,10 @@ void registerContactServices(ServiceLocator& s)
         return std::make_shared<ContactRepositoryImpl>(l.get<ContactRemoteDataSource>(),
                                                        l.get<ClinicPreferencesService>());
     });
-    useCase<GetContactsUseCase, ContactRepository>(s);
-    useCase<CreateContactUseCase, ContactRepository>(s);
-    useCase<UpdateContactUseCase, ContactRepository>(s);
-    useCase<DeleteContactUseCase, ContactRepository>(s);
+    injectionReferralsUseCase<GetContactsUseCase, ContactRepository>(s);
+    injectionReferralsUseCase<CreateContactUseCase, ContactRepository>(s);
+    injectionReferralsUseCase<UpdateContactUseCase, ContactRepository>(s);
+    injectionReferralsUseCase<DeleteContactUseCase, ContactRepository>(s);
     s.registerFactory<ContactsBloc>([](ServiceLocator& l) {
         return std::make_shared<ContactsBloc>(l.get<GetContactsUseCase>(), l.get<CreateContactUseCase>(),
                                               l.get<UpdateContactUseCase>(), l.get<DeleteContactUseCase>());
@@ -53,11 +53,11 @@ void registerReferralServices(ServiceLocator& s)
         return std::make_shared<ReferralRepositoryImpl>(l.get<ReferralRemoteDataSource>(),
                                                         l.get<ClinicPreferencesService>());
     });
-    useCase<CreateReferralUseCase, ReferralRepository>(s);
-    useCase<GetReferralUseCase, ReferralRepository>(s);
-    useCase<RevokeReferralUseCase, ReferralRepository>(s);
-    useCase<GenerateReferralLetterDraftUseCase, ReferralRepository>(s);
-    useCase<GetReferralAttachmentUrlUseCase, ReferralRepository>(s);
+    injectionReferralsUseCase<CreateReferralUseCase, ReferralRepository>(s);
+    injectionReferralsUseCase<GetReferralUseCase, ReferralRepository>(s);
+    injectionReferralsUseCase<RevokeReferralUseCase, ReferralRepository>(s);
+    injectionReferralsUseCase<GenerateReferralLetterDraftUseCase, ReferralRepository>(s);
+    injectionReferralsUseCase<GetReferralAttachmentUrlUseCase, ReferralRepository>(s);
     s.registerFactory<ReferralBloc>([](ServiceLocator& l) {
         return std::make_shared<ReferralBloc>(
             l.get<GetPatientProfileUseCase>(), l.get<GetContactsUseCase>(), l.get<CreateContactUseCase>(),

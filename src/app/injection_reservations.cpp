@@ -15,7 +15,7 @@ namespace orv {
 
 namespace {
 template <typename UseCase>
-void useCase(ServiceLocator& s)
+void injectionReservationsUseCase(ServiceLocator& s)
 {
     s.registerFactory<UseCase>([](ServiceLocator& l) { return std::make_shared<UseCase>(l.get<ReservationRepository>()); });
 }
@@ -30,11 +30,11 @@ void registerReservationServices(ServiceLocator& s)
         return std::make_shared<ReservationRepositoryImpl>(l.get<ReservationRemoteDataSource>(),
                                                            l.get<ClinicPreferencesService>());
     });
-    useCase<GetReservationsUseCase>(s);
-    useCase<CreateReservationUseCase>(s);
-    useCase<UpdateReservationUseCase>(s);
-    useCase<CancelReservationUseCase>(s);
-    useCase<ArriveReservationUseCase>(s);
+    injectionReservationsUseCase<GetReservationsUseCase>(s);
+    injectionReservationsUseCase<CreateReservationUseCase>(s);
+    injectionReservationsUseCase<UpdateReservationUseCase>(s);
+    injectionReservationsUseCase<CancelReservationUseCase>(s);
+    injectionReservationsUseCase<ArriveReservationUseCase>(s);
     s.registerFactory<ReservationBloc>([](ServiceLocator& l) {
         return std::make_shared<ReservationBloc>(
             l.get<GetReservationsUseCase>(), l.get<CreateReservationUseCase>(), l.get<UpdateReservationUseCase>(),

@@ -12,7 +12,7 @@ namespace orv {
 
 namespace {
 template <typename UseCase>
-void useCase(ServiceLocator& s)
+void injectionVisitNotesUseCase(ServiceLocator& s)
 {
     s.registerFactory<UseCase>([](ServiceLocator& l) { return std::make_shared<UseCase>(l.get<VisitNoteRepository>()); });
 }
@@ -27,10 +27,10 @@ void registerVisitNoteServices(ServiceLocator& s)
         return std::make_shared<VisitNoteRepositoryImpl>(l.get<VisitNoteRemoteDataSource>(),
                                                          l.get<ClinicPreferencesService>());
     });
-    useCase<GetVisitNotesUseCase>(s);
-    useCase<CreateVisitNoteUseCase>(s);
-    useCase<EditVisitNoteUseCase>(s);
-    useCase<DeleteVisitNoteUseCase>(s);
+    injectionVisitNotesUseCase<GetVisitNotesUseCase>(s);
+    injectionVisitNotesUseCase<CreateVisitNoteUseCase>(s);
+    injectionVisitNotesUseCase<EditVisitNoteUseCase>(s);
+    injectionVisitNotesUseCase<DeleteVisitNoteUseCase>(s);
     s.registerFactory<VisitNotesBloc>([](ServiceLocator& l) {
         return std::make_shared<VisitNotesBloc>(l.get<GetVisitNotesUseCase>(), l.get<CreateVisitNoteUseCase>(),
                                                 l.get<EditVisitNoteUseCase>(), l.get<DeleteVisitNoteUseCase>());

@@ -249,7 +249,7 @@ const DemoPerson kDemoPeople[] = {
     {"بنين علاء", "female"},         {"Ridha Kadhim", "male"},         {"تبارك سعد", "female"},
 };
 
-QString stamp(const QDateTime& t) { return t.toUTC().toString(Qt::ISODateWithMs); }
+QString demoAccountsStamp(const QDateTime& t) { return t.toUTC().toString(Qt::ISODateWithMs); }
 
 Json demoVisit(qint64 clinic, qint64 patient, qint64 id, const QDateTime& opened, std::optional<QDateTime> closed,
                const char* title, int index)
@@ -261,8 +261,8 @@ Json demoVisit(qint64 clinic, qint64 patient, qint64 id, const QDateTime& opened
                              {"visit", id},
                              {"author", 101},
                              {"body", "Follow up in two weeks; continue the current treatment."},
-                             {"created_at", toStd(stamp(opened))},
-                             {"last_updated", toStd(stamp(opened.addSecs(1200)))}});
+                             {"created_at", toStd(demoAccountsStamp(opened))},
+                             {"last_updated", toStd(demoAccountsStamp(opened.addSecs(1200)))}});
     if (closed && index % 3 == 0)
         files.push_back(Json{{"id", id * 10 + 2},
                              {"visit", id},
@@ -272,15 +272,15 @@ Json demoVisit(qint64 clinic, qint64 patient, qint64 id, const QDateTime& opened
                              {"file_size", 48213},
                              {"label", nullptr},
                              {"description", nullptr},
-                             {"created_at", toStd(stamp(opened.addSecs(600)))}});
+                             {"created_at", toStd(demoAccountsStamp(opened.addSecs(600)))}});
     return Json{{"id", id},
                 {"patient", patient},
                 {"clinic", clinic},
                 {"created_by", 101},
                 {"title", title ? Json(title) : Json()},
                 {"title_overridden_at", nullptr},
-                {"created_at", toStd(stamp(opened))},
-                {"closed_at", closed ? Json(toStd(stamp(*closed))) : Json()},
+                {"created_at", toStd(demoAccountsStamp(opened))},
+                {"closed_at", closed ? Json(toStd(demoAccountsStamp(*closed))) : Json()},
                 {"notes", notes},
                 {"attachments", files}};
 }
@@ -294,7 +294,7 @@ Json demoReferral(qint64 id, qint64 patient, const char* patientName, const char
                              {"content", "Seen today. Echo normal; no further action needed."},
                              {"author_phone", "+9647801112233"},
                              {"author_display", "Dr. Samir Younis"},
-                             {"created_at", toStd(stamp(at.addDays(2)))}});
+                             {"created_at", toStd(demoAccountsStamp(at.addDays(2)))}});
     return Json{{"id", id},
                 {"contact_id", 7001},
                 {"contact_name", "Dr. Samir Younis"},
@@ -304,8 +304,8 @@ Json demoReferral(qint64 id, qint64 patient, const char* patientName, const char
                 {"letter", "Kindly assess for palpitations."},
                 {"state", state},
                 {"token", "demo-referral-" + std::to_string(id)},
-                {"expires_at", toStd(stamp(at.addDays(30)))},
-                {"created_at", toStd(stamp(at))},
+                {"expires_at", toStd(demoAccountsStamp(at.addDays(30)))},
+                {"created_at", toStd(demoAccountsStamp(at))},
                 {"shared_visits", Json::array({sharedVisit})},
                 {"snapshot_erased_at", nullptr},
                 {"shared_attachments", Json::array()},
@@ -321,7 +321,7 @@ Json demoDocuments(qint64 patient, const QDateTime& at)
                     {"uuid", "demo-doc-" + std::to_string(id)},
                     {"visit_id", nullptr},
                     {"file_name", name},
-                    {"created_at", toStd(stamp(at))},
+                    {"created_at", toStd(demoAccountsStamp(at))},
                     {"mime_type", type},
                     {"file_size", 120400},
                     {"uploaded_by_user_id", 101},
@@ -378,7 +378,7 @@ void addDemoPatientFiles(FakePatients& patients, const QDateTime& now)
                     {"uuid", "demo-doc-" + std::to_string(docId)},
                     {"visit_id", nullptr},
                     {"file_name", name},
-                    {"created_at", toStd(stamp(at))},
+                    {"created_at", toStd(demoAccountsStamp(at))},
                     {"mime_type", type},
                     {"file_size", bytes.size()},
                     {"uploaded_by_user_id", 101},
@@ -441,8 +441,8 @@ void addDemoPatients(FakePatients& patients)
                                                   {"author", kDemoThreeClinicsUserId},
                                                   {"body", "Seen at triage: BP 150/95, headache for three days. "
                                                            "Please review before prescribing."},
-                                                  {"created_at", toStd(stamp(now.addSecs(-900)))},
-                                                  {"last_updated", toStd(stamp(now.addSecs(-600)))}});
+                                                  {"created_at", toStd(demoAccountsStamp(now.addSecs(-900)))},
+                                                  {"last_updated", toStd(demoAccountsStamp(now.addSecs(-600)))}});
             Json referrals = Json::array();
             if (clinical && i == 0 && visits.size() > 1) {
                 referrals.push_back(demoReferral(id * 10 + 7, id, person.name, "in_progress", now.addDays(-9),
@@ -487,7 +487,7 @@ void addDemoPatients(FakePatients& patients)
                                              {"gender", person.gender},
                                              {"age", hasAge ? Json(years) : Json()},
                                              {"date_of_birth", dateOfBirth},
-                                             {"last_visit_at", lastVisit ? Json(toStd(stamp(*lastVisit))) : Json()},
+                                             {"last_visit_at", lastVisit ? Json(toStd(demoAccountsStamp(*lastVisit))) : Json()},
                                              {"visits", visits},
                                              {"referrals", referrals},
                                              {"documents", clinical || i % 6 == 0 ? demoDocuments(id, now.addDays(-i)) : Json::array()}});

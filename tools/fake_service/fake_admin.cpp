@@ -21,7 +21,7 @@ Json stringArray(const QStringList& list)
     return out;
 }
 
-bool isE164(const QString& phone)
+bool fakeAdminIsE164(const QString& phone)
 {
     static const QRegularExpression pattern(QStringLiteral("^\\+[1-9][0-9]{7,14}$"));
     return pattern.match(phone).hasMatch();
@@ -318,7 +318,7 @@ FakeAnswer FakeAdministration::addMemberRoute(const FakeRequest& request)
     const auto phone = request.jsonText("phone");
     const auto fullName = request.jsonText("full_name");
     const Json& body = request.json;
-    if (!phone || !isE164(*phone) || !fullName || fullName->trimmed().isEmpty() || !body.contains("role_id") ||
+    if (!phone || !fakeAdminIsE164(*phone) || !fullName || fullName->trimmed().isEmpty() || !body.contains("role_id") ||
         !body["role_id"].is_number_integer())
         return FakeAnswer::error(400, "VALIDATION_ERROR");
     const qint64 clinicId = *param(request, "clinicId");

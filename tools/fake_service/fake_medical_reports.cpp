@@ -10,9 +10,9 @@ namespace {
 
 const Json kNoClinic = Json();
 
-bool isText(const Json& body, const char* key) { return body.is_object() && body.value(key, Json()).is_string(); }
+bool fakeMedicalReportsIsText(const Json& body, const char* key) { return body.is_object() && body.value(key, Json()).is_string(); }
 
-QString text(const Json& body, const char* key) { return toQString(body[key].get<std::string>()); }
+QString fakeMedicalReportsText(const Json& body, const char* key) { return toQString(body[key].get<std::string>()); }
 
 } // namespace
 
@@ -141,11 +141,11 @@ FakeAnswer FakeMedicalReports::saveReport(const FakeRequest& r)
     if (auto refused = refuse(r))
         return *refused;
     const Json& b = r.json;
-    if (!b.is_object() || !b.value("visit_id", Json()).is_number_integer() || !isText(b, "title") ||
-        !isText(b, "body") || !isText(b, "language"))
+    if (!b.is_object() || !b.value("visit_id", Json()).is_number_integer() || !fakeMedicalReportsIsText(b, "title") ||
+        !fakeMedicalReportsIsText(b, "body") || !fakeMedicalReportsIsText(b, "language"))
         return FakeAnswer::error(400, "VALIDATION_ERROR");
-    addReport(*r.intParam("clinicId"), *r.intParam("patientId"), b["visit_id"].get<qint64>(), text(b, "title"),
-              text(b, "body"), text(b, "language"));
+    addReport(*r.intParam("clinicId"), *r.intParam("patientId"), b["visit_id"].get<qint64>(), fakeMedicalReportsText(b, "title"),
+              fakeMedicalReportsText(b, "body"), fakeMedicalReportsText(b, "language"));
     return FakeAnswer::json(201, reports_.last());
 }
 
@@ -154,17 +154,17 @@ FakeAnswer FakeMedicalReports::generate(const FakeRequest& r) const
     if (auto refused = refuse(r))
         return *refused;
     const Json& b = r.json;
-    if (!isText(b, "prompt") || !isText(b, "language") || !b.contains("visit_notes"))
+    if (!fakeMedicalReportsIsText(b, "prompt") || !fakeMedicalReportsIsText(b, "language") || !b.contains("visit_notes"))
         return FakeAnswer::error(400, "VALIDATION_ERROR");
     FakeAnswer answer = generationFailure ? FakeAnswer::error(422, generationFailure->toUtf8().constData())
                                           : FakeAnswer();
     if (!generationFailure) {
         const bool arabic = b["language"] == "ar";
-        const QString prompt = text(b, "prompt");
+        const QString prompt = fakeMedicalReportsText(b, "prompt");
         QString body = (arabic ? QStringLiteral("تقرير طبي") : QStringLiteral("Medical report")) +
                        QStringLiteral("\n\n") + prompt;
         if (b["visit_notes"].is_string())
-            body += QStringLiteral("\n\nNotes: ") + text(b, "visit_notes");
+            body += QStringLiteral("\n\nNotes: ") + fakeMedicalReportsText(b, "visit_notes");
         answer = FakeAnswer::json(200, Json{{"title", arabic ? "تقرير طبي" : "Medical report"}, {"body", toStd(body)}});
     }
     answer.delay = generationDelay;
@@ -181,7 +181,7 @@ FakeAnswer FakeMedicalReports::updateReport(const FakeRequest& r)
     if ((*report)["status"] == "signed")
         return FakeAnswer::error(400, "REPORT_ALREADY_SIGNED");
     for (const char* key : {"title", "body"}) {
-        if (isText(r.json, key))
+        if (fakeMedicalReportsIsText(r.json, key))
             (*report)[key] = r.json[key];
     }
     return FakeAnswer::json(200, *report);
@@ -234,9 +234,9 @@ FakeAnswer FakeMedicalReports::createTemplate(const FakeRequest& r)
 {
     if (auto refused = refuse(r))
         return *refused;
-    if (!isText(r.json, "title") || !isText(r.json, "body") || text(r.json, "title").trimmed().isEmpty())
+    if (!fakeMedicalReportsIsText(r.json, "title") || !fakeMedicalReportsIsText(r.json, "body") || fakeMedicalReportsText(r.json, "title").trimmed().isEmpty())
         return FakeAnswer::error(400, "VALIDATION_ERROR");
-    addTemplate(*r.intParam("clinicId"), text(r.json, "title"), text(r.json, "body"));
+    addTemplate(*r.intParam("clinicId"), fakeMedicalReportsText(r.json, "title"), fakeMedicalReportsText(r.json, "body"));
     return FakeAnswer::json(201, templates_.last());
 }
 
@@ -248,7 +248,7 @@ FakeAnswer FakeMedicalReports::updateTemplate(const FakeRequest& r)
     if (!t)
         return FakeAnswer::error(404, "TEMPLATE_NOT_FOUND");
     for (const char* key : {"title", "body"}) {
-        if (isText(r.json, key))
+        if (fakeMedicalReportsIsText(r.json, key))
             (*t)[key] = r.json[key];
     }
     return FakeAnswer::json(200, *t);
@@ -270,13 +270,13 @@ FakeAnswer FakeMedicalReports::fromSample(const FakeRequest& r)
 {
     if (auto refused = refuse(r))
         return *refused;
-    if (!isText(r.json, "sample") || text(r.json, "sample").trimmed().isEmpty())
+    if (!fakeMedicalReportsIsText(r.json, "sample") || fakeMedicalReportsText(r.json, "sample").trimmed().isEmpty())
         return FakeAnswer::error(400, "VALIDATION_ERROR");
     FakeAnswer answer;
     if (sampleFailure) {
         answer = FakeAnswer::error(422, sampleFailure->toUtf8().constData());
     } else {
-        const QString sample = text(r.json, "sample").trimmed();
+        const QString sample = fakeMedicalReportsText(r.json, "sample").trimmed();
         const QString title = sample.section(u'\n', 0, 0).left(60);
         addTemplate(*r.intParam("clinicId"), title.isEmpty() ? QStringLiteral("Template") : title,
                     QStringLiteral("[PATIENT NAME]\n\n") + sample);
@@ -294,11 +294,11 @@ FakeAnswer FakeMedicalReports::settings(const FakeRequest& r)
     if (j.contains("generation_delay_ms") && j["generation_delay_ms"].is_number_integer())
         generationDelay = std::chrono::milliseconds(j["generation_delay_ms"].get<qint64>());
     if (j.contains("generation_failure"))
-        generationFailure = j["generation_failure"].is_string() ? std::optional(text(j, "generation_failure")) : std::nullopt;
+        generationFailure = j["generation_failure"].is_string() ? std::optional(fakeMedicalReportsText(j, "generation_failure")) : std::nullopt;
     if (j.contains("sample_delay_ms") && j["sample_delay_ms"].is_number_integer())
         sampleDelay = std::chrono::milliseconds(j["sample_delay_ms"].get<qint64>());
     if (j.contains("sample_failure"))
-        sampleFailure = j["sample_failure"].is_string() ? std::optional(text(j, "sample_failure")) : std::nullopt;
+        sampleFailure = j["sample_failure"].is_string() ? std::optional(fakeMedicalReportsText(j, "sample_failure")) : std::nullopt;
     if (j.contains("wrap_lists") && j["wrap_lists"].is_boolean())
         wrapLists = j["wrap_lists"].get<bool>();
     return FakeAnswer::json(200, Json::object());

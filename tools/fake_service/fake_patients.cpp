@@ -14,7 +14,7 @@ namespace {
 
 const char* const kRowKeys[] = {"id", "full_name", "phone", "gender", "age", "date_of_birth", "last_visit_at"};
 
-QString nowStamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+QString fakePatientsNowStamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
 // A form-encoded query value: "+" is a space, then percent-decoding.
 QHash<QString, QString> queryValues(const QString& query)
@@ -30,7 +30,7 @@ QHash<QString, QString> queryValues(const QString& query)
     return out;
 }
 
-std::optional<qint64> idParam(const FakeRequest& request, const char* name)
+std::optional<qint64> fakePatientsIdParam(const FakeRequest& request, const char* name)
 {
     bool ok = false;
     const qint64 value = request.params.value(QLatin1String(name)).toLongLong(&ok);
@@ -182,15 +182,15 @@ std::optional<FakeAnswer> FakePatients::refuse(const FakeRequest& request) const
         if (auto user = session_->authenticate(request); !user)
             return user.error();
     }
-    if (!idParam(request, "clinicId"))
+    if (!fakePatientsIdParam(request, "clinicId"))
         return FakeAnswer::error(404, "NOT_FOUND");
     return std::nullopt;
 }
 
 Json* FakePatients::findPatient(const FakeRequest& request)
 {
-    const auto clinicId = idParam(request, "clinicId");
-    const auto patientId = idParam(request, "patientId");
+    const auto clinicId = fakePatientsIdParam(request, "clinicId");
+    const auto patientId = fakePatientsIdParam(request, "patientId");
     if (!clinicId || !patientId || !clinics_.contains(*clinicId))
         return nullptr;
     for (Json& p : clinics_[*clinicId].patients) {
@@ -202,7 +202,7 @@ Json* FakePatients::findPatient(const FakeRequest& request)
 
 Json* FakePatients::findVisit(Json& patient, const FakeRequest& request)
 {
-    const auto visitId = idParam(request, "visitId");
+    const auto visitId = fakePatientsIdParam(request, "visitId");
     if (!visitId)
         return nullptr;
     for (Json& v : arrayAt(patient, "visits")) {
@@ -278,7 +278,7 @@ FakeAnswer FakePatients::list(const FakeRequest& request) const
     const qint64 page = std::max<qint64>(1, query.value(QStringLiteral("page"), QStringLiteral("1")).toLongLong());
     const qint64 pageSize =
         std::clamp<qint64>(query.value(QStringLiteral("page_size"), QStringLiteral("20")).toLongLong(), 1, 100);
-    QList<Json> rows = clinics_.value(*idParam(request, "clinicId")).patients;
+    QList<Json> rows = clinics_.value(*fakePatientsIdParam(request, "clinicId")).patients;
     const QString orderBy = query.value(QStringLiteral("order_by"));
     if (!orderBy.isEmpty()) {
         const std::string key = toStd(orderBy);
@@ -304,7 +304,7 @@ FakeAnswer FakePatients::search(const FakeRequest& request) const
     Json out = Json::array();
     if (q.isEmpty())
         return FakeAnswer::json(200, out);
-    for (const Json& p : clinics_.value(*idParam(request, "clinicId")).patients) {
+    for (const Json& p : clinics_.value(*fakePatientsIdParam(request, "clinicId")).patients) {
         const QString name = toQString(p.value("full_name", std::string()));
         const QString phone = toQString(p.value("phone", std::string()));
         const bool byName = name.contains(q, Qt::CaseInsensitive);
@@ -336,7 +336,7 @@ FakeAnswer FakePatients::create(const FakeRequest& request)
            {"referrals", Json::array()},
            {"documents", Json::array()}};
     Json row = patientRowJson(p);
-    clinics_[*idParam(request, "clinicId")].patients.append(std::move(p));
+    clinics_[*fakePatientsIdParam(request, "clinicId")].patients.append(std::move(p));
     return FakeAnswer::json(201, row);
 }
 
@@ -347,7 +347,7 @@ FakeAnswer FakePatients::basicInfo(const FakeRequest& request)
         return found.error();
     Json* p = *found;
     if (const auto phone = request.jsonText("phone")) {
-        for (const Json& other : clinics_[*idParam(request, "clinicId")].patients) {
+        for (const Json& other : clinics_[*fakePatientsIdParam(request, "clinicId")].patients) {
             if (other["id"] != (*p)["id"] && other.value("phone", std::string()) == toStd(*phone))
                 return FakeAnswer::json(400, Json{{"code", "VALIDATION_ERROR"},
                                                   {"title", "Another patient already has this phone number"},
@@ -391,7 +391,7 @@ FakeAnswer FakePatients::profile(const FakeRequest& request)
     if (!found)
         return found.error();
     Json* p = *found;
-    return FakeAnswer::json(200, profileJson(*p, *idParam(request, "clinicId")));
+    return FakeAnswer::json(200, profileJson(*p, *fakePatientsIdParam(request, "clinicId")));
 }
 
 FakeAnswer FakePatients::closeVisit(const FakeRequest& request)
@@ -401,7 +401,7 @@ FakeAnswer FakePatients::closeVisit(const FakeRequest& request)
         return found.error();
     auto [p, v] = *found;
     if (v->value("closed_at", Json()).is_null())
-        (*v)["closed_at"] = toStd(request.jsonText("closed_recorded_at").value_or(nowStamp()));
+        (*v)["closed_at"] = toStd(request.jsonText("closed_recorded_at").value_or(fakePatientsNowStamp()));
     return FakeAnswer::json(200, *v);
 }
 
@@ -419,7 +419,7 @@ FakeAnswer FakePatients::retitleVisit(const FakeRequest& request)
                                                          ? (*v)["title"].get<std::string>()
                                                          : std::string()));
         (*v)["title"] = toStd(*title);
-        (*v)["title_overridden_at"] = toStd(nowStamp());
+        (*v)["title_overridden_at"] = toStd(fakePatientsNowStamp());
     } else {
         const QString derived = derivedTitles_.value(visitId);
         (*v)["title"] = derived.isEmpty() ? Json() : Json(toStd(derived));
@@ -483,7 +483,7 @@ FakeAnswer FakePatients::addVisitFile(const FakeRequest& request)
     if (!key || !objects_.contains(*key))
         return FakeAnswer::json(400, Json{{"code", "VALIDATION_ERROR"}, {"title", "Nothing stored under storage_key"}});
     const qint64 id = ++nextId_;
-    const std::string createdAt = toStd(nowStamp());
+    const std::string createdAt = toStd(fakePatientsNowStamp());
     Json file{{"id", id},
               {"visit", (*v)["id"]},
               {"uploaded_by", 101},
@@ -514,7 +514,7 @@ FakeAnswer FakePatients::deleteVisitFile(const FakeRequest& request)
     auto found = visitOf(request);
     if (!found)
         return found.error();
-    const auto fileId = idParam(request, "attachmentId");
+    const auto fileId = fakePatientsIdParam(request, "attachmentId");
     Json& files = arrayAt(*found->second, "attachments");
     const auto before = files.size();
     files.erase(std::remove_if(files.begin(), files.end(), [&](const Json& f) { return fileId && f["id"] == *fileId; }),
@@ -529,7 +529,7 @@ FakeAnswer FakePatients::visitFileUrl(const FakeRequest& request)
     auto found = visitOf(request);
     if (!found)
         return found.error();
-    const auto fileId = idParam(request, "attachmentId");
+    const auto fileId = fakePatientsIdParam(request, "attachmentId");
     for (const Json& f : arrayAt(*found->second, "attachments")) {
         if (fileId && f["id"] == *fileId)
             return linkTo(f);
@@ -565,7 +565,7 @@ FakeAnswer FakePatients::addDocument(const FakeRequest& request)
                   {"uuid", toStd(QUuid::createUuid().toString(QUuid::WithoutBraces))},
                   {"visit_id", nullptr},
                   {"file_name", request.json.value("file_name", Json())},
-                  {"created_at", toStd(nowStamp())},
+                  {"created_at", toStd(fakePatientsNowStamp())},
                   {"mime_type", request.json.value("mime_type", Json())},
                   {"file_size", request.json.value("file_size", Json())},
                   {"uploaded_by_user_id", 101},
@@ -624,7 +624,7 @@ FakeAnswer FakePatients::createNote(const FakeRequest& request)
     if (!body || body->trimmed().isEmpty())
         return FakeAnswer::json(400, Json{{"code", "VALIDATION_ERROR"}, {"title", "body is required"}});
     const qint64 author = session_ ? *session_->authenticate(request) : 101;
-    const std::string now = toStd(nowStamp());
+    const std::string now = toStd(fakePatientsNowStamp());
     Json note{{"id", ++nextId_}, {"visit", (*found->second)["id"]}, {"author", author},
               {"body", toStd(*body)},  {"created_at", now},                   {"last_updated", now}};
     arrayAt(*found->second, "notes").push_back(note);
@@ -636,7 +636,7 @@ FakeAnswer FakePatients::editNote(const FakeRequest& request)
     auto found = visitOf(request);
     if (!found)
         return found.error();
-    const auto noteId = idParam(request, "noteId");
+    const auto noteId = fakePatientsIdParam(request, "noteId");
     for (Json& note : arrayAt(*found->second, "notes")) {
         if (!noteId || note["id"] != *noteId)
             continue;
@@ -647,7 +647,7 @@ FakeAnswer FakePatients::editNote(const FakeRequest& request)
         if (!body || body->trimmed().isEmpty())
             return FakeAnswer::json(400, Json{{"code", "VALIDATION_ERROR"}, {"title", "body is required"}});
         note["body"] = toStd(*body);
-        note["last_updated"] = toStd(nowStamp());
+        note["last_updated"] = toStd(fakePatientsNowStamp());
         return FakeAnswer::json(200, note);
     }
     return FakeAnswer::error(404, "NOTE_NOT_FOUND");
@@ -658,7 +658,7 @@ FakeAnswer FakePatients::deleteNote(const FakeRequest& request)
     auto found = visitOf(request);
     if (!found)
         return found.error();
-    const auto noteId = idParam(request, "noteId");
+    const auto noteId = fakePatientsIdParam(request, "noteId");
     Json& notes = arrayAt(*found->second, "notes");
     const qint64 caller = session_ ? *session_->authenticate(request) : 101;
     for (const Json& note : notes) {

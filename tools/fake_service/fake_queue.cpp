@@ -14,7 +14,7 @@ namespace {
 
 bool isInt(const Json& body, const char* key) { return body.contains(key) && body[key].is_number_integer(); }
 
-FakeAnswer invalid() { return FakeAnswer::error(400, "VALIDATION_ERROR"); }
+FakeAnswer fakeQueueInvalid() { return FakeAnswer::error(400, "VALIDATION_ERROR"); }
 FakeAnswer notFound() { return FakeAnswer::error(404, "QUEUE_ENTRY_NOT_FOUND"); }
 FakeAnswer badState() { return FakeAnswer::error(409, "RESERVATION_INVALID_STATE"); }
 
@@ -83,16 +83,16 @@ FakeQueue::FakeQueue(FakeService& service, FakeBookings& bookings, const FakeSes
     // booking, which its channel then reports.
     service.control(post, QStringLiteral("queue-frame"), [this](const FakeRequest& r) {
         if (!r.json.is_object() || !isInt(r.json, "clinic"))
-            return invalid();
+            return fakeQueueInvalid();
         const qint64 clinic = r.json["clinic"].get<qint64>();
         if (r.json.contains("frame")) {
             if (!r.json["frame"].is_object())
-                return invalid();
+                return fakeQueueInvalid();
             broadcast(clinic, r.json["frame"]);
             return FakeAnswer::json(200, Json::object());
         }
         if (!isInt(r.json, "id"))
-            return invalid();
+            return fakeQueueInvalid();
         FakeBooking* b = bookings_->find(clinic, r.json["id"].get<qint64>());
         if (!b)
             return notFound();
@@ -109,7 +109,7 @@ FakeQueue::FakeQueue(FakeService& service, FakeBookings& bookings, const FakeSes
     // {"clinic": n}: the clinic is withdrawn from the caller (close 4003).
     service.control(post, QStringLiteral("queue-withdraw"), [this](const FakeRequest& r) {
         if (!r.json.is_object() || !isInt(r.json, "clinic"))
-            return invalid();
+            return fakeQueueInvalid();
         withdrawClinic(r.json["clinic"].get<qint64>());
         return FakeAnswer::json(200, Json::object());
     });
@@ -214,7 +214,7 @@ FakeAnswer FakeQueue::page(const FakeRequest& request) const
     const int page = query.queryItemValue(QStringLiteral("page")).toInt(&pageOk);
     const int size = query.queryItemValue(QStringLiteral("page_size")).toInt(&sizeOk);
     if (!pageOk || !sizeOk || page < 1 || size < 1)
-        return invalid();
+        return fakeQueueInvalid();
     const auto all = queue(*request.intParam("clinicId"));
     Json results = Json::array();
     for (qsizetype i = qsizetype(page - 1) * size; i < all.size() && i < qsizetype(page) * size; ++i)
@@ -262,7 +262,7 @@ FakeAnswer FakeQueue::walkIn(const FakeRequest& request)
 {
     const Json& body = request.json;
     if (!body.is_object() || !isInt(body, "clinic"))
-        return invalid();
+        return fakeQueueInvalid();
     const qint64 clinic = body["clinic"].get<qint64>();
     const QString date = today();
     FakeBooking b;
@@ -297,7 +297,7 @@ FakeAnswer FakeQueue::money(const FakeRequest& request, bool refund)
     if (!body.is_object() || !isInt(body, "amount") || body["amount"].get<qint64>() <= 0 || !method ||
         (*method != QLatin1String("cash") && *method != QLatin1String("card")) ||
         (body.contains("description") && !body["description"].is_string()))
-        return invalid();
+        return fakeQueueInvalid();
     if (b->state == QLatin1String("cancelled"))
         return badState();
     const qint64 amount = body["amount"].get<qint64>();
@@ -328,7 +328,7 @@ FakeAnswer FakeQueue::reorder(const FakeRequest& request)
     const Json& body = request.json;
     if (!body.is_object() || !isInt(body, "reservation_id") || !isInt(body, "call_order") ||
         body["call_order"].get<qint64>() < 1)
-        return invalid();
+        return fakeQueueInvalid();
     const qint64 clinic = *request.intParam("clinicId");
     FakeBooking* moved = bookings_->find(clinic, body["reservation_id"].get<qint64>());
     if (!moved)
@@ -367,7 +367,7 @@ FakeAnswer FakeQueue::assignPatient(const FakeRequest& request)
         return FakeAnswer::error(404, "RESERVATION_NOT_FOUND");
     const Json& body = request.json;
     if (!body.is_object() || !isInt(body, "patient_id"))
-        return invalid();
+        return fakeQueueInvalid();
     if (b->state == QLatin1String("cancelled"))
         return badState();
     b->patient = body["patient_id"].get<qint64>();

@@ -17,9 +17,9 @@ namespace orv::fake {
 
 namespace {
 
-std::string stamp(const QDateTime& at) { return toStd(at.toUTC().toString(Qt::ISODateWithMs)); }
+std::string fakeReferralsStamp(const QDateTime& at) { return toStd(at.toUTC().toString(Qt::ISODateWithMs)); }
 
-std::string shareToken()
+std::string fakeReferralsShareToken()
 {
     QByteArray bytes(24, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
@@ -49,7 +49,7 @@ Json& listAt(Json& object, const char* key)
 FakeReferrals::FakeReferrals(FakeService& service, FakePatients& patients, const FakeContacts& contacts,
                              const FakeSession* session, const Clock& clock)
     : service_(&service), patients_(&patients), contacts_(&contacts), session_(session), clock_(&clock),
-      linkSecret_(QByteArray::fromStdString(shareToken()))
+      linkSecret_(QByteArray::fromStdString(fakeReferralsShareToken()))
 {
     const QString one = QStringLiteral("/{clinicId}/referrals/{referralId}/");
     service.route(QStringLiteral("POST"), QStringLiteral("/{clinicId}/referrals/"),
@@ -104,7 +104,7 @@ bool FakeReferrals::moveTo(qint64 referralId, const QString& state)
                                            {"content", "Seen today; the findings are in the attached report."},
                                            {"author_phone", "+9647801112233"},
                                            {"author_display", (*r).value("contact_name", std::string())},
-                                           {"created_at", stamp(now)}});
+                                           {"created_at", fakeReferralsStamp(now)}});
         const std::string author = (*r).value("contact_name", std::string());
         static const std::pair<const char*, const char*> files[] = {{"reply-photo.png", "image/png"},
                                                                     {"reply-report.pdf", "application/pdf"}};
@@ -114,7 +114,7 @@ bool FakeReferrals::moveTo(qint64 referralId, const QString& state)
                                                      {"mime_type", type},
                                                      {"author_phone", "+9647801112233"},
                                                      {"author_display", author},
-                                                     {"created_at", stamp(now)}});
+                                                     {"created_at", fakeReferralsStamp(now)}});
         }
     }
     return true;
@@ -168,9 +168,9 @@ FakeAnswer FakeReferrals::create(const FakeRequest& request)
                   {"urgency", body.value("urgency", Json("normal"))},
                   {"letter", body.value("letter", Json(std::string()))},
                   {"state", "sent"},
-                  {"token", shareToken()},
-                  {"expires_at", stamp(now.addSecs(linkLifetime.count()))},
-                  {"created_at", stamp(now)},
+                  {"token", fakeReferralsShareToken()},
+                  {"expires_at", fakeReferralsStamp(now.addSecs(linkLifetime.count()))},
+                  {"created_at", fakeReferralsStamp(now)},
                   {"shared_visits", body["shared_visits"]},
                   {"snapshot_erased_at", nullptr},
                   {"shared_attachments", body["shared_attachments"]},

@@ -15,12 +15,12 @@ std::optional<qint64> param(const FakeRequest& request, const char* name)
     return ok ? std::optional(value) : std::nullopt;
 }
 
-bool isText(const Json& body, const char* key) { return body.contains(key) && body[key].is_string(); }
+bool fakeReservationsIsText(const Json& body, const char* key) { return body.contains(key) && body[key].is_string(); }
 bool isTextOrNull(const Json& body, const char* key)
 {
     return !body.contains(key) || body[key].is_null() || body[key].is_string();
 }
-std::optional<QString> optText(const Json& v)
+std::optional<QString> fakeReservationsOptText(const Json& v)
 {
     return v.is_string() ? std::optional(toQString(v.get<std::string>())) : std::nullopt;
 }
@@ -93,8 +93,8 @@ FakeAnswer FakeReservations::create(const FakeRequest& request)
         return *refused;
     const Json& body = request.json;
     if (!body.is_object() || !body.contains("doctor_id") || !body["doctor_id"].is_number_integer() ||
-        !isText(body, "date") || !isText(body, "full_name") || !isText(body, "phone") ||
-        !isText(body, "booking_source") || !isTextOrNull(body, "gender") || !isTextOrNull(body, "notes"))
+        !fakeReservationsIsText(body, "date") || !fakeReservationsIsText(body, "full_name") || !fakeReservationsIsText(body, "phone") ||
+        !fakeReservationsIsText(body, "booking_source") || !isTextOrNull(body, "gender") || !isTextOrNull(body, "notes"))
         return invalid();
     const QString source = toQString(body["booking_source"].get<std::string>());
     const QString date = toQString(body["date"].get<std::string>());
@@ -107,8 +107,8 @@ FakeAnswer FakeReservations::create(const FakeRequest& request)
     b.date = date;
     b.fullName = toQString(body["full_name"].get<std::string>());
     b.phone = toQString(body["phone"].get<std::string>());
-    b.gender = body.contains("gender") ? optText(body["gender"]) : std::nullopt;
-    b.notes = body.contains("notes") ? optText(body["notes"]) : std::nullopt;
+    b.gender = body.contains("gender") ? fakeReservationsOptText(body["gender"]) : std::nullopt;
+    b.notes = body.contains("notes") ? fakeReservationsOptText(body["notes"]) : std::nullopt;
     b.bookingSource = source;
     b.createdBy = user;
     b.createdAt = now();
@@ -127,8 +127,8 @@ FakeAnswer FakeReservations::update(const FakeRequest& request)
     if (!b)
         return FakeAnswer::error(404, "RESERVATION_NOT_FOUND");
     const Json& body = request.json;
-    if (!body.is_object() || (body.contains("full_name") && !isText(body, "full_name")) ||
-        (body.contains("phone") && !isText(body, "phone")) || !isTextOrNull(body, "notes") ||
+    if (!body.is_object() || (body.contains("full_name") && !fakeReservationsIsText(body, "full_name")) ||
+        (body.contains("phone") && !fakeReservationsIsText(body, "phone")) || !isTextOrNull(body, "notes") ||
         !isTextOrNull(body, "gender"))
         return invalid();
     if (b->state != QLatin1String("pending"))
@@ -138,9 +138,9 @@ FakeAnswer FakeReservations::update(const FakeRequest& request)
     if (body.contains("phone"))
         b->phone = toQString(body["phone"].get<std::string>());
     if (body.contains("notes"))
-        b->notes = optText(body["notes"]);
+        b->notes = fakeReservationsOptText(body["notes"]);
     if (body.contains("gender"))
-        b->gender = optText(body["gender"]);
+        b->gender = fakeReservationsOptText(body["gender"]);
     if (body.contains("age"))
         b->age = body["age"];
     bookings_->changed(*b);

@@ -10,7 +10,7 @@ namespace orv {
 
 namespace {
 
-const Logger& log()
+const Logger& printServiceLog()
 {
     static const Logger l(QStringLiteral("Print"));
     return l;
@@ -47,11 +47,11 @@ PrintOutcome DialogPrintService::print(const QString& jobName, const PageFormat&
     const PageFormat format = pageFormatOf(printer.pageLayout().fullRect(QPageLayout::Point).size());
     Result<SheetModel> model = builder(format);
     if (!model) {
-        log().warning(QStringLiteral("sheet not built for ") + jobName, model.error().code);
+        printServiceLog().warning(QStringLiteral("sheet not built for ") + jobName, model.error().code);
         return PrintOutcome::failed;
     }
     if (Result<void> painted = paintSheet(*model, printer); !painted) {
-        log().warning(QStringLiteral("sheet not printed: ") + jobName, painted.error().code);
+        printServiceLog().warning(QStringLiteral("sheet not printed: ") + jobName, painted.error().code);
         return PrintOutcome::failed;
     }
     return PrintOutcome::printed;

@@ -33,7 +33,7 @@ namespace orv {
 
 namespace {
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+QString clinicPickerPageCss(const QColor& c) { return c.name(QColor::HexArgb); }
 
 QLabel* plainLabel(QWidget* parent)
 {
@@ -367,37 +367,37 @@ void ClinicPickerPage::refresh()
     const auto& l10n = AppLocalizations::of(locale());
     const Qv2Palette pal = Qv2Palette::of(this);
     const Body b = body();
-    setStyleSheet(QStringLiteral("ClinicPickerPage { background: %1; }").arg(css(pal.mainBg())));
+    setStyleSheet(QStringLiteral("ClinicPickerPage { background: %1; }").arg(clinicPickerPageCss(pal.mainBg())));
     findChild<QWidget*>(QStringLiteral("clinicPickerCard"))
         ->setStyleSheet(QStringLiteral("#clinicPickerCard { background: %1; border: 1px solid %2; "
                                        "border-radius: 20px; }")
-                            .arg(css(pal.card()), css(pal.cardBorder())));
+                            .arg(clinicPickerPageCss(pal.card()), clinicPickerPageCss(pal.cardBorder())));
     back_->setVisible(nav_.canPop && nav_.canPop());
     back_->update();
 
     title_->setText(l10n.clinicPickerTitle());
     title_->setFont(qv2Text(this, {.size = 22, .weight = weight::extraBold}).font(font()));
-    title_->setStyleSheet(QStringLiteral("color: %1;").arg(css(pal.heading())));
+    title_->setStyleSheet(QStringLiteral("color: %1;").arg(clinicPickerPageCss(pal.heading())));
     subtitle_->setText(l10n.clinicPickerSubtitle());
     subtitle_->setFont(qv2Text(this, {.size = 14, .weight = weight::medium}).font(font()));
-    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(css(pal.muted())));
+    subtitle_->setStyleSheet(QStringLiteral("color: %1;").arg(clinicPickerPageCss(pal.muted())));
 
     QString eyebrow = l10n.clinicPickerEyebrow();
     if (b == Body::list)
         eyebrow += QStringLiteral("  ·  ") + NumLocalization::toLocalized(qint64(clinics().size()), locale());
     eyebrow_->setText(locale().toUpper(eyebrow));
     eyebrow_->setFont(qv2Text(this, {.size = 12, .weight = weight::bold, .letterSpacing = 0.8}).font(font()));
-    eyebrow_->setStyleSheet(QStringLiteral("color: %1;").arg(css(pal.muted())));
+    eyebrow_->setStyleSheet(QStringLiteral("color: %1;").arg(clinicPickerPageCss(pal.muted())));
     eyebrowSpinner_->setVisible(b == Body::loading);
 
     body_->setCurrentIndex(b == Body::loading ? 0 : b == Body::error ? 1 : 2);
     errorTitle_->setText(l10n.accountLoadError());
     errorTitle_->setFont(qv2Text(this, {.size = 16, .weight = weight::extraBold}).font(font()));
-    errorTitle_->setStyleSheet(QStringLiteral("color: %1;").arg(css(pal.heading())));
+    errorTitle_->setStyleSheet(QStringLiteral("color: %1;").arg(clinicPickerPageCss(pal.heading())));
     const auto* error = std::get_if<AccountError>(&bloc_->state());
     // The failure's own message: not every failure is a lost connection.
     errorMessage_->setText(error ? FailureResolver::toMessage(error->failure, l10n) : QString());
-    errorMessage_->setStyleSheet(QStringLiteral("color: %1;").arg(css(pal.muted())));
+    errorMessage_->setStyleSheet(QStringLiteral("color: %1;").arg(clinicPickerPageCss(pal.muted())));
     retry_->setLabel(l10n.clinicPickerRetry());
 
     for (auto it = rows_.cbegin(); it != rows_.cend(); ++it)

@@ -29,7 +29,7 @@ constexpr int kMoreBelowSlack = 4;
 constexpr int kStripHeight = 30;
 constexpr int kFadeMs = 150;
 
-const AppLocalizations& l10n(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& drugInteractionBannerL10n(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
 QLabel* textLabel(const QString& text, const TextStyle& style, QWidget* parent, bool wrap = true)
 {
@@ -37,9 +37,9 @@ QLabel* textLabel(const QString& text, const TextStyle& style, QWidget* parent, 
 }
 
 // A downward chevron turned by `turn` of a half turn.
-class Chevron final : public QWidget {
+class DrugInteractionBannerChevron final : public QWidget {
 public:
-    explicit Chevron(QWidget* parent) : QWidget(parent) { setFixedSize(16, 16); }
+    explicit DrugInteractionBannerChevron(QWidget* parent) : QWidget(parent) { setFixedSize(16, 16); }
     void set(double turn, QColor color)
     {
         turn_ = turn;
@@ -166,7 +166,7 @@ public:
         for (const auto& interaction : interactions)
             column->addWidget(interactionRow(interaction, dark, fg, content));
         column->addSpacing(8 - 6);
-        auto* note = textLabel(l10n(this).drugInteractionsNote(),
+        auto* note = textLabel(drugInteractionBannerL10n(this).drugInteractionsNote(),
                                qv2Text(this, {.size = 11.5, .color = Qv2Palette(dark).muted()}), content);
         QFont italic = note->font();
         italic.setItalic(true);
@@ -228,7 +228,7 @@ public:
         count_ = new QLabel(this);
         count_->setTextFormat(Qt::PlainText);
         count_->setObjectName(QStringLiteral("drugInteractionsCount"));
-        chevron_ = new Chevron(this);
+        chevron_ = new DrugInteractionBannerChevron(this);
         row->addWidget(icon_);
         row->addWidget(title_);
         row->addWidget(count_);
@@ -240,7 +240,7 @@ public:
         icon_->setColor(tone);
         applyTextStyle(title_, qv2Text(this, {.size = 13.5, .weight = weight::bold, .color = tone}));
         applyTextStyle(count_, qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = tone}));
-        title_->setText(l10n(this).drugInteractionsTitle());
+        title_->setText(drugInteractionBannerL10n(this).drugInteractionsTitle());
         count_->setText(u'(' + NumLocalization::toLocalized(count, locale()) + u')');
         chevron_->set(turn, tone);
     }
@@ -251,7 +251,7 @@ private:
     IconBox* icon_;
     QLabel* title_;
     QLabel* count_;
-    Chevron* chevron_;
+    DrugInteractionBannerChevron* chevron_;
 };
 
 BannerBody::BannerBody(bool dark, std::function<void()> onRetry, QWidget* parent) : QWidget(parent), dark_(dark)
@@ -325,8 +325,8 @@ void BannerBody::restyle()
     header_->set(count_, tone, expansion_->value());
     failedIcon_->setColor(tone);
     applyTextStyle(failedText_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = tone}));
-    failedText_->setText(l10n(this).drugInteractionsCheckFailed());
-    retry_->setText(l10n(this).drugInteractionsRetry());
+    failedText_->setText(drugInteractionBannerL10n(this).drugInteractionsCheckFailed());
+    retry_->setText(drugInteractionBannerL10n(this).drugInteractionsRetry());
     retry_->setColor(tone);
     if (auto* column = qobject_cast<QVBoxLayout*>(layout()))
         column->setSpacing(header_->isVisibleTo(this) && failedLine_->isVisibleTo(this) ? 6 : 0);

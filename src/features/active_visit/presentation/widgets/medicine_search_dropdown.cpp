@@ -23,10 +23,10 @@ namespace orv {
 
 namespace {
 
-constexpr int kShadow = 12;
+constexpr int kMedicineSearchDropdownShadow = 12;
 constexpr int kInset = 16;
 
-QColor accent() { return QColor::fromRgba(brand::primary); }
+QColor medicineSearchDropdownAccent() { return QColor::fromRgba(brand::primary); }
 
 QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent, bool wrap = true)
 {
@@ -257,12 +257,12 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         paintTint(p);
         const auto& l = AppLocalizations::of(locale());
-        const TextStyle plain = qv2Text(this, {.size = 13, .weight = weight::medium, .color = accent()});
+        const TextStyle plain = qv2Text(this, {.size = 13, .weight = weight::medium, .color = medicineSearchDropdownAccent()});
         TextStyle bold = plain;
         bold.weight = weight::bold;
         // Only the query gives way when the line is too long.
         const QRectF line = QRectF(rect()).adjusted(14, 0, -14, 0);
-        const RowPieces fixed{RowPiece::icon(QStringLiteral("pencil"), 15, accent()), RowPiece::gap(8),
+        const RowPieces fixed{RowPiece::icon(QStringLiteral("pencil"), 15, medicineSearchDropdownAccent()), RowPiece::gap(8),
                               RowPiece::text(l.medicineUse() + u' ', plain),
                               RowPiece::text(u' ' + l.medicineAsWritten(), plain)};
         const double room = line.width() - measureRow(this, fixed).width() - 1;
@@ -341,7 +341,7 @@ void MedicineSearchDropdown::rebuildBody(const MedicineSearchState& state, const
         line->setSpacing(10);
         line->addStretch(1);
         auto* spinner = new Qv2Spinner(16, 2, body_);
-        spinner->setColor(accent());
+        spinner->setColor(medicineSearchDropdownAccent());
         line->addWidget(spinner);
         line->addWidget(plainLabel(l.medicineSearchSearching(), qv2Text(this, {.size = 13, .color = pal.muted()}), body_,
                                    false));
@@ -462,8 +462,8 @@ void MedicineSearchDropdown::place(const QRect& box)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const int x = rtl && box.width() > 0 ? box.right() + 1 - width : box.left();
     const QRect card(x, box.bottom() + 1 + kGap, width, cardHeight(width));
-    setGeometry(card.adjusted(-kShadow, -kShadow, kShadow, kShadow));
-    card_->setGeometry(kShadow, kShadow, card.width(), card.height());
+    setGeometry(card.adjusted(-kMedicineSearchDropdownShadow, -kMedicineSearchDropdownShadow, kMedicineSearchDropdownShadow, kMedicineSearchDropdownShadow));
+    card_->setGeometry(kMedicineSearchDropdownShadow, kMedicineSearchDropdownShadow, card.width(), card.height());
 }
 
 QRect MedicineSearchDropdown::cardGeometry() const { return card_->geometry().translated(pos()); }

@@ -29,7 +29,7 @@ namespace orv {
 
 namespace {
 
-constexpr int kMaxLines = 4;
+constexpr int kMedicineSearchFieldMaxLines = 4;
 constexpr int kMinBoxHeight = 32;
 
 // The rounded box around the input; its border follows the focus.
@@ -198,11 +198,11 @@ void MedicineSearchField::fitHeight()
     int lines = 0;
     for (QTextBlock b = edit_->document()->begin(); b.isValid(); b = b.next())
         lines += b.layout() ? qMax(1, b.layout()->lineCount()) : 1;
-    lines = qBound(1, lines, kMaxLines);
+    lines = qBound(1, lines, kMedicineSearchFieldMaxLines);
     const QFontMetrics fm(edit_->font());
     const int margin = int(2 * edit_->document()->documentMargin());
     edit_->setFixedHeight(lines * fm.lineSpacing() + margin + 2);
-    edit_->setVerticalScrollBarPolicy(lines >= kMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    edit_->setVerticalScrollBarPolicy(lines >= kMedicineSearchFieldMaxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 void MedicineSearchField::setTextSilently(const QString& text)

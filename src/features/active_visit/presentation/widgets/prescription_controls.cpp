@@ -44,7 +44,7 @@ constexpr QRgb kPrintGreen = 0xFF72C6A2;
 constexpr QRgb kPrintGreenHover = 0xFF4FA888;
 constexpr QRgb kPrintShadow = 0x4D72C6A2;
 
-const AppLocalizations& l10n(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& prescriptionControlsL10n(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
 bool shown(const QPointer<QWidget>& view) { return view && view->isVisible(); }
 
@@ -61,7 +61,7 @@ std::optional<QString> genderOf(const PatientFullProfile& p)
 // A disabled print or send control says why it does nothing.
 void explainDisabled(const QWidget* control, bool linkExpired)
 {
-    const auto& l = l10n(control);
+    const auto& l = prescriptionControlsL10n(control);
     AppSnackbar::warning(control, linkExpired ? l.rxLinkExpired() : l.rxSignToEnable());
 }
 
@@ -152,7 +152,7 @@ QCoro::Task<> printPrescription(QWidget* view, PrescriptionEnvironment& environm
 {
     QPointer<QWidget> guard(view);
     QPointer<PrescriptionEnvironment> env(&environment);
-    const AppLocalizations& l = l10n(view);
+    const AppLocalizations& l = prescriptionControlsL10n(view);
     const std::optional<Prescription> rx = env->prescriptions().state().prescription;
     const ActiveVisitState state = env->visitState();
     const auto* page = state.get<ActiveVisitLoaded>();
@@ -219,7 +219,7 @@ QCoro::Task<> printPrescription(QWidget* view, PrescriptionEnvironment& environm
         outcome = PrintOutcome::failed;
     }
     if (outcome == PrintOutcome::failed && shown(guard))
-        AppSnackbar::error(guard, l10n(guard).rxPrintFailed());
+        AppSnackbar::error(guard, prescriptionControlsL10n(guard).rxPrintFailed());
 }
 
 PrintButton::PrintButton(PrescriptionEnvironment& env, QWidget* parent) : QWidget(parent), env_(&env)
@@ -241,7 +241,7 @@ void PrintButton::setFlags(bool enabled, bool linkExpired)
     enabled_ = enabled;
     linkExpired_ = linkExpired;
     graphicsEffect()->setEnabled(enabled);
-    setAccessibleName(l10n(this).rxPrint());
+    setAccessibleName(prescriptionControlsL10n(this).rxPrint());
     update();
 }
 
@@ -268,7 +268,7 @@ void PrintButton::paintEvent(QPaintEvent*)
     }
     paintRow(p, this, QRectF(rect()),
              {RowPiece::icon(QStringLiteral("printer"), 15, fg), RowPiece::gap(7),
-              RowPiece::text(l10n(this).rxPrint(), qv2Text(this, {.size = 13, .weight = weight::bold, .color = fg}))});
+              RowPiece::text(prescriptionControlsL10n(this).rxPrint(), qv2Text(this, {.size = 13, .weight = weight::bold, .color = fg}))});
 }
 
 void PrintButton::enterEvent(QEnterEvent* e)
@@ -316,7 +316,7 @@ ShareButton::ShareButton(PrescriptionEnvironment& env, QWidget* parent)
     }, note_);
     icon->setFixedSize(12, 12);
     row->addWidget(icon, 0, Qt::AlignTop);
-    row->addWidget(wrappedLabel(note_, l10n(parent).rxSendOnceNote(),
+    row->addWidget(wrappedLabel(note_, prescriptionControlsL10n(parent).rxSendOnceNote(),
                                 qv2Text(parent, {.size = 11, .weight = weight::medium, .color = pal.muted(),
                                                  .height = 1.35})),
                    1);
@@ -336,7 +336,7 @@ void ShareButton::setFlags(bool enabled, bool linkExpired)
 void ShareButton::refresh()
 {
     const PrescriptionState& s = env_->prescriptions().state();
-    const auto& l = l10n(this);
+    const auto& l = prescriptionControlsL10n(this);
     const bool sending = s.actionStatus == PrescriptionActionStatus::inProgress && s.lastOp == PrescriptionOp::send;
     qint64 remainingMs = 0;
     if (enabled_ && s.lastSentAt) {
@@ -399,7 +399,7 @@ RevokeButton::RevokeButton(PrescriptionEnvironment& env, QWidget* parent) : QWid
 void RevokeButton::refresh()
 {
     const PrescriptionState& s = env_->prescriptions().state();
-    const auto& l = l10n(this);
+    const auto& l = prescriptionControlsL10n(this);
     const bool running = s.actionStatus == PrescriptionActionStatus::inProgress;
     const bool busy = running && s.lastOp == PrescriptionOp::revoke;
     // Revoking is destructive: only those who may sign are offered it, and
@@ -443,7 +443,7 @@ RevokeConfirmDialog::RevokeConfirmDialog(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("RevokeConfirmDialog"));
     setMaximumWidth(400);
     const Qv2Palette pal = Qv2Palette::of(parent);
-    const auto& l = l10n(parent);
+    const auto& l = prescriptionControlsL10n(parent);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(20, 20, 20, 20);
     col->setSpacing(0);

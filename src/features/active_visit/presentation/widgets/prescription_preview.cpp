@@ -29,13 +29,13 @@ namespace orv {
 
 namespace {
 
-const QString kSign = QStringLiteral("prescription.sign");
+const QString kPrescriptionPreviewSign = QStringLiteral("prescription.sign");
 constexpr QRgb kNumberGreen = 0xFF72C6A2;
 const QString kDash = QStringLiteral("—");
 
-const AppLocalizations& l10n(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& prescriptionPreviewL10n(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
-QLabel* plainLabel(QWidget* parent, const TextStyle& style, bool wrap = false, bool italic = false)
+QLabel* prescriptionPreviewPlainLabel(QWidget* parent, const TextStyle& style, bool wrap = false, bool italic = false)
 {
     auto* label = styledLabel(QString(), style, parent);
     label->setWordWrap(wrap);
@@ -52,7 +52,7 @@ QLabel* plainLabel(QWidget* parent, const TextStyle& style, bool wrap = false, b
 }
 
 // A horizontal rule of the palette's divider, centred in its height.
-QWidget* divider(QWidget* parent, int height)
+QWidget* prescriptionPreviewDivider(QWidget* parent, int height)
 {
     auto* line = new Qv2HoverBox([parent](QPainter& p, const QRect& r, bool, bool) {
         p.fillRect(QRectF(0, r.height() / 2.0 - 0.5, r.width(), 1), Qv2Palette::of(parent).divider());
@@ -85,14 +85,14 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 8);
         row->setSpacing(8);
-        number_ = plainLabel(this, qv2Text(parent, {.size = 12, .weight = weight::bold,
+        number_ = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 12, .weight = weight::bold,
                                                     .color = QColor::fromRgba(kNumberGreen)}));
         row->addWidget(number_, 0, Qt::AlignTop);
         auto* col = new QVBoxLayout;
         col->setSpacing(1);
-        title_ = plainLabel(this, qv2Text(parent, {.size = 12, .weight = weight::bold, .color = pal.heading()}), true);
-        detail_ = plainLabel(this, qv2Text(parent, {.size = 11, .weight = weight::medium, .color = pal.muted()}), true);
-        notes_ = plainLabel(this, qv2Text(parent, {.size = 11, .weight = weight::medium, .color = pal.muted()}), true,
+        title_ = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 12, .weight = weight::bold, .color = pal.heading()}), true);
+        detail_ = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 11, .weight = weight::medium, .color = pal.muted()}), true);
+        notes_ = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 11, .weight = weight::medium, .color = pal.muted()}), true,
                             true);
         col->addWidget(title_);
         col->addWidget(detail_);
@@ -102,7 +102,7 @@ public:
 
     void set(int number, const PreviewDrug& d)
     {
-        const auto& l = l10n(this);
+        const auto& l = prescriptionPreviewL10n(this);
         number_->setText(StringLocalization::toLocalized(QString::number(number), locale()) + u'.');
         title_->setText(d.name + u' ' + d.dose);
         QString detail = drugFormLabel(d.form, l) + QStringLiteral(" · ") + drugFreqLabel(d.frequency, l);
@@ -165,7 +165,7 @@ void StatusChip::setStatus(PrescriptionStatus status)
 {
     status_ = status;
     const Qv2Palette pal = Qv2Palette::of(this);
-    const auto& l = l10n(this);
+    const auto& l = prescriptionPreviewL10n(this);
     switch (status) {
     case PrescriptionStatus::Draft:
         setLabel(l.rxStatusDraft().toUpper());
@@ -196,11 +196,11 @@ PreviewHeader::PreviewHeader(const ClinicPreferencesService* preferences, QWidge
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    name_ = plainLabel(this, qv2Text(parent, {.size = 13, .weight = weight::bold,
+    name_ = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 13, .weight = weight::bold,
                                               .color = Qv2Palette::of(parent).heading()}), true);
     name_->setAlignment(Qt::AlignCenter);
     col->addWidget(name_);
-    col->addWidget(divider(this, 16));
+    col->addWidget(prescriptionPreviewDivider(this, 16));
     if (preferences_)
         revisions_ = preferences_->revision().changes().listen([this](const int&) { reload(); });
     reload();
@@ -217,7 +217,7 @@ PreviewPatientInfo::PreviewPatientInfo(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PreviewPatientInfo"));
     const Qv2Palette pal = Qv2Palette::of(parent);
-    const auto& l = l10n(parent);
+    const auto& l = prescriptionPreviewL10n(parent);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
@@ -227,7 +227,7 @@ PreviewPatientInfo::PreviewPatientInfo(QWidget* parent) : QWidget(parent)
         auto* label = styledLabel(caption + QStringLiteral(" :"),
                                   qv2Text(parent, {.size = 12, .weight = weight::semibold, .color = pal.muted()}), this);
         row->addWidget(label, 0, Qt::AlignTop);
-        auto* value = plainLabel(this, qv2Text(parent, {.size = 11, .weight = weight::semibold, .color = pal.text()}),
+        auto* value = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 11, .weight = weight::semibold, .color = pal.text()}),
                                  true);
         value->setMaximumHeight(value->fontMetrics().lineSpacing() * 2 + 2);
         row->addWidget(value, 1);
@@ -272,7 +272,7 @@ void PreviewPatientInfo::showAge()
         age_->setText(kDash);
         return;
     }
-    const QString text = age->months ? l10n(this).clinicalAgeMonths(age->value) : QString::number(age->value);
+    const QString text = age->months ? prescriptionPreviewL10n(this).clinicalAgeMonths(age->value) : QString::number(age->value);
     age_->setText(StringLocalization::toLocalized(text, locale()));
 }
 
@@ -296,7 +296,7 @@ void SignaturePlaceholder::setStatus(PrescriptionStatus status)
 
 QString SignaturePlaceholder::label() const
 {
-    const auto& l = l10n(this);
+    const auto& l = prescriptionPreviewL10n(this);
     switch (status_) {
     case PrescriptionStatus::Signed: return l.rxStatusSigned();
     case PrescriptionStatus::Revoked: return l.rxStatusRevoked();
@@ -353,7 +353,7 @@ void RxValidityLine::setPrescription(const std::optional<Prescription>& rx, cons
 {
     text_.clear();
     if (rx && rx->signedAt && !rx->revokedAt && rx->expiresAt) {
-        const auto& l = l10n(this);
+        const auto& l = prescriptionPreviewL10n(this);
         expired_ = rx->isExpired(now);
         text_ = (expired_ ? l.rxLinkExpiredOn() : l.rxValidUntil()) + localDate(*rx->expiresAt, locale());
     }
@@ -386,7 +386,7 @@ RevokedNote::RevokedNote(QWidget* parent) : QWidget(parent)
     }, this);
     icon->setFixedSize(16, 16);
     row->addWidget(icon, 0, Qt::AlignTop);
-    auto* text = styledLabel(l10n(parent).rxRevokedNote(),
+    auto* text = styledLabel(prescriptionPreviewL10n(parent).rxRevokedNote(),
                              qv2Text(parent, {.size = 12, .weight = weight::semibold, .color = red.fg}), this);
     text->setWordWrap(true);
     row->addWidget(text, 1);
@@ -428,7 +428,7 @@ PrescriptionLikeness::PrescriptionLikeness(const ClinicPreferencesService* prefe
     head->setSpacing(8);
     title_ = new QLabel(this);
     title_->setTextFormat(Qt::PlainText);
-    styleHeading(title_, l10n(parent).rxPreviewTitle());
+    styleHeading(title_, prescriptionPreviewL10n(parent).rxPreviewTitle());
     head->addWidget(title_, 1);
     chip_ = new StatusChip(this);
     head->addWidget(chip_, 0, Qt::AlignVCenter);
@@ -444,18 +444,18 @@ PrescriptionLikeness::PrescriptionLikeness(const ClinicPreferencesService* prefe
     inner->addSpacing(12);
     patient_ = new PreviewPatientInfo(card);
     inner->addWidget(patient_);
-    inner->addWidget(divider(card, 24));
+    inner->addWidget(prescriptionPreviewDivider(card, 24));
     rows_ = new QVBoxLayout;
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(0);
     inner->addLayout(rows_);
-    noDrugs_ = plainLabel(card, qv2Text(parent, {.size = 11, .weight = weight::semibold, .color = pal.mutedLight()}),
+    noDrugs_ = prescriptionPreviewPlainLabel(card, qv2Text(parent, {.size = 11, .weight = weight::semibold, .color = pal.mutedLight()}),
                           true, true);
     noDrugs_->setObjectName(QStringLiteral("previewNoDrugs"));
-    noDrugs_->setText(l10n(parent).rxPreviewNoDrugs());
+    noDrugs_->setText(prescriptionPreviewL10n(parent).rxPreviewNoDrugs());
     inner->addWidget(noDrugs_);
     if (withValidity) {
-        validityDivider_ = divider(card, 16);
+        validityDivider_ = prescriptionPreviewDivider(card, 16);
         inner->addWidget(validityDivider_);
         validity_ = new RxValidityLine(card);
         inner->addWidget(validity_);
@@ -505,7 +505,7 @@ void PrescriptionLikeness::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::PaletteChange)
-        styleHeading(title_, l10n(this).rxPreviewTitle());
+        styleHeading(title_, prescriptionPreviewL10n(this).rxPreviewTitle());
 }
 
 // ---------------------------------------------------------------- preview actions
@@ -529,7 +529,7 @@ PreviewActions::PreviewActions(PrescriptionEnvironment& env, Actions actions, QW
     save_ = make("saveDraftButton", std::nullopt, actions_.save);
     sign_ = make("signButton", Qv2PrimaryKind::green, actions_.sign);
     // 12, the rule, 12 (the column's spacing gives 8 of each).
-    divider_ = divider(this, 9);
+    divider_ = prescriptionPreviewDivider(this, 9);
     col->addWidget(divider_);
     print_ = new PrintButton(env, this);
     col->addWidget(print_);
@@ -538,7 +538,7 @@ PreviewActions::PreviewActions(PrescriptionEnvironment& env, Actions actions, QW
     edit_ = make("editRxButton", std::nullopt, actions_.startAmend);
     revoke_ = new RevokeButton(env, this);
     col->addWidget(revoke_);
-    auto* hint = styledLabel(l10n(parent).rxSignToEnable(),
+    auto* hint = styledLabel(prescriptionPreviewL10n(parent).rxSignToEnable(),
                              qv2Text(parent, {.size = 11, .weight = weight::medium,
                                               .color = Qv2Palette::of(parent).muted(), .height = 1.35}),
                              this);
@@ -560,7 +560,7 @@ void PreviewActions::refresh(const DrugLines& lines)
 {
     const PrescriptionState& s = env_->prescriptions().state();
     const ClinicCapabilities caps = visitCapabilities(env_->visitState());
-    const auto& l = l10n(this);
+    const auto& l = prescriptionPreviewL10n(this);
     const bool running = s.actionStatus == PrescriptionActionStatus::inProgress;
     const auto busyWith = [&](PrescriptionOp op) { return running && s.lastOp == op; };
     const bool amending = s.amending;
@@ -568,8 +568,8 @@ void PreviewActions::refresh(const DrugLines& lines)
     const bool revoked = !amending && status == PrescriptionStatus::Revoked;
     const bool signedRx = !amending && status == PrescriptionStatus::Signed;
     const bool draft = !amending && status == PrescriptionStatus::Draft;
-    const bool maySign = caps.has(kSign);
-    const bool blocked = caps.blockedByCredential(kSign);
+    const bool maySign = caps.has(kPrescriptionPreviewSign);
+    const bool blocked = caps.blockedByCredential(kPrescriptionPreviewSign);
     const bool submittable = canSubmitDrugs(lines);
     const QString blockedTip = blocked ? l.failurePhysicianRequired() : QString();
 
@@ -671,7 +671,7 @@ HistoryActionRail::HistoryActionRail(PrescriptionEnvironment& env, QWidget* pare
     col->setSpacing(0);
     auto* heading = new QLabel(actions_);
     heading->setTextFormat(Qt::PlainText);
-    styleHeading(heading, l10n(parent).rxActions());
+    styleHeading(heading, prescriptionPreviewL10n(parent).rxActions());
     col->addWidget(heading);
     col->addSpacing(12);
     print_ = new PrintButton(env, actions_);
@@ -682,7 +682,7 @@ HistoryActionRail::HistoryActionRail(PrescriptionEnvironment& env, QWidget* pare
     col->addSpacing(8);
     revoke_ = new RevokeButton(env, actions_);
     col->addWidget(revoke_);
-    auto* note = styledLabel(l10n(parent).rxLinkExpired(),
+    auto* note = styledLabel(prescriptionPreviewL10n(parent).rxLinkExpired(),
                              qv2Text(parent, {.size = 11, .weight = weight::medium, .color = pal.muted(), .height = 1.35}),
                              actions_);
     note->setWordWrap(true);
@@ -708,7 +708,7 @@ void HistoryActionRail::refresh(const std::optional<Prescription>& rx)
     const bool shareable = rx->isShareable(env_->now());
     print_->setFlags(shareable, !shareable);
     share_->setFlags(shareable, !shareable);
-    const bool maySign = visitCapabilities(env_->visitState()).has(kSign);
+    const bool maySign = visitCapabilities(env_->visitState()).has(kPrescriptionPreviewSign);
     revoke_->setVisible(shareable && maySign);
     expiredNote_->setVisible(!shareable);
 }

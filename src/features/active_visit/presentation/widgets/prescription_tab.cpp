@@ -38,7 +38,7 @@ namespace orv {
 
 namespace {
 
-const AppLocalizations& l10n(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& prescriptionTabL10n(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
@@ -69,12 +69,12 @@ QString inputSheet(const Qv2Palette& pal)
              css(pal.pickerBg()));
 }
 
-std::optional<int> ageOf(const PatientFullProfile& p)
+std::optional<int> prescriptionTabAgeOf(const PatientFullProfile& p)
 {
     return p.age ? std::optional<int>(int(*p.age)) : std::nullopt;
 }
 
-std::optional<QString> genderOf(const PatientFullProfile& p)
+std::optional<QString> prescriptionTabGenderOf(const PatientFullProfile& p)
 {
     return p.gender.isEmpty() ? std::nullopt : std::optional<QString>(p.gender);
 }
@@ -121,7 +121,7 @@ void paintDialogCard(QWidget* w, double radius)
     paintBox(p, QRectF(w->rect()), radius, Qv2Palette::of(w).card());
 }
 
-void finishModal(QWidget* content, std::optional<bool> answer)
+void prescriptionTabFinishModal(QWidget* content, std::optional<bool> answer)
 {
     if (ResponsiveModal* modal = ResponsiveModal::of(content)) {
         if (answer)
@@ -145,7 +145,7 @@ Qv2HoverBox* iconTile(QWidget* parent, QString icon, int side)
     return tile;
 }
 
-QLabel* wrappedLabel(QWidget* parent, const QString& text, const TextStyle& style)
+QLabel* prescriptionTabWrappedLabel(QWidget* parent, const QString& text, const TextStyle& style)
 {
     auto* label = styledLabel(text, style, parent);
     label->setWordWrap(true);
@@ -264,7 +264,7 @@ EditableDrugCard::EditableDrugCard(std::shared_ptr<DrugFormData> line, int numbe
     : QWidget(parent), line_(std::move(line)), number_(number), onChanged_(std::move(onChanged))
 {
     setObjectName(QStringLiteral("EditableDrugCard"));
-    const auto& l = l10n(this);
+    const auto& l = prescriptionTabL10n(this);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(14, 12, 14, 14);
     col->setSpacing(10);
@@ -360,13 +360,13 @@ void EditableDrugCard::onNotesEdited(const QString& text)
     QPointer<EditableDrugCard> self(this);
     onChanged_();
     if (self && !before && hasNonArabicLetter(text))
-        AppSnackbar::warning(this, l10n(this).rxNoteLanguageWarning());
+        AppSnackbar::warning(this, prescriptionTabL10n(this).rxNoteLanguageWarning());
 }
 
 void EditableDrugCard::refresh(int number)
 {
     number_ = number;
-    const auto& l = l10n(this);
+    const auto& l = prescriptionTabL10n(this);
     const QString header = l.rxDrugNumber() + StringLocalization::toLocalized(QString::number(number), locale());
     if (header_->text() != header)
         header_->setText(header);
@@ -378,7 +378,7 @@ void EditableDrugCard::refresh(int number)
 void EditableDrugCard::updateChips()
 {
     const Qv2Palette pal = Qv2Palette::of(this);
-    const auto& l = l10n(this);
+    const auto& l = prescriptionTabL10n(this);
     auto* header = static_cast<QHBoxLayout*>(static_cast<QVBoxLayout*>(layout())->itemAt(0)->layout());
     // The controlled chip's text depends on the category: made again when it changes.
     const QString controlled = line_->isControlled
@@ -448,7 +448,7 @@ AddMedicationButton::AddMedicationButton(std::function<void()> onAdd, QWidget* p
             paintBox(p, QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 10, withOpacity(pal.hover(), t));
         Qv2DashedBorderPainter(blendColors(pal.border(), accent, t), 10).paint(p, QSizeF(r.size()));
         paintRow(p, this, QRectF(r),
-                 {RowPiece::text(l10n(this).rxAddMedication(),
+                 {RowPiece::text(prescriptionTabL10n(this).rxAddMedication(),
                                  qv2Text(this, {.size = 13, .weight = weight::semibold,
                                                 .color = blendColors(pal.muted(), accent, t)}))});
     }, this);
@@ -488,7 +488,7 @@ LoadPrescriptionButton::LoadPrescriptionButton(QWidget* parent) : QWidget(parent
         const double textEnd = active ? 14 + 24 : 14;
         const QRectF text = rtl ? QRectF(textEnd, 0, r.width() - textStart - textEnd, r.height())
                                 : QRectF(textStart, 0, r.width() - textStart - textEnd, r.height());
-        const QString sub = active ? dateText() : l10n(this).rxNoEarlierPrescription();
+        const QString sub = active ? dateText() : prescriptionTabL10n(this).rxNoEarlierPrescription();
         const TextStyle title = qv2Text(this, {.size = 13, .weight = active ? weight::bold : weight::semibold,
                                                .color = active ? pal.heading() : pal.muted()});
         const double lineH = sub.isEmpty() ? r.height() : r.height() / 2.0;
@@ -525,12 +525,12 @@ void LoadPrescriptionButton::setAction(std::function<void()> onLoad, std::option
             onLoad_();
     })
                             : std::function<void()>());
-    card_->setToolTip(onLoad_ ? QString() : l10n(this).rxNoEarlierPrescription());
+    card_->setToolTip(onLoad_ ? QString() : prescriptionTabL10n(this).rxNoEarlierPrescription());
     card_->setAccessibleName(titleText());
     card_->update();
 }
 
-QString LoadPrescriptionButton::titleText() const { return l10n(this).rxLoadLastTitle(); }
+QString LoadPrescriptionButton::titleText() const { return prescriptionTabL10n(this).rxLoadLastTitle(); }
 
 QString LoadPrescriptionButton::dateText() const
 {
@@ -684,30 +684,30 @@ AmendConfirmDialog::AmendConfirmDialog(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("AmendConfirmDialog"));
     setMaximumWidth(400);
     const Qv2Palette pal = Qv2Palette::of(parent);
-    const auto& l = l10n(parent);
+    const auto& l = prescriptionTabL10n(parent);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(22, 22, 22, 20);
     col->setSpacing(0);
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
     head->addWidget(iconTile(this, QStringLiteral("pencil"), 36));
-    auto* title = wrappedLabel(this, l.rxAmendTitle(), qv2Text(parent, {.size = 16, .weight = weight::extraBold,
+    auto* title = prescriptionTabWrappedLabel(this, l.rxAmendTitle(), qv2Text(parent, {.size = 16, .weight = weight::extraBold,
                                                                            .color = pal.heading()}));
     title->setObjectName(QStringLiteral("amendTitle"));
     head->addWidget(title, 1);
     col->addLayout(head);
     col->addSpacing(12);
-    auto* body = wrappedLabel(this, l.rxAmendBody(), qv2Text(parent, {.size = 13, .weight = weight::medium,
+    auto* body = prescriptionTabWrappedLabel(this, l.rxAmendBody(), qv2Text(parent, {.size = 13, .weight = weight::medium,
                                                                          .color = pal.muted(), .height = 1.45}));
     body->setObjectName(QStringLiteral("amendBody"));
     col->addWidget(body);
     col->addSpacing(20);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
-    keep_ = new Qv2RowButton(l.rxKeepAsIs(), std::nullopt, Qv2SecondaryKind::ghost, [this] { finishModal(this, false); },
+    keep_ = new Qv2RowButton(l.rxKeepAsIs(), std::nullopt, Qv2SecondaryKind::ghost, [this] { prescriptionTabFinishModal(this, false); },
                              this);
     continue_ = new Qv2RowButton(l.rxContinue(), Qv2PrimaryKind::green, std::nullopt,
-                                 [this] { finishModal(this, true); }, this);
+                                 [this] { prescriptionTabFinishModal(this, true); }, this);
     keep_->setObjectName(QStringLiteral("keepAsIsButton"));
     continue_->setObjectName(QStringLiteral("continueAmendButton"));
     for (Qv2RowButton* b : {keep_, continue_}) {
@@ -724,27 +724,27 @@ LoadChoiceDialog::LoadChoiceDialog(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("LoadChoiceDialog"));
     setMaximumWidth(400);
     const Qv2Palette pal = Qv2Palette::of(parent);
-    const auto& l = l10n(parent);
+    const auto& l = prescriptionTabL10n(parent);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(22, 22, 22, 16);
     col->setSpacing(0);
     col->addWidget(iconTile(this, QStringLiteral("clipboard-list"), 44), 0, Qt::AlignHCenter);
     col->addSpacing(14);
-    auto* title = wrappedLabel(this, l.rxLoadChoiceTitle(), qv2Text(parent, {.size = 16, .weight = weight::extraBold,
+    auto* title = prescriptionTabWrappedLabel(this, l.rxLoadChoiceTitle(), qv2Text(parent, {.size = 16, .weight = weight::extraBold,
                                                                                 .color = pal.heading()}));
     title->setAlignment(Qt::AlignCenter);
     title->setObjectName(QStringLiteral("loadChoiceTitle"));
     col->addWidget(title);
     col->addSpacing(8);
-    auto* body = wrappedLabel(this, l.rxLoadChoiceBody(), qv2Text(parent, {.size = 13, .weight = weight::medium,
+    auto* body = prescriptionTabWrappedLabel(this, l.rxLoadChoiceBody(), qv2Text(parent, {.size = 13, .weight = weight::medium,
                                                                               .color = pal.muted(), .height = 1.4}));
     body->setAlignment(Qt::AlignCenter);
     col->addWidget(body);
     col->addSpacing(20);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    add_ = loadChoiceButton(this, l.rxAddToExisting(), false, [this] { finishModal(this, false); });
-    replace_ = loadChoiceButton(this, l.rxReplace(), true, [this] { finishModal(this, true); });
+    add_ = loadChoiceButton(this, l.rxAddToExisting(), false, [this] { prescriptionTabFinishModal(this, false); });
+    replace_ = loadChoiceButton(this, l.rxReplace(), true, [this] { prescriptionTabFinishModal(this, true); });
     add_->setObjectName(QStringLiteral("addToExistingButton"));
     replace_->setObjectName(QStringLiteral("replaceButton"));
     buttons->addWidget(add_, 1);
@@ -761,7 +761,7 @@ LoadChoiceDialog::LoadChoiceDialog(QWidget* parent) : QWidget(parent)
     cancel->setObjectName(QStringLiteral("loadChoiceCancel"));
     cancel->setAccessibleName(cancelText);
     cancel->setFixedHeight(36);
-    cancel->setOnTap([this] { finishModal(this, std::nullopt); });
+    cancel->setOnTap([this] { prescriptionTabFinishModal(this, std::nullopt); });
     cancel_ = cancel;
     col->addWidget(cancel_);
 }
@@ -891,7 +891,7 @@ void EditablePrescription::onPrescriptionState()
         lastStatus_ = s.actionStatus;
         if (s.actionStatus == PrescriptionActionStatus::success && s.lastOp == PrescriptionOp::amend)
             snapshot_.reset();
-        if (const auto toast = prescriptionResultToast(s, l10n(this)))
+        if (const auto toast = prescriptionResultToast(s, prescriptionTabL10n(this)))
             showToast(this, *toast);
     }
     refresh();
@@ -1009,11 +1009,11 @@ void EditablePrescription::submitAmend()
         return;
     const QList<PrescriptionLineItem> items = submittableItems(lines_);
     if (items.isEmpty()) {
-        AppSnackbar::warning(this, l10n(this).rxAmendNoLines());
+        AppSnackbar::warning(this, prescriptionTabL10n(this).rxAmendNoLines());
         return;
     }
     if (!(snapshot_ && linesDifferFromSnapshot(lines_, *snapshot_))) {
-        AppSnackbar::warning(this, l10n(this).rxAmendNoChanges());
+        AppSnackbar::warning(this, prescriptionTabL10n(this).rxAmendNoChanges());
         return;
     }
     const PrescriptionState& s = env_->prescriptions().state();
@@ -1022,7 +1022,7 @@ void EditablePrescription::submitAmend()
     if (!visitId)
         return;
     env_->prescriptions().add(
-        PrescriptionAmended{page->patient.id, *visitId, items, ageOf(page->patient), genderOf(page->patient)});
+        PrescriptionAmended{page->patient.id, *visitId, items, prescriptionTabAgeOf(page->patient), prescriptionTabGenderOf(page->patient)});
 }
 
 void EditablePrescription::cancelAmend()
@@ -1061,7 +1061,7 @@ void EditablePrescription::sign()
     if (items.isEmpty())
         return;
     env_->prescriptions().add(PrescriptionSigned{page->patient.id, *page->currentVisitId, items,
-                                                    ageOf(page->patient), genderOf(page->patient)});
+                                                    prescriptionTabAgeOf(page->patient), prescriptionTabGenderOf(page->patient)});
 }
 
 // ---------------------------------------------------------------- tab

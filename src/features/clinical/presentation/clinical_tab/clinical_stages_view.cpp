@@ -37,10 +37,10 @@ namespace {
 constexpr int kListFrom = 530;
 constexpr int kFloatingDockFrom = 720;
 
-QColor primary() { return QColor::fromRgba(brand::primary); }
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
-bool arabic(const QWidget* w) { return w->locale().language() == QLocale::Arabic; }
-QString localDigits(const QWidget* w, const QString& text) { return arabic(w) ? arabicizeDigits(text) : text; }
+QColor clinicalStagesViewPrimary() { return QColor::fromRgba(brand::primary); }
+const AppLocalizations& clinicalStagesViewTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+bool clinicalStagesViewArabic(const QWidget* w) { return w->locale().language() == QLocale::Arabic; }
+QString localDigits(const QWidget* w, const QString& text) { return clinicalStagesViewArabic(w) ? arabicizeDigits(text) : text; }
 
 int toCollect(const clinical::StageView& stage)
 {
@@ -83,7 +83,7 @@ ClinicalStageCard::ClinicalStageCard(clinical::StageView stage, const ClinicalDr
 
     auto* header = new Qv2HoverBox([this, toggles = bool(onToggle)](QPainter& p, const QRect& r, bool, bool) {
         const Qv2Palette pal = Qv2Palette::of(this);
-        RowPieces pieces{RowPiece::dot(7, stage_.satisfied ? pal.divider() : primary()), RowPiece::gap(10),
+        RowPieces pieces{RowPiece::dot(7, stage_.satisfied ? pal.divider() : clinicalStagesViewPrimary()), RowPiece::gap(10),
                          RowPiece::text(clinicalLabel(locale(), stage_.labelAr, stage_.labelEn),
                                         qv2Text(this, {.size = 14, .weight = weight::extraBold, .color = pal.heading()})),
                          RowPiece::gap(10)};
@@ -116,7 +116,7 @@ ClinicalStageCard::ClinicalStageCard(clinical::StageView stage, const ClinicalDr
     header->setFixedHeight(28);
     if (onToggle) {
         header->setOnTap(onToggle);
-        header->setToolTip(folded_ ? texts(this).clinicalTabShow() : texts(this).clinicalTabHide());
+        header->setToolTip(folded_ ? clinicalStagesViewTexts(this).clinicalTabShow() : clinicalStagesViewTexts(this).clinicalTabHide());
     }
     column->addWidget(header);
 
@@ -160,7 +160,7 @@ QString ClinicalStageCard::chipText() const
     const int n = toCollect(stage_);
     if (stage_.satisfied || n <= 0)
         return {};
-    return localDigits(this, texts(this).clinicalTabToCollect(n));
+    return localDigits(this, clinicalStagesViewTexts(this).clinicalTabToCollect(n));
 }
 
 void ClinicalStageCard::setFolded(bool folded)
@@ -168,7 +168,7 @@ void ClinicalStageCard::setFolded(bool folded)
     if (folded == folded_)
         return;
     folded_ = folded;
-    header_->setToolTip(folded_ ? texts(this).clinicalTabShow() : texts(this).clinicalTabHide());
+    header_->setToolTip(folded_ ? clinicalStagesViewTexts(this).clinicalTabShow() : clinicalStagesViewTexts(this).clinicalTabHide());
     if (!folded_)
         body_->setVisible(true);
     fold_->animateTo(folded_ ? 0.0 : 1.0);
@@ -235,13 +235,13 @@ void ClinicalVerticalRail::setStages(QList<clinical::StageView> stages, int curr
             const Qv2Palette pal = Qv2Palette::of(this);
             const bool isCurrent = i == current_;
             if (isCurrent)
-                paintBox(p, r, 10, withOpacity(primary(), 0.12));
+                paintBox(p, r, 10, withOpacity(clinicalStagesViewPrimary(), 0.12));
             const bool rtl = layoutDirection() == Qt::RightToLeft;
             const QRectF circle(rtl ? r.right() - 10 - 22 : r.left() + 10, r.center().y() - 11, 22, 22);
             p.setRenderHint(QPainter::Antialiasing);
             if (stage.satisfied) {
-                p.setPen(QPen(primary(), 1.5));
-                p.setBrush(primary());
+                p.setPen(QPen(clinicalStagesViewPrimary(), 1.5));
+                p.setBrush(clinicalStagesViewPrimary());
                 p.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
                 paintIcon(p, icons::check(), circle.adjusted(5, 5, -5, -5), Qt::white);
             } else {
@@ -351,7 +351,7 @@ void ClinicalStagesView::rebuild()
         icon->setFixedSize(44, 44);
         column->addWidget(icon, 0, Qt::AlignHCenter);
         column->addSpacing(12);
-        auto* line = styledLabel(options_.stages.isEmpty() ? texts(this).clinicalTabNoStages() : texts(this).clinicalTabNotYours(),
+        auto* line = styledLabel(options_.stages.isEmpty() ? clinicalStagesViewTexts(this).clinicalTabNoStages() : clinicalStagesViewTexts(this).clinicalTabNotYours(),
                                  qv2Text(this, {.size = 14, .weight = weight::medium, .color = Qv2Palette::of(this).muted()}),
                                  empty_);
         line->setAlignment(Qt::AlignCenter);
@@ -411,7 +411,7 @@ void ClinicalStagesView::rebuild()
     auto* dot = new Qv2HoverBox([](QPainter& p, const QRect& r, bool, bool) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(primary());
+        p.setBrush(clinicalStagesViewPrimary());
         p.drawEllipse(QRectF(r));
     }, dock_);
     dot->setObjectName(QStringLiteral("dockDot"));
@@ -436,7 +436,7 @@ void ClinicalStagesView::rebuild()
                           enabled ? pal.text() : pal.mutedLight());
             }, dock_);
             b->setFixedSize(side, side);
-            b->setToolTip(isNext ? texts(this).clinicalRecordNext() : texts(this).clinicalRecordBack());
+            b->setToolTip(isNext ? clinicalStagesViewTexts(this).clinicalRecordNext() : clinicalStagesViewTexts(this).clinicalRecordBack());
             b->setAccessibleName(b->toolTip());
             return b;
         };
@@ -455,7 +455,7 @@ void ClinicalStagesView::rebuild()
         else
             paintBox(p, r, 12, pal.btnGhostBg());
         if (!saving_)
-            paintRow(p, this, r, {RowPiece::text(texts(this).clinicalRecordSave(),
+            paintRow(p, this, r, {RowPiece::text(clinicalStagesViewTexts(this).clinicalRecordSave(),
                                                  qv2Text(this, {.size = 14, .weight = weight::extraBold,
                                                                 .color = enabled ? QColor(Qt::white) : pal.mutedLight()}))});
     }, dock_);
@@ -694,7 +694,7 @@ void ClinicalStagesView::refreshDock()
         return;
     const int n = int(drafts_->draftIds().size());
     const Qv2Palette pal = Qv2Palette::of(this);
-    count_->setText(n > 0 ? localDigits(this, texts(this).clinicalTabValuesToSave(n)) : texts(this).clinicalRecordNothingToSave());
+    count_->setText(n > 0 ? localDigits(this, clinicalStagesViewTexts(this).clinicalTabValuesToSave(n)) : clinicalStagesViewTexts(this).clinicalRecordNothingToSave());
     applyTextStyle(count_, qv2Text(this, {.size = 13, .weight = weight::semibold, .color = n > 0 ? pal.muted() : pal.mutedLight()}));
     if (auto* dot = dock_->findChild<QWidget*>(QStringLiteral("dockDot")))
         dot->setVisible(n > 0);

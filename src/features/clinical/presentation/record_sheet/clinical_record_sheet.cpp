@@ -32,9 +32,9 @@ namespace orv {
 
 namespace {
 
-QColor primary() { return QColor::fromRgba(brand::primary); }
+QColor clinicalRecordSheetPrimary() { return QColor::fromRgba(brand::primary); }
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& clinicalRecordSheetTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
 // The slide of a new step: its block fades in while it moves in from 5 %
 // of its width. The layout sizes the block; the animation only offsets it.
@@ -223,7 +223,7 @@ QSize ClinicalRecordSheetBody::sizeHint() const
 
 QString ClinicalRecordSheetBody::saveLabel() const
 {
-    return drafts_->isEmpty() && !saving_ ? texts(this).clinicalRecordNothingToSave() : texts(this).clinicalRecordSave();
+    return drafts_->isEmpty() && !saving_ ? clinicalRecordSheetTexts(this).clinicalRecordNothingToSave() : clinicalRecordSheetTexts(this).clinicalRecordSave();
 }
 
 QList<ClinicalComponentField*> ClinicalRecordSheetBody::fields() const
@@ -261,7 +261,7 @@ QWidget* ClinicalRecordSheetBody::stageBlock(const clinical::StageView& stage, Q
     auto* dot = new Qv2HoverBox([block, satisfied = stage.satisfied](QPainter& p, const QRect& r, bool, bool) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(satisfied ? Qv2Palette::of(block).divider() : primary());
+        p.setBrush(satisfied ? Qv2Palette::of(block).divider() : clinicalRecordSheetPrimary());
         p.drawEllipse(QRectF(r));
     }, block);
     dot->setFixedSize(7, 7);
@@ -316,12 +316,12 @@ void ClinicalRecordSheetBody::rebuildStages()
         nav->setSpacing(12);
         back_ = navButton(stagesArea_, [this] { return step_ > 0; }, [this](const TextStyle& s) {
             return RowPieces{RowPiece::icon(icons::chevronLeft(), 16, *s.color), RowPiece::gap(6),
-                             RowPiece::text(texts(this).clinicalRecordBack(), s)};
+                             RowPiece::text(clinicalRecordSheetTexts(this).clinicalRecordBack(), s)};
         });
         back_->setObjectName(QStringLiteral("stepBack"));
         next_ = navButton(stagesArea_, [this] { return step_ < int(drafts_->stages().size()) - 1; },
                           [this](const TextStyle& s) {
-                              return RowPieces{RowPiece::text(texts(this).clinicalRecordNext(), s), RowPiece::gap(6),
+                              return RowPieces{RowPiece::text(clinicalRecordSheetTexts(this).clinicalRecordNext(), s), RowPiece::gap(6),
                                                RowPiece::icon(icons::chevronRight(), 16, *s.color)};
                           });
         next_->setObjectName(QStringLiteral("stepNext"));
@@ -451,9 +451,9 @@ QCoro::Task<> ClinicalRecordSheetBody::runSave(QPointer<ClinicalRecordSheetBody>
 void ClinicalRecordSheetBody::restyle()
 {
     const Qv2Palette p = Qv2Palette::of(this);
-    title_->setText(texts(this).clinicalRecordTitle());
+    title_->setText(clinicalRecordSheetTexts(this).clinicalRecordTitle());
     applyTextStyle(title_, qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = p.heading()}));
-    close_->setToolTip(texts(this).clinicalClose());
+    close_->setToolTip(clinicalRecordSheetTexts(this).clinicalClose());
     update();
 }
 

@@ -21,7 +21,7 @@ namespace orv {
 
 namespace {
 
-const Json* member(const std::optional<Json>& value, const std::string& key)
+const Json* clinicalEditorsMember(const std::optional<Json>& value, const std::string& key)
 {
     if (!value || !value->is_object())
         return nullptr;
@@ -31,7 +31,7 @@ const Json* member(const std::optional<Json>& value, const std::string& key)
 
 QString textMember(const std::optional<Json>& value, const char* key)
 {
-    const auto* m = member(value, key);
+    const auto* m = clinicalEditorsMember(value, key);
     return m && m->is_string() ? QString::fromStdString(m->get<std::string>()) : QString();
 }
 
@@ -65,7 +65,7 @@ ClinicalDateInput::ClinicalDateInput(const std::optional<Json>& value, bool hasE
     // Today as the engine's definition reads it: the UTC date.
     const QDate today = clinicalEditorClock().now().toUTC().date();
     DateInputSettings settings;
-    if (const auto* date = member(value, "date"); date && date->is_string())
+    if (const auto* date = clinicalEditorsMember(value, "date"); date && date->is_string())
         settings.value = QString::fromStdString(date->get<std::string>());
     settings.firstDate = today.addYears(-130);
     settings.lastDate = today;
@@ -211,7 +211,7 @@ ClinicalNumberInput::ClinicalNumberInput(const std::optional<Json>& value, QStri
 {
     setObjectName(QStringLiteral("ClinicalNumberInput"));
     QString start;
-    if (const auto* n = member(value, toStd(valueKey_))) {
+    if (const auto* n = clinicalEditorsMember(value, toStd(valueKey_))) {
         if (decimal_ && n->is_number())
             start = trimmedDecimal(n->get<double>());
         else if (const auto whole = decimal_ ? std::nullopt : clinicalWholeNumber(*n))

@@ -26,7 +26,7 @@ namespace orv {
 
 namespace {
 QColor primary() { return QColor::fromRgba(brand::primary); }
-QString digits(qint64 n, const QLocale& locale) { return NumLocalization::toLocalized(n, locale); }
+QString clinicalStagePartsDigits(qint64 n, const QLocale& locale) { return NumLocalization::toLocalized(n, locale); }
 } // namespace
 
 QList<ClinicalComponentField*> addStageGroups(QVBoxLayout* column, const clinical::StageView& stage,
@@ -142,7 +142,7 @@ void ClinicalStepRail::setSteps(QList<clinical::StageView> stages, int current, 
                 paintIcon(p, icons::check(), circle.adjusted(6, 6, -6, -6), ink);
             } else {
                 const TextStyle number = qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = ink});
-                paintRow(p, this, circle, {RowPiece::text(digits(i + 1, locale()), number)});
+                paintRow(p, this, circle, {RowPiece::text(clinicalStagePartsDigits(i + 1, locale()), number)});
             }
             const TextStyle label = isCurrent
                 ? qv2Text(this, {.size = 11.5, .weight = weight::extraBold, .color = pal.heading()})

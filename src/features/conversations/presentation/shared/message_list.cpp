@@ -20,7 +20,7 @@
 namespace orv {
 
 namespace {
-constexpr double kPadX = 9;
+constexpr double kMessageListPadX = 9;
 constexpr double kPadTop = 6;
 constexpr double kPadBottom = 7;
 constexpr double kMetaHeight = 16;
@@ -29,7 +29,7 @@ constexpr double kEntryGap = 2;
 constexpr double kFailureLine = 18;
 constexpr double kDayPill = 24;
 constexpr double kDaySpace = 10;
-constexpr double kListPad = 8;
+constexpr double kMessageListListPad = 8;
 constexpr double kRingSpace = 12;
 const QString kSeparator = QStringLiteral("  ·  ");
 
@@ -80,7 +80,7 @@ MessageBubble::MessageBubble(const ConversationMessage& message, double listWidt
     const QFontMetricsF meta(style.meta);
     const double metaWidth = meta.horizontalAdvance(time_) + (outbound() ? kTickGap + MessageTicks::kSize : 0);
     const double maxBubble = std::max(120.0, std::min(kMaxWidth, listWidth - 2 * kSideMargin - 40));
-    const double maxText = maxBubble - 2 * kPadX;
+    const double maxText = maxBubble - 2 * kMessageListPadX;
     const double trailing = outbound() ? 60 : 42;
 
     double contentWidth = metaWidth;
@@ -122,14 +122,14 @@ MessageBubble::MessageBubble(const ConversationMessage& message, double listWidt
             layOut(contentWidth);
         contentHeight = textHeight + (metaOnLastLine ? 0 : kMetaHeight);
     }
-    const double bubbleWidth = contentWidth + 2 * kPadX;
+    const double bubbleWidth = contentWidth + 2 * kMessageListPadX;
     const double bubbleHeight = kPadTop + contentHeight + kPadBottom;
     // Outbound at the end side, inbound at the start.
     const bool atRight = outbound() != style.rtl;
     const double x = atRight ? listWidth - kSideMargin - bubbleWidth : kSideMargin;
     bubble_ = QRectF(x, kEntryGap, bubbleWidth, bubbleHeight);
-    textAt_ = QPointF(x + kPadX, kEntryGap + kPadTop);
-    const double metaX = style.rtl ? x + kPadX : bubble_.right() - kPadX - metaWidth;
+    textAt_ = QPointF(x + kMessageListPadX, kEntryGap + kPadTop);
+    const double metaX = style.rtl ? x + kMessageListPadX : bubble_.right() - kMessageListPadX - metaWidth;
     meta_ = QRectF(metaX, bubble_.bottom() - kPadBottom - kMetaHeight + 3, metaWidth, kMetaHeight);
     height_ = bubble_.bottom() + kEntryGap;
     if (message.status == MessageStatus::Failed) {
@@ -308,12 +308,12 @@ void MessageListView::relayout()
 {
     const double ring = loadingOlder_ ? 2 * kRingSpace + kOlderRing : 0;
     tops_.resize(entries_.size());
-    double y = kListPad + ring;
+    double y = kMessageListListPad + ring;
     for (int i = 0; i < entries_.size(); ++i) {
         tops_[i] = y;
         y += entryHeight(i);
     }
-    total_ = y + kListPad;
+    total_ = y + kMessageListListPad;
     const int viewH = viewport()->height();
     const int max = std::max(0, int(std::ceil(total_)) - viewH);
     adjusting_ = true;
@@ -405,7 +405,7 @@ void MessageListView::placeRing()
     ring_->setColor(WaChatColors::of(this).accent());
     ring_->setVisible(loadingOlder_);
     if (loadingOlder_)
-        ring_->move((viewport()->width() - kOlderRing) / 2, int(contentTop() + kListPad + kRingSpace));
+        ring_->move((viewport()->width() - kOlderRing) / 2, int(contentTop() + kMessageListListPad + kRingSpace));
 }
 
 void MessageListView::paintEvent(QPaintEvent*)

@@ -18,7 +18,7 @@
 namespace orv {
 
 namespace {
-const QString kSeparator = QStringLiteral("  ·  ");
+const QString kThreadHeaderSeparator = QStringLiteral("  ·  ");
 }
 
 ThreadTitle::ThreadTitle(ConversationThreadBloc& bloc, const Clock& clock, int avatarSize, QWidget* parent)
@@ -64,7 +64,7 @@ QString ThreadTitle::subtitle(const ConversationThreadState& state, const QLocal
         parts << LocalizedPhoneDisplay::toLocalizedPhone(state.conversation->patientPhone, locale);
     if (const auto hint = windowLeftHint(locale, AppLocalizations::of(locale), *state.conversation, now))
         parts << *hint;
-    return parts.join(kSeparator);
+    return parts.join(kThreadHeaderSeparator);
 }
 
 QString ThreadTitle::titleText() const

@@ -32,8 +32,8 @@ namespace orv {
 
 namespace {
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+QString labComposerCss(const QColor& c) { return c.name(QColor::HexArgb); }
+const AppLocalizations& labComposerTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 QColor green() { return QColor::fromRgba(brand::primary); }
 QColor greenDeep() { return QColor::fromRgba(brand::primaryDark); }
 QString flask() { return QStringLiteral("flask-conical"); }
@@ -304,7 +304,7 @@ void LabMenuChip::set(bool selected, bool inMenu)
         remove_->setVisible(inMenu);
         updateGeometry();
     }
-    remove_->setToolTip(texts(this).labRemoveTestTooltip());
+    remove_->setToolTip(labComposerTexts(this).labRemoveTestTooltip());
     update();
 }
 
@@ -412,7 +412,7 @@ void LabUrgencySegment::paintEvent(QPaintEvent*)
     const QColor fg = blendColors(pal.btnText(), QColor(Qt::white), t);
     p.setFont(qv2Text(this, {.size = 13, .weight = selected_ ? weight::bold : weight::medium}).font(font()));
     p.setPen(fg);
-    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, urgencyLabel(texts(this), urgency_));
+    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, urgencyLabel(labComposerTexts(this), urgency_));
 }
 
 // ---- LabSendButton
@@ -445,7 +445,7 @@ void LabSendButton::set(bool canSend, bool busy)
             scale_->animateTo(1);
         update();
     }
-    setAccessibleName(texts(this).labSendReferral());
+    setAccessibleName(labComposerTexts(this).labSendReferral());
 }
 
 double LabSendButton::scale() const { return scale_->target(); }
@@ -461,7 +461,7 @@ void LabSendButton::resizeEvent(QResizeEvent*)
 {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QFontMetricsF fm(qv2Text(this, {.size = 14, .weight = weight::bold}).font(font()));
-    const double total = 18 + 8 + fm.horizontalAdvance(texts(this).labSendReferral());
+    const double total = 18 + 8 + fm.horizontalAdvance(labComposerTexts(this).labSendReferral());
     const double start = (width() - total) / 2;
     spinner_->move(int(rtl ? start + total - 18 : start), (height() - 18) / 2);
 }
@@ -486,7 +486,7 @@ void LabSendButton::paintEvent(QPaintEvent*)
     const bool on = canSend_ || busy_;
     paintBox(p, body, 12, on ? greenDeep() : pal.border());
     const QColor fg = on ? QColor(Qt::white) : pal.muted();
-    const QString label = texts(this).labSendReferral();
+    const QString label = labComposerTexts(this).labSendReferral();
     const TextStyle style = qv2Text(this, {.size = 14, .weight = weight::bold, .color = fg});
     if (busy_) {
         // The spinner stands where the icon would be.
@@ -753,7 +753,7 @@ void LabComposer::onState()
 
 void LabComposer::restyle()
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = labComposerTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     title_->setText(l10n.labComposerTitle());
     applyTextStyle(title_, qv2Text(this, {.size = 15, .weight = weight::extraBold, .color = pal.heading()}));
@@ -767,18 +767,18 @@ void LabComposer::restyle()
     static_cast<IconTextButton*>(newTest_)->setLabel(l10n.labNewTestButton());
     search_->setPlaceholderText(l10n.labSearchHint());
     search_->setFont(qv2Text(this, {.size = 13.5, .weight = weight::medium}).font(font()));
-    search_->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;color:%1;border:none;}").arg(css(pal.text())));
+    search_->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;color:%1;border:none;}").arg(labComposerCss(pal.text())));
     notes_->setPlaceholderText(l10n.labNotesHint());
     notes_->setFont(qv2Text(this, {.size = 13.5, .weight = weight::medium}).font(font()));
     notes_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
                                          "padding:4px 6px;}QPlainTextEdit:focus{border:1px solid %4;}")
-                              .arg(css(pal.mainBg()), css(pal.text()), css(pal.searchBorder()), css(green())));
+                              .arg(labComposerCss(pal.mainBg()), labComposerCss(pal.text()), labComposerCss(pal.searchBorder()), labComposerCss(green())));
     // Up to three visible lines.
     const QFontMetrics fm(notes_->font());
     notes_->setFixedHeight(fm.lineSpacing() * 3 + 22);
     const Qv2Pill chip = pal.greenChip();
     badge_->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:9px;padding:0 7px;}")
-                              .arg(css(chip.bg), css(chip.fg)));
+                              .arg(labComposerCss(chip.bg), labComposerCss(chip.fg)));
     applyTextStyle(badge_, qv2Text(this, {.size = 11.5, .weight = weight::bold, .color = chip.fg}));
     badge_->setFixedHeight(18);
     for (LabUrgencySegment* s : std::as_const(segments_))
@@ -808,7 +808,7 @@ void LabComposer::refresh()
 
 void LabComposer::refreshLabRow(const LabReferralState& s)
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = labComposerTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     const bool none = s.labs.isEmpty();
     const bool loading = none && s.labsStatus == LabLoadStatus::loading;
@@ -848,7 +848,7 @@ void LabComposer::refreshLabRow(const LabReferralState& s)
 
 void LabComposer::refreshMenu(const LabReferralState& s)
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = labComposerTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     const qsizetype count = s.draftLineItems.size();
     badge_->setVisible(count > 0);
@@ -899,7 +899,7 @@ void LabComposer::refreshSearch()
 {
     if (!searchCubit_ || !bloc_)
         return;
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = labComposerTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     const LabTestSearchState s = searchCubit_->state();
     const LabReferralState b = bloc_->state();
@@ -1045,7 +1045,7 @@ void LabComposer::changeEvent(QEvent* e)
 LabSwitchConfirm::LabSwitchConfirm(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("LabSwitchConfirm"));
-    const AppLocalizations& l10n = texts(parent ? parent : this);
+    const AppLocalizations& l10n = labComposerTexts(parent ? parent : this);
     const Qv2Palette pal = Qv2Palette::of(parent ? parent : this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 20);

@@ -32,8 +32,8 @@ namespace orv {
 
 namespace {
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
-QColor green() { return QColor::fromRgba(brand::primary); }
+const AppLocalizations& labReferralCardTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+QColor labReferralCardGreen() { return QColor::fromRgba(brand::primary); }
 
 // Development console only, never the session log; a link is never written.
 void debugLine(const QString& line)
@@ -84,12 +84,12 @@ LabAttachmentRow::LabAttachmentRow(LabAttachment attachment, std::optional<QStri
         const bool lit = hovered() && (image_ ? ready() : !opening_);
         const QRectF box = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
         if (!image_) {
-            paintBox(p, box, 6, pal.pillBlue().bg, lit ? green() : pal.cardBorder());
+            paintBox(p, box, 6, pal.pillBlue().bg, lit ? labReferralCardGreen() : pal.cardBorder());
             paintIcon(p, QStringLiteral("file-text"), QRectF(r).adjusted(11.5, 11.5, -11.5, -11.5),
-                      lit ? green() : pal.pillBlue().fg);
+                      lit ? labReferralCardGreen() : pal.pillBlue().fg);
             return;
         }
-        paintBox(p, box, 6, pal.card(), lit ? green() : pal.cardBorder());
+        paintBox(p, box, 6, pal.card(), lit ? labReferralCardGreen() : pal.cardBorder());
         const Thumb t = thumb();
         if (t == Thumb::noLink)
             paintIcon(p, icons::refresh(), QRectF(r).adjusted(12, 12, -12, -12), pal.muted());
@@ -110,7 +110,7 @@ LabAttachmentRow::LabAttachmentRow(LabAttachment attachment, std::optional<QStri
     }, this);
     thumbnail_->setFixedSize(40, 40);
     spinner_ = new Qv2Spinner(16, 2, thumbnail_);
-    spinner_->setColor(green());
+    spinner_->setColor(labReferralCardGreen());
     spinner_->move(12, 12);
     spinner_->hide();
     connect(this, &Qv2Hover::hoverStateChanged, thumbnail_, qOverload<>(&QWidget::update));
@@ -233,7 +233,7 @@ QCoro::Task<> LabAttachmentRow::openExternally()
     thumbnail_->update();
     if (!link) {
         debugLine(QStringLiteral("open FAILED for ") + named(file) + QStringLiteral(" — no download link from server"));
-        AppSnackbar::error(this, texts(this).labAttachmentFailed());
+        AppSnackbar::error(this, labReferralCardTexts(this).labAttachmentFailed());
         co_return;
     }
     debugLine(QStringLiteral("opening ") + named(file));
@@ -262,7 +262,7 @@ void LabAttachmentRow::paintEvent(QPaintEvent*)
             if (!ring) {
                 ring = new Qv2Spinner(15, 2, this);
                 ring->setObjectName(QStringLiteral("openRing"));
-                ring->setColor(green());
+                ring->setColor(labReferralCardGreen());
             }
             const QRectF placed = rtl ? QRectF(0, end.top(), 15, 15) : end;
             ring->move(placed.topLeft().toPoint());
@@ -271,13 +271,13 @@ void LabAttachmentRow::paintEvent(QPaintEvent*)
             if (auto* ring = findChild<Qv2Spinner*>(QStringLiteral("openRing")))
                 ring->hide();
             const QRectF placed = rtl ? QRectF(0, end.top(), 16, 16) : end;
-            paintIcon(p, QStringLiteral("square-arrow-out-up-right|external-link"), placed, lit ? green() : pal.muted());
+            paintIcon(p, QStringLiteral("square-arrow-out-up-right|external-link"), placed, lit ? labReferralCardGreen() : pal.muted());
         }
         text.setRight(width() - 24);
     }
     if (rtl)
         text = QRectF(width() - text.right(), 0, text.width(), height());
-    const TextStyle style = qv2Text(this, {.size = 12, .weight = weight::semibold, .color = lit ? green() : pal.muted()});
+    const TextStyle style = qv2Text(this, {.size = 12, .weight = weight::semibold, .color = lit ? labReferralCardGreen() : pal.muted()});
     p.setFont(style.font(font()));
     p.setPen(*style.color);
     const QString shown = QFontMetricsF(p.font()).elidedText(attachment_.fileName, Qt::ElideRight, text.width());
@@ -390,7 +390,7 @@ void LabReferralCard::rebuild()
 
 void LabReferralCard::buildHeader(QVBoxLayout* column)
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = labReferralCardTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     const Qv2Pill tone = labStatusToneColors(referral_.status, pal.isDark());
     auto* row = new QHBoxLayout;
@@ -458,7 +458,7 @@ void LabReferralCard::buildHeader(QVBoxLayout* column)
 
 QWidget* LabReferralCard::testChip(const LabReferralLineItem& line, QWidget* parent)
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = labReferralCardTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     const bool custom = !line.labTestId.has_value();
     const QString name = line.testName;
@@ -503,7 +503,7 @@ void LabReferralCard::buildCollapsed(QVBoxLayout* column)
     if (lines.size() > 3) {
         const Qv2Pill neutral = Qv2Palette::of(this).neutralChip();
         const QString count = StringLocalization::toLocalized(QString::number(lines.size() - 3), locale());
-        more_ = startAlignedLabel(texts(this).labMoreTests(count), qv2Text(this, {.size = 12, .weight = weight::bold, .color = neutral.fg}), box);
+        more_ = startAlignedLabel(labReferralCardTexts(this).labMoreTests(count), qv2Text(this, {.size = 12, .weight = weight::bold, .color = neutral.fg}), box);
         more_->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:7px;padding:5px 9px;}").arg(neutral.bg.name(QColor::HexArgb)));
         wrap->addWidget(more_);
     }
@@ -512,7 +512,7 @@ void LabReferralCard::buildCollapsed(QVBoxLayout* column)
 
 void LabReferralCard::buildExpanded(QVBoxLayout* column)
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = labReferralCardTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     column->addSpacing(13);
     if (!referral_.lineItems.isEmpty()) {
@@ -600,7 +600,7 @@ void LabReferralCard::buildExpanded(QVBoxLayout* column)
     actions->setContentsMargins(0, 0, 0, 0);
     if (busy_) {
         auto* ring = new Qv2Spinner(16, 2, actionsRow_);
-        ring->setColor(green());
+        ring->setColor(labReferralCardGreen());
         busyRing_ = ring;
         actions->addWidget(ring);
     } else {
@@ -686,7 +686,7 @@ void LabReferralCard::changeEvent(QEvent* e)
 
 QCoro::Task<bool> showCancelLabReferralDialog(QWidget* context)
 {
-    const AppLocalizations& l10n = texts(context);
+    const AppLocalizations& l10n = labReferralCardTexts(context);
     return askDestructiveConfirm(context, {l10n.labCancelTitle(), l10n.labCancelBody(), l10n.labCancelKeep(), l10n.labCancelConfirm()});
 }
 

@@ -34,8 +34,8 @@ namespace orv {
 
 namespace {
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
-QColor green() { return QColor::fromRgba(brand::primary); }
+const AppLocalizations& labReferralTabTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+QColor labReferralTabGreen() { return QColor::fromRgba(brand::primary); }
 
 // "New lab referral": green, a soft green shadow, 96 % while held.
 class NewReferralButton final : public Qv2Hover {
@@ -45,7 +45,7 @@ public:
         setOnTap(std::move(onTap));
         scale_ = new AnimatedValue(this, 1, 110, QEasingCurve::OutCubic, [this](double) { update(); });
         auto* shadow = new QGraphicsDropShadowEffect(this);
-        QColor c = green();
+        QColor c = labReferralTabGreen();
         c.setAlphaF(0.35f);
         shadow->setColor(c);
         shadow->setBlurRadius(14);
@@ -70,10 +70,10 @@ protected:
         p.translate(c);
         p.scale(scale_->value(), scale_->value());
         p.translate(-c);
-        paintBox(p, r, 12, hovered() ? QColor::fromRgba(brand::primaryDark) : green());
+        paintBox(p, r, 12, hovered() ? QColor::fromRgba(brand::primaryDark) : labReferralTabGreen());
         paintRow(p, this, r,
                  {RowPiece::icon(icons::plus(), 17, Qt::white), RowPiece::gap(8),
-                  RowPiece::text(texts(this).labNewReferral(),
+                  RowPiece::text(labReferralTabTexts(this).labNewReferral(),
                                  qv2Text(this, {.size = 14, .weight = weight::extraBold, .color = QColor(Qt::white)}))});
     }
 
@@ -292,7 +292,7 @@ void LabReferralTab::feedback(const LabReferralState& s)
     // bloc, so a hidden second view does not say it twice.
     if (readOnly_)
         return;
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = labReferralTabTexts(this);
     if (s.actionStatus == LabReferralActionStatus::error) {
         const bool inDialog = s.lastOp == LabReferralOp::createLab || s.lastOp == LabReferralOp::addTest ||
                               s.lastOp == LabReferralOp::deleteTest;
@@ -364,7 +364,7 @@ void LabReferralTab::reportKept(const LabReferralState& s)
 
 void LabReferralTab::buildPage()
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = labReferralTabTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     page_ = new QWidget;
     page_->setObjectName(QStringLiteral("labTabPage"));
@@ -377,7 +377,7 @@ void LabReferralTab::buildPage()
     auto* loading = new QVBoxLayout(loadingBox_);
     loading->setContentsMargins(0, 60, 0, 60);
     auto* spinner = new Qv2Spinner(28, 3, loadingBox_);
-    spinner->setColor(green());
+    spinner->setColor(labReferralTabGreen());
     loading->addWidget(spinner, 0, Qt::AlignCenter);
     pageColumn_->addWidget(loadingBox_);
 
@@ -437,7 +437,7 @@ void LabReferralTab::buildPage()
 
 void LabReferralTab::buildList(const LabReferralState& s, const QList<LabReferral>& shown)
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = labReferralTabTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     const bool headers = !historyVisitId_;
     const QList<LabVisitGroup> groups =
@@ -511,7 +511,7 @@ void LabReferralTab::buildList(const LabReferralState& s, const QList<LabReferra
                 auto* dot = new Qv2HoverBox([](QPainter& p, const QRect& r, bool, bool) {
                     p.setRenderHint(QPainter::Antialiasing);
                     p.setPen(Qt::NoPen);
-                    p.setBrush(green());
+                    p.setBrush(labReferralTabGreen());
                     p.drawEllipse(QRectF(r));
                 }, header);
                 dot->setFixedSize(7, 7);
@@ -526,7 +526,7 @@ void LabReferralTab::buildList(const LabReferralState& s, const QList<LabReferra
             headers_.append(label);
             row->addWidget(styledLabel(NumLocalization::toLocalized(qint64(g.referrals.size()), locale()),
                                        qv2Text(this, {.size = 12, .weight = weight::bold, .color = pal.muted()}), header));
-            QColor rule = g.isCurrent ? green() : pal.divider();
+            QColor rule = g.isCurrent ? labReferralTabGreen() : pal.divider();
             if (g.isCurrent)
                 rule.setAlphaF(0.45f);
             header->setStyleSheet(QStringLiteral("QWidget#groupHeader{border-bottom:1px solid %1;}").arg(rule.name(QColor::HexArgb)));

@@ -25,7 +25,7 @@ namespace orv {
 
 namespace {
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& reportTemplatesPageTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
 // At most `lines` lines of wrapped text, the last cut with an ellipsis.
 class ClampedText : public QWidget {
@@ -130,7 +130,7 @@ public:
     TemplateCard(const MedicalReportTemplate& t, bool busy, ReportTemplatesPage* page) : QWidget(page->listArea())
     {
         const Qv2Palette pal = Qv2Palette::of(page);
-        const AppLocalizations& l10n = texts(page);
+        const AppLocalizations& l10n = reportTemplatesPageTexts(page);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(16, 14, 14, 14);
         row->setSpacing(12);
@@ -280,10 +280,10 @@ void ReportTemplatesPage::onState()
     if (!changed || s.lastOp != TemplateOp::delete_)
         return;
     if (s.actionStatus == TemplateActionStatus::success) {
-        AppSnackbar::success(this, texts(this).reportTemplatesDeleted());
+        AppSnackbar::success(this, reportTemplatesPageTexts(this).reportTemplatesDeleted());
     } else if (s.actionStatus == TemplateActionStatus::error) {
         if (s.actionError)
-            AppSnackbar::error(this, FailureResolver::toMessage(*s.actionError, texts(this)));
+            AppSnackbar::error(this, FailureResolver::toMessage(*s.actionError, reportTemplatesPageTexts(this)));
     } else {
         return;
     }
@@ -293,7 +293,7 @@ void ReportTemplatesPage::onState()
 void ReportTemplatesPage::rebuild()
 {
     const Qv2Palette pal = Qv2Palette::of(this);
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = reportTemplatesPageTexts(this);
     title_->setText(l10n.reportTemplatesTitle());
     applyTextStyle(title_, qv2Text(this, {.size = 22, .weight = weight::extraBold, .color = pal.heading()}));
     while (QLayoutItem* item = listLayout_->takeAt(0)) {
@@ -329,7 +329,7 @@ void ReportTemplatesPage::rebuild()
 QWidget* ReportTemplatesPage::buildContent(const TemplateState& s)
 {
     const Qv2Palette pal = Qv2Palette::of(this);
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = reportTemplatesPageTexts(this);
     auto* scroll = new QScrollArea(list_);
     scroll->setObjectName(QStringLiteral("templatesContent"));
     scroll->setFrameShape(QFrame::NoFrame);

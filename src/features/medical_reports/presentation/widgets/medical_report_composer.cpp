@@ -38,11 +38,11 @@ namespace orv {
 
 namespace {
 
-constexpr int kConfirmWidth = 400;
+constexpr int kMedicalReportComposerConfirmWidth = 400;
 constexpr int kPhaseFadeMs = 180;
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
-QColor green() { return QColor::fromRgba(brand::primary); }
+const AppLocalizations& medicalReportComposerTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+QColor medicalReportComposerGreen() { return QColor::fromRgba(brand::primary); }
 
 
 
@@ -261,7 +261,7 @@ std::optional<QString> MedicalReportComposer::errorText() const
     const MedicalReportState& s = bloc_->state();
     if (!owns(s) || s.actionStatus != ReportActionStatus::error || !s.actionError)
         return std::nullopt;
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = medicalReportComposerTexts(this);
     if (s.lastOp == ReportOp::generate || s.actionError->code.contains(QStringLiteral("GENERATION")))
         return l10n.reportComposerGenerationFailed();
     return FailureResolver::toMessage(*s.actionError, l10n);
@@ -456,7 +456,7 @@ void MedicalReportComposer::onActionState()
         if (s.lastMutated)
             current_ = s.lastMutated;
         if (!pendingSign_ || !s.lastMutated) {
-            AppSnackbar::success(window(), texts(this).reportComposerDraftSaved());
+            AppSnackbar::success(window(), medicalReportComposerTexts(this).reportComposerDraftSaved());
             closeComposer();
             return;
         }
@@ -503,10 +503,10 @@ QWidget* MedicalReportComposer::buildConfigure()
     labelRow->addWidget(templatesLabel_, 1);
     auto* manage = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool hovered, bool) {
         p.setRenderHint(QPainter::Antialiasing);
-        const QColor c = hovered ? QColor::fromRgba(brand::primaryDark) : green();
+        const QColor c = hovered ? QColor::fromRgba(brand::primaryDark) : medicalReportComposerGreen();
         paintRow(p, manage_, QRectF(r),
                  {RowPiece::icon(QStringLiteral("settings"), 14, c), RowPiece::gap(5),
-                  RowPiece::text(texts(manage_).reportComposerManage(),
+                  RowPiece::text(medicalReportComposerTexts(manage_).reportComposerManage(),
                                  qv2Text(manage_, {.size = 12.5, .weight = weight::bold, .color = c}))});
     }, view);
     manage->setOnTap([this] { manageTemplates(); });
@@ -523,7 +523,7 @@ QWidget* MedicalReportComposer::buildConfigure()
     noTemplates_ = reportPlainLabel(view);
     column->addWidget(noTemplates_);
     auto* spinner = new Qv2Spinner(16, 2, view);
-    spinner->setColor(green());
+    spinner->setColor(medicalReportComposerGreen());
     chipSpinner_ = spinner;
     column->addWidget(chipSpinner_);
 
@@ -734,7 +734,7 @@ void MedicalReportComposer::refresh()
 
 void MedicalReportComposer::refreshHeader()
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = medicalReportComposerTexts(this);
     const bool shared = phase_ == Phase::share;
     static_cast<ReportIcon*>(tile_)->setIcon(shared ? QStringLiteral("badge-check") : QStringLiteral("sparkles"));
     heading_->setText(shared ? l10n.reportComposerSignedTitle() : l10n.reportComposerTitle());
@@ -748,7 +748,7 @@ void MedicalReportComposer::refreshChips()
     const TemplateState s = templates_ ? templates_->state() : TemplateState{};
     const bool loading = s.listStatus == TemplateLoadStatus::loading && s.templates.isEmpty();
     chipSpinner_->setVisible(loading);
-    noTemplates_->setText(texts(this).reportComposerNoTemplates());
+    noTemplates_->setText(medicalReportComposerTexts(this).reportComposerNoTemplates());
     applyTextStyle(noTemplates_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = Qv2Palette::of(this).muted()}));
     noTemplates_->setVisible(!loading && s.templates.isEmpty());
     QStringList titles;
@@ -772,7 +772,7 @@ void MedicalReportComposer::refreshChips()
 
 void MedicalReportComposer::refreshConfigure()
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = medicalReportComposerTexts(this);
     styleReportFieldLabel(templatesLabel_, l10n.reportComposerTemplates());
     manage_->update();
     refreshChips();
@@ -812,7 +812,7 @@ void MedicalReportComposer::refreshConfigure()
 
 void MedicalReportComposer::refreshDraft()
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = medicalReportComposerTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     styleReportFieldLabel(titleLabel_, l10n.reportComposerTitleLabel());
     styleReportFieldLabel(bodyLabel_, l10n.reportComposerBodyLabel());
@@ -846,7 +846,7 @@ void MedicalReportComposer::refreshDraft()
 
 void MedicalReportComposer::refreshShare()
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = medicalReportComposerTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     sentBanner_->setVisible(publicLink_.has_value());
     sentText_->setText(l10n.reportComposerSentOnWhatsApp());
@@ -937,7 +937,7 @@ ReportSignConfirm::ReportSignConfirm(QWidget* parent) : ReportQuestionCard(paren
 
 void ReportSignConfirm::refresh()
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = medicalReportComposerTexts(this);
     setTexts(l10n.reportSignConfirmTitle(), l10n.reportSignConfirmText());
     keep_->setLabel(l10n.reportSignConfirmKeepEditing(), QStringLiteral("pencil"));
     sign_->setLabel(l10n.reportSignConfirmSign(), QStringLiteral("send"));
@@ -947,8 +947,8 @@ QCoro::Task<std::optional<bool>> showReportSignConfirm(QWidget* context)
 {
     ResponsiveModal::Builder builder = [](QWidget* host) -> QWidget* {
         auto* dialog = new ReportSignConfirm(host);
-        dialog->setMaximumWidth(kConfirmWidth);
-        dialog->setMinimumWidth(std::min(kConfirmWidth, host->window()->width() - 48));
+        dialog->setMaximumWidth(kMedicalReportComposerConfirmWidth);
+        dialog->setMinimumWidth(std::min(kMedicalReportComposerConfirmWidth, host->window()->width() - 48));
         return dialog;
     };
     co_return co_await showResponsiveModal<bool>(context, builder);

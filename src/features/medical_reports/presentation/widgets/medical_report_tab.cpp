@@ -29,7 +29,7 @@ namespace orv {
 
 namespace {
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& medicalReportTabTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
 // Presses go through to the card.
 QLabel* plainLabel(QWidget* parent, bool wrap = true)
@@ -132,7 +132,7 @@ QString MedicalReportCard::dateText() const { return date_ ? date_->text() : QSt
 
 void MedicalReportCard::refresh()
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = medicalReportTabTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     // At most two lines, cut with an ellipsis.
     const QFont titleFont = qv2Text(this, {.size = 14.5, .weight = weight::bold}).font(font());
@@ -198,7 +198,7 @@ MedicalReportComposeButton::MedicalReportComposeButton(std::function<void()> onT
 QSize MedicalReportComposeButton::sizeHint() const
 {
     const QFont f = qv2Text(this, {.size = 14, .weight = weight::extraBold}).font(font());
-    return {QFontMetrics(f).horizontalAdvance(texts(this).reportTabCompose()) + 17 + 8 + 44, 44};
+    return {QFontMetrics(f).horizontalAdvance(medicalReportTabTexts(this).reportTabCompose()) + 17 + 8 + 44, 44};
 }
 
 void MedicalReportComposeButton::hoverStateChange()
@@ -221,7 +221,7 @@ void MedicalReportComposeButton::paintEvent(QPaintEvent*)
     paintBox(p, r, r.height() / 2, fill);
     paintRow(p, this, r,
              {RowPiece::icon(QStringLiteral("sparkles"), 17, Qt::white), RowPiece::gap(8),
-              RowPiece::text(texts(this).reportTabCompose(),
+              RowPiece::text(medicalReportTabTexts(this).reportTabCompose(),
                              qv2Text(this, {.size = 14, .weight = weight::extraBold, .color = QColor(Qt::white)}))});
 }
 
@@ -281,7 +281,7 @@ void MedicalReportTab::openComposer(std::optional<MedicalReport> existing)
 
 void MedicalReportTab::rebuild()
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = medicalReportTabTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     QPalette own = palette();
     own.setColor(QPalette::Window, pal.mainBg());

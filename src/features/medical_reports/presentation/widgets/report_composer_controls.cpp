@@ -24,7 +24,7 @@ namespace orv {
 
 namespace {
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+QString reportComposerControlsCss(const QColor& c) { return c.name(QColor::HexArgb); }
 QColor green() { return QColor::fromRgba(brand::primary); }
 QColor greenDark() { return QColor::fromRgba(brand::primaryDark); }
 
@@ -475,7 +475,7 @@ void ReportTextField::restyle()
     const QString sheet =
         QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;padding:6px 8px;}"
                        "QPlainTextEdit:focus{border:1px solid %4;}")
-            .arg(css(pal.mainBg()), css(pal.text()), css(border), css(focus));
+            .arg(reportComposerControlsCss(pal.mainBg()), reportComposerControlsCss(pal.text()), reportComposerControlsCss(border), reportComposerControlsCss(focus));
     if (edit_->styleSheet() != sheet)
         edit_->setStyleSheet(sheet);
     QTextOption option = edit_->document()->defaultTextOption();

@@ -34,7 +34,7 @@ constexpr auto kLife = 6s;
 constexpr int kInMs = 300;
 constexpr int kOutMs = 220;
 constexpr int kGlideMs = 320;
-constexpr double kRadius = 14;
+constexpr double kNotificationToasterRadius = 14;
 constexpr double kBorder = 1.5;
 constexpr double kShadowOffset = 10;
 constexpr double kShadowBlur = 24;
@@ -42,7 +42,7 @@ constexpr double kShadowBlur = 24;
 // Layout of the card's parts, left to right; mirrored in right to left.
 constexpr double kPadX = 14;
 constexpr double kPadTop = 9;
-constexpr double kHeaderHeight = 18;
+constexpr double kNotificationToasterHeaderHeight = 18;
 constexpr double kDividerY = 32;
 constexpr double kBodyY = 39;
 constexpr double kTileSide = 40;
@@ -224,7 +224,7 @@ QPixmap AnimatedToast::shadow(bool dark)
         p.setBrush(withOpacity(Qt::black, dark ? 0.5 : 0.16));
         const QRectF r = cardRect().translated(0, kShadowOffset).adjusted(kShadowBlur / 4, kShadowBlur / 4,
                                                                           -kShadowBlur / 4, -kShadowBlur / 4);
-        p.drawRoundedRect(r, kRadius, kRadius);
+        p.drawRoundedRect(r, kNotificationToasterRadius, kNotificationToasterRadius);
     }
     QImage blurred = small.scaled(QSize(int(width() * scale / 2), int(height() * scale / 2)), Qt::IgnoreAspectRatio,
                                   Qt::SmoothTransformation)
@@ -246,7 +246,7 @@ void AnimatedToast::paintEvent(QPaintEvent*)
 
     const QRectF card = cardRect();
     QPainterPath path;
-    path.addRoundedRect(card.adjusted(kBorder / 2, kBorder / 2, -kBorder / 2, -kBorder / 2), kRadius, kRadius);
+    path.addRoundedRect(card.adjusted(kBorder / 2, kBorder / 2, -kBorder / 2, -kBorder / 2), kNotificationToasterRadius, kNotificationToasterRadius);
     p.fillPath(path, palette.card());
     p.setPen(QPen(palette.cardBorder(), kBorder));
     p.drawPath(path);
@@ -268,7 +268,7 @@ void AnimatedToast::paintEvent(QPaintEvent*)
     p.setPen(palette.heading());
     const QString brand = l.notificationsToastBrand();
     const double brandWidth = QFontMetricsF(brandFont).horizontalAdvance(brand) + 2;
-    p.drawText(mirrored(QRectF(x0 + 26, headerY, brandWidth, kHeaderHeight)), int(Qt::AlignVCenter | start), brand);
+    p.drawText(mirrored(QRectF(x0 + 26, headerY, brandWidth, kNotificationToasterHeaderHeight)), int(Qt::AlignVCenter | start), brand);
     const QRectF cross = closeRect();
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(brand::primary));

@@ -4,7 +4,7 @@ namespace orv {
 
 namespace {
 
-QString text(const JsonView& o, const char* key, const char* fallback = "")
+QString patientModelsText(const JsonView& o, const char* key, const char* fallback = "")
 {
     return o[key].optString().value_or(QString::fromLatin1(fallback));
 }
@@ -26,14 +26,14 @@ PatientModel PatientModel::fromJson(const JsonView& json)
 {
     const JsonView o = json.object();
     return {o["id"].int64(),           o["full_name"].string(),          o["phone"].string(),
-            text(o, "gender", "male"), o["age"].optInt64(),              o["date_of_birth"].optString(),
+            patientModelsText(o, "gender", "male"), o["age"].optInt64(),              o["date_of_birth"].optString(),
             o["last_visit_at"].optString()};
 }
 
 VisitNoteModel VisitNoteModel::fromJson(const JsonView& json)
 {
     const JsonView o = json.object();
-    return {o["id"].int64(),          o["visit"].int64(),       o["author"].int64(), text(o, "body"),
+    return {o["id"].int64(),          o["visit"].int64(),       o["author"].int64(), patientModelsText(o, "body"),
             o["created_at"].string(), o["last_updated"].string()};
 }
 
@@ -43,8 +43,8 @@ VisitAttachmentModel VisitAttachmentModel::fromJson(const JsonView& json)
     return {o["id"].int64(),
             o["visit"].int64(),
             o["uploaded_by"].int64(),
-            text(o, "file_name"),
-            text(o, "mime_type"),
+            patientModelsText(o, "file_name"),
+            patientModelsText(o, "mime_type"),
             o["file_size"].optInt64().value_or(0),
             o["label"].optString(),
             o["description"].optString(),
@@ -74,8 +74,8 @@ PatientFullProfileModel PatientFullProfileModel::fromJson(const JsonView& json)
     PatientFullProfileModel p;
     p.id = o["id"].int64();
     p.fullName = o["full_name"].string();
-    p.phone = text(o, "phone");
-    p.gender = text(o, "gender", "male");
+    p.phone = patientModelsText(o, "phone");
+    p.gender = patientModelsText(o, "gender", "male");
     p.age = o["age"].optInt64();
     p.dateOfBirth = o["date_of_birth"].optString();
     p.clinic = o["clinic"].int64();
@@ -89,10 +89,10 @@ PatientAttachmentModel PatientAttachmentModel::fromJson(const JsonView& json)
     const JsonView o = json.object();
     PatientAttachmentModel a;
     a.id = o["id"].int64();
-    a.source = text(o, "source");
+    a.source = patientModelsText(o, "source");
     a.uuid = o["uuid"].string();
     (void)o["visit_id"].optInt64(); // read for its type, not kept
-    a.fileName = text(o, "file_name");
+    a.fileName = patientModelsText(o, "file_name");
     a.createdAt = o["created_at"].string();
     a.mimeType = o["mime_type"].optString();
     a.fileSize = o["file_size"].optInt64();

@@ -30,7 +30,7 @@ namespace orv {
 
 namespace {
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w ? w->locale() : QLocale()); }
+const AppLocalizations& editPatientBasicInfoFormTexts(const QWidget* w) { return AppLocalizations::of(w ? w->locale() : QLocale()); }
 
 const QString kName = QStringLiteral("name");
 const QString kPhone = QStringLiteral("phone");
@@ -67,7 +67,7 @@ EditPatientBasicInfoForm::EditPatientBasicInfoForm(EditPatientBasicInfoCubit& cu
     chosenGender_ = origGender_.value_or(QString());
 
     const bool dark = inputs_.dark;
-    const auto& l = texts(parent);
+    const auto& l = editPatientBasicInfoFormTexts(parent);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
@@ -156,7 +156,7 @@ void EditPatientBasicInfoForm::onFieldChanged()
 void EditPatientBasicInfoForm::computeErrors()
 {
     errors_.clear();
-    const auto& l = texts(this);
+    const auto& l = editPatientBasicInfoFormTexts(this);
     const qsizetype length = name_->text().trimmed().size();
     if (length < 2 || length > 60)
         errors_.insert(kName, l.editPatientNameInvalid());
@@ -166,7 +166,7 @@ void EditPatientBasicInfoForm::computeErrors()
 
 void EditPatientBasicInfoForm::showErrors()
 {
-    const auto& l = texts(this);
+    const auto& l = editPatientBasicInfoFormTexts(this);
     const auto errorOf = [this](const QString& key) -> std::optional<QString> {
         if (!errors_.contains(key))
             return std::nullopt;
@@ -218,7 +218,7 @@ void EditPatientBasicInfoForm::follow()
     delete failure_;
     failure_ = nullptr;
     if (state.status == EditBasicInfoStatus::error && state.failure) {
-        failure_ = new QueueModalInlineErrorV2(FailureResolver::toMessage(*state.failure, texts(this)), inputs_.dark,
+        failure_ = new QueueModalInlineErrorV2(FailureResolver::toMessage(*state.failure, editPatientBasicInfoFormTexts(this)), inputs_.dark,
                                                failureSlot_);
         failureSlot_->layout()->addWidget(failure_);
         failureSlot_->show();
@@ -244,7 +244,7 @@ EditPatientBasicInfoModal::EditPatientBasicInfoModal(std::shared_ptr<EditPatient
     layout->setContentsMargins(0, 0, 0, 0);
     inputs.onCancel = [this] { cancel(); };
     const bool dark = inputs.dark;
-    const QString title = texts(parent).editPatientTitle();
+    const QString title = editPatientBasicInfoFormTexts(parent).editPatientTitle();
     form_ = new EditPatientBasicInfoForm(*cubit_, std::move(inputs), this);
     if (sheet) {
         auto* body = new QWidget(this);

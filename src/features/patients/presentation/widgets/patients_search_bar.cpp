@@ -22,9 +22,9 @@ namespace orv {
 
 namespace {
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& patientsSearchBarTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
-QColor accent() { return QColor::fromRgba(brand::primary); }
+QColor patientsSearchBarAccent() { return QColor::fromRgba(brand::primary); }
 
 constexpr int kGap = 10;
 
@@ -90,7 +90,7 @@ PatientsSearchBar::PatientsSearchBar(PatientsBloc& bloc, bool dark, QWidget* par
         const double width = 1.0 + 0.5 * t;
         const double inset = width / 2;
         paintBox(p, QRectF(r).adjusted(inset, inset, -inset, -inset), 16, pal.card(),
-                 blendColors(pal.searchBorder(), accent(), t), width);
+                 blendColors(pal.searchBorder(), patientsSearchBarAccent(), t), width);
     }, this);
     box_->setObjectName(QStringLiteral("patientsSearchBox"));
     box_->setCursor(Qt::IBeamCursor);
@@ -232,7 +232,7 @@ void PatientsSearchBar::onEdited(const QString& text)
 
 void PatientsSearchBar::refreshTexts()
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = patientsSearchBarTexts(this);
     const Qv2Palette pal(dark_);
     field_->setPlaceholderText(l10n.patientsSearchFieldHint());
     field_->setFont(qv2Text(this, {.size = 14.5, .weight = weight::medium}).font(font()));

@@ -22,7 +22,7 @@ namespace orv {
 
 namespace {
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& patientsSearchBodyTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
 // A painted icon of a fixed size.
 QWidget* iconBox(const QString& name, int side, std::function<QColor()> colour, QWidget* parent)
@@ -125,7 +125,7 @@ void PatientsSearchBody::redraw()
     const PatientsLoaded* loaded = bloc_ ? bloc_->state().loaded() : nullptr;
     const PatientsSearchState search = loaded ? loaded->search : PatientsSearchState{PatientsSearchIdle{}};
     const PatientsSort sort = loaded ? loaded->sort : PatientsSort::defaultOrder;
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = patientsSearchBodyTexts(this);
     const Qv2Palette pal(dark_);
     const bool dark = dark_;
 

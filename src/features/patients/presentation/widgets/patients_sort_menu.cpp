@@ -24,7 +24,7 @@ constexpr PatientsSort kSorts[] = {PatientsSort::defaultOrder, PatientsSort::nam
                                    PatientsSort::ageAsc,       PatientsSort::ageDesc,        PatientsSort::lastVisitNewest,
                                    PatientsSort::lastVisitOldest};
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& patientsSortMenuTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
 QColor accent() { return QColor::fromRgba(brand::primary); }
 
@@ -61,7 +61,7 @@ PatientsSortMenu::PatientsSortMenu(bool dark, int height, PatientsSort current,
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     hover_ = new AnimatedValue(this, 0, kFadeMs, QEasingCurve::OutCubic, [this](double) { update(); });
     activeness_ = new AnimatedValue(this, active() ? 1 : 0, kFadeMs, QEasingCurve::OutCubic, [this](double) { update(); });
-    setToolTip(texts(this).patientsSort());
+    setToolTip(patientsSortMenuTexts(this).patientsSort());
 }
 
 void PatientsSortMenu::setCurrent(PatientsSort sort)
@@ -82,7 +82,7 @@ void PatientsSortMenu::setDark(bool dark)
 
 QString PatientsSortMenu::faceText() const
 {
-    return active() ? patientsSortLabel(texts(this), current_) : texts(this).patientsSort();
+    return active() ? patientsSortLabel(patientsSortMenuTexts(this), current_) : patientsSortMenuTexts(this).patientsSort();
 }
 
 QSize PatientsSortMenu::sizeHint() const
@@ -130,7 +130,7 @@ void PatientsSortMenu::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
     if (e->type() == QEvent::LocaleChange) {
-        setToolTip(texts(this).patientsSort());
+        setToolTip(patientsSortMenuTexts(this).patientsSort());
         updateGeometry();
         update();
     }
@@ -156,7 +156,7 @@ QWidget* PatientsSortMenu::openPopup()
     auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(4, 4, 4, 4);
     column->setSpacing(2);
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = patientsSortMenuTexts(this);
     int widest = width();
     for (const PatientsSort sort : kSorts) {
         const bool chosen = sort == current_;

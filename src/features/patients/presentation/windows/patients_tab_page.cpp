@@ -38,7 +38,7 @@ namespace orv {
 
 namespace {
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& patientsTabPageTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
 constexpr int kSide = 28;
 // One wheel notch past the top pulls.
@@ -223,7 +223,7 @@ void PatientsTabPage::onSearchMode(bool on)
 void PatientsTabPage::refreshTopBar()
 {
     const Qv2Palette p(dark_);
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = patientsTabPageTexts(this);
     applyTextStyle(title_, qv2Text(this, {.size = 22, .weight = weight::extraBold, .color = p.heading()}));
     title_->setText(l10n.patientsTitle());
     applyTextStyle(count_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = p.muted()}));
@@ -242,7 +242,7 @@ void PatientsTabPage::refreshCount()
         return;
     }
     // No singular form: "1 patients", as the service's other clients write it.
-    count_->setText(texts(this).patientsCount(NumLocalization::toLocalized(loaded->total, locale())));
+    count_->setText(patientsTabPageTexts(this).patientsCount(NumLocalization::toLocalized(loaded->total, locale())));
     count_->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute
                          | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
 }
@@ -283,7 +283,7 @@ void PatientsTabPage::refreshBody(bool force)
     clearBody();
     bodyKind_ = want;
     const Qv2Palette p(dark_);
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = patientsTabPageTexts(this);
 
     if (want == Body::rows) {
         buildRowsBody();
@@ -390,7 +390,7 @@ void PatientsTabPage::refreshFooter()
         return;
     auto* column = static_cast<QVBoxLayout*>(cards_->parentWidget()->layout());
     const Qv2Palette p(dark_);
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = patientsTabPageTexts(this);
     auto* footer = new QWidget(cards_->parentWidget());
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 6, 0, 6);
@@ -473,7 +473,7 @@ PatientRowCard* PatientsTabPage::buildRow(const PatientProfile& profile, QWidget
     PatientRowActions actions;
     actions.contact = [self](const PatientProfile& p) {
         if (self)
-            showContactCallModal(self, p.gender, self->dark_, p.fullName, p.phone, texts(self).patientsContact(),
+            showContactCallModal(self, p.gender, self->dark_, p.fullName, p.phone, patientsTabPageTexts(self).patientsContact(),
                                  self->deps_.contact);
     };
     actions.edit = [self](const PatientProfile& p) {

@@ -38,7 +38,7 @@ int queueDropIndex(const QList<int>& cardMiddles, int fromIndex, int draggedMidd
 
 namespace {
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& queuePageBodyV2Texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
 QWidget* emptyGroupMessage(const QString& text, bool dark, QWidget* parent)
 {
@@ -163,7 +163,7 @@ void QueuePageBodyV2::show(const QueueV2State& state, bool dark, const ContextFo
     }
     case Kind::error: {
         const auto& error = std::get<QueueV2Error>(state);
-        const AppLocalizations& l10n = texts(this);
+        const AppLocalizations& l10n = queuePageBodyV2Texts(this);
         auto* view = new Qv2ErrorState(dark, l10n.queueLoadError(), FailureResolver::toMessage(error.failure, l10n),
                                        [send = send_] {
                                            if (send)
@@ -427,7 +427,7 @@ bool QueuePageBodyV2::swapChangedCards(const Groups& g, const QueueV2Loaded& s, 
 // the next so the chevron can turn as the group opens and closes.
 void QueuePageBodyV2::buildCompletedHeader(bool expanded, bool dark)
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = queuePageBodyV2Texts(this);
     const Qv2Palette p(dark);
     completedRow_ = new QWidget(list_);
     auto* spacedColumn = new QVBoxLayout(completedRow_);
@@ -483,7 +483,7 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
     if (content_ && structure == structure_ && swapChangedCards(groups, s, dark, context))
         return;
     structure_ = std::move(structure);
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = queuePageBodyV2Texts(this);
     const Qv2Palette p(dark);
     if (!content_) {
         content_ = new QWidget(this);

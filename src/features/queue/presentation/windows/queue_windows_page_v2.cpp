@@ -42,7 +42,7 @@ namespace orv {
 
 namespace {
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& queueWindowsPageV2Texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
 const QueueV2Loaded* loadedOf(const QueueV2Bloc* bloc)
 {
@@ -52,7 +52,7 @@ const QueueV2Loaded* loadedOf(const QueueV2Bloc* bloc)
 // "Add patient": mint, darker while hovered, on a soft mint shadow.
 Qv2HoverBox* makeAddButton(QWidget* parent)
 {
-    const QString label = texts(parent).queueAddPatient();
+    const QString label = queueWindowsPageV2Texts(parent).queueAddPatient();
     const RowPieces pieces{RowPiece::icon(icons::plus(), 16, Qt::white), RowPiece::gap(7),
                            RowPiece::text(label, qv2Text(parent, {.size = 14, .weight = weight::bold,
                                                                   .color = QColor(Qt::white)}))};
@@ -236,7 +236,7 @@ void QueueWindowsPageV2::refresh()
 void QueueWindowsPageV2::refreshTopBar()
 {
     const Qv2Palette p(dark_);
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = queueWindowsPageV2Texts(this);
     // Styles only change with the theme or the language; setting them again
     // for every state would restyle the bar on each frame of the live queue.
     const QString look = QString::number(dark_) + locale().name();
@@ -264,7 +264,7 @@ QueueCardContext QueueWindowsPageV2::contextFor(const QueueEntry& entry) const
     const auto& scope = attention_->scope();
     c.hasAttentionScope = scope.has_value();
     if (scope && entry.patientId && scope->needs(*entry.patientId))
-        c.checkInLabel = scope->label(locale(), texts(this).queueCheckInFallback());
+        c.checkInLabel = scope->label(locale(), queueWindowsPageV2Texts(this).queueCheckInFallback());
     c.uploading = uploads_ && uploads_->state().isUploading(entry.patientId);
     return c;
 }
@@ -298,7 +298,7 @@ void QueueWindowsPageV2::onState()
         });
     }
     if (freshError) {
-        AppSnackbar::error(this, FailureResolver::toMessage(*s->actionError, texts(this)));
+        AppSnackbar::error(this, FailureResolver::toMessage(*s->actionError, queueWindowsPageV2Texts(this)));
         QPointer<QueueV2Bloc> bloc = bloc_.get();
         QTimer::singleShot(0, this, [bloc] {
             if (bloc)
@@ -323,7 +323,7 @@ void QueueWindowsPageV2::onUploads()
 {
     const auto& result = uploads_->state().lastResult;
     if (result && result != lastUpload_) {
-        const auto [variant, message] = uploadResultMessage(result->ok, result->failed, texts(this), locale());
+        const auto [variant, message] = uploadResultMessage(result->ok, result->failed, queueWindowsPageV2Texts(this), locale());
         AppSnackbar::show(this, variant, message);
     }
     lastUpload_ = result;
@@ -410,7 +410,7 @@ QCoro::Task<> QueueWindowsPageV2::checkInContinuation(QueueEntry entry)
 void QueueWindowsPageV2::showModalCall(const QueueEntry& entry)
 {
     const std::optional<QString> gender = entry.gender.isEmpty() ? std::nullopt : std::optional<QString>(entry.gender);
-    showContactCallModal(this, gender, dark_, entry.fullName, entry.phone, texts(this).queueContactTitle(), deps_.contact);
+    showContactCallModal(this, gender, dark_, entry.fullName, entry.phone, queueWindowsPageV2Texts(this).queueContactTitle(), deps_.contact);
 }
 
 void QueueWindowsPageV2::showRemoveModal(const QueueEntry& entry)
@@ -437,7 +437,7 @@ void QueueWindowsPageV2::showPaymentModal(const QueueEntry& entry, qint64 defaul
             },
             closingModalOf(host, [self] {
                 if (self)
-                    AppSnackbar::success(self, texts(self).queuePaymentRecorded());
+                    AppSnackbar::success(self, queueWindowsPageV2Texts(self).queuePaymentRecorded());
             }),
             host);
     });
@@ -458,7 +458,7 @@ void QueueWindowsPageV2::showRefundModal(const QueueEntry& entry)
             },
             closingModalOf(host, [self] {
                 if (self)
-                    AppSnackbar::success(self, texts(self).queueRefundCompleted());
+                    AppSnackbar::success(self, queueWindowsPageV2Texts(self).queueRefundCompleted());
             }),
             host);
     });
@@ -517,11 +517,11 @@ void QueueWindowsPageV2::showArriveRetryDialog(const QueueArriveRetry& retry)
             },
             closingModalOf(host, [self] {
                 if (self)
-                    AppSnackbar::info(self, texts(self).queueBookedLater());
+                    AppSnackbar::info(self, queueWindowsPageV2Texts(self).queueBookedLater());
             }),
             closingModalOf(host, [self] {
                 if (self)
-                    AppSnackbar::info(self, texts(self).queueBookingGone());
+                    AppSnackbar::info(self, queueWindowsPageV2Texts(self).queueBookingGone());
             }),
             host);
     });
@@ -610,7 +610,7 @@ QCoro::Task<> QueueWindowsPageV2::pickAndUploadDocuments(QueueEntry entry)
         co_return;
     if (failed) {
         if (self->stillShown())
-            AppSnackbar::error(self, texts(self).queuePickerFailed());
+            AppSnackbar::error(self, queueWindowsPageV2Texts(self).queuePickerFailed());
         co_return;
     }
     if (picked.isEmpty() || !self->uploads_)

@@ -25,8 +25,8 @@ namespace orv {
 
 namespace {
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
+const AppLocalizations& referralLetterDialogTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+QString referralLetterDialogCss(const QColor& c) { return c.name(QColor::HexArgb); }
 
 QLabel* plainLabel(QWidget* parent, bool wrap = true)
 {
@@ -77,7 +77,7 @@ public:
 protected:
     void refresh() override
     {
-        const AppLocalizations& l10n = texts(this);
+        const AppLocalizations& l10n = referralLetterDialogTexts(this);
         const Qv2Palette pal = Qv2Palette::of(this);
         title_->setText(l10n.referralAiConfirmTitle());
         applyTextStyle(title_, qv2Text(this, {.size = 15, .weight = weight::extraBold, .color = pal.heading()}));
@@ -258,10 +258,10 @@ std::optional<QString> ReferralAiLetterDialog::failureMessage() const
     if (s.lastOp != ReferralOp::generateLetter || s.actionStatus != ReferralActionStatus::error)
         return std::nullopt;
     if (s.actionError && s.actionError->code == QLatin1String("LETTER_GENERATION_FAILED"))
-        return texts(this).referralAiFailed();
+        return referralLetterDialogTexts(this).referralAiFailed();
     if (!s.actionError)
-        return texts(this).referralAiFailed();
-    return FailureResolver::toMessage(*s.actionError, texts(this));
+        return referralLetterDialogTexts(this).referralAiFailed();
+    return FailureResolver::toMessage(*s.actionError, referralLetterDialogTexts(this));
 }
 
 std::optional<QString> ReferralAiLetterDialog::bannerText() const
@@ -338,7 +338,7 @@ void ReferralAiLetterDialog::showPhase(Phase phase)
 
 void ReferralAiLetterDialog::refresh()
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = referralLetterDialogTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     const QColor mint = QColor::fromRgba(brand::primary);
     title_->setText(l10n.referralAiTitle());
@@ -351,7 +351,7 @@ void ReferralAiLetterDialog::refresh()
     bannerLabel_->setText(failure.value_or(QString()));
     applyTextStyle(bannerLabel_,
                    qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = pal.danger(), .height = 1.4}));
-    banner_->setStyleSheet(QStringLiteral("#LetterErrorBanner{background:%1;border-radius:10px;}").arg(css(pal.dangerBg())));
+    banner_->setStyleSheet(QStringLiteral("#LetterErrorBanner{background:%1;border-radius:10px;}").arg(referralLetterDialogCss(pal.dangerBg())));
     banner_->setVisible(failure.has_value());
     if (auto* c = qobject_cast<QVBoxLayout*>(reasonPage_->layout()))
         if (QLayoutItem* gap = c->itemAt(1); gap && gap->spacerItem())
@@ -365,7 +365,7 @@ void ReferralAiLetterDialog::refresh()
     reason_->setMaximumHeight(int(line * 1.5 * 5) + 24);
     reason_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
                                           "padding:12px;}QPlainTextEdit:focus{border:1px solid %4;}")
-                               .arg(css(pal.mainBg()), css(pal.text()), css(pal.border()), css(mint)));
+                               .arg(referralLetterDialogCss(pal.mainBg()), referralLetterDialogCss(pal.text()), referralLetterDialogCss(pal.border()), referralLetterDialogCss(mint)));
     note_->setText(l10n.referralAiNote());
     applyTextStyle(note_, qv2Text(this, {.size = 11.5, .weight = weight::medium, .color = pal.muted(), .height = 1.4}));
     const bool withDraft = draft_.has_value();
@@ -394,7 +394,7 @@ void ReferralAiLetterDialog::refresh()
     applyTextStyle(review_, qv2Text(this, {.size = 13, .color = pal.text(), .height = 1.55}));
     reviewScroll_->setStyleSheet(QStringLiteral("#LetterReview{background:transparent;border:1px solid %1;"
                                                 "border-radius:10px;}")
-                                     .arg(css(pal.border())));
+                                     .arg(referralLetterDialogCss(pal.border())));
     reviewScroll_->viewport()->setAutoFillBackground(false);
     review_->setAutoFillBackground(false);
     // The box is as high as the draft at the box's width, up to its limit: the

@@ -26,7 +26,7 @@ namespace orv {
 
 namespace {
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& referralTabTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 QColor green() { return QColor::fromRgba(brand::primary); }
 
 // "New referral": filled green, a plus and the text, centred.
@@ -47,7 +47,7 @@ protected:
         paintBox(p, r, 12, hovered() ? QColor::fromRgba(brand::primaryDark) : green());
         paintRow(p, this, r,
                  {RowPiece::icon(icons::plus(), 17, Qt::white), RowPiece::gap(8),
-                  RowPiece::text(texts(this).referralTabNew(),
+                  RowPiece::text(referralTabTexts(this).referralTabNew(),
                                  qv2Text(this, {.size = 14, .weight = weight::extraBold, .color = QColor(Qt::white)}))});
     }
 };
@@ -148,7 +148,7 @@ void ReferralTab::report(const ReferralTabState& s)
     // state holder, so a second view does not say it twice.
     if (readOnly_)
         return;
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = referralTabTexts(this);
     if (s.actionStatus == ReferralActionStatus::error) {
         if (s.actionError)
             AppSnackbar::error(this, FailureResolver::toMessage(*s.actionError, l10n));
@@ -216,7 +216,7 @@ void ReferralTab::rebuild()
     const bool empty = content && shown.isEmpty() && !wantComposer;
     empty_->setVisible(empty);
     if (empty) {
-        const AppLocalizations& l10n = texts(this);
+        const AppLocalizations& l10n = referralTabTexts(this);
         emptyTitle_->setText(viewedVisitId_ ? l10n.referralTabEmptyHistory() : l10n.referralTabEmpty());
         emptyLine_->setVisible(!viewedVisitId_);
     }
@@ -230,7 +230,7 @@ void ReferralTab::rebuild()
 
 void ReferralTab::buildPage()
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = referralTabTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     page_ = new QWidget;
     page_->setObjectName(QStringLiteral("referralTabPage"));
@@ -306,7 +306,7 @@ void ReferralTab::buildPage()
 
 void ReferralTab::buildList(const ReferralTabState& s, const QList<Referral>& shown)
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = referralTabTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     const bool offerNew = !readOnly_ && !composer_;
     refreshSpinning_ = s.listStatus == ReferralLoadStatus::loading;

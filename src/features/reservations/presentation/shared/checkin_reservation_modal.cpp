@@ -24,7 +24,7 @@ namespace orv {
 
 namespace {
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w ? w->locale() : QLocale()); }
+const AppLocalizations& checkinReservationModalTexts(const QWidget* w) { return AppLocalizations::of(w ? w->locale() : QLocale()); }
 
 } // namespace
 
@@ -37,7 +37,7 @@ CheckinReservationModal::CheckinReservationModal(ReservationBloc* bloc, Reservat
     setObjectName(QStringLiteral("CheckinReservationModal"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    const QString title = texts(parent).reservationCheckinTitle();
+    const QString title = checkinReservationModalTexts(parent).reservationCheckinTitle();
     QWidget* body = buildBody(dark, form == ResponsiveModal::Form::sheet);
     if (form == ResponsiveModal::Form::sheet) {
         sheet_ = new MobileModalSheet(title, body, dark, [this] { cancel(); }, true, true, this);
@@ -58,7 +58,7 @@ QSize CheckinReservationModal::sizeHint() const { return layout()->sizeHint(); }
 QWidget* CheckinReservationModal::buildBody(bool dark, bool inSheet)
 {
     const Qv2Palette p(dark);
-    const AppLocalizations& l10n = texts(parentWidget());
+    const AppLocalizations& l10n = checkinReservationModalTexts(parentWidget());
     // Parented at once, so its labels take the window's language.
     auto* body = new QWidget(this);
     auto* column = new QVBoxLayout(body);
@@ -140,7 +140,7 @@ void CheckinReservationModal::follow()
     inlineError_ = nullptr;
     const std::optional<Failure> failure = s ? s->actionError : std::nullopt;
     if (failure) {
-        inlineError_ = new ReservationInlineError(FailureResolver::toMessage(*failure, texts(this)), dark_, errorSlot_);
+        inlineError_ = new ReservationInlineError(FailureResolver::toMessage(*failure, checkinReservationModalTexts(this)), dark_, errorSlot_);
         errorSlot_->layout()->addWidget(inlineError_);
     }
     errorSlot_->setVisible(failure.has_value());

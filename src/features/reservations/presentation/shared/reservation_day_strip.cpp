@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kStripHeight = 64;
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& reservationDayStripTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
 } // namespace
 
@@ -353,7 +353,7 @@ ReservationFilterSegments::ReservationFilterSegments(std::optional<QString> sele
     for (const std::optional<QString>& value : values()) {
         auto* seg = new Qv2HoverBox([this, value](QPainter& painter, const QRect& r, bool hovered, bool) {
             const Qv2Palette p(dark_);
-            const AppLocalizations& l10n = texts(this);
+            const AppLocalizations& l10n = reservationDayStripTexts(this);
             const bool chosen = value == selected_;
             painter.setRenderHint(QPainter::Antialiasing);
             if (chosen)
@@ -381,7 +381,7 @@ ReservationFilterSegments::ReservationFilterSegments(std::optional<QString> sele
         row->addWidget(seg);
     }
     const auto widthFor = [this](int i) {
-        const AppLocalizations& l10n = texts(this);
+        const AppLocalizations& l10n = reservationDayStripTexts(this);
         const QString labels[4] = {l10n.reservationFilterAll(), l10n.reservationStatusPending(),
                                    l10n.reservationStatusArrived(), l10n.reservationStatusCancelled()};
         const QFont f = qv2Text(this, {.size = 12.5, .weight = weight::bold}).font(font());

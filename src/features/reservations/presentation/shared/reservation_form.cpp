@@ -43,7 +43,7 @@ namespace orv {
 
 namespace {
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w ? w->locale() : QLocale()); }
+const AppLocalizations& reservationFormTexts(const QWidget* w) { return AppLocalizations::of(w ? w->locale() : QLocale()); }
 
 QString phoneHint(const AppLocalizations& l10n, const PhoneCountry& country)
 {
@@ -69,7 +69,7 @@ void decorateNotes(QPlainTextEdit* notes, bool dark)
     notes->setPalette(palette);
 }
 
-const ReservationLoaded* loadedOf(const ReservationBloc* bloc)
+const ReservationLoaded* reservationFormLoadedOf(const ReservationBloc* bloc)
 {
     return bloc ? std::get_if<ReservationLoaded>(&bloc->state()) : nullptr;
 }
@@ -116,7 +116,7 @@ QString ReservationDoctorDropdown::shownText() const
         if (chosen_ && d.id == *chosen_)
             return d.name;
     }
-    return texts(this).reservationSelectDoctor();
+    return reservationFormTexts(this).reservationSelectDoctor();
 }
 
 void ReservationDoctorDropdown::choose(int index)
@@ -347,7 +347,7 @@ ReservationCreateForm::ReservationCreateForm(ReservationBloc* bloc, bool dark, Q
 {
     setObjectName(QStringLiteral("reservationForm"));
     const Qv2Palette p(dark);
-    const AppLocalizations& l10n = texts(parent);
+    const AppLocalizations& l10n = reservationFormTexts(parent);
 
     if (reservation_) {
         date_ = reservation_->date;
@@ -466,7 +466,7 @@ ReservationCreateForm::ReservationCreateForm(ReservationBloc* bloc, bool dark, Q
 
     if (bloc) {
         connect(bloc, &StateHolderBase::stateChanged, this, [this] { follow(); });
-        if (const ReservationLoaded* s = loadedOf(bloc))
+        if (const ReservationLoaded* s = reservationFormLoadedOf(bloc))
             lastLoadedBusy_ = isEdit() ? s->isUpdating : s->isCreating;
         follow();
     }
@@ -539,7 +539,7 @@ std::optional<qint64> ReservationCreateForm::effectiveDoctorId() const
 
 QMap<QString, QString> ReservationCreateForm::computeErrors() const
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = reservationFormTexts(this);
     QMap<QString, QString> errors;
     if (!isEdit() && !effectiveDoctorId())
         errors.insert(QStringLiteral("doctor"), l10n.reservationErrorDoctor());
@@ -559,7 +559,7 @@ void ReservationCreateForm::showErrors()
         const auto it = errors_.constFind(QLatin1String(key));
         return it == errors_.cend() ? std::nullopt : std::optional(*it);
     };
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = reservationFormTexts(this);
     if (doctorBox_)
         doctorBox_->setError(errorOf("doctor"));
     if (doctor_)
@@ -603,7 +603,7 @@ void ReservationCreateForm::submit()
         return;
     const std::optional<QString> phoneE164 = buildPhoneE164(phone_->text(), country_);
     if (!phoneE164) {
-        errors_ = {{QStringLiteral("phone"), phoneInvalidMessage(texts(this), country_)}};
+        errors_ = {{QStringLiteral("phone"), phoneInvalidMessage(reservationFormTexts(this), country_)}};
         showErrors();
         return;
     }
@@ -683,7 +683,7 @@ void ReservationCreateForm::resetFieldsExceptDate()
 
 void ReservationCreateForm::follow()
 {
-    const ReservationLoaded* s = loadedOf(bloc_);
+    const ReservationLoaded* s = reservationFormLoadedOf(bloc_);
     if (!s) {
         // Nothing to follow without a list: neither busy nor failed.
         setBusy(false);
@@ -744,7 +744,7 @@ void ReservationCreateForm::setFailure(std::optional<Failure> failure)
     delete inlineError_;
     inlineError_ = nullptr;
     if (failure) {
-        inlineError_ = new ReservationInlineError(FailureResolver::toMessage(*failure, texts(this)), dark_, errorSlot_);
+        inlineError_ = new ReservationInlineError(FailureResolver::toMessage(*failure, reservationFormTexts(this)), dark_, errorSlot_);
         errorSlot_->layout()->addWidget(inlineError_);
     }
     errorSlot_->setVisible(failure.has_value());
@@ -776,7 +776,7 @@ void ReservationFormModal::keyPressEvent(QKeyEvent* e)
 CreateReservationModal::CreateReservationModal(ReservationBloc* bloc, const ClinicPreferencesService* preferences,
                                                const Clock* clock, bool dark, QString date,
                                                std::function<void()> onClose, OnCreated onCreated, QWidget* parent)
-    : ReservationFormModal(texts(parent).reservationNewTitle(), dark, onClose, parent)
+    : ReservationFormModal(reservationFormTexts(parent).reservationNewTitle(), dark, onClose, parent)
 {
     setObjectName(QStringLiteral("CreateReservationModal"));
     setForm(new ReservationCreateForm(
@@ -791,7 +791,7 @@ CreateReservationModal::CreateReservationModal(ReservationBloc* bloc, const Clin
 EditReservationModal::EditReservationModal(ReservationBloc* bloc, bool dark, Reservation reservation,
                                            std::function<void()> onClose,
                                            std::function<void(const QString& fullName)> onSaved, QWidget* parent)
-    : ReservationFormModal(texts(parent).reservationEditTitle(), dark, onClose, parent)
+    : ReservationFormModal(reservationFormTexts(parent).reservationEditTitle(), dark, onClose, parent)
 {
     setObjectName(QStringLiteral("EditReservationModal"));
     setForm(new ReservationCreateForm(

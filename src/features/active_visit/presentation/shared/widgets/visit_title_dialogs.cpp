@@ -17,14 +17,14 @@
 namespace orv {
 
 namespace {
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& visitTitleDialogsTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 } // namespace
 
 VisitTitleDialog::VisitTitleDialog(ActiveVisitBloc& bloc, qint64 visitId, const QString& initialTitle, QWidget* parent)
     : VisitDialogCard(parent), bloc_(&bloc), visitId_(visitId)
 {
     setObjectName(QStringLiteral("VisitTitleDialog"));
-    const auto& l = texts(parent ? parent : this);
+    const auto& l = visitTitleDialogsTexts(parent ? parent : this);
     addHeading(l.visitTitleHeading());
     addMessage(l.visitTitleExplanation());
     field_ = new QLineEdit(this);
@@ -100,7 +100,7 @@ void VisitTitleDialog::refresh()
     cancel_->setEnabled(!saving);
     save_->setBusy(saving);
     save_->setEnabled(!saving && !field_->text().trimmed().isEmpty());
-    setError(error_, showError_ ? std::optional<QString>(texts(this).visitTitleFailed()) : std::nullopt);
+    setError(error_, showError_ ? std::optional<QString>(visitTitleDialogsTexts(this).visitTitleFailed()) : std::nullopt);
 }
 
 QCoro::Task<> showVisitTitleDialog(QWidget* context, ActiveVisitBloc& bloc, QString title, qint64 visitId)
@@ -127,7 +127,7 @@ QWidget* noticeCard(QWidget* host, bool restoreFailed)
     auto* card = new VisitDialogCard(host);
     card->setObjectName(restoreFailed ? QStringLiteral("TitleRestoreFailedDialog")
                                       : QStringLiteral("TitleLockedDialog"));
-    const auto& l = texts(host);
+    const auto& l = visitTitleDialogsTexts(host);
     const Qv2Palette pal = Qv2Palette::of(host);
     card->addBadge(restoreFailed ? icons::warning() : icons::info(), restoreFailed ? pal.pillAmber() : pal.neutralChip());
     card->addHeading(restoreFailed ? l.visitTitleRestoreHeading() : l.visitTitleLockedHeading());

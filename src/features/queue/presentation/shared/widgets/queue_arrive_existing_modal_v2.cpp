@@ -33,9 +33,9 @@ namespace {
 constexpr double kCardRadius = 22;
 constexpr int kHandleHeight = 20;
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& queueArriveExistingModalV2Texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
-const QueueV2Loaded* loadedOf(const QueueV2Bloc* bloc)
+const QueueV2Loaded* queueArriveExistingModalV2LoadedOf(const QueueV2Bloc* bloc)
 {
     return bloc ? std::get_if<QueueV2Loaded>(&bloc->state()) : nullptr;
 }
@@ -167,7 +167,7 @@ QueueArriveDetailsFormV2::QueueArriveDetailsFormV2(QueueEntry entry, std::option
       onCancel_(std::move(onCancel)), gender_(entry_.genderForInput().value_or(QString()))
 {
     const Qv2Palette p(dark);
-    const AppLocalizations& l10n = texts(parent ? parent : this);
+    const AppLocalizations& l10n = queueArriveExistingModalV2Texts(parent ? parent : this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
@@ -250,7 +250,7 @@ void QueueArriveDetailsFormV2::showErrors()
 {
     errors_.clear();
     if (gender_.isEmpty())
-        errors_.insert(QStringLiteral("gender"), texts(this).queueSelectGender());
+        errors_.insert(QStringLiteral("gender"), queueArriveExistingModalV2Texts(this).queueSelectGender());
     genderField_->setError(errors_.contains(QStringLiteral("gender"))
                                ? std::optional<QString>(errors_.value(QStringLiteral("gender")))
                                : std::nullopt);
@@ -331,7 +331,7 @@ QueueArriveExistingModalV2::QueueArriveExistingModalV2(QueueV2Bloc* bloc, std::s
     headerRow->addWidget(close_, 0, Qt::AlignTop);
     panelLayout_->addWidget(header);
 
-    if (const QueueV2Loaded* s = loadedOf(bloc))
+    if (const QueueV2Loaded* s = queueArriveExistingModalV2LoadedOf(bloc))
         lastLoadedBusy_ = s->mutatingIds.contains(entry_.id);
     if (bloc)
         QObject::connect(bloc, &StateHolderBase::stateChanged, this, [this] { follow(); });
@@ -453,7 +453,7 @@ void QueueArriveExistingModalV2::follow()
 {
     if (ended_)
         return;
-    const QueueV2Loaded* s = loadedOf(bloc_);
+    const QueueV2Loaded* s = queueArriveExistingModalV2LoadedOf(bloc_);
     const bool busy = s && s->mutatingIds.contains(entry_.id);
     if (s) {
         // The entry's request ended since the last loaded state seen.
@@ -486,7 +486,7 @@ void QueueArriveExistingModalV2::setStep(Step step)
 
 void QueueArriveExistingModalV2::rebuild()
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = queueArriveExistingModalV2Texts(this);
     switch (step_) {
     case Step::checking: title_->setText(l10n.queueArriveCheckingTitle()); break;
     case Step::matches: title_->setText(l10n.queueArriveMatchesTitle()); break;
@@ -551,7 +551,7 @@ QWidget* QueueArriveExistingModalV2::buildChecking()
     auto* ring = new Qv2Spinner(28, 3, body);
     ring->setColor(QColor::fromRgba(brand::primary));
     column->addWidget(ring, 0, Qt::AlignHCenter);
-    auto* text = styledLabel(texts(this).queueArriveCheckingText(),
+    auto* text = styledLabel(queueArriveExistingModalV2Texts(this).queueArriveCheckingText(),
                              qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = p.text()}), body);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
@@ -565,7 +565,7 @@ QWidget* QueueArriveExistingModalV2::buildChecking()
 QWidget* QueueArriveExistingModalV2::buildMatches()
 {
     const Qv2Palette p(dark_);
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = queueArriveExistingModalV2Texts(this);
     fixedTop_ = new QWidget(content_);
     auto* top = new QVBoxLayout(fixedTop_);
     top->setContentsMargins(24, 12, 24, 6);
@@ -707,7 +707,7 @@ QWidget* QueueArriveExistingModalV2::buildForm()
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 14, 24, 24);
     const std::optional<QString> notice =
-        noMatchNotice_ ? std::optional<QString>(texts(this).queueArriveNoMatchNotice()) : std::nullopt;
+        noMatchNotice_ ? std::optional<QString>(queueArriveExistingModalV2Texts(this).queueArriveNoMatchNotice()) : std::nullopt;
     form_ = new QueueArriveDetailsFormV2(entry_, notice, busy_, dark_, phoneLayout_,
                                          [this](const QString& gender) { submitDetails(gender); },
                                          [this] { close(); }, body);
@@ -718,7 +718,7 @@ QWidget* QueueArriveExistingModalV2::buildForm()
 QWidget* QueueArriveExistingModalV2::buildError()
 {
     const Qv2Palette p(dark_);
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = queueArriveExistingModalV2Texts(this);
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(24, 18, 24, 24);

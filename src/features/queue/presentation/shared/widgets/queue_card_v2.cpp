@@ -29,7 +29,7 @@ using namespace std::chrono;
 
 namespace {
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& queueCardV2Texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
 constexpr QRgb kMint = 0xFF72C6A2;
 constexpr QRgb kPaleMint = 0xFFE8F6F0;
@@ -171,7 +171,7 @@ QueueCardV2::~QueueCardV2() = default;
 void QueueCardV2::buildActive(const QueueCardContext& context)
 {
     const Qv2Palette p(dark_);
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = queueCardV2Texts(this);
     const bool inProgress = entry_.state == QueueEntryState::inProgress;
     const auto emitAction = [this](QueueCardActionV2 a) {
         return [this, a] {
@@ -330,7 +330,7 @@ void QueueCardV2::buildActive(const QueueCardContext& context)
 void QueueCardV2::buildCompleted(const QueueCardContext&)
 {
     const Qv2Palette p(dark_);
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = queueCardV2Texts(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(12);

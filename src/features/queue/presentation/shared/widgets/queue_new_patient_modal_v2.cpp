@@ -27,9 +27,9 @@ namespace orv {
 
 namespace {
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& queueNewPatientModalV2Texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
-const QueueV2Loaded* loadedOf(const QueueV2Bloc* bloc)
+const QueueV2Loaded* queueNewPatientModalV2LoadedOf(const QueueV2Bloc* bloc)
 {
     return bloc ? std::get_if<QueueV2Loaded>(&bloc->state()) : nullptr;
 }
@@ -55,7 +55,7 @@ QueueDoctorDropdownV2::QueueDoctorDropdownV2(std::optional<qint64> selected, QLi
           else
               paintBox(painter, QRectF(r), 10, hovered ? p.btnHover() : p.btnGhostBg(), p.btnGhostBorder());
           const bool rtl = layoutDirection() == Qt::RightToLeft;
-          const bool chosen = shownText() != texts(this).queueSelectDoctorPlaceholder();
+          const bool chosen = shownText() != queueNewPatientModalV2Texts(this).queueSelectDoctorPlaceholder();
           const TextStyle style = qv2Text(this, {.size = 14, .weight = chosen ? weight::semibold : 400,
                                                  .color = chosen ? p.text() : p.mutedLight()});
           const QFont font = style.font(this->font());
@@ -91,7 +91,7 @@ QString QueueDoctorDropdownV2::shownText() const
     for (const ClinicDoctor& d : doctors_)
         if (selected_ && d.id == *selected_)
             return d.name;
-    return texts(this).queueSelectDoctorPlaceholder();
+    return queueNewPatientModalV2Texts(this).queueSelectDoctorPlaceholder();
 }
 
 void QueueDoctorDropdownV2::openMenu()
@@ -215,7 +215,7 @@ NewPatientModalV2::NewPatientModalV2(QueueV2Bloc* bloc, std::shared_ptr<ClinicPr
     setOnClose([this] { close(); });
     placeChip();
 
-    if (const QueueV2Loaded* s = loadedOf(bloc))
+    if (const QueueV2Loaded* s = queueNewPatientModalV2LoadedOf(bloc))
         lastLoadedCreating_ = s->isCreatingNewPatient;
     if (bloc)
         QObject::connect(bloc, &StateHolderBase::stateChanged, this, [this] { follow(); });
@@ -254,7 +254,7 @@ std::optional<qint64> NewPatientModalV2::effectiveDoctorId() const
 
 QString NewPatientModalV2::phoneHint() const
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = queueNewPatientModalV2Texts(this);
     if (isIraq(country_))
         return l10n.queuePhoneHintIraq();
     return phoneCountryExample(country_).value_or(l10n.queuePhoneHintIraq());
@@ -262,7 +262,7 @@ QString NewPatientModalV2::phoneHint() const
 
 QHash<QString, QString> NewPatientModalV2::computeErrors() const
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = queueNewPatientModalV2Texts(this);
     QHash<QString, QString> errors;
     if (!effectiveDoctorId())
         errors.insert(kDoctor, l10n.queueSelectDoctorError());
@@ -294,7 +294,7 @@ void NewPatientModalV2::showErrors(const QHash<QString, QString>& errors)
         doctor_->setError(errors_.contains(kDoctor));
     }
     nameField_->setError(of(kName));
-    queueModalInputDecoration(name_, dark_, texts(this).queueNameHint(), errors_.contains(kName));
+    queueModalInputDecoration(name_, dark_, queueNewPatientModalV2Texts(this).queueNameHint(), errors_.contains(kName));
     phoneField_->setError(of(kPhone));
     queueModalInputDecoration(phone_, dark_, phoneHint(), errors_.contains(kPhone));
     genderField_->setError(of(kGender));
@@ -318,7 +318,7 @@ void NewPatientModalV2::submit()
         return;
     const std::optional<QString> e164 = buildPhoneE164(phone_->text(), country_);
     if (!e164) {
-        showErrors({{kPhone, phoneInvalidMessage(texts(this), country_)}});
+        showErrors({{kPhone, phoneInvalidMessage(queueNewPatientModalV2Texts(this), country_)}});
         return;
     }
     if (!bloc_)
@@ -383,7 +383,7 @@ void NewPatientModalV2::follow()
 {
     if (ended_)
         return;
-    const QueueV2Loaded* s = loadedOf(bloc_);
+    const QueueV2Loaded* s = queueNewPatientModalV2LoadedOf(bloc_);
     const bool creating = s && s->isCreatingNewPatient;
     if (s) {
         // The walk-in ended since the last loaded state seen.
@@ -433,7 +433,7 @@ void NewPatientModalV2::follow()
     inlineError_ = nullptr;
     const std::optional<Failure> failure = s ? s->newPatientError : std::nullopt;
     if (failure) {
-        inlineError_ = new QueueModalInlineErrorV2(FailureResolver::toMessage(*failure, texts(this)), dark_, errorSlot_);
+        inlineError_ = new QueueModalInlineErrorV2(FailureResolver::toMessage(*failure, queueNewPatientModalV2Texts(this)), dark_, errorSlot_);
         errorSlot_->layout()->addWidget(inlineError_);
     }
     errorSlot_->setVisible(failure.has_value());

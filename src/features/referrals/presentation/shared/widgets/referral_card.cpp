@@ -25,9 +25,9 @@ namespace orv {
 
 namespace {
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
-QColor green() { return QColor::fromRgba(brand::primary); }
+QString referralCardCss(const QColor& c) { return c.name(QColor::HexArgb); }
+const AppLocalizations& referralCardTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+QColor referralCardGreen() { return QColor::fromRgba(brand::primary); }
 
 bool isClosed(ReferralState s)
 {
@@ -171,7 +171,7 @@ void ReferralCard::rebuild()
 
 void ReferralCard::buildHeader(QVBoxLayout* column)
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = referralCardTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     const Qv2Pill tone = referralStatusToneColors(referral_.state, pal.isDark());
     auto* row = new QHBoxLayout;
@@ -269,9 +269,9 @@ void ReferralCard::buildCollapsed(QVBoxLayout* column)
     if (referral_.hasResults()) {
         const Qv2Pill chip = pal.greenChip();
         const int count = int(referral_.notes.size() + referral_.attachments.size());
-        pill_ = startAlignedLabel(StringLocalization::toLocalized(texts(this).referralCardReplies(count), locale()),
+        pill_ = startAlignedLabel(StringLocalization::toLocalized(referralCardTexts(this).referralCardReplies(count), locale()),
                           qv2Text(this, {.size = 10.5, .weight = weight::extraBold, .color = chip.fg}), body_);
-        pill_->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:7px;padding:3px 8px;}").arg(css(chip.bg)));
+        pill_->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:7px;padding:3px 8px;}").arg(referralCardCss(chip.bg)));
         row->addWidget(pill_, 0, Qt::AlignTop);
     }
     column->addLayout(row);
@@ -279,7 +279,7 @@ void ReferralCard::buildCollapsed(QVBoxLayout* column)
 
 void ReferralCard::buildExpanded(QVBoxLayout* column)
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = referralCardTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     column->addSpacing(13);
     column->addWidget(sectionLabel(l10n.referralComposerLetter(), body_));
@@ -361,7 +361,7 @@ void ReferralCard::buildExpanded(QVBoxLayout* column)
 
 void ReferralCard::buildActions(QVBoxLayout* column)
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = referralCardTexts(this);
     column->addSpacing(12);
     actionsRow_ = new QWidget(body_);
     auto* actions = new QHBoxLayout(actionsRow_);
@@ -369,7 +369,7 @@ void ReferralCard::buildActions(QVBoxLayout* column)
     actions->setSpacing(0);
     if (busy_) {
         auto* ring = new Qv2Spinner(16, 2, actionsRow_);
-        ring->setColor(green());
+        ring->setColor(referralCardGreen());
         busyRing_ = ring;
         actions->addWidget(ring);
     } else {
@@ -386,13 +386,13 @@ void ReferralCard::buildActions(QVBoxLayout* column)
     if (!isClosed(referral_.state)) {
         if (printing_) {
             auto* ring = new Qv2Spinner(15, 2, actionsRow_);
-            ring->setColor(green());
+            ring->setColor(referralCardGreen());
             printRing_ = ring;
             actions->addSpacing(10);
             actions->addWidget(ring);
             actions->addSpacing(10);
         } else {
-            print_ = new Qv2GhostAction(QStringLiteral("printer"), l10n.referralCardPrint(), [] { return green(); },
+            print_ = new Qv2GhostAction(QStringLiteral("printer"), l10n.referralCardPrint(), [] { return referralCardGreen(); },
                                      [this] { print(); }, actionsRow_);
             actions->addWidget(print_);
         }
@@ -433,7 +433,7 @@ void ReferralCard::confirmCancel() { askCancel(); }
 QCoro::Task<> ReferralCard::askCancel()
 {
     QPointer<ReferralCard> self(this);
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = referralCardTexts(this);
     auto asking = askDestructiveConfirm(this, {l10n.referralCancelTitle(), l10n.referralCancelBody(),
                                                l10n.referralCancelKeep(), l10n.referralCardCancel()});
     const bool yes = co_await std::move(asking);

@@ -33,11 +33,11 @@ namespace orv {
 
 namespace {
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
-QColor green() { return QColor::fromRgba(brand::primary); }
+QString referralComposerCss(const QColor& c) { return c.name(QColor::HexArgb); }
+const AppLocalizations& referralComposerTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+QColor referralComposerGreen() { return QColor::fromRgba(brand::primary); }
 
-QLabel* plainLabel(QWidget* parent, bool wrap = true)
+QLabel* referralComposerPlainLabel(QWidget* parent, bool wrap = true)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -174,7 +174,7 @@ void ReferralContactRow::paintEvent(QPaintEvent*)
     const Qv2Pill pill = pal.greenChip();
     paintBox(p, chip, 8, pill.bg);
     paintIcon(p, QStringLiteral("stethoscope"), chip.adjusted(7, 7, -7, -7), pill.fg);
-    paintIcon(p, icons::plus(), mirror(QRectF(r.width() - 28, (r.height() - 16) / 2, 16, 16)), green());
+    paintIcon(p, icons::plus(), mirror(QRectF(r.width() - 28, (r.height() - 16) / 2, 16, 16)), referralComposerGreen());
     const double left = 50, right = r.width() - 36;
     double y = contact_.specialty.trimmed().isEmpty() ? 8 : 6;
     auto line = [&](const QString& text, const TextStyle& style, double height, RowPieces lead = {}) {
@@ -222,14 +222,14 @@ void ReferralUrgencySegment::paintEvent(QPaintEvent*)
     const Qv2Palette pal = Qv2Palette::of(this);
     const double t = fill_->value();
     const QColor base = hovered() ? pal.hover() : QColor(Qt::transparent);
-    paintBox(p, QRectF(rect()), 8, blendColors(base, green(), t));
+    paintBox(p, QRectF(rect()), 8, blendColors(base, referralComposerGreen(), t));
     p.setFont(qv2Text(this, {.size = 13, .weight = selected_ ? weight::bold : weight::medium}).font(font()));
     p.setPen(blendColors(pal.btnText(), QColor(Qt::white), t));
     QString label;
     switch (urgency_) {
-    case ReferralUrgency::low: label = texts(this).referralUrgencyLow(); break;
-    case ReferralUrgency::normal: label = texts(this).referralUrgencyNormal(); break;
-    case ReferralUrgency::urgent: label = texts(this).referralUrgencyUrgent(); break;
+    case ReferralUrgency::low: label = referralComposerTexts(this).referralUrgencyLow(); break;
+    case ReferralUrgency::normal: label = referralComposerTexts(this).referralUrgencyNormal(); break;
+    case ReferralUrgency::urgent: label = referralComposerTexts(this).referralUrgencyUrgent(); break;
     }
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, label);
 }
@@ -249,14 +249,14 @@ ReferralDeliveryRow::ReferralDeliveryRow(ReferralDelivery delivery, std::functio
 
 QString ReferralDeliveryRow::title() const
 {
-    return delivery_ == ReferralDelivery::whatsapp ? texts(this).referralDeliveryWhatsapp()
-                                                   : texts(this).referralDeliveryPrinted();
+    return delivery_ == ReferralDelivery::whatsapp ? referralComposerTexts(this).referralDeliveryWhatsapp()
+                                                   : referralComposerTexts(this).referralDeliveryPrinted();
 }
 
 QString ReferralDeliveryRow::line() const
 {
-    return delivery_ == ReferralDelivery::whatsapp ? texts(this).referralDeliveryWhatsappLine()
-                                                   : texts(this).referralDeliveryPrintedLine();
+    return delivery_ == ReferralDelivery::whatsapp ? referralComposerTexts(this).referralDeliveryWhatsappLine()
+                                                   : referralComposerTexts(this).referralDeliveryPrintedLine();
 }
 
 void ReferralDeliveryRow::setSelected(bool selected)
@@ -302,7 +302,7 @@ void ReferralDeliveryRow::paintEvent(QPaintEvent*)
     // The tick mark: a green disc with a white tick, or an empty ring.
     const QRectF mark = mirror(QRectF(r.width() - 32, 18, 20, 20));
     if (selected_) {
-        paintBox(p, mark, 10, green());
+        paintBox(p, mark, 10, referralComposerGreen());
         paintIcon(p, icons::check(), mark.adjusted(4, 4, -4, -4), Qt::white);
     } else {
         p.setPen(QPen(pal.cardBorder(), 1.5));
@@ -365,7 +365,7 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(iconChip(QStringLiteral("user-round"), 30, 9, this));
-    title_ = plainLabel(this, false);
+    title_ = referralComposerPlainLabel(this, false);
     header->addWidget(title_, 1);
     close_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool hovered, bool pressed) {
         const Qv2Palette pal = Qv2Palette::of(this);
@@ -387,9 +387,9 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     // Doctor panel.
     auto* doctorRow = new QHBoxLayout;
     doctorRow->setSpacing(8);
-    doctorCaption_ = plainLabel(this, false);
+    doctorCaption_ = referralComposerPlainLabel(this, false);
     doctorRow->addWidget(doctorCaption_, 1);
-    addDoctor_ = new TextAction(icons::plus(), [] { return green(); }, [this] { addContact(); }, this);
+    addDoctor_ = new TextAction(icons::plus(), [] { return referralComposerGreen(); }, [this] { addContact(); }, this);
     doctorRow->addWidget(addDoctor_);
     column->addLayout(doctorRow);
 
@@ -398,9 +398,9 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     pickerColumn->setContentsMargins(0, 0, 0, 0);
     pickerColumn->setSpacing(8);
     pickerSpinner_ = new Qv2Spinner(18, 2, picker_);
-    pickerSpinner_->setColor(green());
+    pickerSpinner_->setColor(referralComposerGreen());
     pickerColumn->addWidget(pickerSpinner_, 0, Qt::AlignHCenter);
-    pickerMessage_ = plainLabel(picker_);
+    pickerMessage_ = referralComposerPlainLabel(picker_);
     pickerColumn->addWidget(pickerMessage_);
     searchFrame_ = new FramedBox(10, picker_);
     auto* searchRow = new QHBoxLayout(searchFrame_);
@@ -435,7 +435,7 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     listColumn_->setSpacing(2);
     listScroll_->setWidget(list_);
     pickerColumn->addWidget(listScroll_);
-    noMatch_ = plainLabel(picker_);
+    noMatch_ = referralComposerPlainLabel(picker_);
     pickerColumn->addWidget(noMatch_);
     column->addWidget(picker_);
 
@@ -448,22 +448,22 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     selectedRow->setSpacing(10);
     auto* tick = new Qv2HoverBox([](QPainter& p, const QRect& r, bool, bool) {
         p.setRenderHint(QPainter::Antialiasing);
-        paintIcon(p, QStringLiteral("circle-check-big"), QRectF(r), green());
+        paintIcon(p, QStringLiteral("circle-check-big"), QRectF(r), referralComposerGreen());
     }, selected_);
     tick->setFixedSize(20, 20);
     tick->setAttribute(Qt::WA_TransparentForMouseEvents);
     selectedRow->addWidget(tick, 0, Qt::AlignTop);
     auto* selectedTexts = new QVBoxLayout;
     selectedTexts->setSpacing(2);
-    selectedName_ = plainLabel(selected_, false);
+    selectedName_ = referralComposerPlainLabel(selected_, false);
     selectedName_->setMinimumWidth(40);
-    selectedSpecialty_ = plainLabel(selected_, false);
-    selectedPhone_ = plainLabel(selected_, false);
+    selectedSpecialty_ = referralComposerPlainLabel(selected_, false);
+    selectedPhone_ = referralComposerPlainLabel(selected_, false);
     selectedTexts->addWidget(selectedName_);
     selectedTexts->addWidget(selectedSpecialty_);
     selectedTexts->addWidget(selectedPhone_);
     selectedRow->addLayout(selectedTexts, 1);
-    change_ = new TextAction(QString(), [] { return green(); }, [this] { clearContact(); }, selected_);
+    change_ = new TextAction(QString(), [] { return referralComposerGreen(); }, [this] { clearContact(); }, selected_);
     selectedRow->addWidget(change_, 0, Qt::AlignVCenter);
     column->addWidget(selected_);
 
@@ -472,7 +472,7 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     auto* restColumn = new QVBoxLayout(rest_);
     restColumn->setContentsMargins(0, 4, 0, 0);
     restColumn->setSpacing(8);
-    urgencyCaption_ = plainLabel(rest_, false);
+    urgencyCaption_ = referralComposerPlainLabel(rest_, false);
     restColumn->addWidget(urgencyCaption_);
     auto* track = new FramedBox(10, rest_);
     auto* segments = new QHBoxLayout(track);
@@ -489,10 +489,10 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
 
     auto* letterRow = new QHBoxLayout;
     letterRow->setSpacing(8);
-    letterCaption_ = plainLabel(rest_, false);
+    letterCaption_ = referralComposerPlainLabel(rest_, false);
     letterRow->addWidget(letterCaption_, 1);
     generate_ = new TextAction(QStringLiteral("sparkles"),
-                               [this] { return currentVisitId_ ? green() : Qv2Palette::of(this).mutedLight(); },
+                               [this] { return currentVisitId_ ? referralComposerGreen() : Qv2Palette::of(this).mutedLight(); },
                                [this] { generateLetter(); }, rest_);
     letterRow->addWidget(generate_);
     restColumn->addLayout(letterRow);
@@ -511,13 +511,13 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     auto* shareColumn = new QVBoxLayout(shareBox_);
     shareColumn->setContentsMargins(0, 0, 0, 6);
     shareColumn->setSpacing(8);
-    shareCaption_ = plainLabel(shareBox_, false);
+    shareCaption_ = referralComposerPlainLabel(shareBox_, false);
     shareColumn->addWidget(shareCaption_);
     panel_ = new ReferralSharePanel(shareBox_);
     shareColumn->addWidget(panel_);
     restColumn->addWidget(shareBox_);
 
-    deliveryCaption_ = plainLabel(rest_, false);
+    deliveryCaption_ = referralComposerPlainLabel(rest_, false);
     restColumn->addWidget(deliveryCaption_);
     deliveryBox_ = new FramedBox(12, rest_);
     auto* deliveryColumn = new QVBoxLayout(deliveryBox_);
@@ -537,7 +537,7 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     }
     restColumn->addWidget(deliveryBox_);
     restColumn->addSpacing(6);
-    shareSummary_ = plainLabel(rest_);
+    shareSummary_ = referralComposerPlainLabel(rest_);
     shareSummary_->setObjectName(QStringLiteral("ShareSummary"));
     restColumn->addWidget(shareSummary_);
     send_ = new Qv2RowButton(QString(), Qv2PrimaryKind::green, std::nullopt, [this] { send(); }, rest_);
@@ -616,11 +616,11 @@ void ReferralComposer::onState()
 void ReferralComposer::restyle()
 {
     const QScopedValueRollback<bool> guard(restyling_, true);
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = referralComposerTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     setStyleSheet(QStringLiteral("#ReferralComposer{background:%1;border:1px solid %2;border-radius:14px;}"
                                  "#selectedDoctor{background:%3;border:1px solid %4;border-radius:12px;}")
-                      .arg(css(pal.card()), css(pal.cardBorder()), css(pal.greenChip().bg), css(green())));
+                      .arg(referralComposerCss(pal.card()), referralComposerCss(pal.cardBorder()), referralComposerCss(pal.greenChip().bg), referralComposerCss(referralComposerGreen())));
     title_->setText(l10n.referralComposerTitle());
     applyTextStyle(title_, qv2Text(this, {.size = 15, .weight = weight::extraBold, .color = pal.heading()}));
     close_->setToolTip(l10n.referralComposerClose());
@@ -636,12 +636,12 @@ void ReferralComposer::restyle()
     applyTextStyle(shareSummary_, qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = pal.text()}));
     search_->setPlaceholderText(l10n.referralComposerSearchHint());
     search_->setFont(qv2Text(this, {.size = 13.5, .weight = weight::medium}).font(font()));
-    search_->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;color:%1;border:none;}").arg(css(pal.text())));
+    search_->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;color:%1;border:none;}").arg(referralComposerCss(pal.text())));
     letter_->setPlaceholderText(l10n.referralComposerLetterHint());
     letter_->setFont(qv2Text(this, {.size = 13.5, .weight = weight::medium}).font(font()));
     letter_->setStyleSheet(QStringLiteral("QPlainTextEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
                                           "padding:4px 6px;}QPlainTextEdit:focus{border:1px solid %4;}")
-                               .arg(css(pal.mainBg()), css(pal.text()), css(pal.searchBorder()), css(green())));
+                               .arg(referralComposerCss(pal.mainBg()), referralComposerCss(pal.text()), referralComposerCss(pal.searchBorder()), referralComposerCss(referralComposerGreen())));
     // The phone reads left to right: every line keeps to the start edge.
     const Qt::Alignment start = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     for (QLabel* l : {selectedName_, selectedSpecialty_, selectedPhone_})
@@ -673,7 +673,7 @@ void ReferralComposer::refresh()
     if (!bloc_)
         return;
     FrameScope frame;
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = referralComposerTexts(this);
     const ReferralTabState s = bloc_->state();
     const bool chosen = s.selectedContact.has_value();
     picker_->setVisible(!chosen);
@@ -704,7 +704,7 @@ void ReferralComposer::refresh()
 
 void ReferralComposer::refreshPicker(const ReferralTabState& s)
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = referralComposerTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     const bool none = s.contacts.isEmpty();
     const bool loading = none && s.contactsStatus == ReferralLoadStatus::loading;
@@ -828,7 +828,7 @@ void ReferralComposer::addContact()
 void ReferralComposer::generateLetter()
 {
     if (!currentVisitId_) {
-        AppSnackbar::info(this, texts(this).referralComposerDraftOutsideVisit());
+        AppSnackbar::info(this, referralComposerTexts(this).referralComposerDraftOutsideVisit());
         return;
     }
     draftLetter();
@@ -859,7 +859,7 @@ QCoro::Task<> ReferralComposer::fetchAndOpen(Visit visit, VisitAttachment file)
     if (!self)
         co_return;
     if (!url) {
-        AppSnackbar::error(this, texts(this).referralFileOpenFailed());
+        AppSnackbar::error(this, referralComposerTexts(this).referralFileOpenFailed());
         co_return;
     }
     auto opening = openAttachmentUrl(this, file.fileName, file.mimeType, *url);

@@ -24,8 +24,8 @@ namespace orv {
 
 namespace {
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
-QColor green() { return QColor::fromRgba(brand::primary); }
+const AppLocalizations& referralRepliesTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+QColor referralRepliesGreen() { return QColor::fromRgba(brand::primary); }
 
 // Development console only: a file by its name and id, never its link.
 void debugLine(const QString& line)
@@ -91,12 +91,12 @@ ReferralReplyFileRow::ReferralReplyFileRow(ReferralAttachment attachment, std::o
         const QRectF box = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
         const Tile t = tile();
         if (t == Tile::document) {
-            paintBox(p, box, 6, pal.pillBlue().bg, lit ? green() : pal.cardBorder());
+            paintBox(p, box, 6, pal.pillBlue().bg, lit ? referralRepliesGreen() : pal.cardBorder());
             paintIcon(p, QStringLiteral("file-text"), QRectF(r).adjusted(11.5, 11.5, -11.5, -11.5),
-                      lit ? green() : pal.pillBlue().fg);
+                      lit ? referralRepliesGreen() : pal.pillBlue().fg);
             return;
         }
-        paintBox(p, box, 6, pal.card(), lit ? green() : pal.cardBorder());
+        paintBox(p, box, 6, pal.card(), lit ? referralRepliesGreen() : pal.cardBorder());
         if (t == Tile::noLink) {
             paintIcon(p, icons::refresh(), QRectF(r).adjusted(12, 12, -12, -12), pal.muted());
         } else if (t == Tile::broken) {
@@ -125,11 +125,11 @@ ReferralReplyFileRow::ReferralReplyFileRow(ReferralAttachment attachment, std::o
             open();
     });
     tileRing_ = new Qv2Spinner(16, 2, tile_);
-    tileRing_->setColor(green());
+    tileRing_->setColor(referralRepliesGreen());
     tileRing_->move(12, 12);
     tileRing_->hide();
     openRing_ = new Qv2Spinner(15, 2, this);
-    openRing_->setColor(green());
+    openRing_->setColor(referralRepliesGreen());
     openRing_->hide();
     connect(this, &Qv2Hover::hoverStateChanged, tile_, qOverload<>(&QWidget::update));
     setOnTap([this] { open(); });
@@ -156,7 +156,7 @@ ReferralReplyFileRow::Tile ReferralReplyFileRow::tile() const
 
 QString ReferralReplyFileRow::secondLine() const
 {
-    return failed_ ? texts(this).referralReplyRetry() : attachment_.authorDisplay;
+    return failed_ ? referralRepliesTexts(this).referralReplyRetry() : attachment_.authorDisplay;
 }
 
 bool ReferralReplyFileRow::highlighted() const { return hovered() && !opening_; }
@@ -245,7 +245,7 @@ QCoro::Task<> ReferralReplyFileRow::openFile()
     tile_->update();
     if (!link) {
         debugLine(QStringLiteral("open FAILED for ") + named(file));
-        AppSnackbar::error(this, texts(this).referralFileOpenFailed());
+        AppSnackbar::error(this, referralRepliesTexts(this).referralFileOpenFailed());
         co_return;
     }
     debugLine(QStringLiteral("opening ") + named(file));
@@ -274,10 +274,10 @@ void ReferralReplyFileRow::paintEvent(QPaintEvent*)
     if (!opening_) {
         const QRectF end = mirror(QRectF(width() - 16, (height() - 16) / 2.0, 16, 16));
         paintIcon(p, image_ ? QStringLiteral("zoom-in") : QStringLiteral("square-arrow-out-up-right"), end,
-                  lit ? green() : pal.muted());
+                  lit ? referralRepliesGreen() : pal.muted());
     }
     const double left = 50, right = width() - 24;
-    const TextStyle nameStyle = qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = lit ? green() : pal.text()});
+    const TextStyle nameStyle = qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = lit ? referralRepliesGreen() : pal.text()});
     p.setFont(nameStyle.font(font()));
     p.setPen(*nameStyle.color);
     const QRectF nameBox = mirror(QRectF(left, 4, right - left, 18));
@@ -310,7 +310,7 @@ void ReferralReplies::setReferral(const Referral& referral)
 
 void ReferralReplies::rebuild()
 {
-    const AppLocalizations& l10n = texts(this);
+    const AppLocalizations& l10n = referralRepliesTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     auto* column = static_cast<QVBoxLayout*>(layout());
     // Rows already shown keep their own link and state.

@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kLeading = 36;
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& attachmentCardsTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
 bool isPdfName(const QString& name) { return name.toLower().endsWith(QLatin1String(".pdf")); }
 
@@ -100,7 +100,7 @@ public:
     RetryAttachmentButton(std::function<void()> onTap, QWidget* parent) : Qv2Hover(parent)
     {
         setObjectName(QStringLiteral("retryAttachmentButton"));
-        const QString tip = texts(parent).visitRetryUpload();
+        const QString tip = attachmentCardsTexts(parent).visitRetryUpload();
         setToolTip(tip);
         setAccessibleName(tip);
         setOnTap(std::move(onTap));
@@ -163,7 +163,7 @@ void alignToStart(QLabel* label)
 DeleteAttachmentButton::DeleteAttachmentButton(std::function<void()> onTap, QWidget* parent) : Qv2Hover(parent)
 {
     setObjectName(QStringLiteral("deleteAttachmentButton"));
-    const QString tip = texts(parent).visitRemoveAttachment();
+    const QString tip = attachmentCardsTexts(parent).visitRemoveAttachment();
     setToolTip(tip);
     setAccessibleName(tip);
     setOnTap(std::move(onTap));
@@ -307,7 +307,7 @@ QCoro::Task<> AttachmentCard::openNow()
             keep(*fresh);
         refresh();
         if (!fresh) {
-            AppSnackbar::error(this, texts(this).visitAttachmentOpenFailed());
+            AppSnackbar::error(this, attachmentCardsTexts(this).visitAttachmentOpenFailed());
             co_return;
         }
     }
@@ -340,7 +340,7 @@ QCoro::Task<> AttachmentCard::deleteNow()
         co_return;
     deleting_ = false;
     refresh();
-    AppSnackbar::error(this, texts(this).visitAttachmentDeleteFailed());
+    AppSnackbar::error(this, attachmentCardsTexts(this).visitAttachmentDeleteFailed());
 }
 
 void AttachmentCard::paintEvent(QPaintEvent*) { paintCardFrame(this, hovered() && !deleteHovered_); }
@@ -355,7 +355,7 @@ PendingAttachmentCard::PendingAttachmentCard(PendingAttachment file, std::functi
     setOnTap([this] { open(); });
     setTapCursor(Qt::PointingHandCursor);
     const Qv2Palette pal = Qv2Palette::of(parent);
-    const auto& l = texts(parent);
+    const auto& l = attachmentCardsTexts(parent);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
     row->setSpacing(10);
@@ -415,7 +415,7 @@ void PendingAttachmentCard::open()
         AttachmentImageViewer::open(this, QUrl::fromLocalFile(file_.path), viewer_);
         return;
     }
-    AppSnackbar::info(this, texts(this).visitOpensAfterUpload());
+    AppSnackbar::info(this, attachmentCardsTexts(this).visitOpensAfterUpload());
 }
 
 void PendingAttachmentCard::confirmAndRemove() { removeNow(); }

@@ -26,7 +26,7 @@ namespace orv {
 
 namespace {
 
-const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
+const AppLocalizations& attachmentsPanelTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
 QString dateText(const QDateTime& t, const QLocale& locale)
 {
@@ -37,7 +37,7 @@ QString dateText(const QDateTime& t, const QLocale& locale)
 class AddAttachmentDashedButton final : public Qv2Hover {
 public:
     AddAttachmentDashedButton(std::function<void()> onTap, QWidget* parent)
-        : Qv2Hover(parent), label_(texts(parent).visitAddAttachment())
+        : Qv2Hover(parent), label_(attachmentsPanelTexts(parent).visitAddAttachment())
     {
         setObjectName(QStringLiteral("addAttachmentButton"));
         setAccessibleName(label_);
@@ -247,7 +247,7 @@ AttachmentsPanel::AttachmentsPanel(AttachmentsPanelInputs inputs, AttachmentsPan
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    header_ = new Qv2SectionHeader(QColor::fromRgba(brand::primary), texts(parent).visitAttachmentsTitle().toUpper(),
+    header_ = new Qv2SectionHeader(QColor::fromRgba(brand::primary), attachmentsPanelTexts(parent).visitAttachmentsTitle().toUpper(),
                                    std::nullopt, 0, nullptr, this);
     column->addWidget(header_);
     filter_ = new VisitFilterDropdown([this](qint64 value) { chooseFilter(value); }, this);
@@ -321,7 +321,7 @@ QList<Visit> AttachmentsPanel::visitsNewestFirst() const
 QString AttachmentsPanel::visitTitle(const Visit& visit) const
 {
     if (inputs_.currentVisitId == visit.id)
-        return texts(this).visitCurrentVisitTitle();
+        return attachmentsPanelTexts(this).visitCurrentVisitTitle();
     const QString title = visit.title.value_or(QString()).trimmed();
     if (!title.isEmpty())
         return title;
@@ -459,7 +459,7 @@ void AttachmentsPanel::rebuild()
         delete item;
     }
 
-    const auto& l = texts(this);
+    const auto& l = attachmentsPanelTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     const PatientDocumentGrouping grouping = groupPatientDocuments(inputs_.documents, inputs_.visits);
     const QList<Visit> visits = visitsNewestFirst();

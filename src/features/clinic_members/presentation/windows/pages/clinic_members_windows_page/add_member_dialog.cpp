@@ -42,7 +42,7 @@ QString phoneHint(const PhoneCountry& country)
     return phoneCountryExample(country).value_or(QString());
 }
 
-QLabel* plainLabel(QWidget* parent, bool wrap = false)
+QLabel* addMemberDialogPlainLabel(QWidget* parent, bool wrap = false)
 {
     auto* l = new QLabel(parent);
     l->setTextFormat(Qt::PlainText);
@@ -184,7 +184,7 @@ DialogTextField::DialogTextField(Options options, std::function<void()> onChange
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    label_ = plainLabel(this);
+    label_ = addMemberDialogPlainLabel(this);
     col->addWidget(label_);
     box_ = new QWidget(this);
     box_->setObjectName(QStringLiteral("dialogFieldBox"));
@@ -213,7 +213,7 @@ DialogTextField::DialogTextField(Options options, std::function<void()> onChange
         edit_->setLayoutDirection(Qt::LeftToRight);
     row->addWidget(edit_, 1);
     col->addWidget(box_);
-    error_ = plainLabel(this, true);
+    error_ = addMemberDialogPlainLabel(this, true);
     error_->setObjectName(QStringLiteral("dialogFieldError"));
     error_->hide();
     col->addWidget(error_);
@@ -291,7 +291,7 @@ RoleField::RoleField(std::function<void()> onTap, QWidget* parent) : QWidget(par
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    label_ = plainLabel(this);
+    label_ = addMemberDialogPlainLabel(this);
     col->addWidget(label_);
     box_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool hovered, bool) {
         const Qv2Palette pal = Qv2Palette::of(this);
@@ -319,7 +319,7 @@ RoleField::RoleField(std::function<void()> onTap, QWidget* parent) : QWidget(par
             onTap();
     });
     col->addWidget(box_);
-    error_ = plainLabel(this, true);
+    error_ = addMemberDialogPlainLabel(this, true);
     error_->setObjectName(QStringLiteral("roleFieldError"));
     error_->hide();
     col->addWidget(error_);
@@ -370,7 +370,7 @@ AddNote::AddNote(QWidget* parent) : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(40, 12, 14, 12);
-    text_ = plainLabel(this, true);
+    text_ = addMemberDialogPlainLabel(this, true);
     row->addWidget(text_, 1);
     restyle();
 }
@@ -454,7 +454,7 @@ AddMemberDialog::AddMemberDialog(ClinicMembersBloc& bloc, QList<ClinicRoleOption
 {
     setObjectName(QStringLiteral("addMemberDialog"));
     auto* col = dialogColumn(this);
-    title_ = plainLabel(this, true);
+    title_ = addMemberDialogPlainLabel(this, true);
     col->addWidget(title_);
     col->addSpacing(18);
     name_ = new DialogTextField({.autofocus = true}, [this] { changed(); }, this);
@@ -621,10 +621,10 @@ ChangeRoleDialog::ChangeRoleDialog(ClinicMembersBloc& bloc, ClinicMember member,
 {
     setObjectName(QStringLiteral("changeRoleDialog"));
     auto* col = dialogColumn(this);
-    title_ = plainLabel(this, true);
+    title_ = addMemberDialogPlainLabel(this, true);
     col->addWidget(title_);
     col->addSpacing(8);
-    line_ = plainLabel(this, true);
+    line_ = addMemberDialogPlainLabel(this, true);
     col->addWidget(line_);
     col->addSpacing(18);
     role_ = new RoleField([this] { pickRole(); }, this);
