@@ -6,6 +6,10 @@ option(ORV_WERROR "Treat warnings as errors" OFF)
 # file. Off in local builds, where a change recompiles one file, not a batch.
 option(ORV_UNITY_BUILD "Compile library sources in batches (unity build)" OFF)
 set(ORV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch of a library's unity build")
+# Optimisation of the test groups' own sources (e.g. -O0), after the build
+# type's: the libraries under test keep the build type's. Tests never ship, and
+# at -O2 they were most of a cold CI build.
+set(ORV_TEST_OPTIMIZATION "" CACHE STRING "Optimisation flag of test sources; empty: the build type's")
 
 set(ORV_PCH_HEADERS
     <QtCore/QObject> <QtCore/QString> <QtCore/QStringList> <QtCore/QList>
@@ -52,6 +56,8 @@ function(orv_pch_carriers)
   target_link_libraries(orv_widgets_pch PRIVATE Qt6::Widgets)
   target_precompile_headers(orv_widgets_pch PRIVATE ${ORV_PCH_HEADERS} ${ORV_WIDGET_PCH_HEADERS})
   target_link_libraries(orv_test_pch PRIVATE GTest::gtest)
+  # A PCH is only valid for the optimisation level it was built with.
+  target_compile_options(orv_test_pch PRIVATE ${ORV_TEST_OPTIMIZATION})
   target_precompile_headers(orv_test_pch PRIVATE ${ORV_PCH_HEADERS} <gtest/gtest.h>)
 endfunction()
 
@@ -85,6 +91,7 @@ function(orv_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   orv_apply_defaults(${name})
+  target_compile_options(${name} PRIVATE ${ORV_TEST_OPTIMIZATION})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} orv_test_main GTest::gtest GTest::gmock Qt6::Test Qt6::Widgets)
   target_precompile_headers(${name} REUSE_FROM orv_test_pch)
@@ -108,7 +115,7 @@ endfunction()
 
 # orv_bench(<name> SOURCES ... [DEPS ...])
 # A benchmark is a plain executable that prints its figures; scripts/bench
-# runs them, CI only builds them so they keep compiling.
+# builds and runs them (the ci preset leaves them out).
 function(orv_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
