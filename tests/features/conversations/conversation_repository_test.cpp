@@ -154,15 +154,20 @@ TEST_F(ConversationRepositoryTest, AuthorizationExpiredSendsOneProbeThatRefreshe
     EXPECT_EQ(probes, 2) << "one probe, retried once by the refresh";
 }
 
-TEST_F(ConversationRepositoryTest, AuthorizationExpiredWithoutAClinicProbesClinicZero)
+TEST_F(ConversationRepositoryTest, AuthorizationExpiredWithoutAClinicSendsNoProbeAndWaits)
 {
     Recorded seen;
     auto sub = watch(seen);
     ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 1; }));
     ASSERT_TRUE(preferences->clear());
+    const auto requestsBefore = service.requests().size();
     service.lastSocket()->close(4001);
-    ASSERT_TRUE(waitFor([&] { return service.countOf(QStringLiteral("GET"), QStringLiteral("/0/conversations/")) == 1; }));
     ASSERT_TRUE(waitFor([&] { return repository->reconnectController().pending(); }));
+    // Later tries find no clinic either: they wait on, asking nothing.
+    time.advance(5s);
+    EXPECT_EQ(service.requests().size(), requestsBefore);
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/0/conversations/")), 0);
+    EXPECT_TRUE(repository->reconnectController().pending());
 }
 
 TEST_F(ConversationRepositoryTest, WithdrawnAccessStaysDownThroughNetworkReturnAndResumeUntilAskedAgain)

@@ -390,7 +390,7 @@ TEST_F(ConversationsPageTest, OnAnArabicPageATypedReplyStartsAtTheRight)
     test::expectTypedLinesStartAtTheRight(shown->view()->composer()->field());
 }
 
-TEST_F(ConversationsPageTest, ARefusalIsShownOnceAndPutsTheDraftBackOverWhatWasTyped)
+TEST_F(ConversationsPageTest, ARefusalIsShownOnceAndPutsTheDraftBackBeforeWhatWasTyped)
 {
     auto shown = openThread();
     ConversationThreadPage& page = *shown;
@@ -406,9 +406,11 @@ TEST_F(ConversationsPageTest, ARefusalIsShownOnceAndPutsTheDraftBackOverWhatWasT
 
     ASSERT_NE(AppSnackbar::current(), nullptr);
     EXPECT_FALSE(AppSnackbar::current()->message().isEmpty());
-    // The draft replaces the typed text, caret at its end; the banner stands in for the input.
-    EXPECT_EQ(composer.field()->toPlainText(), QStringLiteral("are you there?"));
-    EXPECT_EQ(composer.field()->textCursor().position(), QStringLiteral("are you there?").size());
+    // The refused text comes back before what was typed meanwhile, caret at
+    // the end; the banner stands in for the input.
+    const QString both = QStringLiteral("are you there?\ntyped meanwhile");
+    EXPECT_EQ(composer.field()->toPlainText(), both);
+    EXPECT_EQ(composer.field()->textCursor().position(), both.size());
     EXPECT_FALSE(composer.sendingEnabled());
     EXPECT_TRUE(composer.bannerText().startsWith(QStringLiteral("The 24-hour reply window has closed.")));
 

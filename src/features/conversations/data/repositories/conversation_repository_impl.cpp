@@ -181,12 +181,17 @@ void ConversationRepositoryImpl::onError(LiveSocketError error)
 QCoro::Task<> ConversationRepositoryImpl::probeToken()
 {
     // Only so the REST client's 401 handling refreshes the access token.
+    // Without a clinic there is nothing to ask: the next connect waits for one.
+    const std::optional<qint64> clinic = preferences_->getClinicId();
+    if (!clinic) {
+        reconnect_->scheduleReconnect();
+        co_return;
+    }
     const quint64 generation = generation_;
     QPointer<ConversationRepositoryImpl> self = this;
     auto remote = remote_;
-    const qint64 clinic = preferences_->getClinicId().value_or(0);
     try {
-        co_await remote->listConversations(clinic, 1, 1);
+        co_await remote->listConversations(*clinic, 1, 1);
     } catch (const std::exception&) {
     }
     if (!self || !isCurrent(generation))

@@ -152,7 +152,9 @@ QString MessageComposer::bannerText() const
 
 void MessageComposer::restoreDraft(const QString& text)
 {
-    field_->setPlainText(text);
+    // What was typed since the send stays, after the refused text.
+    const QString typed = field_->toPlainText();
+    field_->setPlainText(typed.trimmed().isEmpty() ? text : text + u'\n' + typed);
     QTextCursor cursor = field_->textCursor();
     cursor.movePosition(QTextCursor::End);
     field_->setTextCursor(cursor);

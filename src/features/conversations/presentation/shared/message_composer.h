@@ -47,7 +47,7 @@ public:
     QPlainTextEdit* field() const { return field_; }
     composer_detail::SendButton* sendButton() const { return send_; }
     QString bannerText() const;
-    // Puts a draft back: replaces the text, caret at the end.
+    // Puts a refused draft back before what was typed since, caret at the end.
     void restoreDraft(const QString& text);
     // The send button's action: the trimmed text, when there is one.
     void submit();
