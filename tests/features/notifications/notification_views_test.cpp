@@ -485,6 +485,26 @@ TEST_F(NotificationViewsTest, AHoveredToastStaysAndLeavesSixSecondsAfterTheMouse
     EXPECT_TRUE(toastIds().isEmpty());
 }
 
+TEST_F(NotificationViewsTest, SigningOutClearsTheToastsAndTheNextUserStartsWithNone)
+{
+    signIn(5);
+    makeWindow(nullptr);
+    push(QStringLiteral("For the first user"));
+    push(QStringLiteral("Also for them"));
+    ASSERT_EQ(toastIds().size(), 2);
+    statusPtr->setUnauthenticated();
+    test::flushDeletes();
+    EXPECT_TRUE(toastIds().isEmpty());
+    EXPECT_FALSE(NotificationToaster::instance().stack()->isVisible());
+
+    signIn(7);
+    time.advance(10s);
+    test::flushDeletes();
+    EXPECT_TRUE(toastIds().isEmpty()) << "a new snapshot is no arrival";
+    push(QStringLiteral("After signing in again"));
+    EXPECT_EQ(toastIds().size(), 1);
+}
+
 TEST_F(NotificationViewsTest, ASecondArrivalOfTheSameNotificationRenewsItsToast)
 {
     signIn(5);

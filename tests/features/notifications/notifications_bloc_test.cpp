@@ -152,34 +152,40 @@ TEST_F(NotificationsBlocTest, MarkingReadIsShownAtOnceThenTakesTheServiceCopy)
     roundTrip();
     EXPECT_EQ(postsToRead(), 1);
 
-    // A failed mark keeps the local one.
+    // A refused mark shows it unread again once the answer is in.
     const qint64 another = state().items[1].id;
     service.script(QStringLiteral("POST"), QStringLiteral("/notifications/{id}/read"),
-                   FakeScript{.status = 500, .body = Json::object()});
+                   FakeScript{.status = 500, .body = Json::object(), .delay = 3s});
     bloc->add(NotificationMarkReadRequested{another});
-    ASSERT_TRUE(waitFor([&] { return postsToRead() == 2; }));
-    roundTrip();
     EXPECT_FALSE(item(another)->isUnread());
+    ASSERT_TRUE(waitFor([&] { return postsToRead() == 2; }));
+    time.advance(3s);
+    ASSERT_TRUE(waitFor([&] { return item(another)->isUnread(); }));
 
-    // Only live: it leaves the list until the next load.
+    // Only live: it stays listed, read, before any load.
     notifications.push(kDemoOneClinicUserId, Json{{"id", 88}, {"title", "Live"}});
     ASSERT_TRUE(waitFor([&] { return item(88) != nullptr; }));
     bloc->add(NotificationMarkReadRequested{88});
-    EXPECT_EQ(item(88), nullptr);
+    ASSERT_NE(item(88), nullptr);
+    EXPECT_FALSE(item(88)->isUnread());
+    EXPECT_EQ(item(88)->title, QStringLiteral("Live"));
     ASSERT_TRUE(waitFor([&] { return postsToRead() == 3; }));
     roundTrip();
+    ASSERT_NE(item(88), nullptr);
+    EXPECT_FALSE(item(88)->isUnread());
     load();
     ASSERT_NE(item(88), nullptr);
     EXPECT_FALSE(item(88)->isUnread());
 }
 
-TEST_F(NotificationsBlocTest, MarkAllSendsOneRequestPerUnreadAtOnceAndRefusesASecondRun)
+TEST_F(NotificationsBlocTest, MarkAllSendsOneRequestPerUnreadAndRefusesASecondRun)
 {
     signIn();
     load();
     bloc->add(NotificationsMarkAllReadRequested{});
     ASSERT_TRUE(waitFor([&] { return !state().isMarkingAll && postsToRead() == 3; }));
     EXPECT_EQ(state().unreadCount(), 0);
+    EXPECT_EQ(state().items.size(), 5) << "the live ones stay listed, read";
     bloc->add(NotificationsMarkAllReadRequested{});
     roundTrip();
     EXPECT_EQ(postsToRead(), 3) << "nothing unread, nothing sent";
@@ -205,6 +211,35 @@ TEST_F(NotificationsBlocTest, MarkAllSendsOneRequestPerUnreadAtOnceAndRefusesASe
     EXPECT_TRUE(item(92)->isUnread()) << "an arrival during the wait is in the final list";
     EXPECT_EQ(item(90)->title, QStringLiteral("a, as the service has it")) << "answers replace the local copies";
     EXPECT_FALSE(item(91)->isUnread());
+}
+
+TEST_F(NotificationsBlocTest, MarkAllSendsAFewAtATimeAndShowsTheRefusedOnesUnreadAgain)
+{
+    signIn();
+    for (qint64 id = 100; id < 110; ++id)
+        notifications.push(kDemoOneClinicUserId, Json{{"id", id}, {"title", "n"}});
+    ASSERT_TRUE(waitFor([&] { return state().unreadCount() == 13; }));
+    service.script(QStringLiteral("POST"), QStringLiteral("/notifications/103/read"),
+                   FakeScript{.status = 500, .body = Json::object(), .delay = 5s});
+    service.script(QStringLiteral("POST"), QStringLiteral("/notifications/{id}/read"), FakeScript{.delay = 5s, .times = 0});
+    bloc->add(NotificationsMarkAllReadRequested{});
+    EXPECT_EQ(state().unreadCount(), 0);
+    EXPECT_EQ(state().items.size(), 15);
+
+    // Thirteen requests, never more than the bound waiting at once.
+    int sent = 0;
+    while (sent < 13) {
+        const int batch = std::min<int>(int(NotificationsBloc::kMarkAllInFlight), 13 - sent);
+        ASSERT_TRUE(waitFor([&] { return postsToRead() == sent + batch; })) << sent;
+        roundTrip();
+        EXPECT_EQ(postsToRead(), sent + batch) << "the next wait for these answers";
+        sent += batch;
+        time.advance(5s);
+    }
+    ASSERT_TRUE(waitFor([&] { return !state().isMarkingAll; }));
+    EXPECT_EQ(state().unreadCount(), 1);
+    EXPECT_TRUE(item(103)->isUnread());
+    EXPECT_EQ(state().items.size(), 15);
 }
 
 TEST_F(NotificationsBlocTest, AnAnswerOfASignedOutSessionNeverReachesTheNextUser)

@@ -137,10 +137,30 @@ QCoro::Task<> NotificationsBloc::onLoad(Emitter emit)
 
 void NotificationsBloc::markLocally(const QSet<qint64>& ids)
 {
+    // A live copy moves into the list first, so a notification marked read
+    // stays listed.
+    for (const auto& n : live_) {
+        if (!ids.contains(n.id))
+            continue;
+        const auto held = std::find_if(rest_.begin(), rest_.end(), [&n](const AppNotification& r) { return r.id == n.id; });
+        if (held != rest_.end())
+            *held = n;
+        else
+            rest_.append(n);
+    }
+    live_.removeIf([&ids](const AppNotification& n) { return ids.contains(n.id); });
     const QDateTime now = localNow();
     for (auto& n : rest_)
         if (ids.contains(n.id))
             n = n.copyWith(now);
+}
+
+void NotificationsBloc::markUnreadAgain(const QList<AppNotification>& refused)
+{
+    for (const auto& before : refused)
+        for (auto& n : rest_)
+            if (n.id == before.id && !n.isUnread())
+                n = before;
 }
 
 void NotificationsBloc::takeAnswer(const AppNotification& answer)
@@ -159,49 +179,64 @@ QCoro::Task<> NotificationsBloc::onMarkRead(qint64 id, Emitter emit)
     if (!live && !unreadRest)
         co_return;
     const quint64 session = session_;
-    live_.removeIf(hasId);
+    const QList<AppNotification> shown = merged();
+    const AppNotification before = *std::find_if(shown.cbegin(), shown.cend(), hasId);
     markLocally({id});
     emit(withItems(emit));
 
     auto useCase = markRead_;
     auto answer = co_await useCase->call(id);
-    if (emit.isDone() || session != session_ || !answer)
+    if (emit.isDone() || session != session_)
         co_return;
-    takeAnswer(*answer);
+    // Refused or lost: it shows unread again rather than read on this
+    // machine only.
+    if (answer)
+        takeAnswer(*answer);
+    else
+        markUnreadAgain({before});
     emit(withItems(emit));
 }
 
 QCoro::Task<> NotificationsBloc::onMarkAll(Emitter emit)
 {
-    QSet<qint64> ids;
+    QList<AppNotification> unread;
     for (const auto& n : merged())
         if (n.isUnread())
-            ids.insert(n.id);
-    if (ids.isEmpty() || emit.state().isMarkingAll)
+            unread.append(n);
+    if (unread.isEmpty() || emit.state().isMarkingAll)
         co_return;
+    QSet<qint64> ids;
+    for (const auto& n : unread)
+        ids.insert(n.id);
     const quint64 session = session_;
-    live_.clear();
     markLocally(ids);
     NotificationsState marking = withItems(emit);
     marking.isMarkingAll = true;
     emit(std::move(marking));
 
-    // All at once; each answer is awaited in turn.
+    // A few requests at a time: hundreds at once would swamp the service.
     auto useCase = markRead_;
-    std::vector<QCoro::Task<Result<AppNotification>>> requests;
-    requests.reserve(std::size_t(ids.size()));
-    for (const qint64 id : ids)
-        requests.push_back(useCase->call(id));
     QList<AppNotification> answers;
-    for (auto& request : requests) {
-        auto answer = co_await std::move(request);
-        if (answer)
-            answers.append(std::move(*answer));
+    QList<AppNotification> refused;
+    for (qsizetype first = 0; first < unread.size(); first += kMarkAllInFlight) {
+        const qsizetype end = std::min<qsizetype>(first + kMarkAllInFlight, unread.size());
+        std::vector<QCoro::Task<Result<AppNotification>>> requests;
+        requests.reserve(std::size_t(end - first));
+        for (qsizetype i = first; i < end; ++i)
+            requests.push_back(useCase->call(unread[i].id));
+        for (qsizetype i = first; i < end; ++i) {
+            auto answer = co_await std::move(requests[std::size_t(i - first)]);
+            if (answer)
+                answers.append(std::move(*answer));
+            else
+                refused.append(unread[i]);
+        }
+        if (emit.isDone() || session != session_)
+            co_return;
     }
-    if (emit.isDone() || session != session_)
-        co_return;
     for (const auto& answer : answers)
         takeAnswer(answer);
+    markUnreadAgain(refused);
     NotificationsState done = withItems(emit);
     done.isMarkingAll = false;
     emit(std::move(done));

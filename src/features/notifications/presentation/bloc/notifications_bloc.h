@@ -57,6 +57,9 @@ using NotificationsEvent =
 class NotificationsBloc : public Bloc<NotificationsEvent, NotificationsState> {
     Q_OBJECT
 public:
+    // Mark-read requests of one "Mark all read" in flight at once.
+    static constexpr qsizetype kMarkAllInFlight = 4;
+
     NotificationsBloc(std::shared_ptr<GetNotificationsUseCase> getNotifications,
                       std::shared_ptr<MarkNotificationReadUseCase> markRead,
                       std::shared_ptr<WatchNotificationsUseCase> watch, std::shared_ptr<StopNotificationsUseCase> stop,
@@ -78,7 +81,10 @@ private:
     QList<AppNotification> merged() const;
     // The current state with the merged list.
     NotificationsState withItems(const Emitter& emit) const;
+    // Marks read here at once; live copies move into the REST list.
     void markLocally(const QSet<qint64>& ids);
+    // Puts back the unread copies of refused marks still shown read.
+    void markUnreadAgain(const QList<AppNotification>& refused);
     void takeAnswer(const AppNotification& answer);
     QDateTime localNow() const;
 

@@ -24,6 +24,7 @@
 #include <QVariantAnimation>
 
 #include <chrono>
+#include <utility>
 
 namespace orv {
 
@@ -376,6 +377,15 @@ void NotificationToastStack::remove(qint64 id)
             remove(toast);
 }
 
+void NotificationToastStack::removeAll()
+{
+    for (AnimatedToast* toast : std::exchange(toasts_, {})) {
+        toast->hide();
+        toast->deleteLater();
+    }
+    layoutToasts(false);
+}
+
 void NotificationToastStack::remove(AnimatedToast* toast)
 {
     if (!toasts_.removeOne(toast))
@@ -439,6 +449,12 @@ void NotificationToaster::setBloc(NotificationsBloc* bloc)
     bloc_ = bloc;
 }
 
+void NotificationToaster::clear()
+{
+    if (stack_)
+        stack_->removeAll();
+}
+
 void NotificationToaster::show(const AppNotification& notification)
 {
     QWidget* window = RootNavigator::window();
@@ -465,7 +481,13 @@ NotificationToastHost::NotificationToastHost(QWidget* child, NotificationsBloc& 
         const NotificationsState& s = bloc_->state();
         if (s.arrivedTick == lastTick_)
             return;
+        // The tick only falls when the holder forgot a signed-out user.
+        const bool signedOut = s.arrivedTick < lastTick_;
         lastTick_ = s.arrivedTick;
+        if (signedOut) {
+            NotificationToaster::instance().clear();
+            return;
+        }
         if (s.lastArrived)
             NotificationToaster::instance().show(*s.lastArrived);
     });

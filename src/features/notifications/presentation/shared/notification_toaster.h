@@ -91,6 +91,7 @@ public:
     void push(const AppNotification& notification);
     // Drops every toast of that notification.
     void remove(qint64 id);
+    void removeAll();
     void remove(notifications_detail::AnimatedToast* toast);
     QList<notifications_detail::AnimatedToast*> toasts() const { return toasts_; }
     bool fontsReady() const { return fontsReady_; }
@@ -120,6 +121,8 @@ public:
     // Shows the notification as the newest toast over the root window; none
     // before the root window exists.
     void show(const AppNotification& notification);
+    // Drops every toast at once (the user who got them signed out).
+    void clear();
     void setTimerSource(TimerSource* timers);
     void setBloc(NotificationsBloc* bloc);
     NotificationsBloc* bloc() const { return bloc_; }
@@ -135,7 +138,8 @@ private:
 };
 
 // Wraps the router's output once: every new arrival of the holder is shown
-// as a toast. The child is passed through unchanged.
+// as a toast, and a sign-out clears them. The child is passed through
+// unchanged.
 class NotificationToastHost : public QWidget {
     Q_OBJECT
 public:
