@@ -98,6 +98,21 @@ TEST_F(CheckinReservationModalTest, AFailedArriveLeavesItOpenForAnotherTryAndNot
     EXPECT_EQ(service.countOf(QStringLiteral("POST"), bookingPath(id, "arrive/")), 2);
 }
 
+TEST_F(CheckinReservationModalTest, ASuccessClosesWhateverStateTheServiceMovedTheBookingTo)
+{
+    fake::FakeBooking answered = addBooking(kDay, "pending", 7001);
+    start();
+    CheckinReservationModal* modal = open(answered.id);
+    answered.state = QStringLiteral("waiting");
+    hold("POST", bookingPath(answered.id, "arrive/"), 200, answered.toJson());
+    modal->confirm();
+    releaseOnce("POST", bookingPath(answered.id, "arrive/"));
+    waitUntil([this] { return loaded()->mutatingIds.isEmpty(); });
+    settle();
+    EXPECT_EQ(arrived, 1);
+    EXPECT_EQ(current(), nullptr);
+}
+
 TEST_F(CheckinReservationModalTest, CancelDismissesTheActionErrorBeforeClosing)
 {
     const qint64 id = addBooking(kDay, "pending", 7001).id;

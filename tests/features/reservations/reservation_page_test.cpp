@@ -197,7 +197,7 @@ TEST_F(ReservationPageTest, OnlyPendingRowsOfferEditAndCancelAndColumnsLineUp)
     EXPECT_EQ(last->nameLabel()->textFormat(), Qt::PlainText);
 }
 
-TEST_F(ReservationPageTest, ACancelConfirmedClosesOnlyWhenTheBookingComesBackCancelled)
+TEST_F(ReservationPageTest, ACancelConfirmedClosesOnSuccessAndStaysOnARefusal)
 {
     const qint64 failing = book("pending", QStringLiteral("Ali Jabbar")).id;
     const qint64 kept = book().id;
@@ -244,6 +244,21 @@ TEST_F(ReservationPageTest, ACancelConfirmedClosesOnlyWhenTheBookingComesBackCan
     EXPECT_EQ(page->rows()[1]->reservation().id, kept);
     EXPECT_EQ(page->rows()[1]->reservation().status, ReservationStatus::cancelled);
     EXPECT_EQ(page->rows()[1]->cancelAction(), nullptr);
+
+    // A success whose booking reads otherwise closes all the same.
+    fake::FakeBooking other = book();
+    other.state = QStringLiteral("no_show");
+    bloc->add(ReservationRefreshRequested{});
+    waitLoaded();
+    settle();
+    hold("POST", bookingPath(other.id, "cancel/"), 200, other.toJson());
+    QTest::mouseClick(page->rows()[2]->cancelAction()->box(), Qt::LeftButton);
+    settle();
+    confirm = qobject_cast<ReservationCancelConfirmDialog*>(current()->content());
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(confirm->actions()->confirmButton(), Qt::LeftButton);
+    releaseOnce("POST", bookingPath(other.id, "cancel/"));
+    waitUntil([this] { return current() == nullptr; });
 }
 
 TEST_F(ReservationPageTest, TwoCancelsOfDifferentBookingsRunAtOnce)

@@ -145,18 +145,13 @@ void CheckinReservationModal::follow()
     }
     errorSlot_->setVisible(failure.has_value());
 
-    if (!settled)
+    // Our request has answered: a failure stays shown above; a success
+    // closes, whatever state the service moved the booking to.
+    if (!settled || failure)
         return;
-    for (const Reservation& r : s->reservations) {
-        if (r.id != reservation_.id)
-            continue;
-        if (r.status == ReservationStatus::present) {
-            arrived_ = true;
-            if (onArrived_)
-                onArrived_();
-        }
-        return;
-    }
+    arrived_ = true;
+    if (onArrived_)
+        onArrived_();
 }
 
 ResponsiveModal* showCheckinReservationModal(QWidget* context, ReservationBloc* bloc, const Reservation& reservation,

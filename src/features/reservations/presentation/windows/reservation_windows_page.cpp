@@ -138,16 +138,12 @@ void ReservationCancelConfirmDialog::follow()
     lastBusy_ = busy;
     busy_ = busy;
     actions_->setBusy(busy);
-    if (!settled)
+    // Our request has answered; only a failure keeps the question open.
+    if (!settled || s->actionError)
         return;
-    for (const Reservation& r : s->reservations) {
-        if (r.id == reservation_.id && r.status == ReservationStatus::cancelled) {
-            done_ = true;
-            if (onCancelled_)
-                onCancelled_();
-            return;
-        }
-    }
+    done_ = true;
+    if (onCancelled_)
+        onCancelled_();
 }
 
 // ---- page ------------------------------------------------------------------------
