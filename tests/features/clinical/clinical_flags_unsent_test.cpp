@@ -7,6 +7,7 @@
 #include "core/theme/motion.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/responsive_modal.h"
 #include "core/widgets/text_button.h"
 #include "features/clinical/presentation/entry/clinical_flags_block.h"
@@ -268,14 +269,50 @@ TEST_F(ClinicalUnsentTest, ThePillCountsInTheLanguagesFormsAndHidesAtZero)
         EXPECT_EQ(pill.text(), c.text);
         EXPECT_EQ(pill.sizeHint().isEmpty(), c.count == 0);
     }
-    data->setRejected(7, {refused(QStringLiteral("k1"), QStringLiteral("weight_v1"), std::nullopt, QString())});
-    data->setPendingCount(0);
-    EXPECT_TRUE(pill.sizeHint().isEmpty()) << "refused readings alone show no pill";
-
     data->setPendingCount(3);
     EXPECT_FALSE(pill.showsSpinner());
     data->setSending(true);
     EXPECT_TRUE(pill.showsSpinner());
+}
+
+// The pill is the only way to the refused readings: it stays, red, while
+// the clinic has any, and counts them once nothing else waits.
+TEST_F(ClinicalUnsentTest, ThePillStaysInTheRefusedToneWhileRefusedReadingsRemain)
+{
+    struct Case {
+        int pending;
+        int refusedHere;
+        int refusedElsewhere;
+        bool arabic;
+        QString text;
+        bool red;
+    };
+    const Case cases[] = {
+        {0, 0, 2, false, QString(), false},
+        {0, 1, 0, false, QStringLiteral("1 refused"), true},
+        {0, 3, 0, false, QStringLiteral("3 refused"), true},
+        {0, 2, 0, true, QStringLiteral("٢ قيم مرفوضة"), true},
+        {2, 1, 0, false, QStringLiteral("2 unsent"), true},
+        {2, 0, 0, false, QStringLiteral("2 unsent"), false},
+    };
+    ClinicalUnsentIndicator pill(data, 7, window.get());
+    pill.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        pill.setLocale(QLocale(c.arabic ? QLocale::Arabic : QLocale::English));
+        QList<RejectedEntryView> here, elsewhere;
+        for (int i = 0; i < c.refusedHere; ++i)
+            here << refused(QStringLiteral("h") + QString::number(i), QStringLiteral("weight_v1"), std::nullopt, QString());
+        for (int i = 0; i < c.refusedElsewhere; ++i)
+            elsewhere << refused(QStringLiteral("e") + QString::number(i), QStringLiteral("weight_v1"), std::nullopt, QString());
+        data->setRejected(7, here);
+        data->setRejected(9, elsewhere);
+        data->setPendingCount(c.pending);
+        EXPECT_EQ(pill.text().remove(QChar(0x200E)), c.text);
+        EXPECT_EQ(pill.shown(), !c.text.isEmpty());
+        EXPECT_EQ(pill.sizeHint().isEmpty(), c.text.isEmpty());
+        EXPECT_EQ(pill.refusedTone(), c.red);
+    }
 }
 
 TEST_F(ClinicalUnsentTest, TheTrayListsRefusedReadingsWithTheirChoicesAndFollowsTheEngine)
@@ -309,9 +346,7 @@ TEST_F(ClinicalUnsentTest, TheTrayListsRefusedReadingsWithTheirChoicesAndFollows
     EXPECT_EQ(unknown->permissionNote()->text(), QStringLiteral("Someone with permission must record this."));
 
     click(weight->sendAgainButton());
-    click(unknown->discardButton());
     EXPECT_EQ(data->resubmitted, QList<QString>{QStringLiteral("k1")});
-    EXPECT_EQ(data->dismissed, QList<QString>{QStringLiteral("k2")});
 
     data->setRejected(7, {});
     data->setPendingCount(0);
@@ -323,6 +358,39 @@ TEST_F(ClinicalUnsentTest, TheTrayListsRefusedReadingsWithTheirChoicesAndFollows
 
     click(tray->closeButton());
     EXPECT_TRUE(closed);
+}
+
+// A refused reading is deleted for good: only an explicit yes discards it.
+TEST_F(ClinicalUnsentTest, DiscardingARefusedReadingAsksFirst)
+{
+    window->resize(1000, 800);
+    window->show();
+    data->setRejected(7, {refused(QStringLiteral("k1"), QStringLiteral("weight_v1"), std::nullopt, QString())});
+    auto* tray = new ClinicalUnsentTray(data, 7, [] {}, window.get());
+    tray->show();
+    struct Case {
+        const char* answer;
+        QList<QString> dismissed;
+    };
+    const Case cases[] = {{"keep", {}}, {"barrier", {}}, {"discard", {QStringLiteral("k1")}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ASSERT_EQ(tray->rows().size(), 1);
+        click(tray->rows()[0]->discardButton());
+        QApplication::processEvents();
+        EXPECT_TRUE(data->dismissed.isEmpty()) << "nothing is deleted before the answer";
+        auto* question = window->findChild<DestructiveConfirm*>();
+        ASSERT_NE(question, nullptr);
+        const QString answer = QString::fromLatin1(c.answer);
+        if (answer == u"barrier")
+            QTest::mouseClick(ResponsiveModal::current(window.get()), Qt::LeftButton, {}, QPoint(3, 3));
+        else
+            click(answer == u"keep" ? question->keepButton() : question->confirmButton());
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(data->dismissed, c.dismissed);
+    }
 }
 
 // Lines with localized digits carry left-to-right marks; in Arabic they must
@@ -363,6 +431,10 @@ TEST_F(ClinicalUnsentTest, AFailedSendAgainOrDiscardReportsNothingAndTheRowStays
     QApplication::processEvents();
     ASSERT_EQ(tray->rows().size(), 1);
     click(tray->rows()[0]->discardButton());
+    QApplication::processEvents();
+    auto* question = window->findChild<DestructiveConfirm*>();
+    ASSERT_NE(question, nullptr);
+    click(question->confirmButton());
     QApplication::processEvents();
     EXPECT_EQ(tray->rows().size(), 1);
 }

@@ -7,6 +7,7 @@
 #include "clinical_data/errors.h"
 #include "core/theme/motion.h"
 #include "core/widgets/app_snackbar.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/responsive_modal.h"
 #include "features/clinical/presentation/record_sheet/clinical_record_sheet.h"
@@ -68,9 +69,12 @@ protected:
     // a task dropped while suspended would be resumed after it was freed.
     void closeSheet()
     {
+        // Every modal still open, newest first: a question just answered
+        // lies on top of the sheet until it is deleted.
         if (window) {
-            if (auto* modal = ResponsiveModal::current(window.get()))
-                modal->dismiss();
+            auto modals = window->findChildren<ResponsiveModal*>(QString(), Qt::FindDirectChildrenOnly);
+            for (auto it = modals.crbegin(); it != modals.crend(); ++it)
+                (*it)->dismiss();
         }
         for (int i = 0; i < 50 && task && !task->isReady(); ++i)
             QApplication::processEvents();
@@ -250,6 +254,60 @@ TEST_F(RecordSheetTest, ASheetClosedDuringASaveStillRecordsTheRestQuietly)
     QApplication::processEvents();
     EXPECT_EQ(records.size(), 2);
     EXPECT_EQ(toast(), QString());
+}
+
+// Typed readings are never dropped by a stray click: every way out but a
+// save asks first while drafts exist, and only "Discard" closes.
+TEST_F(RecordSheetTest, ADismissalWithTypedValuesAsksFirst)
+{
+    struct Case {
+        const char* way;
+        bool typed;
+        const char* answer; // none: no question expected
+        bool closes;
+    };
+    const Case cases[] = {
+        {"cross", false, nullptr, true},   {"escape", false, nullptr, true}, {"barrier", false, nullptr, true},
+        {"cross", true, "keep", false},    {"escape", true, "keep", false},  {"barrier", true, "barrier", false},
+        {"cross", true, "discard", true},  {"escape", true, "discard", true}, {"barrier", true, "discard", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.way) + (c.typed ? " typed " : " empty ") + (c.answer ? c.answer : "-"));
+        auto* sheet = open(fourStages());
+        ASSERT_NE(sheet, nullptr);
+        click(sheet->nextButton());
+        if (c.typed)
+            type(sheet, "weight_v1", QStringLiteral("70"));
+        ASSERT_EQ(sheet->drafts().isEmpty(), !c.typed);
+        ResponsiveModal* modal = ResponsiveModal::of(sheet);
+        const QString way = QString::fromLatin1(c.way);
+        if (way == u"cross")
+            click(sheet->closeButton());
+        else if (way == u"escape")
+            QTest::keyClick(modal, Qt::Key_Escape);
+        else
+            QTest::mouseClick(modal, Qt::LeftButton, {}, QPoint(3, 3));
+        QApplication::processEvents();
+        auto* question = window->findChild<DestructiveConfirm*>();
+        ASSERT_EQ(question != nullptr, c.answer != nullptr);
+        if (question) {
+            EXPECT_TRUE(sheet->askingToDiscard());
+            const QString answer = QString::fromLatin1(c.answer);
+            if (answer == u"barrier")
+                QTest::mouseClick(ResponsiveModal::current(window.get()), Qt::LeftButton, {}, QPoint(3, 3));
+            else
+                click(answer == u"keep" ? question->keepButton() : question->confirmButton());
+            for (int i = 0; i < 5; ++i)
+                QApplication::processEvents();
+        }
+        EXPECT_EQ(closed, c.closes);
+        if (!c.closes) {
+            ASSERT_NE(window->findChild<ClinicalRecordSheetBody*>(), nullptr);
+            EXPECT_FALSE(sheet->drafts().isEmpty()) << "the typed value is still there";
+            EXPECT_FALSE(sheet->askingToDiscard());
+        }
+        EXPECT_TRUE(records.isEmpty()) << "closing never records";
+    }
 }
 
 TEST_F(RecordSheetTest, LiveUpdatesClampTheStepAndKeepTheDrafts)

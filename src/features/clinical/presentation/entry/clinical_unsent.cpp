@@ -9,6 +9,7 @@
 #include "core/l10n/digit_localization.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -38,9 +39,19 @@ QCoro::Task<> quietly(QCoro::Task<> task)
     }
 }
 
-TextStyle pillStyle(const QWidget* w)
+// Deletes a refused reading for good, so only after an explicit yes; the
+// row may be gone by then, the engine still knows the key.
+QCoro::Task<> discardAfterAsking(QPointer<QWidget> context, std::shared_ptr<clinical::ClinicalData> data, QString key)
 {
-    return qv2Text(w, {.size = 12, .weight = weight::bold, .color = Qv2Palette::of(w).pillAmber().fg});
+    const auto& l = AppLocalizations::of(context->locale());
+    DestructiveConfirm::Texts question{l.clinicalUnsentDiscardTitle(), l.clinicalUnsentDiscardBody(),
+                                       l.clinicalUnsentDiscardKeep(), l.clinicalUnsentDiscard()};
+    auto asking = askDestructiveConfirm(context.data(), std::move(question));
+    const bool yes = co_await std::move(asking);
+    if (!yes)
+        co_return;
+    auto dismissing = quietly(data->dismissRejected(key));
+    co_await std::move(dismissing);
 }
 
 } // namespace
@@ -75,31 +86,51 @@ ClinicalUnsentIndicator::ClinicalUnsentIndicator(std::shared_ptr<clinical::Clini
         sending_ = s;
         refresh();
     });
+    // The pill is the only way to the refused readings: it stays while any is left.
+    rejectedSub_ = data_->watchRejected(clinicId_).listen([this](const QList<clinical::RejectedEntryView>& entries) {
+        refused_ = int(entries.size());
+        refresh();
+    });
     refresh();
+}
+
+bool ClinicalUnsentIndicator::shown() const { return pending_ > 0 || refused_ > 0; }
+
+Qv2Pill ClinicalUnsentIndicator::tone() const
+{
+    const Qv2Palette pal = Qv2Palette::of(this);
+    return refusedTone() ? pal.pillRed() : pal.pillAmber();
 }
 
 QString ClinicalUnsentIndicator::text() const
 {
-    if (pending_ <= 0)
-        return {};
-    return StringLocalization::toLocalized(texts(this).clinicalUnsentCount(pending_), locale());
+    if (pending_ > 0)
+        return StringLocalization::toLocalized(texts(this).clinicalUnsentCount(pending_), locale());
+    if (refused_ > 0)
+        return StringLocalization::toLocalized(texts(this).clinicalUnsentRefusedCount(refused_), locale());
+    return {};
 }
 
 bool ClinicalUnsentIndicator::showsSpinner() const { return pending_ > 0 && sending_; }
 
+TextStyle ClinicalUnsentIndicator::textStyle() const
+{
+    return qv2Text(this, {.size = 12, .weight = weight::bold, .color = tone().fg});
+}
+
 QSize ClinicalUnsentIndicator::sizeHint() const
 {
-    if (pending_ <= 0)
+    if (!shown())
         return {0, 0};
-    const QSizeF row = measureRow(this, {RowPiece::gap(12), RowPiece::gap(6), RowPiece::text(text(), pillStyle(this))});
+    const QSizeF row = measureRow(this, {RowPiece::gap(12), RowPiece::gap(6), RowPiece::text(text(), textStyle())});
     return {int(std::ceil(row.width())) + 20, 26};
 }
 
 void ClinicalUnsentIndicator::refresh()
 {
-    setMaximumSize(pending_ > 0 ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : QSize(0, 0));
-    setToolTip(pending_ > 0 ? texts(this).clinicalUnsentTitle() : QString());
-    spinner_->setColor(Qv2Palette::of(this).pillAmber().fg);
+    setMaximumSize(shown() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : QSize(0, 0));
+    setToolTip(shown() ? texts(this).clinicalUnsentTitle() : QString());
+    spinner_->setColor(tone().fg);
     spinner_->setVisible(showsSpinner());
     updateGeometry();
     update();
@@ -107,9 +138,9 @@ void ClinicalUnsentIndicator::refresh()
 
 void ClinicalUnsentIndicator::paintEvent(QPaintEvent*)
 {
-    if (pending_ <= 0)
+    if (!shown())
         return;
-    const Qv2Pill pill = Qv2Palette::of(this).pillAmber();
+    const Qv2Pill pill = tone();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     QColor fill = pill.bg;
@@ -122,9 +153,9 @@ void ClinicalUnsentIndicator::paintEvent(QPaintEvent*)
     if (showsSpinner())
         spinner_->setGeometry(iconBox.toRect());
     else
-        paintIcon(p, QStringLiteral("cloud-upload"), iconBox, pill.fg);
+        paintIcon(p, refusedTone() ? icons::warning() : QStringLiteral("cloud-upload"), iconBox, pill.fg);
     const QRectF textBox = rtl ? inner.adjusted(0, 0, -18, 0) : inner.adjusted(18, 0, 0, 0);
-    paintRow(p, this, textBox, {RowPiece::text(text(), pillStyle(this))}, false);
+    paintRow(p, this, textBox, {RowPiece::text(text(), textStyle())}, false);
 }
 
 void ClinicalUnsentIndicator::changeEvent(QEvent* e)
@@ -366,8 +397,8 @@ ClinicalUnsentTray::RefusedRow::RefusedRow(clinical::RejectedEntryView entry,
     }
     last->addStretch(entry_.canWrite ? 1 : 0);
     discard_ = new TextButton(l.clinicalUnsentDiscard(), pal.danger(), 13, this);
-    connect(discard_, &QAbstractButton::clicked, this, [data, key] {
-        auto run = quietly(data->dismissRejected(key));
+    connect(discard_, &QAbstractButton::clicked, this, [this, data, key] {
+        auto run = discardAfterAsking(QPointer<QWidget>(this), data, key);
         (void)run;
     });
     last->addWidget(discard_);

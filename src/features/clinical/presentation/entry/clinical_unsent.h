@@ -1,6 +1,8 @@
 #pragma once
 #include "core/async/subscription.h"
 #include "core/clinical/live/clinical_data.h"
+#include "core/theme/app_text.h"
+#include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 
 #include <QCoroTask>
@@ -25,9 +27,10 @@ class TextButton;
 // the trimmed detail, else "An unexpected error occurred.".
 QString clinicalRejectionMessage(const QLocale& locale, const std::optional<QString>& code, const QString& detail);
 
-// The sidebar's amber pill of readings waiting to be sent (the author's, in
-// every clinic): nothing at 0, a spinner while sending, else a cloud. A tap
-// opens the tray for the clinic.
+// The sidebar's pill of readings waiting to be sent (the author's, in every
+// clinic) and of the clinic's refused ones: nothing when there are neither,
+// a spinner while sending, else a cloud (amber) or a warning (red, while
+// refused readings remain). A tap opens the tray for the clinic.
 class ClinicalUnsentIndicator : public Qv2Hover {
     Q_OBJECT
 public:
@@ -35,8 +38,14 @@ public:
 
     qint64 clinicId() const { return clinicId_; }
     int pending() const { return pending_; }
+    int refused() const { return refused_; }
     bool sending() const { return sending_; }
-    // "n unsent" in the UI's language and digits; empty at 0.
+    // Shown while readings wait or the clinic has refused ones.
+    bool shown() const;
+    // Red while the clinic has refused readings, amber otherwise.
+    bool refusedTone() const { return refused_ > 0; }
+    // "n unsent" while readings wait, else "n refused", in the UI's language
+    // and digits; empty when nothing is shown.
     QString text() const;
     bool showsSpinner() const;
     QSize sizeHint() const override;
@@ -48,14 +57,18 @@ protected:
 
 private:
     void refresh();
+    Qv2Pill tone() const;
+    TextStyle textStyle() const;
 
     std::shared_ptr<clinical::ClinicalData> data_;
     qint64 clinicId_;
     int pending_ = 0;
+    int refused_ = 0;
     bool sending_ = false;
     Qv2Spinner* spinner_;
     Subscription pendingSub_;
     Subscription sendingSub_;
+    Subscription rejectedSub_;
 };
 
 // The unsent readings of a clinic: how many still wait, and every refused

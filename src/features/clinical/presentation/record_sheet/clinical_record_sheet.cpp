@@ -10,6 +10,7 @@
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/app_snackbar.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/discard_widget.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
@@ -119,6 +120,13 @@ QCoro::Task<> ClinicalRecordSheet::show(QWidget* context, Options options)
             if (auto* m = ResponsiveModal::of(body))
                 m->finish();
         });
+        if (auto* m = ResponsiveModal::of(host)) {
+            QPointer<ClinicalRecordSheetBody> guarded(body);
+            m->setDismissRequest([guarded] {
+                if (guarded)
+                    guarded->requestDismiss();
+            });
+        }
         return body;
     };
     (void)co_await showResponsiveModal<bool>(context, builder);
@@ -170,7 +178,7 @@ ClinicalRecordSheetBody::ClinicalRecordSheetBody(ClinicalRecordSheet::Options op
     }, content);
     close_->setObjectName(QStringLiteral("closeSheet"));
     close_->setFixedSize(32, 32);
-    close_->setOnTap([this] { Q_EMIT closeRequested(); });
+    close_->setOnTap([this] { requestDismiss(); });
     header->addWidget(close_, 0, Qt::AlignVCenter);
     column->addLayout(header);
     if (options_.appOutdated)
@@ -385,6 +393,33 @@ void ClinicalRecordSheetBody::refreshControls()
     spinner_->setVisible(saving_);
     save_->update();
     setStepTaps(back_, next_, step_, int(drafts_->stages().size()), [this](int i) { goToStep(i); });
+}
+
+void ClinicalRecordSheetBody::requestDismiss()
+{
+    if (asking_)
+        return;
+    // While saving, the values are on their way: the save finishes quietly.
+    if (drafts_->isEmpty() || saving_) {
+        Q_EMIT closeRequested();
+        return;
+    }
+    askToDiscard(QPointer<ClinicalRecordSheetBody>(this));
+}
+
+QCoro::Task<> ClinicalRecordSheetBody::askToDiscard(QPointer<ClinicalRecordSheetBody> self)
+{
+    self->asking_ = true;
+    const auto& l = clinicalRecordSheetTexts(self);
+    DestructiveConfirm::Texts question{l.clinicalRecordDiscardTitle(), l.clinicalRecordDiscardBody(),
+                                       l.clinicalRecordDiscardKeep(), l.clinicalRecordDiscardConfirm()};
+    auto asking = askDestructiveConfirm(self.data(), std::move(question));
+    const bool discard = co_await asking;
+    if (!self)
+        co_return;
+    self->asking_ = false;
+    if (discard)
+        Q_EMIT self->closeRequested();
 }
 
 void ClinicalRecordSheetBody::save()

@@ -64,6 +64,10 @@ public:
 
     void goToStep(int index);
     void save();
+    // The cross, a tap outside and Escape: at once without drafts or while
+    // they are being saved, else after the user chose to discard them.
+    void requestDismiss();
+    bool askingToDiscard() const { return asking_; }
 
     // Parts, for tests.
     QList<ClinicalComponentField*> fields() const;
@@ -86,6 +90,7 @@ protected:
 private:
     static QCoro::Task<> runSave(QPointer<ClinicalRecordSheetBody> self, std::shared_ptr<ClinicalDraftSet> drafts,
                                  ClinicalRecordAction record, QLocale locale);
+    static QCoro::Task<> askToDiscard(QPointer<ClinicalRecordSheetBody> self);
     void onStages(const QList<clinical::StageView>& stages);
     void onChanged(const QString& componentId, const std::optional<Json>& value);
     void rebuildStages();
@@ -101,6 +106,7 @@ private:
     int step_ = 0;
     bool forward_ = true;
     bool saving_ = false;
+    bool asking_ = false;
     Subscription stagesSub_;
 
     QWidget* content_ = nullptr;
