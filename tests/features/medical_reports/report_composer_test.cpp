@@ -16,6 +16,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/util/api_endpoints.h"
 #include "core/widgets/app_snackbar.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/responsive_modal.h"
 #include "features/medical_reports/hand_report_repositories.h"
 #include "support/recording_analytics.h"
@@ -550,12 +551,79 @@ TEST_F(ReportComposerTest, FollowsOnlyItsOwnRequests)
     EXPECT_TRUE(composer()) << "nor does someone else's save close it";
 }
 
+// An edited report is never dropped by a stray click: while its request,
+// title or body differ from what is stored, every dismissal asks first.
+TEST_F(ReportComposerTest, DismissingEditedTextAsksFirst)
+{
+    struct Case {
+        const char* name;
+        std::optional<MedicalReport> existing;
+        const char* prompt;
+        const char* title; // appended to the title field
+        const char* body;  // appended to the body field
+        bool asks;
+    };
+    const std::vector<Case> cases{
+        {"new, nothing typed", std::nullopt, "", "", "", false},
+        {"new, a prompt of spaces", std::nullopt, "   ", "", "", false},
+        {"new, a prompt", std::nullopt, "Sick leave", "", "", true},
+        {"stored draft untouched", stored(5), "", "", "", false},
+        {"stored draft, spaces around the title", stored(5), "", "  ", "", false},
+        {"stored draft, title edited", stored(5), "", " for work", "", true},
+        {"stored draft, a space after the body", stored(5), "", "", " ", true},
+        {"signed", stored(6, ReportStatus::signed_, u"tok"_s), "", "", "", false},
+    };
+    const char* ways[] = {"cross", "barrier", "escape"};
+    for (const Case& c : cases) {
+        for (const char* way : ways) {
+            for (const bool discard : {false, true}) {
+                if (!c.asks && discard)
+                    continue;
+                SCOPED_TRACE(std::string(c.name) + " / " + way + (discard ? " / discard" : " / keep"));
+                MedicalReportComposer* opened = open(c.existing);
+                ASSERT_TRUE(opened);
+                if (*c.prompt)
+                    type(opened->promptField(), QString::fromUtf8(c.prompt));
+                if (*c.title)
+                    type(opened->titleField(), QString::fromUtf8(c.title));
+                if (*c.body)
+                    type(opened->bodyField(), QString::fromUtf8(c.body));
+                EXPECT_EQ(opened->hasUnsavedText(), c.asks);
+                const QString w = QString::fromLatin1(way);
+                if (w == u"cross"_s)
+                    click(opened->closeButton());
+                else if (w == u"barrier"_s)
+                    QTest::mouseClick(ResponsiveModal::current(&window), Qt::LeftButton, {}, QPoint(3, 3));
+                else
+                    QTest::keyClick(ResponsiveModal::of(opened), Qt::Key_Escape);
+                settle();
+                auto* question = window.findChild<DestructiveConfirm*>();
+                ASSERT_EQ(question != nullptr, c.asks);
+                if (question) {
+                    click(discard ? question->confirmButton() : question->keepButton());
+                    settle();
+                }
+                EXPECT_EQ(composer() != nullptr, c.asks && !discard);
+                if (composer())
+                    composer()->closeComposer();
+                settle();
+                EXPECT_TRUE(repo->log.isEmpty()) << "a dismissal sends nothing";
+            }
+        }
+    }
+}
+
 TEST_F(ReportComposerTest, ClosingDuringAnActionClosesAtOnce)
 {
     MedicalReportComposer* c = open();
     type(c->promptField(), u"Leave"_s);
     click(c->generateButton());
     click(c->closeButton());
+    settle();
+    // The typed request is asked about first; discarding closes at once.
+    auto* question = window.findChild<DestructiveConfirm*>();
+    ASSERT_TRUE(question);
+    click(question->confirmButton());
     settle();
     EXPECT_FALSE(composer());
     ASSERT_TRUE(repo->answer<ReportDraft>(u"generate"_s, ReportDraft{u"t"_s, u"b"_s}));

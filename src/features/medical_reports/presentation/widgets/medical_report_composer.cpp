@@ -16,6 +16,7 @@
 #include "core/time/clock.h"
 #include "core/util/api_endpoints.h"
 #include "core/widgets/app_snackbar.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -426,6 +427,46 @@ void MedicalReportComposer::closeComposer()
         deleteLater();
 }
 
+bool MedicalReportComposer::hasUnsavedText() const
+{
+    if (args_.readOnly || phase_ == Phase::share)
+        return false;
+    if (prompt_ && !prompt_->text().trimmed().isEmpty())
+        return true;
+    const QString storedTitle = current_ ? current_->title : QString();
+    const QString storedBody = current_ ? current_->body : QString();
+    // The same rule as a save: the title counts trimmed, the body as typed.
+    if (title_ && title_->text().trimmed() != storedTitle.trimmed())
+        return true;
+    return body_ && body_->text() != storedBody;
+}
+
+void MedicalReportComposer::requestClose()
+{
+    if (askingToClose_)
+        return;
+    if (!hasUnsavedText()) {
+        closeComposer();
+        return;
+    }
+    askingToClose_ = true;
+    closeAfterConfirm(this);
+}
+
+QCoro::Task<> MedicalReportComposer::closeAfterConfirm(QPointer<MedicalReportComposer> self)
+{
+    const AppLocalizations& l10n = medicalReportComposerTexts(self);
+    DestructiveConfirm::Texts question{l10n.reportComposerDiscardTitle(), l10n.reportComposerDiscardBody(),
+                                       l10n.reportComposerDiscardKeep(), l10n.reportComposerDiscardConfirm()};
+    auto asking = askDestructiveConfirm(self.data(), std::move(question));
+    const bool discard = co_await std::move(asking);
+    if (!self)
+        co_return;
+    self->askingToClose_ = false;
+    if (discard)
+        self->closeComposer();
+}
+
 void MedicalReportComposer::onActionState()
 {
     if (!bloc_)
@@ -486,7 +527,7 @@ QWidget* MedicalReportComposer::buildHeader()
     row->addWidget(tile);
     heading_ = reportPlainLabel(header, false);
     row->addWidget(heading_, 1);
-    close_ = new CloseControl([this] { closeComposer(); }, header);
+    close_ = new CloseControl([this] { requestClose(); }, header);
     close_->setObjectName(QStringLiteral("reportComposerClose"));
     row->addWidget(close_, 0, Qt::AlignTop);
     return header;
@@ -907,6 +948,13 @@ QCoro::Task<> showMedicalReportComposer(QWidget* context, MedicalReportComposerA
             return nullptr;
         auto* composer = new MedicalReportComposer(*held, services, args, host);
         composer->setMaximumWidth(MedicalReportComposer::kMaxWidth);
+        if (ResponsiveModal* modal = ResponsiveModal::of(host)) {
+            QPointer<MedicalReportComposer> guarded(composer);
+            modal->setDismissRequest([guarded] {
+                if (guarded)
+                    guarded->requestClose();
+            });
+        }
         return composer;
     };
     (void)co_await showResponsiveModal<bool>(context, builder);

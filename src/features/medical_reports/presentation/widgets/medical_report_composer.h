@@ -44,7 +44,8 @@ struct MedicalReportComposerArgs {
 };
 
 // Opens the composer over the window with the report holder of the scope
-// above context; completes when it closes. A click outside closes it.
+// above context; completes when it closes. A click outside closes it, after
+// a question while it holds unsaved text.
 QCoro::Task<> showMedicalReportComposer(QWidget* context, MedicalReportComposerArgs args);
 
 // The dialog in which one report is described, generated, edited, saved or
@@ -111,6 +112,11 @@ public:
     void print();
     void manageTemplates();
     void closeComposer();
+    // The close control, a click outside and Escape: at once while nothing
+    // typed differs from the stored report (none: empty), else after the
+    // user chose to discard it.
+    void requestClose();
+    bool hasUnsavedText() const;
 
     QSize sizeHint() const override;
 
@@ -141,6 +147,7 @@ private:
     void refreshShare();
 
     static QCoro::Task<> signAfterConfirm(QPointer<MedicalReportComposer> self);
+    static QCoro::Task<> closeAfterConfirm(QPointer<MedicalReportComposer> self);
     static QCoro::Task<> printReport(QPointer<MedicalReportComposer> self);
     static QCoro::Task<> reloadAfterManage(QPointer<MedicalReportComposer> self);
 
@@ -163,6 +170,7 @@ private:
     std::optional<QString> publicLink_;
     bool printing_ = false;
     bool confirming_ = false;
+    bool askingToClose_ = false;
     QSet<quint64> ownIds_;
     ReportActionStatus shownStatus_ = ReportActionStatus::idle;
 
