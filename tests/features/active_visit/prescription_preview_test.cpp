@@ -452,7 +452,11 @@ TEST_F(PrescriptionPreviewTest, PrintSendsTheSheetUnderItsJobNameAndRecordsIt)
         ASSERT_EQ(printer->jobs.size(), 1u);
         EXPECT_EQ(printer->jobs[0].jobName, QStringLiteral("prescription-9"));
         EXPECT_EQ(printer->jobs[0].initialFormat, c.format);
-        EXPECT_EQ(printedEvents().size(), events + 1) << "printed or cancelled, it is recorded";
+        if (c.cancel) {
+            EXPECT_EQ(printedEvents().size(), events) << "a cancelled print is not a print";
+            continue;
+        }
+        EXPECT_EQ(printedEvents().size(), events + 1) << "a print is recorded";
         EXPECT_TRUE(printedEvents().back().contains(QStringLiteral("\"patient_id\":12")));
         EXPECT_FALSE(printedEvents().back().contains(QStringLiteral("Sara")));
     }

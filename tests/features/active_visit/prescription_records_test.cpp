@@ -3,6 +3,7 @@
 #include "features/active_visit/presentation/shared/drug_labels.h"
 
 #include "core/l10n/app_localizations.h"
+#include "support/scoped_time_zone.h"
 
 
 #include <gtest/gtest.h>
@@ -100,6 +101,7 @@ TEST(PrescriptionDecode, OptionalKeysDefaultOnlyWhenMissingOrNull)
 
 TEST(PrescriptionDecode, ServiceTimesInEveryZoneForm)
 {
+    const test::ScopedTimeZone baghdad("Asia/Baghdad");
     const QDateTime tenUtc(QDate(2026, 3, 1), QTime(10, 0), Qt::UTC);
     const struct {
         const char* text;
@@ -110,7 +112,8 @@ TEST(PrescriptionDecode, ServiceTimesInEveryZoneForm)
         {"2026-03-01T13:00:00+0300", tenUtc},
         {"2026-03-01T07:30:00-0230", tenUtc},
         {"2026-03-01T10:00:00.250Z", tenUtc.addMSecs(250)},
-        {"2026-03-01T10:00:00", QDateTime(QDate(2026, 3, 1), QTime(10, 0), Qt::LocalTime)},
+        // Zone-less: the service's UTC, not the machine's local time.
+        {"2026-03-01T10:00:00", tenUtc},
     };
     for (const auto& c : cases) {
         Json json = validPrescription();

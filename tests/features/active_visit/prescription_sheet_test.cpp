@@ -145,14 +145,16 @@ TEST(PrescriptionSheetTest, PatientBandWordingByGenderAndAge)
         std::optional<int> age;
         bool months;
         QString label;
-        QString line;
+        std::optional<QString> line; // none: no age-and-gender line
     };
     const Case cases[] = {
         {QStringLiteral("male"), 42, false, QStringLiteral("المريض:"), QStringLiteral("42 سنة · ذكر")},
         {QStringLiteral("female"), 7, true, QStringLiteral("المريضة:"), QStringLiteral("7 أشهر · أنثى")},
-        {QStringLiteral("Male"), 1, true, QStringLiteral("المريضة:"), QStringLiteral("شهر واحد · أنثى")},
-        {QString(), std::nullopt, false, QStringLiteral("المريضة:"), QStringLiteral("أنثى")},
         {QStringLiteral("male"), std::nullopt, true, QStringLiteral("المريض:"), QStringLiteral("ذكر")},
+        // A gender the file does not state is not printed, and not as female.
+        {QStringLiteral("Male"), 1, true, QStringLiteral("المريض:"), QStringLiteral("شهر واحد")},
+        {QStringLiteral("unknown"), 42, false, QStringLiteral("المريض:"), QStringLiteral("42 سنة")},
+        {QString(), std::nullopt, false, QStringLiteral("المريض:"), std::nullopt},
     };
     for (const Case& c : cases) {
         PrescriptionSheetInput in = input(1);
@@ -160,8 +162,16 @@ TEST(PrescriptionSheetTest, PatientBandWordingByGenderAndAge)
         in.ageValue = c.age;
         in.ageInMonths = c.months;
         const QStringList shown = textsOf(build(in, clock()).model.pages.at(0));
-        EXPECT_TRUE(shown.contains(c.label)) << c.gender.toStdString();
-        EXPECT_TRUE(shown.contains(c.line)) << c.line.toStdString() << " in " << shown.join(u'|').toStdString();
+        const std::string all = shown.join(u'|').toStdString();
+        EXPECT_TRUE(shown.contains(c.label)) << c.gender.toStdString() << " in " << all;
+        if (c.line) {
+            EXPECT_TRUE(shown.contains(*c.line)) << c.line->toStdString() << " in " << all;
+        }
+        const bool stated = c.gender == QLatin1String("male") || c.gender == QLatin1String("female");
+        if (!stated) {
+            EXPECT_FALSE(shown.join(u'|').contains(QStringLiteral("أنثى"))) << all;
+            EXPECT_FALSE(shown.join(u'|').contains(QStringLiteral("ذكر"))) << all;
+        }
     }
 }
 

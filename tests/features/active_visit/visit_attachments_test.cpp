@@ -2,6 +2,7 @@
 // patient data, in virtual time; the grouping of patient documents.
 #include "features/active_visit/active_visit_fakes.h"
 #include "features/active_visit/presentation/shared/patient_document_grouping.h"
+#include "support/scoped_time_zone.h"
 #include "support/task_runner.h"
 
 #include <gtest/gtest.h>
@@ -151,11 +152,13 @@ TEST_F(VisitAttachmentsTest, DeletionsAndAddressesAnswerAndChangeOnlyOnSuccess)
     EXPECT_EQ(patients->deletedFiles.last(), (std::pair<qint64, qint64>{1, 10}));
 }
 
-TEST(PatientDocumentGroupingTest, DocumentsGoToTheNewestVisitBegunOnOrBeforeTheirUtcDay)
+TEST(PatientDocumentGroupingTest, DocumentsGoToTheNewestVisitBegunOnOrBeforeTheirLocalDay)
 {
+    // Baghdad is UTC+3: 21:00 UTC is already the next day there.
+    const test::ScopedTimeZone baghdad("Asia/Baghdad");
     const auto at = [](int day, int hour) { return QDateTime(QDate(2026, 3, day), QTime(hour, 0), Qt::UTC); };
     const auto doc = [](qint64 id, QDateTime t) { return PatientAttachment{.id = id, .uuid = QString::number(id), .createdAt = t}; };
-    // Visits on the 10th (two, the later at 15:00) and the 20th.
+    // Visits on the 10th (two, the later at 18:00 local) and the 20th.
     const QList<Visit> visits{visit(1, at(10, 9)), visit(3, at(20, 8)), visit(2, at(10, 15))};
     struct Case {
         const char* name;
@@ -163,9 +166,11 @@ TEST(PatientDocumentGroupingTest, DocumentsGoToTheNewestVisitBegunOnOrBeforeThei
         qint64 visit; // 0: unassigned
     };
     const Case cases[] = {
-        {"the day before the oldest", at(9, 23), 0},
+        {"the day before the oldest", at(9, 20), 0},
+        {"01:00 on the day of two visits, the UTC day before", at(9, 22), 2},
         {"early on the day of two visits", at(10, 1), 2},
         {"between two visit days", at(15, 12), 2},
+        {"01:00 on the day of the newest, the UTC day before", at(19, 22), 3},
         {"the day of the newest, before it began", at(20, 0), 3},
         {"long after", at(28, 12), 3},
     };

@@ -1,6 +1,7 @@
 #include "features/active_visit/data/mappers/prescription_mappers.h"
 
 #include <QRegularExpression>
+#include <QTimeZone>
 
 namespace orv {
 
@@ -24,6 +25,9 @@ std::optional<QDateTime> parseServiceDateTime(const QString& text)
     const QDateTime parsed = QDateTime::fromString(normalised, Qt::ISODateWithMs);
     if (!parsed.isValid())
         return std::nullopt;
+    // Without a zone it is the service's UTC, as everywhere else in the client.
+    if (parsed.timeSpec() == Qt::LocalTime)
+        return QDateTime(parsed.date(), parsed.time(), QTimeZone::utc());
     return parsed;
 }
 

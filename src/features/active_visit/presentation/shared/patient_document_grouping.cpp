@@ -8,7 +8,9 @@ namespace {
 
 int dayNumber(const QDateTime& t)
 {
-    const QDate d = t.toUTC().date();
+    // The day the user lived it: a file added at 00:30 in Baghdad belongs to
+    // that morning's visit, not to the UTC day before.
+    const QDate d = t.toLocalTime().date();
     return d.year() * 10000 + d.month() * 100 + d.day();
 }
 

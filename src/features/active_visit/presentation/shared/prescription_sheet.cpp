@@ -100,12 +100,18 @@ SheetBlock patientBand(const PrescriptionSheetInput& in, const SheetFonts& fonts
                        const QDateTime& today)
 {
     const AppLocalizations& ar = *t.ar;
-    const bool male = in.gender == QLatin1String("male");
-    const QString genderWord = male ? ar.rxSheetGenderMale() : ar.rxSheetGenderFemale();
-    const std::optional<QString> age = printedAgeText(in.ageValue, in.ageInMonths, ar, ar.rxSheetYearsWord());
-    const QString ageAndGender = age ? *age + QStringLiteral(" · ") + genderWord : genderWord;
+    // Only a gender the file states: an unknown one is not printed as
+    // female, and its label is the plain one.
+    const bool female = in.gender == QLatin1String("female");
+    QStringList ageAndGender;
+    if (const std::optional<QString> age = printedAgeText(in.ageValue, in.ageInMonths, ar, ar.rxSheetYearsWord()))
+        ageAndGender << *age;
+    if (in.gender == QLatin1String("male"))
+        ageAndGender << ar.rxSheetGenderMale();
+    else if (female)
+        ageAndGender << ar.rxSheetGenderFemale();
 
-    const SheetRow nameRow{.children = {SheetText{.text = (male ? ar.rxSheetPatientMale() : ar.rxSheetPatientFemale())
+    const SheetRow nameRow{.children = {SheetText{.text = (female ? ar.rxSheetPatientFemale() : ar.rxSheetPatientMale())
                                                       + QStringLiteral(":"),
                                                   .font = fonts.regular,
                                                   .size = 8.5,
@@ -121,14 +127,15 @@ SheetBlock patientBand(const PrescriptionSheetInput& in, const SheetFonts& fonts
                                             .flexed()},
                            .crossAlign = SheetCrossAlign::center,
                            .direction = Qt::RightToLeft};
-    const SheetColumn who{.children = {nameRow,
-                                       vspace(1),
-                                       SheetText{.text = ageAndGender,
-                                                 .font = fonts.regular,
-                                                 .size = 8,
-                                                 .color = kBandGrey,
-                                                 .align = SheetTextAlign::right}},
-                          .crossAlign = SheetCrossAlign::start};
+    SheetColumn who{.children = {nameRow}, .crossAlign = SheetCrossAlign::start};
+    if (!ageAndGender.isEmpty()) {
+        who.children.push_back(vspace(1));
+        who.children.push_back(SheetText{.text = ageAndGender.join(QStringLiteral(" · ")),
+                                         .font = fonts.regular,
+                                         .size = 8,
+                                         .color = kBandGrey,
+                                         .align = SheetTextAlign::right});
+    }
     const QString issued = sheetDate(in.signedAt.value_or(today));
     const QString valid = in.expiresAt ? sheetDate(*in.expiresAt) : QStringLiteral("—");
     const SheetColumn dates{.children = {bandDate(ar.rxSheetIssueDate(), issued, fonts),

@@ -212,7 +212,8 @@ QCoro::Task<> printPrescription(QWidget* view, PrescriptionEnvironment& environm
     try {
         outcome = printing.printer->print(QStringLiteral("prescription-") + QString::number(rx->id),
                                           PageFormat::of(*size), build, guard);
-        if (outcome != PrintOutcome::failed && analytics)
+        // A cancelled dialog printed nothing.
+        if (outcome == PrintOutcome::printed && analytics)
             analytics->capture(QStringLiteral("prescription_printed"),
                                AnalyticsProperties::patient(patient.id, ageOf(patient), genderOf(patient)));
     } catch (...) {
