@@ -287,7 +287,15 @@ TEST_F(PatientDataTest, SearchTextsReachTheServiceAsOneNormalisedValue)
         {QStringLiteral("٠٧٧٠ ١٢٣ ٤٥٦٧"), "q=7701234567"},
         {QStringLiteral("۰۷۷۰۱۲۳۴۵۶۷"), "q=7701234567"},
         {QStringLiteral("0"), "q="},
-        {QStringLiteral("+964 770 123"), "q=%2B964+770+123"},
+        {QStringLiteral("+964 770 123"), "q=770123"},
+        {QStringLiteral("+9647728726738"), "q=7728726738"},
+        {QStringLiteral("0772-872-6738"), "q=7728726738"},
+        {QStringLiteral("(+964) (0)772 872.6738"), "q=7728726738"},
+        {QStringLiteral("00964 772 872 6738"), "q=7728726738"},
+        {QStringLiteral("+٩٦٤ ٧٧٢ ٨٧٢ ٦٧٣٨"), "q=7728726738"},
+        {QStringLiteral("+44 20 7946 0958"), "q=442079460958"},
+        {QStringLiteral("964 772"), "q=964772"},
+        {QStringLiteral("+"), "q=%2B"},
         {QStringLiteral("Zainab Ali  Hussein"), "q=Zainab+Ali++Hussein"},
         {QStringLiteral("علي ٣"), "q=%D8%B9%D9%84%D9%8A+3"},
         {QStringLiteral("a&b#c=d+e"), "q=a%26b%23c%3Dd%2Be"},
@@ -298,11 +306,15 @@ TEST_F(PatientDataTest, SearchTextsReachTheServiceAsOneNormalisedValue)
         EXPECT_EQ(service.requests().last().query.toStdString(), c.query);
     }
 
-    const auto found = test::await(SearchPatientProfilesUseCase(repository).call(QStringLiteral("0770 111 2222")));
-    ASSERT_TRUE(found);
-    ASSERT_EQ(found->size(), 1);
-    EXPECT_EQ(found->first().fullName, QStringLiteral("Ali Hassan"));
-    EXPECT_EQ(found->first().age, 41);
+    // Every written form of one number finds its patient.
+    for (const QString& typed : {QStringLiteral("0770 111 2222"), QStringLiteral("+9647701112222"),
+                                QStringLiteral("0770-111-2222"), QStringLiteral("+964 (770) 111-2222")}) {
+        const auto found = test::await(SearchPatientProfilesUseCase(repository).call(typed));
+        ASSERT_TRUE(found) << typed.toStdString();
+        ASSERT_EQ(found->size(), 1) << typed.toStdString();
+        EXPECT_EQ(found->first().fullName, QStringLiteral("Ali Hassan"));
+        EXPECT_EQ(found->first().age, 41);
+    }
 }
 
 TEST_F(PatientDataTest, ClosingSendsTheLocalTimeInUtcWithMilliseconds)

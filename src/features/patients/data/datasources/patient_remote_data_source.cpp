@@ -11,6 +11,7 @@
 #include "core/util/iraqi_phone.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -26,8 +27,38 @@ const Logger& uploadLog()
     return logger;
 }
 
-// A local number typed with its leading 0 and spaces is searched by its
-// digits alone; anything else goes as typed, with its digits made ASCII.
+// The digits a phone number is searched by, or none when the text is no
+// phone number. The service stores numbers in international form and finds
+// them by a part of their digits: a number written locally ("0772 872 6738"),
+// internationally ("+964 772 872 6738", "00964…") or with dashes and brackets
+// is sent as its digits after the country code of Iraq and the leading 0, so
+// every form finds the same patients; another country's number keeps its
+// country digits.
+std::optional<QString> phoneSearchDigits(const QString& compact)
+{
+    QString dialled = compact;
+    dialled.remove(QRegularExpression(QStringLiteral("[-().]")));
+    static const QRegularExpression number(QStringLiteral("^\\+?[0-9]+$"));
+    if (!number.match(dialled).hasMatch())
+        return std::nullopt;
+    QString digits = dialled;
+    if (digits.startsWith(u'+'))
+        digits.remove(0, 1);
+    else if (digits.startsWith(QStringLiteral("00")))
+        digits.remove(0, 2);
+    else
+        return digits.startsWith(u'0') ? digits.mid(1) : digits;
+    // International: Iraq's code goes, and a "(0)" written after it.
+    if (digits.startsWith(QStringLiteral("964"))) {
+        digits.remove(0, 3);
+        if (digits.startsWith(u'0'))
+            digits.remove(0, 1);
+    }
+    return digits;
+}
+
+// A phone number goes as its digits (above); anything else as typed, with
+// its digits made ASCII.
 QString normalizeSearchQuery(const QString& query)
 {
     QString compact;
@@ -35,11 +66,8 @@ QString normalizeSearchQuery(const QString& query)
         if (!c.isSpace())
             compact += c;
     }
-    compact = latinizeDigits(compact);
-    const bool localNumber = compact.startsWith(u'0')
-        && std::all_of(compact.cbegin(), compact.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    if (localNumber)
-        return compact.mid(1);
+    if (const auto digits = phoneSearchDigits(latinizeDigits(compact)))
+        return *digits;
     return latinizeDigits(query);
 }
 
