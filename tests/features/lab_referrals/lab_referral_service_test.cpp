@@ -18,6 +18,7 @@
 #include "features/lab_referrals/hand_repository.h"
 #include "core/auth/auth_local_data_source.h"
 #include "core/logging/app_log.h"
+#include "core/logging/logger.h"
 #include "core/network/http_client.h"
 #include "core/platform/preference_store.h"
 #include "core/services/auth_status_notifier.h"
@@ -442,6 +443,13 @@ TEST_F(LabReferralServiceTest, ComposingAddsALabAttachesAPickedTestAndSendsTheDr
 TEST_F(LabReferralServiceTest, ResultFilesOpenThroughLinksThatExpire)
 {
     Motion::setEnabled(false);
+    // What the rows report goes to the session log only, never to standard output.
+    testing::internal::CaptureStdout();
+    QList<LogRecord> rowLines;
+    auto logs = LogHub::instance().records().listen([&](const LogRecord& r) {
+        if (r.loggerName == u"LabAttachment"_s)
+            rowLines << r;
+    });
     auto bloc = test::labBloc(repository, std::make_shared<test::RecordingAnalytics>());
     const auto created = test::await(repository->createReferral(
         central, {LabReferralLineItem{cbc, u"CBC"_s, {}, {}}}, {}, kPatient, LabReferralUrgency::normal, std::nullopt));
@@ -519,6 +527,18 @@ TEST_F(LabReferralServiceTest, ResultFilesOpenThroughLinksThatExpire)
     EXPECT_FALSE(viewer());
     EXPECT_EQ(AppSnackbar::current(), nullptr);
     Motion::setEnabled(true);
+
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string());
+    ASSERT_FALSE(rowLines.isEmpty());
+    QStringList messages;
+    for (const LogRecord& r : rowLines) {
+        EXPECT_EQ(r.level, LogLevel::Fine) << r.message.toStdString();
+        messages << r.message;
+    }
+    const QString all = messages.join(u'\n');
+    EXPECT_TRUE(all.contains(u"\"film.PNG\" (id=%1)"_s.arg(png))) << all.toStdString();
+    EXPECT_FALSE(all.contains(u"lab-files"_s)) << all.toStdString();
+    EXPECT_FALSE(all.contains(u"http"_s)) << all.toStdString();
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "core/attachments/attachment_image_viewer.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
+#include "core/logging/log_redactor.h"
+#include "core/logging/logger.h"
 #include "core/network/plain_http_client.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
@@ -26,7 +28,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <cstdio>
 
 namespace orv {
 
@@ -35,11 +36,12 @@ namespace {
 const AppLocalizations& labReferralCardTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 QColor labReferralCardGreen() { return QColor::fromRgba(brand::primary); }
 
-// Development console only, never the session log; a link is never written.
+// What happened to a result file, for the session log at the debug level:
+// names and ids only, through the redactor; a link is never written.
 void debugLine(const QString& line)
 {
-    std::fputs(qPrintable(QStringLiteral("[LabAttachment] ") + line + u'\n'), stdout);
-    std::fflush(stdout);
+    static const Logger log(QStringLiteral("LabAttachment"));
+    log.fine(LogRedactor::scrubErrorMessage(line));
 }
 
 QString named(const LabAttachment& a)
