@@ -156,8 +156,10 @@ void addDemoClinicalLists(FakeClinicalLists& lists)
 
 void addDemoAccounts(FakeSession& session)
 {
-    const Json layla = doctor(501, "Dr. Layla Hassan", "د. ليلى حسن", "MBChB, FIBMS", "بكالوريوس طب وجراحة، البورد العراقي");
-    const Json omar = doctor(502, "Dr. Omar Khalil", "د. عمر خليل", "MBChB, MRCP", "بكالوريوس طب وجراحة، عضوية الكلية الملكية");
+    // The demo doctors who sign in are their clinics' doctors under their own
+    // account ids, so what they print carries their identity.
+    const Json layla = doctor(kDemoOneClinicUserId, "Dr. Layla Hassan", "د. ليلى حسن", "MBChB, FIBMS", "بكالوريوس طب وجراحة، البورد العراقي");
+    const Json omar = doctor(kDemoThreeClinicsUserId, "Dr. Omar Khalil", "د. عمر خليل", "MBChB, MRCP", "بكالوريوس طب وجراحة، عضوية الكلية الملكية");
     const Json noor = doctor(503, "Dr. Noor Saleh", "د. نور صالح", "MBChB", "بكالوريوس طب وجراحة");
 
     session.addUser(QString::fromLatin1(kDemoOneClinicPhone),

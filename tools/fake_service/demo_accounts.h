@@ -44,6 +44,14 @@ class FakePatients;
 // data, with visits, notes, files, documents and referrals.
 void addDemoPatients(FakePatients& patients);
 
+class FakeBookings;
+class FakeConversations;
+
+// A patient file (and a clinical record) for every patient a demo booking,
+// queue entry or conversation names that has none yet.
+void addDemoLinkedPatientFiles(FakePatients& patients, FakeClinical& clinical, FakeBookings& bookings,
+                               const FakeConversations& conversations);
+
 // Each demo clinic's blueprint (check-in, presenting complaint, examination,
 // past medical history) and its patients; the first clinic's first two
 // patients have allergies recorded, the first also chronic diseases.

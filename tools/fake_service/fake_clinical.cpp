@@ -81,6 +81,21 @@ void FakeClinical::openVisit(qint64 clinicId, qint64 patientId, qint64 visitId, 
     clinics_[clinicId].visits.append(Visit{patientId, visitId, createdAt, std::nullopt, Json::array()});
 }
 
+bool FakeClinical::hasVisit(qint64 clinicId, qint64 visitId) const
+{
+    for (const auto& v : clinics_.value(clinicId).visits)
+        if (v.visitId == visitId)
+            return true;
+    return false;
+}
+
+void FakeClinical::closeVisit(qint64 clinicId, qint64 visitId, const QString& closedAt)
+{
+    for (auto& v : clinics_[clinicId].visits)
+        if (v.visitId == visitId && !v.closedAt)
+            v.closedAt = closedAt;
+}
+
 Json FakeClinical::patientProperties(qint64 clinicId, qint64 patientId) const
 {
     const auto clinic = clinics_.constFind(clinicId);
@@ -204,7 +219,9 @@ FakeAnswer FakeClinical::upload(const FakeRequest& request)
         }
         if (visit)
             putProperty(visit->properties, property, body["value"], "recorded_at", toStd(*recordedAt));
-        else
+        // A height is measured in a visit but holds for the patient until it
+        // grows stale, so it is the patient's too.
+        if (!visit || property == QLatin1String("height"))
             putProperty(clinic.patients[*patientId].properties, property, body["value"], "updated_at",
                         toStd(*recordedAt));
         if (acceptedListener_)

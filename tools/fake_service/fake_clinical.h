@@ -14,7 +14,7 @@ class FakeSession;
 
 // The clinical sync routes and the recorded-value upload, with in-memory
 // clinics. An accepted upload lands on the patient's open visit when it
-// carries a visit id, on the patient otherwise; a repeated idempotency key
+// carries a visit id, on the patient otherwise (a height on both); a repeated idempotency key
 // is answered as accepted without being applied again.
 class FakeClinical {
 public:
@@ -24,6 +24,13 @@ public:
     void setBlueprint(qint64 clinicId, Json stages, std::optional<QString> etag = std::nullopt);
     void addPatient(qint64 clinicId, qint64 patientId, bool inWorkingSet = true, Json properties = Json::array());
     void openVisit(qint64 clinicId, qint64 patientId, qint64 visitId, const QString& createdAt);
+    bool hasPatient(qint64 clinicId, qint64 patientId) const
+    {
+        return clinics_.contains(clinicId) && clinics_[clinicId].patients.contains(patientId);
+    }
+    bool hasVisit(qint64 clinicId, qint64 visitId) const;
+    // The visit closed now: its readings stay, the clinic no longer offers it as open.
+    void closeVisit(qint64 clinicId, qint64 visitId, const QString& closedAt);
 
     // Told of every applied upload: the clinic, the patient, the property
     // key and the recorded value.

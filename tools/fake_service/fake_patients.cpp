@@ -336,7 +336,10 @@ FakeAnswer FakePatients::create(const FakeRequest& request)
            {"referrals", Json::array()},
            {"documents", Json::array()}};
     Json row = patientRowJson(p);
-    clinics_[*fakePatientsIdParam(request, "clinicId")].patients.append(std::move(p));
+    const qint64 clinicId = *fakePatientsIdParam(request, "clinicId");
+    clinics_[clinicId].patients.append(std::move(p));
+    for (const auto& told : created_)
+        told(clinicId, row["id"].get<qint64>());
     return FakeAnswer::json(201, row);
 }
 
@@ -359,6 +362,39 @@ FakeAnswer FakePatients::basicInfo(const FakeRequest& request)
             (*p)[key] = toStd(*value);
     }
     return FakeAnswer::json(200, patientRowJson(*p));
+}
+
+std::optional<qint64> FakePatients::openVisit(qint64 clinicId, qint64 patientId, qint64 createdBy)
+{
+    Json* p = patientRecord(clinicId, patientId);
+    if (!p)
+        return std::nullopt;
+    Json& visits = arrayAt(*p, "visits");
+    for (const Json& v : visits) {
+        if (v.value("closed_at", Json()).is_null())
+            return v["id"].get<qint64>();
+    }
+    const qint64 id = ++nextId_;
+    const std::string now = toStd(fakePatientsNowStamp());
+    visits.insert(visits.begin(), Json{{"id", id}, {"patient", patientId}, {"clinic", clinicId},
+                                       {"created_by", createdBy}, {"title", nullptr},
+                                       {"title_overridden_at", nullptr}, {"created_at", now}, {"closed_at", nullptr},
+                                       {"notes", Json::array()}, {"attachments", Json::array()}});
+    (*p)["last_visit_at"] = now;
+    return id;
+}
+
+void FakePatients::recordDateOfBirth(qint64 clinicId, qint64 patientId, const QDate& born)
+{
+    Json* p = patientRecord(clinicId, patientId);
+    if (!p || !born.isValid())
+        return;
+    const QDate today = QDate::currentDate();
+    int years = today.year() - born.year();
+    if (today.month() < born.month() || (today.month() == born.month() && today.day() < born.day()))
+        --years;
+    (*p)["date_of_birth"] = toStd(born.toString(Qt::ISODate));
+    (*p)["age"] = std::max(years, 0);
 }
 
 void FakePatients::recordComplaint(qint64 clinicId, qint64 patientId, const QString& text)
@@ -400,8 +436,14 @@ FakeAnswer FakePatients::closeVisit(const FakeRequest& request)
     if (!found)
         return found.error();
     auto [p, v] = *found;
-    if (v->value("closed_at", Json()).is_null())
+    if (v->value("closed_at", Json()).is_null()) {
         (*v)["closed_at"] = toStd(request.jsonText("closed_recorded_at").value_or(fakePatientsNowStamp()));
+        const Json answer = *v;
+        const qint64 patientId = (*p)["id"].get<qint64>();
+        for (const auto& told : closed_)
+            told(*fakePatientsIdParam(request, "clinicId"), patientId, answer["id"].get<qint64>());
+        return FakeAnswer::json(200, answer);
+    }
     return FakeAnswer::json(200, *v);
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 #include "fake_service.h"
 
+#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QSet>
 
 #include <expected>
+#include <functional>
 #include <utility>
 
 #include <optional>
@@ -49,6 +51,18 @@ public:
     // takes it as its title unless a person named the visit; clearing a
     // visit's name gives it back the complaint's title.
     void recordComplaint(qint64 clinicId, qint64 patientId, const QString& text);
+    // Told of each patient the create route adds, and of each visit a close
+    // route closes.
+    using PatientListener = std::function<void(qint64 clinicId, qint64 patientId)>;
+    using VisitListener = std::function<void(qint64 clinicId, qint64 patientId, qint64 visitId)>;
+    void onPatientCreated(PatientListener listener) { created_.append(std::move(listener)); }
+    void onVisitClosed(VisitListener listener) { closed_.append(std::move(listener)); }
+    // The patient's open visit, opened now by the user when there is none;
+    // none without a file.
+    std::optional<qint64> openVisit(qint64 clinicId, qint64 patientId, qint64 createdBy);
+    // A date of birth recorded in the clinical record: the file takes it and
+    // the age it gives today.
+    void recordDateOfBirth(qint64 clinicId, qint64 patientId, const QDate& born);
     // The patient file is refused to this user with "DOCTOR_REQUIRED".
     void refuseFilesTo(qint64 userId) { refusedFiles_.insert(userId); }
 
@@ -104,6 +118,8 @@ private:
     // Per visit id: the title the service derives, for a name cleared.
     QHash<qint64, QString> derivedTitles_;
     QSet<qint64> refusedFiles_;
+    QList<PatientListener> created_;
+    QList<VisitListener> closed_;
 };
 
 // The rows of a patient list answer and of search: the row keys only.

@@ -1,5 +1,7 @@
 #include "fake_payments.h"
 
+#include "demo_accounts.h"
+
 #include "fake_session.h"
 
 #include <QUrlQuery>
@@ -105,7 +107,7 @@ void addDemoPaymentHistory(FakeBookings& bookings, const QDate& today)
         qint64 clinic;
         QList<qint64> doctors;
         qint64 createdBy;
-    } clinics[] = {{11, {501}, 101}, {22, {502, 503}, 102}};
+    } clinics[] = {{11, {kDemoOneClinicUserId}, 101}, {22, {kDemoThreeClinicsUserId, 503}, 102}};
     auto addDay = [&](const QDate& day, const Row* rows, int count) {
         for (const auto& c : clinics) {
             for (int i = 0; i < count; ++i) {

@@ -1,5 +1,7 @@
 #include "fake_queue.h"
 
+#include "demo_accounts.h"
+
 #include "fake_patients.h"
 #include "fake_session.h"
 
@@ -106,6 +108,13 @@ FakeQueue::FakeQueue(FakeService& service, FakeBookings& bookings, const FakeSes
         bookings_->changed(*b);
         return FakeAnswer::json(200, socketEntry(*b));
     });
+    // {"clinic": n, "id": m}: the booking as the queue's routes answer it.
+    service.control(post, QStringLiteral("queue-entry"), [this](const FakeRequest& r) {
+        if (!r.json.is_object() || !isInt(r.json, "clinic") || !isInt(r.json, "id"))
+            return fakeQueueInvalid();
+        const FakeBooking* b = bookings_->find(r.json["clinic"].get<qint64>(), r.json["id"].get<qint64>());
+        return b ? FakeAnswer::json(200, b->toJson()) : notFound();
+    });
     // {"clinic": n}: the clinic is withdrawn from the caller (close 4003).
     service.control(post, QStringLiteral("queue-withdraw"), [this](const FakeRequest& r) {
         if (!r.json.is_object() || !isInt(r.json, "clinic"))
@@ -117,8 +126,11 @@ FakeQueue::FakeQueue(FakeService& service, FakeBookings& bookings, const FakeSes
     // today; its channel reports it.
     service.control(post, QStringLiteral("queue-walk-in"), [this](const FakeRequest& r) { return walkIn(r); });
 
+    // A channel carries its own day only: a booking of another day (or one
+    // moved away from today) leaves today's queue.
     bookings.onChanged([this](const FakeBooking& b) {
-        Json frame = b.state == QLatin1String("cancelled") ? Json{{"type", "remove"}, {"id", b.id}} : socketEntry(b);
+        const bool gone = b.state == QLatin1String("cancelled") || b.date != today();
+        Json frame = gone ? Json{{"type", "remove"}, {"id", b.id}} : socketEntry(b);
         if (!frame.contains("type"))
             frame["type"] = "update";
         broadcast(b.clinic, frame);
@@ -240,6 +252,8 @@ FakeAnswer FakeQueue::call(const FakeRequest& request)
     if (b->state != QLatin1String("present") && b->state != QLatin1String("waiting"))
         return badState();
     b->state = QStringLiteral("in_progress");
+    for (const auto& told : called_)
+        told(*b);
     bookings_->changed(*b);
     return FakeAnswer::json(200, b->toJson());
 }
@@ -256,6 +270,17 @@ FakeAnswer FakeQueue::complete(const FakeRequest& request)
     b->state = QStringLiteral("done");
     bookings_->changed(*b);
     return FakeAnswer::json(200, b->toJson());
+}
+
+void FakeQueue::completeVisitOf(qint64 clinic, qint64 patient)
+{
+    for (const FakeBooking* entry : queue(clinic)) {
+        if (entry->patient != patient || entry->state != QLatin1String("in_progress"))
+            continue;
+        FakeBooking* b = bookings_->find(clinic, entry->id);
+        b->state = QStringLiteral("done");
+        bookings_->changed(*b);
+    }
 }
 
 FakeAnswer FakeQueue::walkIn(const FakeRequest& request)
@@ -318,6 +343,11 @@ FakeAnswer FakeQueue::money(const FakeRequest& request, bool refund)
     }
     b->payment = payment(collected, refunded, *method, std::move(refunds));
     broadcast(b->clinic, Json{{"type", "payment_updated"}, {"id", b->id}, {"payment", b->payment}});
+    // A paid arrival waits for the doctor.
+    if (!refund && b->state == QLatin1String("present")) {
+        b->state = QStringLiteral("waiting");
+        bookings_->changed(*b);
+    }
     return FakeAnswer::json(200, b->toJson());
 }
 
@@ -412,7 +442,7 @@ void addDemoQueue(FakeBookings& bookings, const QDate& today)
         qint64 clinic;
         QList<qint64> doctors;
         qint64 createdBy;
-    } clinics[] = {{11, {501}, 101}, {22, {502, 503}, 102}};
+    } clinics[] = {{11, {kDemoOneClinicUserId}, 101}, {22, {kDemoThreeClinicsUserId, 503}, 102}};
     const QString date = today.toString(Qt::ISODate);
     for (const auto& c : clinics) {
         int i = 0;
@@ -455,7 +485,7 @@ void addDemoQueuePatients(FakeBookings& bookings, FakePatients& patients, const 
         qint64 clinic;
         qint64 doctor;
         qint64 createdBy;
-    } days[] = {{11, 501, 101}, {21, 502, 102}};
+    } days[] = {{11, kDemoOneClinicUserId, 101}, {21, kDemoThreeClinicsUserId, 102}};
     for (const auto& day : days)
         addDemoQueuePatients(bookings, patients, today, day.clinic, day.doctor, day.createdBy);
 }

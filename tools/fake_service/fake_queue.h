@@ -34,6 +34,10 @@ public:
     // The entry as the channel sends it: no clinic, creator or payment.
     static Json socketEntry(const FakeBooking& booking);
     QString today() const;
+    // Told of each entry called in, after its state moved on.
+    void onCalled(std::function<void(const FakeBooking&)> listener) { called_.append(std::move(listener)); }
+    // The visit of the patient with the doctor today closed: their entry is done.
+    void completeVisitOf(qint64 clinic, qint64 patient);
 
 private:
     std::optional<FakeAnswer> refuse(const FakeRequest& request) const;
@@ -57,6 +61,7 @@ private:
     QSet<qint64> forbidden_;
     QList<QPointer<FakeSocket>> sockets_;
     QHash<const FakeSocket*, qint64> clinicOf_;
+    QList<std::function<void(const FakeBooking&)>> called_;
 };
 
 // Today's queue of the demo clinics 11 and 22 grows to about 25 entries

@@ -1,5 +1,7 @@
 #include "fake_reservations.h"
 
+#include "demo_accounts.h"
+
 #include "fake_session.h"
 
 #include <QUrlQuery>
@@ -197,7 +199,7 @@ void addDemoBookings(FakeBookings& bookings, const QDate& today)
     const Row rows[] = {
         {"Ahmed Kareem", "+9647701112233", 34, "male", "Follow-up on blood pressure", "pending"},
         {"Zainab Ali", "+9647712223344", 28, "female", nullptr, "pending"},
-        {"Mustafa Hadi", "+9647723334455", "5 months", "male", "First visit", "present"},
+        {"Mustafa Hadi", "+9647723334455", 5, "male", "First visit", "present"},
         {"Huda Salman", "+9647734445566", 61, "female", nullptr, "waiting"},
         {"Ali Jabbar", "+9647745556677", 45, "male", "Lab results", "in_progress"},
         {"Fatima Nasser", "+9647756667788", 52, "female", nullptr, "done"},
@@ -207,7 +209,7 @@ void addDemoBookings(FakeBookings& bookings, const QDate& today)
         qint64 clinic;
         QList<qint64> doctors;
         qint64 createdBy;
-    } clinics[] = {{11, {501}, 101}, {22, {502, 503}, 102}};
+    } clinics[] = {{11, {kDemoOneClinicUserId}, 101}, {22, {kDemoThreeClinicsUserId, 503}, 102}};
     for (const auto& c : clinics) {
         for (const QDate& day : {today, today.addDays(1)}) {
             int i = 0;

@@ -9,6 +9,7 @@
 #include "fake_clinical_lists.h"
 #include "fake_patients.h"
 #include "fake_labs.h"
+#include "fake_links.h"
 #include "fake_payments.h"
 #include "fake_medical_reports.h"
 #include "fake_medicine.h"
@@ -65,12 +66,6 @@ int main(int argc, char** argv)
     orv::fake::FakeBookings bookings;
     orv::fake::FakeReservations reservations(service, bookings, &session);
     orv::fake::FakePatients patients(service, &session);
-    // A recorded presenting complaint names the patient's open visit.
-    clinical.setAcceptedListener([&patients](qint64 clinic, qint64 patient, const QString& property, const orv::Json& value) {
-        if (property == QLatin1String("presenting_complaint") && value.is_object() && value.contains("text")
-            && value["text"].is_string())
-            patients.recordComplaint(clinic, patient, QString::fromStdString(value["text"].get<std::string>()));
-    });
     orv::fake::FakePrescriptions prescriptions(service, &session);
     orv::fake::FakeMedicine medicine(service, &session);
     prescriptions.setDrugNames([&medicine](qint64 id) { return medicine.nameOf(id); });
@@ -82,6 +77,7 @@ int main(int argc, char** argv)
     orv::fake::FakeContacts contacts(service, &session);
     orv::fake::FakeReferrals referrals(service, patients, contacts, &session);
     orv::fake::FakePayments payments(service, bookings, &session);
+    orv::fake::linkServiceParts(patients, clinical, queue);
     if (parser.isSet(demoOption)) {
         orv::fake::addDemoAccounts(session);
         orv::fake::addDemoClinicalData(clinical);
@@ -100,6 +96,7 @@ int main(int argc, char** argv)
         orv::fake::addDemoQueuePatients(bookings, patients, QDate::currentDate());
         orv::fake::addDemoContacts(contacts);
         orv::fake::addDemoPaymentHistory(bookings, QDate::currentDate());
+        orv::fake::addDemoLinkedPatientFiles(patients, clinical, bookings, conversations);
         // Keeps the client's silence watchdog of live channels satisfied.
         service.setSocketHeartbeat(std::chrono::seconds(30));
     }

@@ -90,8 +90,10 @@ TEST_F(QueueChannelTest, ChangesOverRestArriveAsEventsInOrderAndHeartbeatsKeepTh
     socket()->send(Json{{"type", "vitals_updated"}, {"patient", 7001}});
     socket()->send(Json{{"type", "clinical_data_updated"}, {"patient", 7001}});
     ASSERT_TRUE(test::await(remote->remove(11, id)));
-    waitUntil([&] { return seen.size() == 6; });
+    // The paid arrival moves on to waiting before it is called in.
+    waitUntil([&] { return seen.size() == 7; });
     EXPECT_EQ(seen, (QStringList{QStringLiteral("snapshot 1"), QStringLiteral("payment %1 25000").arg(id),
+                                 QStringLiteral("update %1 waiting").arg(id),
                                  QStringLiteral("update %1 in_progress").arg(id), QStringLiteral("vitals 7001"),
                                  QStringLiteral("clinical 7001"), QStringLiteral("remove %1").arg(id)}));
 
@@ -102,11 +104,11 @@ TEST_F(QueueChannelTest, ChangesOverRestArriveAsEventsInOrderAndHeartbeatsKeepTh
         QTest::qWait(20);
     }
     EXPECT_TRUE(socket()->isOpen());
-    EXPECT_EQ(seen.size(), 6);
+    EXPECT_EQ(seen.size(), 7);
     // Silence past the window ends it from the client's side at once.
     clientTime.advance(WsFrameGate::kWindow + 1s);
     waitUntil([&] { return seen.last() == QLatin1String("end"); });
-    EXPECT_EQ(seen.size(), 7);
+    EXPECT_EQ(seen.size(), 8);
     EXPECT_TRUE(lines.contains(QStringLiteral("closed code=null")));
 }
 

@@ -26,10 +26,10 @@ TEST_F(QueueRemoteTest, EachOperationSendsItsMethodPathAndBodyAndReadsTheEntry)
          Json{{"patient_id", 7002}}, "present"},
         {"pay by card", [&] { return remote->pay(11, id, 25000, QStringLiteral("Visit"), PaymentMethod::card); },
          QStringLiteral("POST ") + q + QStringLiteral("pay/"),
-         Json::parse(R"({"amount":25000,"description":"Visit","payment_method":"card"})"), "present"},
+         Json::parse(R"({"amount":25000,"description":"Visit","payment_method":"card"})"), "waiting"},
         {"refund in cash", [&] { return remote->refund(11, id, 5000, QString(), PaymentMethod::cash); },
          QStringLiteral("POST ") + q + QStringLiteral("refund/"), Json::parse(R"({"amount":5000,"description":"","payment_method":"cash"})"),
-         "present"},
+         "waiting"},
         {"call in", [&] { return remote->call(11, id); }, QStringLiteral("POST ") + q + QStringLiteral("call/"), nullptr, "in_progress"},
         {"complete", [&] { return remote->complete(11, id); }, QStringLiteral("POST ") + q + QStringLiteral("complete/"), nullptr, "done"},
     };

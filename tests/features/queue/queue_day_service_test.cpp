@@ -1,0 +1,86 @@
+#include "features/queue/queue_service_fixture.h"
+
+#include "core/network/http_client.h"
+#include "fake_clinical.h"
+#include "fake_links.h"
+#include "fake_patients.h"
+
+namespace orv {
+namespace {
+
+// A clinic day at the local service: what its parts do for each other, and
+// the live store over them.
+class QueueDayTest : public test::QueueServiceFixture {
+protected:
+    void SetUp() override
+    {
+        QueueServiceFixture::SetUp();
+        fake::linkServiceParts(patients, clinical, queue);
+        store = makeStore();
+    }
+    void TearDown() override
+    {
+        store->disconnect();
+        QTest::qWait(20);
+    }
+
+    HttpResponse post(const QString& path, const Json& body)
+    {
+        auto answer = test::await(api->http().post(path, body));
+        EXPECT_TRUE(answer) << path.toStdString();
+        return answer ? *answer : HttpResponse{};
+    }
+
+    fake::FakePatients patients{service, &session};
+    fake::FakeClinical clinical{service, &session};
+    std::shared_ptr<QueueRepositoryImpl> store;
+};
+
+TEST_F(QueueDayTest, APaidArrivalWaitsAndAClosedVisitCompletesTheEntryWithTheDoctor)
+{
+    const qint64 arrived = addEntry("present").id;
+    const HttpResponse paid =
+        post(QStringLiteral("/11/queue/%1/pay/").arg(arrived), Json{{"amount", 25000}, {"payment_method", "card"}});
+    EXPECT_EQ(paid.data.value("state", std::string()), "waiting");
+    EXPECT_EQ(bookings.find(11, arrived)->state, QStringLiteral("waiting"));
+    // A refund leaves the state alone.
+    post(QStringLiteral("/11/queue/%1/refund/").arg(arrived), Json{{"amount", 5000}, {"payment_method", "cash"}});
+    EXPECT_EQ(bookings.find(11, arrived)->state, QStringLiteral("waiting"));
+
+    patients.addPatient(11, Json{{"id", 7001}, {"full_name", "Zainab Ali"}, {"phone", "+9647712223344"},
+                                 {"gender", "female"}, {"age", 34}, {"date_of_birth", nullptr},
+                                 {"last_visit_at", nullptr}, {"visits", Json::array()},
+                                 {"referrals", Json::array()}, {"documents", Json::array()}});
+    const qint64 withDoctor = addEntry("waiting").id;
+    const qint64 waiting = addEntry("waiting", "Huda Salman").id;
+    // Calling the patient in opens their visit, with its clinical record.
+    post(QStringLiteral("/11/queue/%1/call/").arg(withDoctor), Json::object());
+    const Json visits = patients.patient(11, 7001)["visits"];
+    ASSERT_EQ(visits.size(), 1u);
+    EXPECT_TRUE(visits[0]["closed_at"].is_null());
+    const qint64 visit = visits[0]["id"].get<qint64>();
+    EXPECT_TRUE(clinical.hasVisit(11, visit));
+    post(QStringLiteral("/11/patients/7001/visits/%1/close/").arg(visit), Json::object());
+    EXPECT_EQ(bookings.find(11, withDoctor)->state, QStringLiteral("done"));
+    // Only the entry with the doctor: the same patient waiting again stays.
+    EXPECT_EQ(bookings.find(11, waiting)->state, QStringLiteral("waiting"));
+}
+
+TEST_F(QueueDayTest, APatientJustCreatedTakesReadingsAtOnceAndItsFileTheDateOfBirth)
+{
+    const HttpResponse created =
+        post(QStringLiteral("/11/patients/"), Json{{"full_name", "Samir Adnan"}, {"phone", "+9647700000123"}});
+    const qint64 id = created.data["id"].get<qint64>();
+    const HttpResponse reading =
+        post(QStringLiteral("/11/patients/%1/data-entry-events/").arg(id),
+             Json{{"idempotency_key", "k-1"}, {"component_id", "dob_estimated_v1"}, {"component_version", 1},
+                  {"recorded_at", "2026-03-01T10:00:00.000Z"}, {"value", Json{{"date", "1990-01-01"}}}});
+    EXPECT_EQ(reading.status, 201);
+    // The file takes the recorded date of birth, and its age with it.
+    const Json file = patients.patient(11, id);
+    EXPECT_EQ(file.value("date_of_birth", Json()), Json("1990-01-01"));
+    EXPECT_EQ(file.value("age", Json()), Json(QDate::currentDate().year() - 1990)); // born on a 1 January
+}
+
+} // namespace
+} // namespace orv
