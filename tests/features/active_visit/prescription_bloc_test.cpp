@@ -203,7 +203,7 @@ TEST(PrescriptionBloc, ALoadResetsEverythingButThePrescriptionItBrings)
     EXPECT_EQ(h.state(), PrescriptionState{});
 }
 
-TEST(PrescriptionBloc, AnAnswerAfterALoadOfAnotherVisitOnlyReachesThePage)
+TEST(PrescriptionBloc, ALoadDuringAnActionStaysBusyUntilItEndsAndOnlyThePageHearsItsAnswer)
 {
     Harness h;
     h.rx->gate.holding = true;
@@ -211,20 +211,25 @@ TEST(PrescriptionBloc, AnAnswerAfterALoadOfAnotherVisitOnlyReachesThePage)
     const Prescription other = stored(8, PrescriptionStatus::Signed, kOtherVisit);
     h.rx->seed(other);
     h.bloc.add(PrescriptionLoaded{other});
-    // The page's other visit is free for actions at once.
+    // The signing still runs: nothing starts beside it.
+    EXPECT_EQ(h.state().prescription, other);
+    EXPECT_EQ(h.state().actionStatus, Status::inProgress);
+    EXPECT_EQ(h.state().lastOp, Op::sign);
     h.bloc.add(PrescriptionRevoked{kPatient, kOtherVisit});
-    EXPECT_EQ(h.rx->log, (QStringList{u"create"_s, u"revoke #8"_s}));
+    h.bloc.add(PrescriptionActionErrorDismissed{});
+    EXPECT_EQ(h.state().actionStatus, Status::inProgress);
+    EXPECT_EQ(h.rx->log, QStringList{u"create"_s});
 
     h.rx->gate.releaseOne();
-    // The stale draft goes to the page, and that run stops there: no signing.
+    // The stale draft goes to the page, and that run stops there: no signing,
+    // and its outcome is not shown over the other prescription.
     ASSERT_EQ(h.saved.size(), 1);
     EXPECT_EQ(h.saved[0].id, 100);
     EXPECT_EQ(h.saved[0].visitId, kVisit);
-    EXPECT_EQ(h.state().prescription, other);
-    EXPECT_EQ(h.state().lastOp, Op::revoke);
-    EXPECT_EQ(h.state().actionStatus, Status::inProgress);
+    EXPECT_EQ(h.state(), PrescriptionState{.prescription = other});
 
-    h.rx->gate.release();
+    h.rx->gate.holding = false;
+    h.bloc.add(PrescriptionRevoked{kPatient, kOtherVisit});
     EXPECT_EQ(h.rx->log, (QStringList{u"create"_s, u"revoke #8"_s}));
     EXPECT_EQ(h.state().status(), PrescriptionStatus::Revoked);
     EXPECT_EQ(h.state().actionStatus, Status::success);

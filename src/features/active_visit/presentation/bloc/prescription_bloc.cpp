@@ -15,6 +15,19 @@ const QString kAlreadyRevoked = QStringLiteral("PRESCRIPTION_ALREADY_REVOKED");
 const QString kSendRateLimited = QStringLiteral("PRESCRIPTION_SEND_RATE_LIMITED");
 
 bool isLive(const Prescription& p) { return p.status() == PrescriptionStatus::Signed; }
+
+// Calls its function when the action's coroutine ends, by whatever return.
+template <typename Fn>
+class AtExit {
+public:
+    explicit AtExit(Fn fn) : fn_(std::move(fn)) {}
+    ~AtExit() { fn_(); }
+    AtExit(const AtExit&) = delete;
+    AtExit& operator=(const AtExit&) = delete;
+
+private:
+    Fn fn_;
+};
 } // namespace
 
 PrescriptionBloc::PrescriptionBloc(std::shared_ptr<CreatePrescriptionUseCase> create,
@@ -62,6 +75,15 @@ void PrescriptionBloc::begin(PrescriptionOp op, const Emitter& emit)
         {.actionStatus = PrescriptionActionStatus::inProgress, .lastOp = op, .actionError = cleared<Failure>()}));
 }
 
+void PrescriptionBloc::endRun(quint64 load, const Emitter& emit)
+{
+    // The load that replaced this run's kept it busy; its outcome belongs to
+    // the other prescription and went to the page.
+    if (load == loads_ || !busy())
+        return;
+    emit(state().copyWith({.actionStatus = PrescriptionActionStatus::idle, .lastOp = cleared<PrescriptionOp>()}));
+}
+
 void PrescriptionBloc::fail(PrescriptionOp op, const Failure& failure, const Emitter& emit)
 {
     emit(state().copyWith({.actionStatus = PrescriptionActionStatus::error, .lastOp = op, .actionError = failure}));
@@ -106,6 +128,8 @@ void PrescriptionBloc::reportVoided(const Emitter& emit)
 
 void PrescriptionBloc::onLoaded(const PrescriptionLoaded& e, Emitter emit)
 {
+    const bool running = busy();
+    const std::optional<PrescriptionOp> runningOp = state().lastOp;
     reportVoided(emit);
     if (emit.isDone())
         return;
@@ -113,7 +137,12 @@ void PrescriptionBloc::onLoaded(const PrescriptionLoaded& e, Emitter emit)
     voided_.reset();
     requestedIds_.clear();
     interactionsFor_.clear();
-    emit(PrescriptionState{.prescription = e.prescription});
+    PrescriptionState loaded{.prescription = e.prescription};
+    if (running) {
+        loaded.actionStatus = PrescriptionActionStatus::inProgress;
+        loaded.lastOp = runningOp;
+    }
+    emit(std::move(loaded));
 }
 
 QCoro::Task<Result<Prescription>> PrescriptionBloc::persist(QList<PrescriptionLineItem> lineItems, qint64 patientId,
@@ -134,6 +163,10 @@ QCoro::Task<> PrescriptionBloc::onDraftSaved(PrescriptionDraftSaved e, Emitter e
         co_return;
     const quint64 load = loads_;
     begin(PrescriptionOp::save, emit);
+    const AtExit ended([this, load, emit] {
+        if (!emit.isDone())
+            endRun(load, emit);
+    });
     auto saved = co_await persist(e.lineItems, e.patientId, e.visitId);
     if (emit.isDone() || !announce(saved, load, emit))
         co_return;
@@ -150,6 +183,10 @@ QCoro::Task<> PrescriptionBloc::onSigned(PrescriptionSigned e, Emitter emit)
         co_return;
     const quint64 load = loads_;
     begin(PrescriptionOp::sign, emit);
+    const AtExit ended([this, load, emit] {
+        if (!emit.isDone())
+            endRun(load, emit);
+    });
     auto saved = co_await persist(e.lineItems, e.patientId, e.visitId);
     if (emit.isDone() || !announce(saved, load, emit))
         co_return;
@@ -207,6 +244,10 @@ QCoro::Task<> PrescriptionBloc::onAmended(PrescriptionAmended e, Emitter emit)
     const quint64 load = loads_;
     const Prescription held = *state().prescription;
     begin(PrescriptionOp::amend, emit);
+    const AtExit ended([this, load, emit] {
+        if (!emit.isDone())
+            endRun(load, emit);
+    });
 
     if (isLive(held)) {
         auto useCase = revoke_;
@@ -281,6 +322,10 @@ QCoro::Task<> PrescriptionBloc::onRevoked(PrescriptionRevoked e, Emitter emit)
     const quint64 load = loads_;
     const qint64 heldId = state().prescription->id;
     begin(PrescriptionOp::revoke, emit);
+    const AtExit ended([this, load, emit] {
+        if (!emit.isDone())
+            endRun(load, emit);
+    });
     auto useCase = revoke_;
     auto revoked = co_await useCase->call(e.patientId, heldId, e.visitId);
     if (emit.isDone() || !announce(revoked, load, emit))
@@ -299,6 +344,10 @@ QCoro::Task<> PrescriptionBloc::onSendRequested(PrescriptionSendRequested e, Emi
     const quint64 load = loads_;
     const qint64 heldId = state().prescription->id;
     begin(PrescriptionOp::send, emit);
+    const AtExit ended([this, load, emit] {
+        if (!emit.isDone())
+            endRun(load, emit);
+    });
     auto useCase = send_;
     auto sent = co_await useCase->call(e.patientId, heldId, e.visitId);
     if (emit.isDone())

@@ -24,7 +24,8 @@ class UpdatePrescriptionUseCase;
 // it. One action runs at a time: an action event that arrives while another
 // is in progress is dropped. Each action belongs to the load it started
 // under; once the page loads another prescription, its later answers only
-// go out on prescriptionSaved and the run stops.
+// go out on prescriptionSaved and the run stops. The load keeps the busy
+// state until that run ends, so no second action starts beside it.
 class PrescriptionBloc final : public Bloc<PrescriptionEvent, PrescriptionState> {
     Q_OBJECT
 public:
@@ -61,6 +62,8 @@ private:
 
     bool busy() const { return state().actionStatus == PrescriptionActionStatus::inProgress; }
     void begin(PrescriptionOp op, const Emitter& emit);
+    // The end of an action begun under `load`, by whatever return.
+    void endRun(quint64 load, const Emitter& emit);
     void fail(PrescriptionOp op, const Failure& failure, const Emitter& emit);
     void succeed(PrescriptionOp op, const Prescription& answer, const Emitter& emit);
     // Creates the draft when none is held, else updates the held one.
