@@ -173,10 +173,16 @@ void FakeQueue::opened(FakeSocket* socket)
         return;
     sockets_.append(socket);
     clinicOf_.insert(socket, *clinic);
+    if (!holdSnapshots_)
+        socket->send(snapshotFrame(*clinic));
+}
+
+Json FakeQueue::snapshotFrame(qint64 clinic) const
+{
     Json entries = Json::array();
-    for (const FakeBooking* b : queue(*clinic))
+    for (const FakeBooking* b : queue(clinic))
         entries.push_back(socketEntry(*b));
-    socket->send(Json{{"type", "snapshot"}, {"entries", entries}});
+    return Json{{"type", "snapshot"}, {"entries", entries}};
 }
 
 void FakeQueue::broadcast(qint64 clinic, const Json& frame)

@@ -31,6 +31,10 @@ public:
     void sendFrame(qint64 clinic, const Json& frame) { broadcast(clinic, frame); }
     // Open queue channels of a clinic, oldest first.
     QList<FakeSocket*> sockets(qint64 clinic) const;
+    // While held, new channels get no snapshot (a test sends its own).
+    void holdSnapshots(bool hold) { holdSnapshots_ = hold; }
+    // The snapshot a channel of the clinic gets on connect, without "seq".
+    Json snapshotFrame(qint64 clinic) const;
     // The entry as the channel sends it: no clinic, creator or payment.
     static Json socketEntry(const FakeBooking& booking);
     QString today() const;
@@ -62,6 +66,7 @@ private:
     QList<QPointer<FakeSocket>> sockets_;
     QHash<const FakeSocket*, qint64> clinicOf_;
     QList<std::function<void(const FakeBooking&)>> called_;
+    bool holdSnapshots_ = false;
 };
 
 // Today's queue of the demo clinics 11 and 22 grows to about 25 entries

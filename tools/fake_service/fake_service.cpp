@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QPointer>
+#include <QTcpServer>
 #include <QTcpSocket>
 
 namespace orv::fake {
@@ -93,6 +94,21 @@ bool FakeService::listen(quint16 port)
 {
     port_ = server_->listen(QHostAddress::LocalHost, port);
     return port_ != 0;
+}
+
+void FakeService::kill()
+{
+    for (QTcpServer* listener : server_->servers())
+        listener->close();
+    for (FakeSocket* socket : std::as_const(sockets_))
+        socket->drop();
+    for (QTcpSocket* connection : server_->findChildren<QTcpSocket*>())
+        connection->abort();
+    for (QTcpServer* listener : server_->servers()) {
+        for (QTcpSocket* connection : listener->findChildren<QTcpSocket*>())
+            connection->abort();
+    }
+    upgrades_.clear();
 }
 
 QUrl FakeService::baseUrl() const

@@ -51,6 +51,10 @@ public:
 
     // Port 0 picks a free one.
     bool listen(quint16 port = 0);
+    // The service dies: it stops listening and every connection it holds,
+    // HTTP and WebSocket, ends without a word. Its state stays, as a
+    // service's database does; listen() on the same port restarts it.
+    void kill();
     quint16 port() const { return port_; }
     QUrl baseUrl() const;
     QUrl socketUrl(const QString& path) const;

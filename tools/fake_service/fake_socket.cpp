@@ -95,6 +95,34 @@ void FakeSocket::drop()
 
 namespace orv::fake {
 
+void FakeSocket::cutMidFrame(const QString& text)
+{
+    stopHeartbeats();
+    if (!transport_ || !isOpen()) {
+        drop();
+        return;
+    }
+    // A final text frame from the server: unmasked, its length in 7, 16 or 64 bits.
+    const QByteArray payload = text.toUtf8();
+    QByteArray frame(1, char(0x81));
+    const quint64 size = quint64(payload.size());
+    if (size < 126) {
+        frame.append(char(size));
+    } else if (size <= 0xFFFF) {
+        frame.append(char(126));
+        for (int shift = 8; shift >= 0; shift -= 8)
+            frame.append(char((size >> shift) & 0xFF));
+    } else {
+        frame.append(char(127));
+        for (int shift = 56; shift >= 0; shift -= 8)
+            frame.append(char((size >> shift) & 0xFF));
+    }
+    frame.append(payload.left(payload.size() / 2));
+    transport_->write(frame);
+    transport_->flush();
+    socket_->abort();
+}
+
 void FakeSocket::goHalfOpen()
 {
     stopHeartbeats();

@@ -41,6 +41,9 @@ public:
     void close(int code, const QString& reason = {});
     // Ends the connection without a close frame.
     void drop();
+    // Sends the first half of the frame's bytes, then ends the connection:
+    // the client's end holds a frame it can never complete.
+    void cutMidFrame(const QString& text);
     // The link goes half-open: nothing is sent from now on, and nothing the
     // client sends, its close frame included, is read or answered.
     void goHalfOpen();

@@ -1,5 +1,6 @@
 #include "features/queue/data/datasources/queue_web_socket_data_source.h"
 
+#include "core/live/live_socket_connection.h"
 #include "core/logging/app_log.h"
 #include "core/logging/log_redactor.h"
 
@@ -145,9 +146,10 @@ void QueueWebSocketDataSource::onFrame(Connection& c, const QString& frame)
     // A frame that cannot be read is dropped here; the connection stays and
     // the sequence check forces a resync.
     try {
-        const Json json = Json::parse(toStd(frame));
-        if (!json.is_object())
-            throw std::runtime_error("frame is not a JSON object");
+        auto decoded = decodeLiveFrame(frame);
+        if (!decoded)
+            throw std::runtime_error(toStd(decoded.error()));
+        const Json& json = *decoded;
         if (!c.gate || !c.gate->accept(json))
             return;
         c.controller->add(queueSocketEventFromJson(JsonView(json)));
