@@ -98,4 +98,18 @@ BuiltSheet buildCountingEmojiLoads(Make&& make)
     return out;
 }
 
+// The page shows `marked` (none when it is empty), and every item of that
+// text is set in the emoji font.
+inline void expectEmojiMarkedText(const SheetPage& page, const QString& marked, const char* what)
+{
+    bool found = false;
+    for (const SheetTextItem* t : texts(page)) {
+        if (t->text == marked) {
+            found = true;
+            EXPECT_TRUE(t->fallback) << what;
+        }
+    }
+    EXPECT_EQ(found, !marked.isEmpty()) << what;
+}
+
 } // namespace orv::test

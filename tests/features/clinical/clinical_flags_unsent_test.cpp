@@ -1,6 +1,7 @@
 // The allergy and chronic-disease strip with its stored collapsed groups,
 // the unsent pill and the tray of refused readings, offscreen over a
 // scriptable engine and a real preferences file.
+#include "clinical_discard_question.h"
 #include "clinical_entry_fixture.h"
 #include "clinical_looks.h"
 
@@ -381,13 +382,7 @@ TEST_F(ClinicalUnsentTest, DiscardingARefusedReadingAsksFirst)
         EXPECT_TRUE(data->dismissed.isEmpty()) << "nothing is deleted before the answer";
         auto* question = window->findChild<DestructiveConfirm*>();
         ASSERT_NE(question, nullptr);
-        const QString answer = QString::fromLatin1(c.answer);
-        if (answer == u"barrier")
-            QTest::mouseClick(ResponsiveModal::current(window.get()), Qt::LeftButton, {}, QPoint(3, 3));
-        else
-            click(answer == u"keep" ? question->keepButton() : question->confirmButton());
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
+        test::answerDiscardQuestion(window.get(), question, QString::fromLatin1(c.answer));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(data->dismissed, c.dismissed);
     }

@@ -1,6 +1,7 @@
 // The "Record clinical data" sheet offscreen over stage fixtures: which
 // stages and step it opens on, what Save records and in which order, what a
 // failure or a closed sheet leaves, live updates, both forms and Arabic.
+#include "clinical_discard_question.h"
 #include "clinical_looks.h"
 #include "clinical_typing.h"
 
@@ -292,13 +293,7 @@ TEST_F(RecordSheetTest, ADismissalWithTypedValuesAsksFirst)
         ASSERT_EQ(question != nullptr, c.answer != nullptr);
         if (question) {
             EXPECT_TRUE(sheet->askingToDiscard());
-            const QString answer = QString::fromLatin1(c.answer);
-            if (answer == u"barrier")
-                QTest::mouseClick(ResponsiveModal::current(window.get()), Qt::LeftButton, {}, QPoint(3, 3));
-            else
-                click(answer == u"keep" ? question->keepButton() : question->confirmButton());
-            for (int i = 0; i < 5; ++i)
-                QApplication::processEvents();
+            test::answerDiscardQuestion(window.get(), question, QString::fromLatin1(c.answer));
         }
         EXPECT_EQ(closed, c.closes);
         if (!c.closes) {

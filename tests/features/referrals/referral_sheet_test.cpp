@@ -286,14 +286,7 @@ TEST(ReferralSheetTest, AnEmojiInAnyPrintedTextGetsTheEmojiFont)
         c.spoil(in);
         const Built b = build(in);
         EXPECT_EQ(b.emojiLoads, c.marked.isEmpty() ? 0 : 1) << c.what;
-        bool found = false;
-        for (const SheetTextItem* t : texts(b.model.pages.at(0))) {
-            if (t->text == c.marked) {
-                found = true;
-                EXPECT_TRUE(t->fallback) << c.what;
-            }
-        }
-        EXPECT_EQ(found, !c.marked.isEmpty()) << c.what;
+        test::expectEmojiMarkedText(b.model.pages.at(0), c.marked, c.what);
     }
 }
 
