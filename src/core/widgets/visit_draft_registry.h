@@ -8,8 +8,9 @@
 
 namespace orv {
 
-// The editors of a visit page that can hold unsaved work, in display order.
-enum class VisitDraftSlot { clinical, note, prescription, lab, referral };
+// The editors of a visit page that can hold unsaved work, in display order;
+// attachments: picked files not yet stored (waiting or failed).
+enum class VisitDraftSlot { clinical, note, prescription, lab, referral, attachments };
 
 // Where the editors of one visit page declare unsaved work. Listeners
 // (changed()) hear only real changes of the set; a change reported while a

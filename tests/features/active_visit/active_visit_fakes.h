@@ -273,7 +273,7 @@ class ActiveVisitFixture : public ::testing::Test {
 protected:
     ActiveVisitFixture()
     {
-        preferences->saveClinic({.id = 3, .permissions = {QStringLiteral("patient.read_profile")}});
+        preferences->saveClinic({.id = 3, .permissions = {QStringLiteral("patient.read_profile"), QStringLiteral("visit.close")}});
         preferences->saveDoctorId(5);
     }
     ~ActiveVisitFixture() override { holder->close(); }

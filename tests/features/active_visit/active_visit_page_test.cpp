@@ -92,27 +92,46 @@ TEST_F(ActiveVisitPageTest, SkeletonThenFailedViewThenRetryWithoutTheSeed)
     EXPECT_TRUE(closes.isEmpty());
 }
 
+EndVisitDialog* endVisitDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<EndVisitDialog*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
+
 TEST_F(ActiveVisitPageTest, ColumnsAndButtonsFollowRightsQueueEntryAndVisit)
 {
     struct Case {
         const char* name;
         bool canRead;
+        bool canClose;
         bool fromQueue;
         bool openVisit;
         bool actions;
         bool endVisit;
+        bool endEnabled;
     };
     const Case cases[] = {
-        {"queue entry with an open visit", true, true, true, true, true},
-        {"queue entry, no visit", true, true, false, true, true},
-        {"patient file with an open visit", true, false, true, true, true},
-        {"patient file, no visit", true, false, false, true, false},
-        {"without the profile right", false, true, true, false, false},
+        {"queue entry with an open visit", true, true, true, true, true, true, true},
+        {"queue entry, no visit", true, true, true, false, true, true, true},
+        {"patient file with an open visit", true, true, false, true, true, true, true},
+        {"patient file, no visit", true, true, false, false, true, false, false},
+        {"without the profile right", false, true, true, true, false, false, false},
+        // Closing a visit is "visit.close": without it End visit stays in view, off, with the reason.
+        {"open visit without the close right", true, false, true, true, true, true, false},
+        {"patient file without the close right", true, false, false, true, true, true, false},
+        // Only taking the entry off the queue, as the queue itself lets anyone.
+        {"queue entry, no visit, no close right", true, false, true, false, true, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        preferences->saveClinic(
-            {.id = 3, .permissions = c.canRead ? QStringList{QStringLiteral("patient.read_profile")} : QStringList{}});
+        QStringList rights;
+        if (c.canRead)
+            rights << QStringLiteral("patient.read_profile");
+        if (c.canClose)
+            rights << QStringLiteral("visit.close");
+        preferences->saveClinic({.id = 3, .permissions = rights});
         patients->files = {file({visit(1, kNine, !c.openVisit)})};
         delete page;
         holder = makeHolder();
@@ -123,8 +142,24 @@ TEST_F(ActiveVisitPageTest, ColumnsAndButtonsFollowRightsQueueEntryAndVisit)
         EXPECT_EQ(view->objectName(), QStringLiteral("visit-notes-scope-12"));
         EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("ActionsColumn")) != nullptr, c.actions);
         EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("PreviousVisitsReferenceSheet")) != nullptr, c.canRead);
-        EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("endVisitButton")) != nullptr, c.endVisit);
+        auto* end = view->findChild<Qv2Hover*>(QStringLiteral("endVisitButton"));
         EXPECT_NE(view->findChild<QWidget*>(QStringLiteral("WorkspaceColumn")), nullptr);
+        ASSERT_EQ(end != nullptr, c.endVisit);
+        if (!end)
+            continue;
+        EXPECT_EQ(end->hasTap(), c.endEnabled);
+        auto* reason = view->findChild<QLabel*>(QStringLiteral("endVisitReason"));
+        EXPECT_EQ(reason != nullptr, !c.endEnabled);
+        if (!c.endEnabled) {
+            EXPECT_EQ(reason->text(), QStringLiteral("Your role can't end visits. A clinic manager can grant it."));
+            EXPECT_EQ(end->toolTip(), reason->text());
+            QTest::mouseClick(end, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(endVisitDialog(), nullptr) << "nothing to confirm";
+            auto ended = page->endVisit();
+            EXPECT_TRUE(ended.isReady());
+            EXPECT_EQ(endVisitDialog(), nullptr) << "nor by a call";
+        }
     }
 }
 
@@ -287,12 +322,59 @@ TEST_F(ActiveVisitPageTest, BackAsksOnlyWithUnsavedWorkAndReturnsWhetherAVisitIs
     }
 }
 
-EndVisitDialog* endVisitDialog()
+// Picked files that wait or failed are lost with the page: leaving asks as
+// it does for drafts; a file uploading runs to its end and asks nothing.
+TEST_F(ActiveVisitPageTest, LeavingCountsFilesNotYetStoredLikeDrafts)
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<EndVisitDialog*>(w); d && d->isVisible())
-            return d;
-    return nullptr;
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* name;
+        bool openVisit;
+        bool fails;
+        std::chrono::milliseconds delay;
+        bool dirty;
+    };
+    const Case cases[] = {
+        {"a failed upload", true, true, 0ms, true},
+        {"queued while no visit is open", false, false, 0ms, true},
+        {"stored", true, false, 0ms, false},
+        {"still uploading", true, false, 500ms, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete page;
+        page = nullptr;
+        closes.clear();
+        patients->files = {file({visit(1, kNine, !c.openVisit)})};
+        patients->failUploads = c.fails ? QSet<QString>{QStringLiteral("scan.png")} : QSet<QString>{};
+        patients->uploadDelay = {{QStringLiteral("scan.png"), c.delay}};
+        holder = makeHolder();
+        open(fromQueue());
+        time.flush();
+        const QString path = QStringLiteral("/home/doc/scan.png");
+        holder->add(ActiveVisitAttachmentsAdded{{PendingAttachment{path, QStringLiteral("scan.png"), path, 10,
+                                                                   AttachmentUploadStatus::queued}}});
+        QApplication::processEvents();
+        EXPECT_EQ(page->drafts()->isDirty(VisitDraftSlot::attachments), c.dirty);
+        QTest::keyClick(page, Qt::Key_Escape);
+        QApplication::processEvents();
+        if (!c.dirty) {
+            EXPECT_EQ(closes.size(), 1) << "nothing to lose: the page closes at once";
+            continue;
+        }
+        ASSERT_NE(UnsavedWorkDialog::current(), nullptr);
+        EXPECT_EQ(UnsavedWorkDialog::current()->message(),
+                  QStringLiteral("You have unsaved work in Attachments. If you leave now it will be lost."));
+        QTest::mouseClick(UnsavedWorkDialog::current()->keepButton(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_TRUE(closes.isEmpty());
+        // Removing the file leaves nothing to lose.
+        holder->add(ActiveVisitPendingAttachmentRemoved{path});
+        QApplication::processEvents();
+        EXPECT_FALSE(page->drafts()->isDirty(VisitDraftSlot::attachments));
+    }
+    // The upload still running lands while its page holder lives.
+    time.advance(500ms);
 }
 
 TEST_F(ActiveVisitPageTest, EndingAVisitClosesOrCompletesByHowThePageWasOpened)
@@ -401,7 +483,8 @@ TEST_F(ActiveVisitPageLooks, RendersEachViewInTheFourLooks)
         GTEST_SKIP() << "set ORV_SHOTS_DIR to write the pictures";
     QDir().mkpath(dir);
     preferences->saveClinic({.id = 3, .permissions = {QStringLiteral("patient.read_profile"), QStringLiteral("visit.read_notes"),
-                                                      QStringLiteral("prescription.read"), QStringLiteral("visit.rename")}});
+                                                      QStringLiteral("prescription.read"), QStringLiteral("visit.rename"),
+                                                      QStringLiteral("visit.close")}});
     for (const bool dark : {false, true}) {
         for (const bool arabic : {false, true}) {
             const QLocale locale = arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English);

@@ -56,7 +56,9 @@ protected:
     {
         QueueServiceFixture::SetUp();
         Motion::setEnabled(false);
-        ASSERT_TRUE(preferences->saveClinic({.id = 11, .permissions = {QStringLiteral("patient.read_profile")}}));
+        // The service's doctor: reads the file and closes visits.
+        ASSERT_TRUE(preferences->saveClinic(
+            {.id = 11, .permissions = {QStringLiteral("patient.read_profile"), QStringLiteral("visit.close")}}));
         patientRepository = std::make_shared<PatientRepositoryImpl>(
             std::make_shared<PatientRemoteDataSourceImpl>(api->http(), clientTime), preferences);
         auto person = [&](qint64 id, const char* name, Json visits) {

@@ -53,6 +53,8 @@
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace orv {
 
 namespace {
@@ -274,6 +276,11 @@ void ActiveVisitWindowsPage::onState()
         sentSelection_ = selected;
         if ((first && selected) || (!first && selected != previous))
             prescriptions_->add(PrescriptionLoaded{page->selectedPrescription()});
+        // A picked file that waits or failed is lost with the page; one
+        // uploading runs to its end without it.
+        const bool unsentFiles = std::any_of(page->pendingAttachments.cbegin(), page->pendingAttachments.cend(),
+                                             [](const PendingAttachment& a) { return a.status != AttachmentUploadStatus::uploading; });
+        drafts_->setDirty(VisitDraftSlot::attachments, unsentFiles);
         if (view_ == QLatin1String("loaded") && workspace_ && loadedPatient_ == page->patient.id)
             updateLoaded(*page);
         else
@@ -489,11 +496,25 @@ QWidget* ActiveVisitWindowsPage::actionsColumn(const ActiveVisitLoaded& page)
         b->setFixedHeight(44);
         b->setOnTap(std::move(tap));
         column->addWidget(b);
+        return b;
     };
     if (!page.viewingPastVisit() && (page.queueEntryId || page.currentVisitId)) {
-        const EndVisitButtonColors colors = endVisitButtonColors(dark_);
-        button(QStringLiteral("endVisitButton"), l.visitEndVisit(), colors.background, colors.hover, colors.foreground,
-               [this] { endVisit(); });
+        if (mayEndVisit(page)) {
+            const EndVisitButtonColors colors = endVisitButtonColors(dark_);
+            button(QStringLiteral("endVisitButton"), l.visitEndVisit(), colors.background, colors.hover,
+                   colors.foreground, [this] { endVisit(); });
+        } else {
+            // Shown, so the user sees the step is there, and says why it is off.
+            Qv2HoverBox* off = button(QStringLiteral("endVisitButton"), l.visitEndVisit(), pal.btnGhostBorder(),
+                                      pal.btnGhostBorder(), pal.mutedLight(), {});
+            off->setToolTip(l.visitEndNoPermission());
+            auto* reason = styledLabel(l.visitEndNoPermission(),
+                                       qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted()}), panel);
+            reason->setObjectName(QStringLiteral("endVisitReason"));
+            reason->setWordWrap(true);
+            reason->setAlignment(Qt::AlignHCenter);
+            column->addWidget(reason);
+        }
     }
     return panel;
 }
@@ -573,10 +594,17 @@ QCoro::Task<> ActiveVisitWindowsPage::leave(bool hasOpenVisit)
         services_.close(hasOpenVisit);
 }
 
+bool ActiveVisitWindowsPage::mayEndVisit(const ActiveVisitLoaded& page)
+{
+    // Closing a visit is the service's "visit.close"; a queue entry without a
+    // visit is only completed, as the queue itself does for anyone.
+    return !page.currentVisitId || page.capabilities.has(QStringLiteral("visit.close"));
+}
+
 QCoro::Task<> ActiveVisitWindowsPage::endVisit()
 {
     const auto* page = bloc_->state().get<ActiveVisitLoaded>();
-    if (!page)
+    if (!page || !mayEndVisit(*page))
         co_return;
     QPointer<ActiveVisitWindowsPage> self(this);
     const qint64 patientId = page->patient.id;

@@ -116,8 +116,10 @@ public:
     void requestBack();
     // The top bar's back of the loaded page.
     QCoro::Task<> leave(bool hasOpenVisit);
-    // The actions column's End visit.
+    // The actions column's End visit; offered (enabled) only where
+    // mayEndVisit holds.
     QCoro::Task<> endVisit();
+    static bool mayEndVisit(const ActiveVisitLoaded& page);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -37,6 +37,7 @@ QString slotLabel(VisitDraftSlot slot, const AppLocalizations& l)
     case VisitDraftSlot::prescription: return l.visitDraftPrescription();
     case VisitDraftSlot::lab: return l.visitDraftLab();
     case VisitDraftSlot::referral: return l.visitDraftReferral();
+    case VisitDraftSlot::attachments: return l.visitDraftAttachments();
     }
     return {};
 }
