@@ -91,7 +91,7 @@ TEST_F(QueueStoreTest, FirstLoadThenTheChannelKeepsTheListWithWhatOnlyRestKnows)
     EXPECT_EQ(counts.last(), 2);
     EXPECT_EQ(sent().first(), QStringLiteral("GET /11/queue/?page=1&page_size=20"));
 
-    // Update keeps payment and arrival; completing removes; payment frames merge.
+    // Update keeps payment and arrival; payment frames merge.
     const auto n = states.size();
     ASSERT_TRUE(test::await(remote->call(11, a)));
     waitUntil([&] { return states.size() > n && entry(a)->state == QueueEntryState::inProgress; });
@@ -99,8 +99,16 @@ TEST_F(QueueStoreTest, FirstLoadThenTheChannelKeepsTheListWithWhatOnlyRestKnows)
     ASSERT_TRUE(test::await(remote->pay(11, b, 10000, QString(), PaymentMethod::card)));
     waitUntil([&] { return entry(b)->payment.has_value(); });
     EXPECT_EQ(entry(b)->payment->method, PaymentMethod::card);
+    // A completed patient stays for the day, as a reconnect's snapshot keeps them; a cancelled one goes.
     ASSERT_TRUE(test::await(remote->complete(11, a)));
-    waitUntil([&] { return !entry(a); });
+    waitUntil([&] { return entry(a)->state == QueueEntryState::done; });
+    EXPECT_EQ(last().total, 2);
+    EXPECT_EQ(entry(a)->payment->collected, 25000);
+    Json cancelled = fake::FakeQueue::socketEntry(*bookings.find(11, b));
+    cancelled["type"] = "update";
+    cancelled["state"] = "cancelled";
+    queue.sockets(11).first()->send(cancelled);
+    waitUntil([&] { return !entry(b); });
     EXPECT_EQ(last().total, 1);
 
     // Vitals for a patient without the flag publish nothing; the clinical frame only tells the engine.

@@ -265,7 +265,8 @@ void QueueRepositoryImpl::handleEvent(const QueueSocketEvent& event, qint64 clin
         total_ = entries_.size();
         emitState();
     } else if (const auto* update = std::get_if<QueueUpdateEvent>(&event)) {
-        if (update->entry.state == QLatin1String("cancelled") || update->entry.state == QLatin1String("done")) {
+        // A completed patient stays for the day, as the snapshot keeps them.
+        if (update->entry.state == QLatin1String("cancelled")) {
             removeId(update->entry.id);
             emitState();
         } else {
