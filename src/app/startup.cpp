@@ -9,6 +9,7 @@
 #include "app/session_pages.h"
 #include "app/shell_composition.h"
 #include "core/auth/auth_local_data_source.h"
+#include "core/auth/session_token.h"
 #include "core/config/build_config.h"
 #include "core/platform/url_launcher.h"
 #include "core/l10n/app_localizations.h"
@@ -129,8 +130,10 @@ QCoro::Task<> startUp(AppSession& session)
         auto& s = serviceLocator();
 
         auto status = s.get<AuthStatusNotifier>();
-        // Any stored token text counts; it is checked by the first request.
-        if (const auto token = co_await s.get<AuthLocalDataSource>()->readToken())
+        // Any stored token text counts, checked by the first request; an
+        // empty one is no session.
+        const auto token = co_await s.get<AuthLocalDataSource>()->readToken();
+        if (isSessionToken(token))
             status->setAuthenticated();
         QObject::connect(status.get(), &ObservableBase::changed, status.get(), [st = status.get()] {
             Logger(QStringLiteral("Auth")).info(st->isAuthenticated() ? QStringLiteral("authenticated")

@@ -10,9 +10,8 @@ const QSet<QString>& allowedKeys()
     static const QSet<QString> keys{
         QStringLiteral("platform"),    QStringLiteral("app_version"),    QStringLiteral("environment"),
         QStringLiteral("role"),        QStringLiteral("clinic_id"),      QStringLiteral("clinic_name"),
-        QStringLiteral("clinic_count"), QStringLiteral("patient_id"),    QStringLiteral("patient_age"),
-        QStringLiteral("patient_gender"), QStringLiteral("screen"),      QStringLiteral("action"),
-        QStringLiteral("error_type"),
+        QStringLiteral("clinic_count"), QStringLiteral("patient_id"),    QStringLiteral("screen"),
+        QStringLiteral("action"),      QStringLiteral("error_type"),
     };
     return keys;
 }
@@ -30,15 +29,9 @@ Json AnalyticsProperties::sanitize(const Json& properties)
     return out;
 }
 
-Json AnalyticsProperties::patient(qint64 patientId, std::optional<int> age, const std::optional<QString>& gender)
+Json AnalyticsProperties::patient(qint64 patientId)
 {
-    Json out{{"patient_id", patientId}};
-    if (age)
-        out["patient_age"] = *age;
-    const QString normalized = gender.value_or(QString()).trimmed().toLower();
-    if (normalized == QLatin1String("male") || normalized == QLatin1String("female"))
-        out["patient_gender"] = toStd(normalized);
-    return out;
+    return Json{{"patient_id", patientId}};
 }
 
 Json analyticsBaseProperties(const QString& appVersion)

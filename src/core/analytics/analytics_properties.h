@@ -13,9 +13,9 @@ class AnalyticsProperties {
 public:
     // Keeps the allow-listed keys of an object; anything else gives {}.
     static Json sanitize(const Json& properties);
-    // "patient_id", "patient_age" when known, "patient_gender" only for
-    // "male" or "female" (trimmed, any case).
-    static Json patient(qint64 patientId, std::optional<int> age, const std::optional<QString>& gender);
+    // "patient_id" alone: an event needs to know which patient, never their
+    // age or gender.
+    static Json patient(qint64 patientId);
 };
 
 // "platform", "app_version" and "environment" of every captured event.

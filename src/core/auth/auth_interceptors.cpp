@@ -1,6 +1,7 @@
 #include "core/auth/auth_interceptors.h"
 
 #include "core/auth/auth_local_data_source.h"
+#include "core/auth/forced_sign_out.h"
 #include "core/services/auth_status_notifier.h"
 #include "core/services/clinic_preferences_service.h"
 
@@ -72,7 +73,9 @@ QCoro::Task<HttpResult> RefreshInterceptor::onError(HttpError error)
     if (stored && error.request.headers.value(kAuthorization) != bearer(*stored))
         co_return co_await retry(std::move(error), *stored);
 
-    Renewal renewal = co_await inFlight_.run([this] { return refresh(); });
+    // Named, not a temporary inside co_await (GCC 12).
+    const std::function<QCoro::Task<Renewal>()> start = [this] { return refresh(); };
+    Renewal renewal = co_await inFlight_.run(start);
     if (renewal.unreachable) {
         HttpError reason = std::move(*renewal.unreachable);
         reason.request = std::move(error.request);
@@ -146,11 +149,7 @@ QCoro::Task<RefreshInterceptor::Renewal> RefreshInterceptor::refresh()
 
 QCoro::Task<> RefreshInterceptor::forceSignOut(QString reason)
 {
-    log_.warning(QStringLiteral("forced logout: ") + reason);
-    co_await tokens_->deleteTokens();
-    if (const auto cleared = clinicPrefs_->clear(); !cleared)
-        log_.warning(QStringLiteral("forced logout: clinic preferences not cleared (") + cleared.error().code + u')');
-    status_->setUnauthenticated();
+    return orv::forceSignOut(*tokens_, *clinicPrefs_, *status_, std::move(reason));
 }
 
 } // namespace orv

@@ -51,6 +51,31 @@ QString AppLog::fileNameFor(const QDateTime& localTime)
            + QStringLiteral(".log");
 }
 
+QString AppLog::fileNameFor(const QDateTime& localTime, int run)
+{
+    if (run <= 1)
+        return fileNameFor(localTime);
+    return QStringLiteral("session-") + localTime.toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) + u'-'
+           + QString::number(run) + QStringLiteral(".log");
+}
+
+QString AppLog::createSessionFile(const QString& folder, const QDateTime& localTime)
+{
+    // A second start within the same second gets a file of its own: each
+    // run's lines stay apart.
+    for (int run = 1; run <= kMaxRunsPerSecond; ++run) {
+        const QString file = QDir(folder).filePath(fileNameFor(localTime, run));
+        QFile touch(file);
+        if (touch.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            touch.close();
+            return file;
+        }
+        if (!touch.exists())
+            fail(QStringLiteral("cannot create ") + file + QStringLiteral(": ") + touch.errorString());
+    }
+    fail(QStringLiteral("cannot create a session file in ") + folder);
+}
+
 void AppLog::init(AppLogEnvironment env)
 {
     auto& s = state();
@@ -76,12 +101,7 @@ void AppLog::init(AppLogEnvironment env)
         s.verbose = env.readVerbose().value_or(false);
         s.verboseAtStart = s.verbose;
 
-        const QString file = QDir(folder).filePath(fileNameFor(localNow()));
-        QFile touch(file);
-        if (!touch.open(QIODevice::WriteOnly | QIODevice::Append))
-            fail(QStringLiteral("cannot create ") + file + QStringLiteral(": ") + touch.errorString());
-        touch.close();
-        s.sink.emplace(file);
+        s.sink.emplace(createSessionFile(folder, localNow()));
 
         LogHub::instance().setLevel(LogLevel::Fine);
         s.records = LogHub::instance().records().listen([](const LogRecord& record) {

@@ -48,8 +48,14 @@ public:
     static std::optional<QString> logsDirectory();
     static const FileLogSink* sink();
 
-    // "session-YYYY-MM-DD_HH-MM-SS.log" for a local time.
+    // "session-YYYY-MM-DD_HH-MM-SS.log" for a local time; the n-th run
+    // started within that second (from 2) adds "-n" before ".log".
     static QString fileNameFor(const QDateTime& localTime);
+    static QString fileNameFor(const QDateTime& localTime, int run);
+    // Creates the run's new file in the folder and gives its path; throws
+    // std::runtime_error when none can be made.
+    static QString createSessionFile(const QString& folder, const QDateTime& localTime);
+    static constexpr int kMaxRunsPerSecond = 100;
     // Keeps the newest kKeptFiles "session-" files and deletes older ones
     // only once they are more than kMaxAgeMs old.
     static void pruneOld(const QString& folder, const QDateTime& now);

@@ -70,14 +70,15 @@ QCoro::Task<> WindowsUpdateController::prompt(QPointer<QWidget> context)
     QPointer<QWidget> host = RootNavigator::window() ? RootNavigator::window() : context.data();
     offerOnScreen_ = true;
     bool record = true;
+    // Named, not a temporary inside co_await (GCC 12).
+    const UpdateInstallAction install = [this] { return applyUpdate(); };
     try {
         for (int attempt = 1; attempt <= 3; ++attempt) {
             if (!host) {
                 record = false;
                 break;
             }
-            const bool answered =
-                co_await showDialog_(host, Qv2Palette::of(host).isDark(), [this] { return applyUpdate(); });
+            const bool answered = co_await showDialog_(host, Qv2Palette::of(host).isDark(), install);
             if (!self)
                 co_return;
             if (answered)

@@ -142,23 +142,16 @@ TEST_F(AnalyticsTest, UnreachableHostOnlyLogs)
 
 TEST(AnalyticsProperties, PatientPropertiesAndSanitize)
 {
-    struct Case {
-        std::optional<int> age;
-        std::optional<QString> gender;
-        Json expected;
-    } cases[] = {
-        {34, u" Female "_qs, Json{{"patient_id", 9}, {"patient_age", 34}, {"patient_gender", "female"}}},
-        {std::nullopt, u"MALE"_qs, Json{{"patient_id", 9}, {"patient_gender", "male"}}},
-        {3, u"F"_qs, Json{{"patient_id", 9}, {"patient_age", 3}}},
-        {std::nullopt, std::nullopt, Json{{"patient_id", 9}}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(AnalyticsProperties::patient(9, c.age, c.gender), c.expected) << c.expected.dump();
+    // Which patient, never their age or gender.
+    EXPECT_EQ(AnalyticsProperties::patient(9), Json({{"patient_id", 9}}));
 
     EXPECT_EQ(AnalyticsProperties::sanitize(Json()), Json::object());
     EXPECT_EQ(AnalyticsProperties::sanitize(Json::array({1})), Json::object());
     EXPECT_EQ(AnalyticsProperties::sanitize(Json{{"screen", "queue"}, {"Screen", "x"}, {"patient_name", "Ali"}}),
               Json({{"screen", "queue"}}));
+    EXPECT_EQ(AnalyticsProperties::sanitize(
+                  Json{{"patient_id", 9}, {"patient_age", 34}, {"patient_gender", "female"}, {"action", "open"}}),
+              Json({{"patient_id", 9}, {"action", "open"}}));
 }
 
 TEST(AnalyticsIdentity, KeepsOneIdUntilCleared)

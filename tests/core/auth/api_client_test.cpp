@@ -1,5 +1,6 @@
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"
+#include "core/auth/session_token.h"
 #include "core/auth/http_logging.h"
 #include "core/auth/log_capture.h"
 #include "core/logging/app_log.h"
@@ -145,6 +146,14 @@ TEST_F(ApiClientTest, NoStoredAccessTokenStartsARefresh)
     ASSERT_TRUE(result) << statusOf(result);
     EXPECT_EQ(service.countOf(QStringLiteral("POST"), kRefresh), 1);
     EXPECT_EQ(bearersOn(kAccount).first(), QStringLiteral("none"));
+}
+
+TEST(SessionToken, AnEmptyStoredTokenIsNoSession)
+{
+    EXPECT_FALSE(isSessionToken(std::nullopt));
+    EXPECT_FALSE(isSessionToken(QString()));
+    EXPECT_FALSE(isSessionToken(QStringLiteral("")));
+    EXPECT_TRUE(isSessionToken(QStringLiteral("a1b2")));
 }
 
 TEST_F(ApiClientTest, RejectedSessionsSignOutWithTheirReason)

@@ -132,18 +132,22 @@ TEST_F(AppLogTest, VerboseSwitchAppliesAtOnceButTheHeaderKeepsTheStartValue)
     EXPECT_TRUE(read(sessionFile()).contains(u"\nverbose: false\n"_s));
 }
 
-TEST_F(AppLogTest, TwoStartsInTheSameSecondAppendToOneFile)
+TEST_F(AppLogTest, StartsInTheSameSecondWriteOneFileEach)
 {
-    AppLog::init(env());
-    AppLog::writeSessionHeader(u"1.0"_s);
-    Logger(u"App"_s).info(u"first run"_s);
-    AppLog::close();
-
-    AppLog::init(env());
-    AppLog::writeSessionHeader(u"1.0"_s);
-    const QString text = read(sessionFile());
-    EXPECT_EQ(text.count(u"=== SESSION START"_s), 2);
-    EXPECT_LT(text.indexOf(u"first run"_s), text.lastIndexOf(u"=== SESSION START"_s));
+    const QStringList runs{u"first run"_s, u"second run"_s, u"third run"_s};
+    for (const QString& run : runs) {
+        AppLog::init(env());
+        AppLog::writeSessionHeader(u"1.0"_s);
+        Logger(u"App"_s).info(run);
+        AppLog::close();
+    }
+    const QStringList files{sessionFile(), QDir(logsDir()).filePath(u"session-2025-03-04_09-15-02-2.log"_s),
+                            QDir(logsDir()).filePath(u"session-2025-03-04_09-15-02-3.log"_s)};
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        const QString text = read(files[i]);
+        EXPECT_EQ(text.count(u"=== SESSION START"_s), 1) << files[i].toStdString();
+        EXPECT_TRUE(text.contains(runs[i])) << files[i].toStdString();
+    }
 }
 
 TEST_F(AppLogTest, AFolderThatCannotBeCreatedLeavesTheProcessWithoutALog)

@@ -108,11 +108,16 @@ TEST_F(ActiveVisitBlocTest, ALoadedPageChoosesTheNewestOpenVisitAndPrescription)
     EXPECT_EQ((QList<qint64>{drugs[0].id, drugs[1].id, drugs[2].id}), (QList<qint64>{7, 1, 2}));
     EXPECT_EQ(drugs[1].name, QStringLiteral("Honey syrup"));
     EXPECT_TRUE(s.historyDrugs().isEmpty());
-    EXPECT_FALSE(s.historyDate());
+    EXPECT_FALSE(s.historyDate(QLocale(QLocale::English)));
 
     bloc.add(ActiveVisitHistoryViewed{9});
     EXPECT_EQ(page().selectedVisitId, 9);
-    EXPECT_EQ(page().historyDate(), QStringLiteral("6 Dec 2025"));
+    // In the interface's language: the month's name and the digits.
+    EXPECT_EQ(page().historyDate(QLocale(QLocale::English)), QStringLiteral("6 Dec 2025"));
+    const QString arabic = *page().historyDate(QLocale(QLocale::Arabic));
+    EXPECT_FALSE(arabic.contains(QStringLiteral("Dec")));
+    EXPECT_TRUE(arabic.contains(QStringLiteral("ديسمبر")) || arabic.contains(QStringLiteral("كانون")));
+    EXPECT_TRUE(arabic.contains(QStringLiteral("٢٠٢٥")));
     EXPECT_EQ(page().historyLoadStatus(), HistoryLoadStatus::loaded);
     EXPECT_EQ(page().historyDrugs().size(), 3);
     EXPECT_EQ(page().visitHistory().first().id, 2);

@@ -67,7 +67,7 @@ TEST(ActiveVisitPageArgs, BothRoutesGiveTheirArguments)
 
 using ActiveVisitPageTest = VisitPageHarness;
 
-TEST_F(ActiveVisitPageTest, SkeletonThenFailedViewThenRetryWithoutTheSeed)
+TEST_F(ActiveVisitPageTest, SkeletonThenFailedViewThenRetryWithTheSeed)
 {
     patients->fileDelay = 1s;
     patients->fallback = fail(Failure::network());
@@ -80,7 +80,8 @@ TEST_F(ActiveVisitPageTest, SkeletonThenFailedViewThenRetryWithoutTheSeed)
         texts << l->text();
     EXPECT_TRUE(texts.contains(QStringLiteral("Couldn't load the patient file")));
 
-    // Retry goes back through the skeleton; "DOCTOR_REQUIRED" then fails, as the seed is not sent again.
+    // Retry goes back through the skeleton with the seed, so a user refused the
+    // patient file ("DOCTOR_REQUIRED") reaches the seeded page.
     patients->fallback = fail(failure("DOCTOR_REQUIRED"));
     auto* error = page->currentView()->findChild<Qv2ErrorState*>();
     ASSERT_NE(error, nullptr);
@@ -88,7 +89,10 @@ TEST_F(ActiveVisitPageTest, SkeletonThenFailedViewThenRetryWithoutTheSeed)
     QTest::mouseClick(error->retryButton(), Qt::LeftButton);
     EXPECT_EQ(page->view(), QStringLiteral("skeleton"));
     time.advance(1s);
-    EXPECT_EQ(page->view(), QStringLiteral("failed"));
+    EXPECT_EQ(page->view(), QStringLiteral("loaded"));
+    const auto* seeded = page->bloc().state().get<ActiveVisitLoaded>();
+    ASSERT_TRUE(seeded);
+    EXPECT_TRUE(seeded->seeded);
     EXPECT_TRUE(closes.isEmpty());
 }
 

@@ -286,7 +286,7 @@ TEST(PrescriptionBloc, OnlySigningAmendingAndSendingAreCapturedWithThePatient)
     h.rx->failures[QStringLiteral("sign")] = {QStringLiteral("DOCTOR_REQUIRED")};
     h.run({kSave, kSign, kSign, kAmendStart, kAmend, kSend, kRevoke});
     ASSERT_EQ(h.rx->log.size(), 10);
-    const QString patient = QStringLiteral(R"({"patient_id":1101,"patient_age":42,"patient_gender":"female"})");
+    const QString patient = QStringLiteral(R"({"patient_id":1101})");
     EXPECT_EQ(h.analytics->calls, (QStringList{u"capture prescription_signed "_s + patient,
                                                u"capture prescription_amended "_s + patient,
                                                u"capture prescription_shared "_s + patient}));

@@ -193,16 +193,16 @@ TEST_F(LabReferralBlocTest, ASendResetsTheComposerAndPutsTheReferralFirst)
     EXPECT_FALSE(state().lastCreated);
 }
 
-TEST_F(LabReferralBlocTest, LabOrderedCarriesThePatientPropertiesItKnows)
+TEST_F(LabReferralBlocTest, LabOrderedCarriesThePatientsIdAlone)
 {
     const struct {
         std::optional<int> age;
         std::optional<QString> gender;
         const char* properties;
     } cases[] = {
-        {41, u"Female"_s, R"({"patient_id":1101,"patient_age":41,"patient_gender":"female"})"},
+        {41, u"Female"_s, R"({"patient_id":1101})"},
         {std::nullopt, std::nullopt, R"({"patient_id":1101})"},
-        {7, u" MALE "_s, R"({"patient_id":1101,"patient_age":7,"patient_gender":"male"})"},
+        {7, u" MALE "_s, R"({"patient_id":1101})"},
         {std::nullopt, u"other"_s, R"({"patient_id":1101})"},
     };
     for (const auto& c : cases) {

@@ -306,7 +306,7 @@ TEST_F(LabReferralServiceTest, OrderingAndCancellingThroughTheBloc)
                             u"GET /api/11/lab-referrals/%1/"_s.arg(id),
                         }));
     EXPECT_EQ(analytics->calls,
-              (QStringList{uR"(capture lab_ordered {"patient_id":1101,"patient_age":41,"patient_gender":"female"})"_s}));
+              (QStringList{uR"(capture lab_ordered {"patient_id":1101})"_s}));
 }
 
 TEST_F(LabReferralServiceTest, AResultFileLinkIsServedButNeverLogged)

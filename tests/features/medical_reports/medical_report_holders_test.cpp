@@ -112,7 +112,7 @@ TEST_F(MedicalReportBlocTest, GenerationClearsTheDraftAndIsCaptured)
     ASSERT_TRUE(repo->answer<ReportDraft>(u"generate"_s, ReportDraft{u"T"_s, u"B"_s}));
     EXPECT_EQ(state().lastDraft->title, u"T"_s);
     EXPECT_EQ(analytics->calls,
-              QStringList{uR"(capture medical_report_generated {"patient_id":1101,"patient_age":40,"patient_gender":"male"})"_s});
+              QStringList{uR"(capture medical_report_generated {"patient_id":1101})"_s});
     save();
     EXPECT_TRUE(state().lastDraft) << "a save keeps the draft";
     ASSERT_TRUE(repo->answer<MedicalReport>(u"save"_s, report(3)));

@@ -196,9 +196,8 @@ TEST_F(QueueBlocTest, OperationsOnDifferentEntriesOverlapAndABusyEntryTakesNoSec
     queue->entries.answerLast(called);
     ASSERT_EQ(analytics->captured.size(), 1);
     EXPECT_EQ(analytics->captured[0].first, QStringLiteral("patient_called"));
-    EXPECT_EQ(analytics->captured[0].second["patient_id"], 7003);
-    EXPECT_EQ(analytics->captured[0].second["patient_age"], 34);
-    EXPECT_EQ(analytics->captured[0].second["patient_gender"], "female");
+    // Which patient, never their age or gender.
+    EXPECT_EQ(analytics->captured[0].second, Json({{"patient_id", 7003}}));
     bloc->add(QueueV2EntryActionRequested{2, QueueV2Action::complete});
     queue->entries.answerLast(entry(2, QueueEntryState::done, std::nullopt));
     EXPECT_EQ(analytics->captured.size(), 1);
@@ -305,9 +304,20 @@ TEST_F(QueueBlocTest, SearchWaitsForTheLastTextAndClosingStopsEverything)
     EXPECT_TRUE(patients->searches.lines().isEmpty());
     time.advance(1ms);
     EXPECT_EQ(patients->searches.lines(), QStringList{QStringLiteral("search ali")});
-    // Cleared while the search runs: idle until its answer comes.
+    // Cleared while the search runs, or while it waits: its answer is dropped.
     bloc->add(QueueV2SearchCleared{});
     EXPECT_TRUE(std::holds_alternative<QueueSearchIdle>(now().search));
+    patients->searches.answerLast(QList<Patient>{Patient{9, QStringLiteral("Ali"), QStringLiteral("07701"), QStringLiteral("male")}});
+    EXPECT_TRUE(std::holds_alternative<QueueSearchIdle>(now().search));
+    bloc->add(QueueV2SearchChanged{QStringLiteral("zainab")});
+    time.advance(100ms);
+    bloc->add(QueueV2SearchCleared{});
+    time.advance(300ms);
+    EXPECT_EQ(patients->searches.lines(), QStringList{QStringLiteral("search ali")});
+    EXPECT_TRUE(std::holds_alternative<QueueSearchIdle>(now().search));
+    // A search after the clear runs as usual.
+    bloc->add(QueueV2SearchChanged{QStringLiteral("ali")});
+    time.advance(300ms);
     patients->searches.answerLast(QList<Patient>{Patient{9, QStringLiteral("Ali"), QStringLiteral("07701"), QStringLiteral("male")}});
     const auto* results = std::get_if<QueueSearchResults>(&now().search);
     ASSERT_TRUE(results);
@@ -429,38 +439,45 @@ TEST_F(QueueBlocTest, ARetryClearsItsFailureWhenTheEntryMovedOnOrTheServiceSaysS
     }
 }
 
-TEST_F(QueueBlocTest, ArrivedPatientIsTheFirstStateWithoutTheEntryBusyOrTheCurrentOneAfterThirtySeconds)
+TEST_F(QueueBlocTest, ArrivedPatientWaitsForThisCheckInsOwnOutcome)
 {
-    start({entry(1, QueueEntryState::pending, 7001), entry(2, QueueEntryState::pending, 7002)});
-    bloc->add(QueueV2ArriveRequested{1});
+    start({entry(1, QueueEntryState::pending, 7001), entry(2, QueueEntryState::pending, 7002),
+           entry(3, QueueEntryState::present, 7003)});
     std::optional<std::optional<qint64>> got;
     auto run = [&](qint64 id) -> QCoro::Task<> { got = co_await awaitArrivedPatient(bloc.get(), id); };
+
+    // Nothing of the entry in flight: nothing to wait for.
+    auto idle = run(1);
+    ASSERT_TRUE(got);
+    EXPECT_FALSE(*got);
+
+    // Live states, a slow answer and another entry's error do not end the wait.
+    got.reset();
+    const auto arrival = queue->entries.size();
+    bloc->add(QueueV2ArriveRequested{1});
     auto waiting = run(1);
-    queue->push({entry(1, QueueEntryState::pending, 7001), entry(2)}); // still busy
+    bloc->add(QueueV2EntryActionRequested{3, QueueV2Action::call});
+    queue->push({entry(1, QueueEntryState::pending, 7001), entry(2), entry(3, QueueEntryState::present, 7003)});
+    queue->entries.answer(arrival + 1, fail(Failure::network())); // calling entry 3 in
+    EXPECT_TRUE(now().actionError);
+    time.advance(60s);
     EXPECT_FALSE(got);
-    queue->entries.answerLast(entry(1, QueueEntryState::present, 7001));
+    queue->entries.answer(arrival, entry(1, QueueEntryState::present, 7001));
     ASSERT_TRUE(got);
     EXPECT_EQ(*got, 7001);
 
-    // No state for 30 s: the current one, busy or not.
+    // Its own failure: none, whatever the state shows.
     got.reset();
     bloc->add(QueueV2ArriveRequested{2});
-    auto timed = run(2);
-    time.advance(29s);
-    EXPECT_FALSE(got);
-    time.advance(1s);
-    ASSERT_TRUE(got);
-    EXPECT_EQ(*got, 7002);
-    // With an action error, or after the holder closed on another state: none.
-    queue->entries.answerLast(fail(Failure::network()));
-    got.reset();
     auto failed = run(2);
-    time.advance(30s);
+    queue->entries.answerLast(fail(Failure::network()));
     ASSERT_TRUE(got);
     EXPECT_FALSE(*got);
+
+    // The holder closes first: none.
     got.reset();
-    bloc->add(QueueV2RefreshRequested{});
-    auto closing = run(1);
+    bloc->add(QueueV2ArriveRequested{2});
+    auto closing = run(2);
     bloc->close();
     ASSERT_TRUE(got);
     EXPECT_FALSE(*got);

@@ -213,6 +213,29 @@ TEST_F(QueueCheckInModalsTest, AFailedSearchShowsTheErrorStepAndRetrySearchesAga
     delete modal;
 }
 
+TEST_F(QueueCheckInModalsTest, AWalkInWhoseRetryEndsInAFailedCheckInGoesBackToTheErrorStep)
+{
+    using Step = QueueArriveExistingModalV2::Step;
+    auto* modal = arrive(entries[0], std::nullopt, true, true);
+    ASSERT_EQ(modal->step(), Step::error);
+    tap(modal->retryButton());
+    // No one has the number: created and checked in straight from the spinner.
+    patients->searches.answerLast(QList<Patient>{});
+    EXPECT_EQ(modal->step(), Step::checking);
+    EXPECT_TRUE(modal->busy());
+    patients->creates.answerLast(fail(Failure::network()));
+    EXPECT_FALSE(modal->busy());
+    EXPECT_EQ(modal->step(), Step::error);
+    EXPECT_EQ(modal->title()->text(), QStringLiteral("Couldn't check this number"));
+    // Retry is the way on, as often as asked.
+    const auto searches = patients->searches.size();
+    tap(modal->retryButton());
+    EXPECT_EQ(modal->step(), Step::checking);
+    EXPECT_EQ(patients->searches.size(), searches + 1);
+    EXPECT_EQ(closes, 0);
+    delete modal;
+}
+
 TEST_F(QueueCheckInModalsTest, PickingACandidateLocksTheModalAndItFinishesByTheRequestsOutcome)
 {
     auto* modal = arrive(entries[0], QList<Patient>{patient(5, "07712223344"), patient(6, "07712223344")});

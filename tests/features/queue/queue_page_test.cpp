@@ -192,6 +192,29 @@ TEST_F(QueuePageTest, GroupsNumberOnAcrossWithDoctorWaitingAndCompleted)
     EXPECT_EQ(page->body()->waitingCards().size(), 3);
 }
 
+TEST_F(QueuePageTest, WaitLabelsMoveOnAQuietQueue)
+{
+    QueueEntry waiting = entry(1, QueueEntryState::waiting, 11);
+    waiting.arrivedAt = time.now().addSecs(-(19 * 60 + 30));
+    open({waiting});
+    const auto card = [this] { return page->body()->cards().value(0); };
+    ASSERT_TRUE(card());
+    EXPECT_EQ(card()->timeText(), QStringLiteral("Waited 19 minutes"));
+    EXPECT_EQ(card()->tone(), QueueWaitTone::neutral);
+    // No state arrives; the page's minute still moves the card on.
+    time.advance(std::chrono::seconds(59));
+    settle();
+    EXPECT_EQ(card()->timeText(), QStringLiteral("Waited 19 minutes"));
+    time.advance(std::chrono::seconds(1));
+    settle();
+    EXPECT_EQ(card()->timeText(), QStringLiteral("Waited 20 minutes"));
+    EXPECT_EQ(card()->tone(), QueueWaitTone::amber);
+    time.advance(std::chrono::minutes(10));
+    settle();
+    EXPECT_EQ(card()->timeText(), QStringLiteral("Waited 30 minutes"));
+    EXPECT_EQ(card()->tone(), QueueWaitTone::red);
+}
+
 TEST_F(QueuePageTest, AnEmptyDayAndADayOfOnlyCompletedEntries)
 {
     open({});

@@ -81,7 +81,8 @@ protected:
     {
         auto tokenStore = std::shared_ptr<AuthLocalDataSource>(&tokens, [](AuthLocalDataSource*) {});
         auto statusPtr = std::shared_ptr<AuthStatusNotifier>(&status, [](AuthStatusNotifier*) {});
-        QueueStoreEnvironment env{&clientTime, &random, &connectivity, &lifecycle, [this](qint64 clinic) {
+        QueueStoreEnvironment env{&clientTime, &random, &connectivity, &lifecycle,
+                                  [this](qint64 clinic) {
                                       return service.socketUrl(QStringLiteral("/ws/%1/queue/").arg(clinic)).toString();
                                   }};
         return std::make_shared<QueueRepositoryImpl>(remote, preferences, socketSource, tokenStore, statusPtr,

@@ -158,12 +158,59 @@ TEST_F(QueueStoreTest, AuthExpiredTwiceReinitialisesAtOnceAndTheThirdSignsOut)
     }
     waitUntil([&] { return last().status == QueueConnectionStatus::unauthorized; });
     waitUntil([&] { return !status.value(); });
+    // The third ends the session as every sign-out does: the tokens and
+    // the user's clinic keys go.
     EXPECT_FALSE(tokens.accessToken);
     EXPECT_FALSE(tokens.refreshToken);
+    EXPECT_FALSE(preferences->getClinicId());
+    EXPECT_FALSE(preferences->getDoctorId());
     EXPECT_TRUE(store->reconnect().terminal());
     clientTime.advance(60s);
     QTest::qWait(50);
     EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/")), 3);
+}
+
+TEST_F(QueueStoreTest, AnExpiredTokenRenewedByPageOneOpensTheChannel)
+{
+    addEntry("waiting");
+    session.expireAccessTokens();
+    watch();
+    waitUntil([&] { return queue.sockets(11).size() == 1 && seenSnapshot(); });
+    // Page 1's 401 renewed the pair once; the channel took the new token at once.
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("/auth/refresh/")), 1);
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/")), 1);
+    EXPECT_EQ(queue.sockets(11).first()->bearerToken(), tokens.accessToken);
+}
+
+TEST_F(QueueStoreTest, ARemovedPatientStaysGoneUntilTheChannelSaysSo)
+{
+    const qint64 gone = addEntry("waiting", "Zainab Ali").id;
+    const qint64 other = addEntry("present", "Huda Salman").id;
+    watchConnected();
+    // The service took the removal, but its frame has not come yet.
+    service.script(QStringLiteral("POST"), QStringLiteral("/11/reservations/{id}/cancel/"),
+                   {.status = 200, .body = Json::object()});
+    ASSERT_TRUE(test::await(store->remove(gone)));
+    EXPECT_EQ(entry(gone), nullptr);
+    EXPECT_EQ(last().total, 1);
+    // A frame sent before the removal, and news of another patient, do not bring it back.
+    Json stale = fake::FakeQueue::socketEntry(*bookings.find(11, gone));
+    stale["type"] = "update";
+    queue.sockets(11).first()->send(stale);
+    queue.sockets(11).first()->send(Json{{"type", "payment_updated"}, {"id", gone}, {"payment", paid(5000)}});
+    bookings.find(11, other)->notes = QStringLiteral("Back pain");
+    bookings.changed(*bookings.find(11, other));
+    waitUntil([&] { return entry(other)->notes == QStringLiteral("Back pain"); });
+    QTest::qWait(50);
+    EXPECT_EQ(entry(gone), nullptr);
+    EXPECT_EQ(last().total, 1);
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/%1/").arg(gone)), 0);
+    // The channel's own removal confirms it; nothing is counted twice.
+    queue.sockets(11).first()->send(Json{{"type", "remove"}, {"id", gone}});
+    const auto n = states.size();
+    waitUntil([&] { return states.size() == n + 1; });
+    EXPECT_EQ(last().total, 1);
+    EXPECT_EQ(ids(), QList<qint64>{other});
 }
 
 TEST_F(QueueStoreTest, WithoutAClinicTheWatcherHearsItAndNothingConnects)
@@ -288,6 +335,15 @@ TEST_F(QueueStoreTest, PagingActionsAndReorderMergeAsTheyShould)
                    {.status = 200, .body = Json{{"total", 30}, {"page", 3}, {"page_size", 20}, {"results", {dup, dup}}}});
     EXPECT_TRUE(test::await(store->loadMore(3)));
     EXPECT_EQ(ids().count(424242), 1);
+    EXPECT_EQ(last().total, 30);
+    // Live changes move the total by what changed: pages not loaded yet stay counted.
+    queue.sockets(11).first()->send(Json{{"type", "remove"}, {"id", 424242}});
+    waitUntil([&] { return ids().count(424242) == 0; });
+    EXPECT_EQ(last().total, 29);
+    queue.sockets(11).first()->send(Json{{"type", "remove"}, {"id", 999999}});
+    const qint64 walkIn = addEntry("waiting", "Huda Salman").id;
+    bookings.changed(*bookings.find(11, walkIn));
+    waitUntil([&] { return entry(walkIn) != nullptr; });
     EXPECT_EQ(last().total, 30);
 
     // Reorder replaces entries in place, order kept.

@@ -221,7 +221,7 @@ TEST_F(ReferralBlocTest, ASendEndsInOneStateOnTheCurrentListAndCapturesThePatien
         const char* captured;
     };
     const Case cases[] = {
-        {41, QStringLiteral("male"), R"(capture referral_created {"patient_id":5,"patient_age":41,"patient_gender":"male"})"},
+        {41, QStringLiteral("male"), R"(capture referral_created {"patient_id":5})"},
         {std::nullopt, std::nullopt, R"(capture referral_created {"patient_id":5})"},
     };
     for (const Case& c : cases) {

@@ -17,8 +17,10 @@ void expectOk(const ClinicalHttpResponse& reply, const char* what)
 
 QCoro::Task<> ClinicalSync::refreshClinic(qint64 clinicId)
 {
-    co_await inFlight_.run(QStringLiteral("clinic:") + QString::number(clinicId),
-                           [this, clinicId] { return runClinic(clinicId); });
+    // Named, not temporaries inside co_await (GCC 12).
+    const QString key = QStringLiteral("clinic:") + QString::number(clinicId);
+    const std::function<QCoro::Task<>()> start = [this, clinicId] { return runClinic(clinicId); };
+    co_await inFlight_.run(key, start);
 }
 
 QCoro::Task<> ClinicalSync::runClinic(qint64 clinicId)
@@ -65,8 +67,10 @@ QCoro::Task<> ClinicalSync::refreshCurrentVisits(qint64 clinicId)
 
 QCoro::Task<> ClinicalSync::refreshPatient(qint64 clinicId, qint64 patientId)
 {
-    co_await inFlight_.run(QStringLiteral("patient:") + QString::number(clinicId) + u':' + QString::number(patientId),
-                           [this, clinicId, patientId] { return runPatient(clinicId, patientId); });
+    // Named, not temporaries inside co_await (GCC 12).
+    const QString key = QStringLiteral("patient:") + QString::number(clinicId) + u':' + QString::number(patientId);
+    const std::function<QCoro::Task<>()> start = [this, clinicId, patientId] { return runPatient(clinicId, patientId); };
+    co_await inFlight_.run(key, start);
 }
 
 QCoro::Task<> ClinicalSync::runPatient(qint64 clinicId, qint64 patientId)

@@ -42,11 +42,21 @@ void trackClinicSelected(AnalyticsService& analytics, const Clinic& clinic)
     analytics.capture(QStringLiteral("clinic_selected"), std::move(props));
 }
 
-Result<void> selectClinic(ClinicPreferencesService& prefs, AnalyticsService& analytics, const Clinic& clinic)
+Result<void> selectClinic(ClinicPreferencesService& prefs, AnalyticsService& analytics, const Clinic& clinic,
+                          const Account* account)
 {
+    // A withdrawn clinic cleared the user's keys with it: the next clinic
+    // takes them again from the account, or a physician could not sign.
+    Result<void> user;
+    if (account) {
+        for (auto r : {prefs.saveDoctorId(account->id), prefs.saveDoctorName(account->fullName),
+                       prefs.saveIsPhysician(account->isPhysician)})
+            if (!r && user)
+                user = r;
+    }
     auto saved = prefs.saveClinic(toSelection(clinic));
     trackClinicSelected(analytics, clinic);
-    return saved;
+    return saved ? user : saved;
 }
 
 void openClinicSwitch(const AccountBloc& account, const std::function<void(const QString&, std::any)>& push)

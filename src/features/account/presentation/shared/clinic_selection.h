@@ -21,9 +21,11 @@ struct PageNavigation {
     std::function<void()> pop;
 };
 
-// Stores the clinic with all its details (the preferences' change counter
-// moves, so the home shell is rebuilt) and records the choice.
-Result<void> selectClinic(ClinicPreferencesService& prefs, AnalyticsService& analytics, const Clinic& clinic);
+// Stores the clinic with all its details, and the loaded account's user keys
+// when given (the preferences' change counter moves, so the home shell is
+// rebuilt), and records the choice.
+Result<void> selectClinic(ClinicPreferencesService& prefs, AnalyticsService& analytics, const Clinic& clinic,
+                          const Account* account);
 // Opens the clinic picker (through push) with the loaded account's clinics,
 // or an empty list before the account loaded.
 void openClinicSwitch(const AccountBloc& account, const std::function<void(const QString&, std::any)>& push);

@@ -98,7 +98,7 @@ void AccountLoadingPage::onState()
     }
     left_ = true;
     if (chosen) {
-        (void)selectClinic(*prefs_, *analytics_, *chosen);
+        (void)selectClinic(*prefs_, *analytics_, *chosen, &account);
         nav_.go(QStringLiteral("/"), {});
     } else {
         nav_.go(QStringLiteral("/clinic-picker"), account.clinics);

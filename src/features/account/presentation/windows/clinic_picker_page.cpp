@@ -348,8 +348,9 @@ QCoro::Task<> ClinicPickerPage::runConfirm()
     }
     if (clinic) {
         // The stored clinic is not saved again, so the shell is not rebuilt.
+        const auto* loaded = std::get_if<AccountLoaded>(&bloc_->state());
         if (clinic->id != stored)
-            (void)selectClinic(*prefs_, *analytics_, *clinic);
+            (void)selectClinic(*prefs_, *analytics_, *clinic, loaded ? &loaded->account : nullptr);
         else
             trackClinicSelected(*analytics_, *clinic);
     }

@@ -18,11 +18,6 @@ namespace {
 const QString kDoctorRequired = QStringLiteral("DOCTOR_REQUIRED");
 const QString kPresentingComplaint = QStringLiteral("presenting_complaint");
 
-std::optional<int> ageOf(std::optional<qint64> age)
-{
-    return age ? std::optional<int>(int(*age)) : std::nullopt;
-}
-
 // The patient as the queue entry showed them, for a file refused to this user.
 PatientFullProfile patientFromSeed(const VisitPatientSeed& seed)
 {
@@ -111,12 +106,11 @@ void ActiveVisitBloc::onClose()
     Bloc::onClose();
 }
 
-void ActiveVisitBloc::capture(const char* event, qint64 patientId, std::optional<qint64> age, const QString& gender,
-                              std::optional<QString> action)
+void ActiveVisitBloc::capture(const char* event, qint64 patientId, std::optional<QString> action)
 {
     if (!analytics_)
         return;
-    Json properties = AnalyticsProperties::patient(patientId, ageOf(age), gender);
+    Json properties = AnalyticsProperties::patient(patientId);
     if (action)
         properties["action"] = action->toStdString();
     analytics_->capture(QString::fromLatin1(event), std::move(properties));
@@ -165,8 +159,7 @@ QCoro::Task<> ActiveVisitBloc::onStarted(ActiveVisitStarted e, Emitter emit)
     }
 
     const PatientFullProfile patient = *file;
-    capture(e.openedFromPatientVisits ? "patient_profile_opened" : "visit_page_opened", e.patientId, patient.age,
-            patient.gender);
+    capture(e.openedFromPatientVisits ? "patient_profile_opened" : "visit_page_opened", e.patientId);
     const std::optional<Visit> resumable = findResumableVisit(patient.visits);
 
     auto getPrescriptions = getPrescriptions_;
@@ -209,7 +202,7 @@ void ActiveVisitBloc::onTabChanged(VisitTab tab, const Emitter& emit)
         return;
     const PatientFullProfile patient = page->patient;
     emit(page->copyWith({.activeTab = tab}));
-    capture("visit_tab_switched", patient.id, patient.age, patient.gender, visitTabName(tab));
+    capture("visit_tab_switched", patient.id, visitTabName(tab));
 }
 
 void ActiveVisitBloc::onHistoryViewed(qint64 visitId, const Emitter& emit)

@@ -100,8 +100,7 @@ private:
     void onPatientAttachmentRemoved(const QString& uuid, const Emitter& emit);
 
     const ActiveVisitLoaded* loaded() const { return state().get<ActiveVisitLoaded>(); }
-    void capture(const char* event, qint64 patientId, std::optional<qint64> age, const QString& gender,
-                 std::optional<QString> action = std::nullopt);
+    void capture(const char* event, qint64 patientId, std::optional<QString> action = std::nullopt);
 
     std::shared_ptr<GetPatientProfileUseCase> getProfile_;
     std::shared_ptr<UpdateVisitTitleUseCase> updateTitle_;

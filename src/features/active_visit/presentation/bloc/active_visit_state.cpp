@@ -1,5 +1,7 @@
 #include "features/active_visit/presentation/bloc/active_visit_state.h"
 
+#include "core/l10n/digit_localization.h"
+
 #include <QLocale>
 
 #include <algorithm>
@@ -95,14 +97,14 @@ QList<PrescriptionDrug> ActiveVisitLoaded::historyDrugs() const
 
 bool ActiveVisitLoaded::canReadHistory() const { return capabilities.has(QStringLiteral("patient.read_profile")); }
 
-std::optional<QString> ActiveVisitLoaded::historyDate() const
+std::optional<QString> ActiveVisitLoaded::historyDate(const QLocale& locale) const
 {
     if (!viewingPastVisit())
         return std::nullopt;
     const auto visit = selectedVisit();
     if (!visit)
         return std::nullopt;
-    return QLocale(QLocale::English).toString(visit->createdAt, QStringLiteral("d MMM yyyy"));
+    return DateTimeLocalization::toLocalized(visit->createdAt.toLocalTime(), locale, u"d MMM yyyy");
 }
 
 HistoryLoadStatus ActiveVisitLoaded::historyLoadStatus() const

@@ -86,8 +86,8 @@ struct ActiveVisitLoaded {
     QList<PrescriptionDrug> currentVisitDrugs() const;
     QList<PrescriptionDrug> historyDrugs() const;
     bool canReadHistory() const;
-    // A past visit's creation day as "d MMM y" in English, for its banner.
-    std::optional<QString> historyDate() const;
+    // The past visit's day as the interface's language writes it.
+    std::optional<QString> historyDate(const QLocale& locale) const;
     HistoryLoadStatus historyLoadStatus() const;
     QHash<qint64, PrescriptionStatus> visitRxStatus() const;
     // Newest first.

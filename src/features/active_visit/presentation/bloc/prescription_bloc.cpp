@@ -105,10 +105,9 @@ bool PrescriptionBloc::announce(const Result<Prescription>& answer, quint64 load
     return !emit.isDone() && load == loads_;
 }
 
-void PrescriptionBloc::capture(const char* event, qint64 patientId, std::optional<int> age,
-                               const std::optional<QString>& gender)
+void PrescriptionBloc::capture(const char* event, qint64 patientId)
 {
-    analytics_->capture(QString::fromLatin1(event), AnalyticsProperties::patient(patientId, age, gender));
+    analytics_->capture(QString::fromLatin1(event), AnalyticsProperties::patient(patientId));
 }
 
 void PrescriptionBloc::reportVoided(const Emitter& emit)
@@ -202,7 +201,7 @@ QCoro::Task<> PrescriptionBloc::onSigned(PrescriptionSigned e, Emitter emit)
     if (emit.isDone())
         co_return;
     if (signedRx)
-        capture("prescription_signed", e.patientId, e.patientAge, e.patientGender);
+        capture("prescription_signed", e.patientId);
     if (!announce(signedRx, load, emit))
         co_return;
     if (!signedRx) {
@@ -298,7 +297,7 @@ QCoro::Task<> PrescriptionBloc::onAmended(PrescriptionAmended e, Emitter emit)
     if (emit.isDone())
         co_return;
     if (signedRx)
-        capture("prescription_amended", e.patientId, e.patientAge, e.patientGender);
+        capture("prescription_amended", e.patientId);
     if (!announce(signedRx, load, emit))
         co_return;
     if (!signedRx) {
@@ -353,7 +352,7 @@ QCoro::Task<> PrescriptionBloc::onSendRequested(PrescriptionSendRequested e, Emi
     if (emit.isDone())
         co_return;
     if (sent)
-        capture("prescription_shared", e.patientId, e.patientAge, e.patientGender);
+        capture("prescription_shared", e.patientId);
     if (load != loads_)
         co_return;
     if (sent) {

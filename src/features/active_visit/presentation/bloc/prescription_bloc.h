@@ -75,7 +75,7 @@ private:
     // An amend that revoked the held prescription and ends without its
     // replacement shows it revoked, as a successful revoke.
     void reportVoided(const Emitter& emit);
-    void capture(const char* event, qint64 patientId, std::optional<int> age, const std::optional<QString>& gender);
+    void capture(const char* event, qint64 patientId);
 
     std::shared_ptr<CreatePrescriptionUseCase> create_;
     std::shared_ptr<UpdatePrescriptionUseCase> update_;

@@ -215,7 +215,7 @@ QCoro::Task<> printPrescription(QWidget* view, PrescriptionEnvironment& environm
         // A cancelled dialog printed nothing.
         if (outcome == PrintOutcome::printed && analytics)
             analytics->capture(QStringLiteral("prescription_printed"),
-                               AnalyticsProperties::patient(patient.id, ageOf(patient), genderOf(patient)));
+                               AnalyticsProperties::patient(patient.id));
     } catch (...) {
         outcome = PrintOutcome::failed;
     }

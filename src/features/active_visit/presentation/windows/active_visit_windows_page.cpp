@@ -368,8 +368,10 @@ QWidget* ActiveVisitWindowsPage::failedView(const ActiveVisitLoadFailed& failed)
     const ActiveVisitLoadFailed retry = failed;
     column->addWidget(new Qv2ErrorState(dark_, l.visitLoadFailedTitle(), FailureResolver::toMessage(failed.failure, l),
                                         [this, retry] {
+                                            // With the seed: a user the patient file is refused to
+                                            // reaches the page on a retry too.
                                             bloc_->add(ActiveVisitStarted{retry.queueEntryId, retry.patientId,
-                                                                          retry.openedFromPatientVisits, std::nullopt});
+                                                                          retry.openedFromPatientVisits, args_.seed});
                                         },
                                         view),
                       1);

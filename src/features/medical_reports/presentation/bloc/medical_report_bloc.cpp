@@ -98,8 +98,6 @@ QCoro::Task<> MedicalReportBloc::loadList(qint64 patientId, Emitter emit)
 
 QCoro::Task<> MedicalReportBloc::onStarted(MedicalReportStarted e, Emitter emit)
 {
-    patientAge_ = e.patientAge;
-    patientGender_ = e.patientGender;
     MedicalReportState s = emit.state();
     s.listStatus = ReportLoadStatus::loading;
     s.listError.reset();
@@ -129,7 +127,7 @@ QCoro::Task<> MedicalReportBloc::onGenerate(MedicalReportGenerateRequested e, Em
     emit(std::move(s));
     // Not awaited: a failed capture is the analytics service's own business.
     analytics_->capture(QStringLiteral("medical_report_generated"),
-                        AnalyticsProperties::patient(e.patientId, patientAge_, patientGender_));
+                        AnalyticsProperties::patient(e.patientId));
 }
 
 QCoro::Task<> MedicalReportBloc::onSave(MedicalReportSaveRequested e, Emitter emit)

@@ -53,8 +53,6 @@ private:
     std::shared_ptr<SignReportUseCase> sign_;
     std::shared_ptr<AnalyticsService> analytics_;
 
-    std::optional<int> patientAge_;
-    std::optional<QString> patientGender_;
     quint64 nextRequestId_ = 1;
     // Reports saved here, with the count of saves before each, so a list
     // answer asked before a save keeps that save in view.

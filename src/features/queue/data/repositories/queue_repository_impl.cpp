@@ -1,6 +1,8 @@
 #include "features/queue/data/repositories/queue_repository_impl.h"
 
 #include "core/auth/auth_local_data_source.h"
+#include "core/auth/session_token.h"
+#include "core/auth/forced_sign_out.h"
 #include "core/error/transport_failure.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/connectivity_monitor.h"
@@ -114,12 +116,8 @@ QCoro::Task<> QueueRepositoryImpl::initStream()
         const std::optional<QString> token = co_await tokens_->readToken();
         if (!*alive || epoch != connectEpoch_)
             co_return;
-        if (!token) {
-            connection_ = QueueConnectionStatus::unauthorized;
-            emitState();
-            addError(Failure::noToken());
-            reconnect_->markTerminal();
-            status_->setUnauthenticated();
+        if (!isSessionToken(token)) {
+            noToken();
             co_return;
         }
         auto page = co_await remote_->fetchPage(*clinicId, 1);
@@ -130,12 +128,26 @@ QCoro::Task<> QueueRepositoryImpl::initStream()
         if (!page)
             throw TransportFailure{mapTransportError(page.error())};
         entries_.clear();
-        for (const QueueEntryModel& m : page->results)
-            entries_ << QueueEntryModelMapper::toEntity(m);
-        total_ = page->total;
+        qint64 hidden = 0;
+        for (const QueueEntryModel& m : page->results) {
+            if (removed_.contains(m.id))
+                ++hidden;
+            else
+                entries_ << QueueEntryModelMapper::toEntity(m);
+        }
+        total_ = std::max<qint64>(0, page->total - hidden);
         emitState();
 
-        HttpHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token}};
+        // Page 1 may have renewed an expired token: the channel takes the
+        // one stored now, not the one read before.
+        const std::optional<QString> current = co_await tokens_->readToken();
+        if (!*alive || epoch != connectEpoch_)
+            co_return;
+        if (!isSessionToken(current)) {
+            noToken();
+            co_return;
+        }
+        HttpHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *current}};
         QueueEventStream events = socket_->connect(env_.socketAddress(*clinicId), headers);
         subscription_.cancel();
         const qint64 clinic = *clinicId;
@@ -155,6 +167,15 @@ QCoro::Task<> QueueRepositoryImpl::initStream()
     connection_ = QueueConnectionStatus::reconnecting;
     emitState();
     reconnect_->scheduleReconnect();
+}
+
+void QueueRepositoryImpl::noToken()
+{
+    connection_ = QueueConnectionStatus::unauthorized;
+    emitState();
+    addError(Failure::noToken());
+    reconnect_->markTerminal();
+    status_->setUnauthenticated();
 }
 
 QCoro::Task<> QueueRepositoryImpl::dropConnection()
@@ -202,28 +223,36 @@ void QueueRepositoryImpl::handleError(std::exception_ptr error)
 
 QCoro::Task<> QueueRepositoryImpl::reinitialiseAfterAuthExpired()
 {
+    // Page 1 of the next attempt goes first: its 401 renews an expired token,
+    // and the channel then opens with the renewed one.
     co_await initStream();
 }
 
 QCoro::Task<> QueueRepositoryImpl::signOut()
 {
-    auto alive = alive_;
+    // Kept by the frame: the store may go while the sign-out runs.
     auto tokens = tokens_;
+    auto preferences = preferences_;
     auto status = status_;
-    co_await tokens->deleteTokens();
-    status->setUnauthenticated();
+    auto ending = forceSignOut(*tokens, *preferences, *status,
+                               QStringLiteral("queue channel refused the session three times (4001)"));
+    co_await std::move(ending);
 }
 
 void QueueRepositoryImpl::removeId(qint64 id)
 {
-    entries_.removeIf([id](const QueueEntry& e) { return e.id == id; });
-    total_ = entries_.size();
+    // The total counts pages not loaded yet: it moves by what changed.
+    const qsizetype removed = entries_.removeIf([id](const QueueEntry& e) { return e.id == id; });
+    total_ = std::max<qint64>(0, total_ - removed);
     if (auto it = fetching_.find(id); it != fetching_.end())
         *it = true;
 }
 
 void QueueRepositoryImpl::upsert(const QueueSocketEntry& entry, qint64 clinicId)
 {
+    // Removed here: a frame sent before the removal does not bring it back.
+    if (removed_.contains(entry.id))
+        return;
     for (QueueEntry& old : entries_) {
         if (old.id != entry.id)
             continue;
@@ -233,7 +262,7 @@ void QueueRepositoryImpl::upsert(const QueueSocketEntry& entry, qint64 clinicId)
         return;
     }
     entries_ << entry.toEntity(entry.arrivedAt, clinicId, std::nullopt, entry.requiresVitals.value_or(false));
-    total_ = entries_.size();
+    total_ += 1;
     emitState();
 }
 
@@ -253,29 +282,39 @@ void QueueRepositoryImpl::handleEvent(const QueueSocketEvent& event, qint64 clin
         for (const QueueEntry& e : entries_)
             kept.insert(e.id, Kept{e.payment, e.requiresVitals, e.arrivedAt});
         entries_.clear();
+        QSet<qint64> stillListed;
         for (const QueueSocketEntry& s : snapshot->entries) {
             if (s.state == QLatin1String("cancelled"))
                 continue;
+            if (removed_.contains(s.id)) {
+                stillListed.insert(s.id);
+                continue;
+            }
             const auto old = kept.find(s.id);
             const bool known = old != kept.end();
             entries_ << s.toEntity(s.arrivedAt ? s.arrivedAt : (known ? old->arrivedAt : std::nullopt), clinicId,
                                    known ? old->payment : std::nullopt,
                                    s.requiresVitals.value_or(known && old->requiresVitals));
         }
+        removed_ = stillListed;
         total_ = entries_.size();
         emitState();
     } else if (const auto* update = std::get_if<QueueUpdateEvent>(&event)) {
         // A completed patient stays for the day, as the snapshot keeps them.
         if (update->entry.state == QLatin1String("cancelled")) {
+            removed_.remove(update->entry.id);
             removeId(update->entry.id);
             emitState();
         } else {
             upsert(update->entry, clinicId);
         }
     } else if (const auto* removed = std::get_if<QueueRemoveEvent>(&event)) {
+        removed_.remove(removed->id);
         removeId(removed->id);
         emitState();
     } else if (const auto* payment = std::get_if<QueuePaymentUpdatedEvent>(&event)) {
+        if (removed_.contains(payment->id))
+            return;
         for (QueueEntry& e : entries_) {
             if (e.id == payment->id) {
                 e = e.copyWith({.payment = payment->payment});
@@ -316,11 +355,12 @@ QCoro::Task<> QueueRepositoryImpl::fetchAndAddEntry(qint64 clinicId, qint64 id)
         co_return;
     const bool removedMeanwhile = fetching_.take(id);
     // A patient removed during the fetch does not come back.
-    if (!fetched || removedMeanwhile || epoch != disconnectEpoch_ || fetched->state == QueueEntryState::cancelled)
+    if (!fetched || removedMeanwhile || epoch != disconnectEpoch_ || fetched->state == QueueEntryState::cancelled ||
+        removed_.contains(id))
         co_return;
-    entries_.removeIf([id](const QueueEntry& e) { return e.id == id; });
+    if (entries_.removeIf([id](const QueueEntry& e) { return e.id == id; }) == 0)
+        total_ += 1;
     entries_ << *fetched;
-    total_ = entries_.size();
     emitState();
 }
 
@@ -342,7 +382,7 @@ QCoro::Task<Result<void>> QueueRepositoryImpl::loadMore(int page)
             seen.insert(e.id);
         for (const QueueEntryModel& m : answer->results) {
             // One row per id, also when a page repeats one.
-            if (seen.contains(m.id))
+            if (seen.contains(m.id) || removed_.contains(m.id))
                 continue;
             seen.insert(m.id);
             entries_ << QueueEntryModelMapper::toEntity(m);
@@ -367,7 +407,7 @@ QCoro::Task<Result<QueueEntry>> QueueRepositoryImpl::runAction(const EntryReques
         if (!answer)
             co_return fail(mapTransportError(answer.error()));
         QueueEntry entry = QueueEntryModelMapper::toEntity(*answer);
-        if (*alive && controller_ && epoch == disconnectEpoch_) {
+        if (*alive && controller_ && epoch == disconnectEpoch_ && !removed_.contains(entry.id)) {
             auto it = std::find_if(entries_.begin(), entries_.end(), [&](const QueueEntry& e) { return e.id == entry.id; });
             if (it != entries_.end())
                 *it = entry;
@@ -444,10 +484,19 @@ QCoro::Task<Result<void>> QueueRepositoryImpl::remove(qint64 entryId)
     const auto clinicId = preferences_->getClinicId();
     if (!clinicId)
         co_return fail(Failure::noClinicSelected());
+    auto alive = alive_;
+    const quint64 epoch = disconnectEpoch_;
     try {
         auto answer = co_await remote_->remove(*clinicId, entryId);
         if (!answer)
             co_return fail(mapTransportError(answer.error()));
+        // Gone at once, and kept hidden until the channel says so too: a
+        // frame or page sent before the removal would bring the patient back.
+        if (*alive && controller_ && epoch == disconnectEpoch_) {
+            removed_.insert(entryId);
+            removeId(entryId);
+            emitState();
+        }
         co_return {};
     } catch (...) {
         co_return fail(Failure::unexpected());
@@ -501,6 +550,7 @@ void QueueRepositoryImpl::disconnect()
     auto watched = std::move(controller_);
     entries_.clear();
     fetching_.clear();
+    removed_.clear();
     total_ = 0;
     connection_ = QueueConnectionStatus::reconnecting;
     authRetries_ = 0;

@@ -74,6 +74,8 @@ private:
     void handleEvent(const QueueSocketEvent& event, qint64 clinicId);
     void handleError(std::exception_ptr error);
     QCoro::Task<> reinitialiseAfterAuthExpired();
+    // No access token: the session is over, no reconnect.
+    void noToken();
     QCoro::Task<> signOut();
     void handleEnd();
     void removeId(qint64 id);
@@ -104,6 +106,8 @@ private:
     quint64 disconnectEpoch_ = 0;
     // Ids fetched after a payment frame, and whether a remove came meanwhile.
     QHash<qint64, bool> fetching_;
+    // Removed through this store and not yet confirmed by the channel.
+    QSet<qint64> removed_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -48,15 +48,6 @@ bool isWaitingState(QueueEntryState s)
     return s == QueueEntryState::pending || s == QueueEntryState::present || s == QueueEntryState::waiting;
 }
 
-std::optional<int> wholeAge(const std::optional<QString>& text)
-{
-    if (!text)
-        return std::nullopt;
-    bool ok = false;
-    const int age = text->toInt(&ok);
-    return ok ? std::optional<int>(age) : std::nullopt;
-}
-
 } // namespace
 
 QueueV2Bloc::QueueV2Bloc(std::shared_ptr<WatchQueueUseCase> watchQueue, std::shared_ptr<LoadMoreQueueUseCase> loadMore,
@@ -129,9 +120,10 @@ QueueV2Bloc::QueueV2Bloc(std::shared_ptr<WatchQueueUseCase> watchQueue, std::sha
         [this](const QueueV2PatientInfoPatched& e, Emitter em) { onPatientInfoPatched(e, em); });
     on<QueueV2SearchChanged>([this](const QueueV2SearchChanged& e, Emitter em) { return onSearchChanged(e, em); },
                              EventHandling::Restartable);
-    onSync<QueueV2SearchCleared>([this](const QueueV2SearchCleared&, Emitter em) {
-        patch(em, [](QueueV2Loaded& s) { s.search = QueueSearchIdle{}; });
-    });
+    // An empty search supersedes the one waiting or running, whose answer
+    // would otherwise open the results again after the clear.
+    onSync<QueueV2SearchCleared>(
+        [this](const QueueV2SearchCleared&, Emitter) { add(QueueV2SearchChanged{QString()}); });
 }
 
 QueueV2Bloc::~QueueV2Bloc() = default;
@@ -201,6 +193,7 @@ void QueueV2Bloc::finish(qint64 entryId, Emitter& emit, ErrorField field, std::o
     if (!loaded()) {
         if (error)
             carried_[field] = *error;
+        Q_EMIT entryRequestEnded(entryId, !error);
         return;
     }
     patch(emit, [&](QueueV2Loaded& s) {
@@ -212,6 +205,7 @@ void QueueV2Bloc::finish(qint64 entryId, Emitter& emit, ErrorField field, std::o
         if (change)
             change(s);
     });
+    Q_EMIT entryRequestEnded(entryId, !error);
 }
 
 void QueueV2Bloc::finishWalkIn(Emitter& emit, std::optional<Failure> error,
@@ -404,9 +398,7 @@ QCoro::Task<> QueueV2Bloc::onEntryAction(QueueV2EntryActionRequested e, Emitter 
            [&](QueueV2Loaded& s) { s.entries = replaced(s.entries, *answer); });
     if (answer->patientId && analytics_) {
         auto analytics = analytics_;
-        analytics->capture(QStringLiteral("patient_called"),
-                           AnalyticsProperties::patient(*answer->patientId, wholeAge(answer->ageForInput()),
-                                                        answer->genderForInput()));
+        analytics->capture(QStringLiteral("patient_called"), AnalyticsProperties::patient(*answer->patientId));
     }
 }
 
@@ -621,6 +613,7 @@ QCoro::Task<> QueueV2Bloc::onArriveRetryRequested(QueueV2ArriveRetryRequested e,
             n.arriveRetry = QueueArriveRetry{entryId, patientId, failure};
         }
     });
+    Q_EMIT entryRequestEnded(entryId, false);
 }
 
 // ---- walk-ins -----------------------------------------------------------------
@@ -831,37 +824,33 @@ struct OnceAwaiter {
 
 QCoro::Task<std::optional<qint64>> awaitArrivedPatient(QueueV2Bloc* bloc, qint64 entryId)
 {
-    if (!bloc)
+    const auto* before = bloc && !bloc->isClosed() ? std::get_if<QueueV2Loaded>(&bloc->state()) : nullptr;
+    // Nothing of this entry in flight: nothing to wait for.
+    if (!before || !before->mutatingIds.contains(entryId))
         co_return std::nullopt;
     QPointer<QueueV2Bloc> guard(bloc);
     auto once = std::make_shared<Once>();
-    auto taken = std::make_shared<std::optional<QueueV2Loaded>>();
+    auto succeeded = std::make_shared<bool>(false);
     QObject context;
-    QObject::connect(bloc, &StateHolderBase::stateChanged, &context, [bloc, entryId, once, taken] {
-        const auto* s = std::get_if<QueueV2Loaded>(&bloc->state());
-        if (s && !s->mutatingIds.contains(entryId)) {
-            *taken = *s;
-            once->fire();
-        }
-    });
+    // Only this entry's own outcome counts: another entry's error, or a
+    // slow answer, says nothing about this check-in.
+    QObject::connect(bloc, &QueueV2Bloc::entryRequestEnded, &context,
+                     [entryId, once, succeeded](qint64 id, bool ok) {
+                         if (id != entryId)
+                             return;
+                         *succeeded = ok;
+                         once->fire();
+                     });
     QObject::connect(bloc, &StateHolderBase::closedChanged, &context, [once] { once->fire(); });
     QObject::connect(bloc, &QObject::destroyed, &context, [once] { once->fire(); });
-    ScopedTimer limit(bloc->timers());
-    limit.start(std::chrono::seconds(30), [once] { once->fire(); });
-    if (bloc->isClosed())
-        once->fire();
     // Named, not a temporary inside co_await (GCC 12).
     OnceAwaiter resumed{once};
     co_await resumed;
     QObject::disconnect(&context, nullptr, nullptr, nullptr);
-    limit.stop();
-    if (!*taken && guard) {
-        if (const auto* s = std::get_if<QueueV2Loaded>(&guard->state()))
-            *taken = *s;
-    }
-    if (!*taken || (*taken)->actionError)
+    if (!*succeeded || !guard || guard->isClosed())
         co_return std::nullopt;
-    const QueueEntry* entry = (*taken)->entry(entryId);
+    const auto* now = std::get_if<QueueV2Loaded>(&guard->state());
+    const QueueEntry* entry = now ? now->entry(entryId) : nullptr;
     if (!entry || !entry->patientId)
         co_return std::nullopt;
     const qint64 patient = *entry->patientId;

@@ -39,8 +39,6 @@ public:
                 QObject* parent = nullptr);
     ~QueueV2Bloc() override;
 
-    TimerSource& timers() const { return *timers_; }
-
     static constexpr std::chrono::milliseconds kSearchDelay{300};
 
     // The phone reduced to its digits, without a leading "964", or else
@@ -50,6 +48,10 @@ public:
     // Trimmed, inner whitespace as one blank, lower-cased.
     static QString normalizeName(const QString& name);
     static bool sameName(const QString& a, const QString& b);
+
+Q_SIGNALS:
+    // A request for the entry ended, after the state that shows its outcome.
+    void entryRequestEnded(qint64 entryId, bool succeeded);
 
 protected:
     void onClose() override;
@@ -140,10 +142,10 @@ private:
     QHash<qint64, qint64> createdPatients_;
 };
 
-// The patient of the entry once its check-in has finished: the first later
-// loaded state without the entry busy, or the current state when the holder
-// closes or 30 s pass; none when that state is not loaded, holds an action
-// error, or the entry has no patient.
+// The patient of the entry once the request now in flight for it (its
+// check-in, sent just before) has ended: none when nothing of the entry is in
+// flight, the request failed, the holder closed first, or the entry has no
+// patient then.
 QCoro::Task<std::optional<qint64>> awaitArrivedPatient(QueueV2Bloc* bloc, qint64 entryId);
 
 } // namespace orv

@@ -90,6 +90,7 @@ QueueWindowsPageV2::QueueWindowsPageV2(bool dark, QueuePageDeps deps, QWidget* p
             return showClinicalRecordSheet(context, patient.value_or(0));
         };
 
+    minuteTick_ = std::make_unique<ScopedTimer>(*deps_.timers);
     attention_ = new ClinicalAttentionProvider({QStringLiteral("check_in")}, this);
     uploads_ = deps_.uploads ? deps_.uploads() : nullptr;
     if (uploads_) {
@@ -119,6 +120,20 @@ QueueWindowsPageV2::QueueWindowsPageV2(bool dark, QueuePageDeps deps, QWidget* p
     connect(attention_, &ClinicalAttentionProvider::changed, this, [this] { refreshBody(); });
     refresh();
     bloc_->add(QueueV2Started{});
+    scheduleMinuteTick();
+}
+
+void QueueWindowsPageV2::scheduleMinuteTick()
+{
+    // The cards run no clock: without a tick, a quiet queue's wait labels
+    // and their tones would stand still. At the next minute of the clock.
+    const qint64 ms = deps_.clock->now().toMSecsSinceEpoch();
+    const qint64 minute = 60'000;
+    const qint64 delay = minute - ((ms % minute) + minute) % minute;
+    minuteTick_->start(std::chrono::milliseconds(delay), [this] {
+        refreshBody();
+        scheduleMinuteTick();
+    });
 }
 
 QueueWindowsPageV2::~QueueWindowsPageV2()
@@ -382,7 +397,13 @@ QCoro::Task<> QueueWindowsPageV2::arriveAndPrompt(QueueEntry entry)
 {
     QPointer<QueueWindowsPageV2> self(this);
     QueueV2Bloc* bloc = bloc_.get();
+    // Busy already: this arrival is dropped, and the request in flight is
+    // not this one to prompt after.
+    const QueueV2Loaded* s = loadedOf(bloc);
+    const bool free = s && !s->mutatingIds.contains(entry.id);
     send(QueueV2ArriveRequested{entry.id});
+    if (!free)
+        co_return;
     const std::optional<qint64> patient = co_await awaitArrivedPatient(bloc, entry.id);
     if (!self || !self->stillShown())
         co_return;

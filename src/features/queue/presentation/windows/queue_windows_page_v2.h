@@ -122,6 +122,7 @@ private:
     QCoro::Task<> checkInContinuation(QueueEntry entry);
     QCoro::Task<> promptAfterArrival(std::optional<qint64> patientId);
     bool stillShown() const;
+    void scheduleMinuteTick();
 
     bool dark_;
     QueuePageDeps deps_;
@@ -135,6 +136,7 @@ private:
     bool wasLoaded_ = false;
     std::optional<Failure> lastActionError_;
     std::optional<PatientUploadResult> lastUpload_;
+    std::unique_ptr<ScopedTimer> minuteTick_;
 
     QWidget* topBar_ = nullptr;
     QLabel* title_ = nullptr;

@@ -125,8 +125,6 @@ QCoro::Task<> ReferralBloc::loadList(qint64 patientId, Emitter emit)
 
 QCoro::Task<> ReferralBloc::onStarted(ReferralStarted event, Emitter emit)
 {
-    age_ = event.age;
-    gender_ = event.gender;
     {
         ReferralTabState next = emit.state();
         next.listStatus = ReferralLoadStatus::loading;
@@ -213,7 +211,7 @@ QCoro::Task<> ReferralBloc::onCreateRequested(ReferralCreateRequested event, Emi
     });
     // Not awaited: analytics never holds up the tab.
     analytics_->capture(QStringLiteral("referral_created"),
-                        AnalyticsProperties::patient(event.patientId, age_, gender_));
+                        AnalyticsProperties::patient(event.patientId));
 }
 
 QCoro::Task<> ReferralBloc::onRefreshed(ReferralRefreshed event, Emitter emit)

@@ -79,8 +79,6 @@ private:
     std::shared_ptr<GenerateReferralLetterDraftUseCase> generateLetterDraft_;
     std::shared_ptr<AnalyticsService> analytics_;
     // For analytics, from the start event.
-    std::optional<int> age_;
-    std::optional<QString> gender_;
 };
 
 } // namespace orv

@@ -135,8 +135,6 @@ QCoro::Task<> LabReferralBloc::loadMenu(qint64 labId, bool setStatus, Emitter em
 
 QCoro::Task<> LabReferralBloc::onStarted(LabReferralStarted e, Emitter emit)
 {
-    patientAge_ = e.patientAge;
-    patientGender_ = e.patientGender;
     LabReferralState s = emit.state();
     s.listStatus = LabLoadStatus::loading;
     s.listError.reset();
@@ -321,7 +319,7 @@ QCoro::Task<> LabReferralBloc::onCreateRequested(LabReferralCreateRequested e, E
     emit(std::move(s));
     // Not awaited: a failed capture is the analytics service's own business.
     analytics_->capture(QStringLiteral("lab_ordered"),
-                        AnalyticsProperties::patient(e.patientId, patientAge_, patientGender_));
+                        AnalyticsProperties::patient(e.patientId));
 }
 
 QCoro::Task<> LabReferralBloc::onRefreshed(LabReferralRefreshed e, Emitter emit)

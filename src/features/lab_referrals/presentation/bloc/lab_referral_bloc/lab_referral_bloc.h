@@ -82,8 +82,6 @@ private:
     std::shared_ptr<AnalyticsService> analytics_;
 
     // For analytics only.
-    std::optional<int> patientAge_;
-    std::optional<QString> patientGender_;
 };
 
 } // namespace orv

@@ -471,6 +471,14 @@ void QueueArriveExistingModalV2::follow()
             }
             pickedPatientId_.reset();
             creatingNew_ = false;
+            // A walk-in checked in straight from the search's spinner: back
+            // to the error step, whose Retry is the way on.
+            if (step_ == Step::checking) {
+                lastLoadedBusy_ = busy;
+                busy_ = busy;
+                setStep(Step::error);
+                return;
+            }
         }
         lastLoadedBusy_ = busy;
     }

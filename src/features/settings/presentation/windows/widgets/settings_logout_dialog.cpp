@@ -122,11 +122,13 @@ void SettingsLogoutDialog::changeEvent(QEvent* e)
 
 QCoro::Task<bool> showSettingsLogoutConfirm(QWidget* context)
 {
-    const std::optional<bool> answer = co_await showResponsiveModal<bool>(context, [](QWidget* host) -> QWidget* {
+    // Named, not a temporary inside co_await (GCC 12).
+    const ResponsiveModal::Builder builder = [](QWidget* host) -> QWidget* {
         auto* dialog = new SettingsLogoutDialog(host);
         dialog->setMinimumWidth(qMin(SettingsLogoutDialog::kWidth, host->window()->width() - 48));
         return dialog;
-    });
+    };
+    const std::optional<bool> answer = co_await showResponsiveModal<bool>(context, builder);
     co_return answer.value_or(false);
 }
 

@@ -162,10 +162,7 @@ void PreviousVisitsReferenceSheet::maybeReportOpen()
     const auto* loaded = page_.state().get<ActiveVisitLoaded>();
     if (!loaded)
         return;
-    const auto& patient = loaded->patient;
-    const std::optional<int> age = patient.age ? std::optional<int>(int(*patient.age)) : std::nullopt;
-    analytics_->capture(QStringLiteral("previous_visits_opened"),
-                        AnalyticsProperties::patient(patient.id, age, patient.gender));
+    analytics_->capture(QStringLiteral("previous_visits_opened"), AnalyticsProperties::patient(loaded->patient.id));
 }
 
 void PreviousVisitsReferenceSheet::place()

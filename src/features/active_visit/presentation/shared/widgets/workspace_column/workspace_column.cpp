@@ -190,7 +190,7 @@ void WorkspaceColumn::setPage(const ActiveVisitLoaded& page)
     tabBar_->setTabs(tabs_, shown_);
     innerColumn_->setContentsMargins(0, 0, 0, page.canReadHistory() ? 72 : 0);
 
-    const std::optional<QString> date = page.historyDate();
+    const std::optional<QString> date = page.historyDate(locale());
     if (history_ && date) {
         if (banner_) {
             banner_->setDate(*date);
