@@ -44,7 +44,10 @@ void registerQueueServices(ServiceLocator& s)
         QueueClinicalHooks hooks{[session] { session->refreshQuietly(); },
                                  [session](qint64 patient) { session->onPatientInvalidated(patient); }};
         QueueStoreEnvironment env{&QtTimerSource::instance(), &SecureRandom::instance(), connectivity.get(),
-                                  lifecycle.get(), [](qint64 clinic) { return ApiEndpoints::queueSocket(clinic); }};
+                                  lifecycle.get(), [](qint64 clinic) { return ApiEndpoints::queueSocket(clinic); },
+                                  [api = l.get<ApiClient>()](QString rejected) {
+                                      return api->renewToken(std::move(rejected));
+                                  }};
         auto store = std::make_shared<QueueRepositoryImpl>(
             l.get<QueueRemoteDataSource>(), l.get<ClinicPreferencesService>(), l.get<QueueWebSocketDataSource>(),
             l.get<AuthLocalDataSource>(), l.get<AuthStatusNotifier>(), std::move(hooks), std::move(env));

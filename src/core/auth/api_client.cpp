@@ -12,11 +12,17 @@ ApiClient::ApiClient(AuthLocalDataSource& tokens, AuthStatusNotifier& status, Cl
     : http_(std::make_unique<HttpClient>(options, timers)), bare_(std::make_unique<HttpClient>(options, timers))
 {
     http_->addInterceptor(std::make_shared<AuthInterceptor>(tokens, status));
-    http_->addInterceptor(std::make_shared<RefreshInterceptor>(tokens, status, clinicPrefs, *http_, *bare_));
+    refresh_ = std::make_shared<RefreshInterceptor>(tokens, status, clinicPrefs, *http_, *bare_);
+    http_->addInterceptor(refresh_);
     http_->addInterceptor(makeLoggingInterceptor(clock));
 }
 
 ApiClient::~ApiClient() = default;
+
+QCoro::Task<bool> ApiClient::renewToken(QString rejected)
+{
+    return refresh_->renew(std::move(rejected));
+}
 
 HttpClientOptions ApiClient::defaultOptions()
 {

@@ -10,6 +10,7 @@ namespace orv {
 class AuthLocalDataSource;
 class AuthStatusNotifier;
 class ClinicPreferencesService;
+class RefreshInterceptor;
 
 // The one configured REST client of the process. Data sources send through
 // http() with paths relative to the API base address; the access token, the
@@ -27,6 +28,10 @@ public:
     ApiClient& operator=(const ApiClient&) = delete;
 
     HttpClient& http() { return *http_; }
+    // For a live channel that refused `rejected` while REST may still take
+    // it: renews the pair through the same refresh as a 401 does. Whether
+    // another token is stored now.
+    QCoro::Task<bool> renewToken(QString rejected);
 
     // The build's API base address with 30-second time-outs.
     static HttpClientOptions defaultOptions();
@@ -35,6 +40,7 @@ private:
     std::unique_ptr<HttpClient> http_;
     // Without interceptors; sends only the token refresh, unlogged.
     std::unique_ptr<HttpClient> bare_;
+    std::shared_ptr<RefreshInterceptor> refresh_;
 };
 
 } // namespace orv

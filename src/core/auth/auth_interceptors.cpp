@@ -86,6 +86,20 @@ QCoro::Task<HttpResult> RefreshInterceptor::onError(HttpError error)
     co_return co_await retry(std::move(error), *renewal.token);
 }
 
+QCoro::Task<bool> RefreshInterceptor::renew(QString rejected)
+{
+    const quint64 session = status_->generation();
+    const auto stored = co_await tokens_->readToken();
+    if (status_->generation() != session || !stored || stored->isEmpty())
+        co_return false;
+    if (*stored != rejected)
+        co_return true;
+    // Named, not a temporary inside co_await (GCC 12).
+    const std::function<QCoro::Task<Renewal>()> start = [this] { return refresh(); };
+    const Renewal renewal = co_await inFlight_.run(start);
+    co_return renewal.token && *renewal.token != rejected && status_->generation() == session;
+}
+
 bool RefreshInterceptor::sessionEnded(const HttpError& error) const
 {
     const QVariant sent = error.request.extras.value(QLatin1String(AuthInterceptor::kSession));

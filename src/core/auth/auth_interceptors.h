@@ -42,6 +42,12 @@ public:
 
     QCoro::Task<HttpResult> onError(HttpError error) override;
 
+    // Renews the pair for a live channel that refused `rejected`, sharing the
+    // refresh a request may have started; nothing is sent when the stored
+    // token is another one already. Whether a token other than `rejected` is
+    // stored afterwards. A refused refresh signs the user out, as for a 401.
+    QCoro::Task<bool> renew(QString rejected);
+
     static constexpr const char* kRetried = "__retried";
 
 private:

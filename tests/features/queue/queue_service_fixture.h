@@ -84,7 +84,8 @@ protected:
         QueueStoreEnvironment env{&clientTime, &random, &connectivity, &lifecycle,
                                   [this](qint64 clinic) {
                                       return service.socketUrl(QStringLiteral("/ws/%1/queue/").arg(clinic)).toString();
-                                  }};
+                                  },
+                                  [this](QString rejected) { return api->renewToken(std::move(rejected)); }};
         return std::make_shared<QueueRepositoryImpl>(remote, preferences, socketSource, tokenStore, statusPtr,
                                                      std::move(hooks), std::move(env));
     }

@@ -176,10 +176,37 @@ TEST_F(QueueStoreTest, AnExpiredTokenRenewedByPageOneOpensTheChannel)
     session.expireAccessTokens();
     watch();
     waitUntil([&] { return queue.sockets(11).size() == 1 && seenSnapshot(); });
-    // Page 1's 401 renewed the pair once; the channel took the new token at once.
+    // Page 1's 401 renewed the pair once and its retry took the list; the
+    // channel opened once, with the new token, and no second round followed.
     EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("/auth/refresh/")), 1);
-    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/")), 1);
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/")), 2);
+    EXPECT_EQ(sent().count(QStringLiteral("WS /ws/11/queue/")), 1);
     EXPECT_EQ(queue.sockets(11).first()->bearerToken(), tokens.accessToken);
+}
+
+TEST_F(QueueStoreTest, AChannelRefusingATokenRestStillTakesRenewsItBeforeTheNextAttempt)
+{
+    addEntry("waiting");
+    watchConnected();
+    const QString refused = *tokens.accessToken;
+    // The channel no longer takes the token, REST still does: page 1 alone
+    // would never renew it.
+    auto previous = service.socketGate();
+    service.setSocketGate([previous, refused](const fake::FakeSocket& socket) -> std::optional<int> {
+        if (socket.bearerToken() == refused)
+            return 4001;
+        return previous ? previous(socket) : std::nullopt;
+    });
+    queue.sockets(11).first()->close(4001);
+    waitUntil([&] {
+        return queue.sockets(11).size() == 1 && queue.sockets(11).first()->bearerToken() != refused &&
+               last().status == QueueConnectionStatus::connected;
+    });
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("/auth/refresh/")), 1);
+    EXPECT_EQ(queue.sockets(11).first()->bearerToken(), tokens.accessToken);
+    EXPECT_TRUE(status.value());
+    EXPECT_TRUE(preferences->getClinicId());
+    EXPECT_FALSE(store->reconnect().terminal());
 }
 
 TEST_F(QueueStoreTest, ARemovedPatientStaysGoneUntilTheChannelSaysSo)

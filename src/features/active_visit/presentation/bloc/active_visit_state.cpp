@@ -104,7 +104,7 @@ std::optional<QString> ActiveVisitLoaded::historyDate(const QLocale& locale) con
     const auto visit = selectedVisit();
     if (!visit)
         return std::nullopt;
-    return DateTimeLocalization::toLocalized(visit->createdAt.toLocalTime(), locale, u"d MMM yyyy");
+    return DateTimeLocalization::toLocalized(visit->createdAt, locale, u"d MMM yyyy");
 }
 
 HistoryLoadStatus ActiveVisitLoaded::historyLoadStatus() const

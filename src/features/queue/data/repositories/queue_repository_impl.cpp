@@ -147,6 +147,7 @@ QCoro::Task<> QueueRepositoryImpl::initStream()
             noToken();
             co_return;
         }
+        channelToken_ = *current;
         HttpHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *current}};
         QueueEventStream events = socket_->connect(env_.socketAddress(*clinicId), headers);
         subscription_.cancel();
@@ -223,8 +224,16 @@ void QueueRepositoryImpl::handleError(std::exception_ptr error)
 
 QCoro::Task<> QueueRepositoryImpl::reinitialiseAfterAuthExpired()
 {
-    // Page 1 of the next attempt goes first: its 401 renews an expired token,
-    // and the channel then opens with the renewed one.
+    // REST may still take the token the channel refused, so page 1 would not
+    // renew it: renew first, and the next attempt opens with the new one.
+    if (env_.renewToken && !channelToken_.isEmpty()) {
+        auto alive = alive_;
+        const quint64 epoch = connectEpoch_;
+        auto renewing = env_.renewToken(channelToken_);
+        (void)co_await std::move(renewing);
+        if (!*alive || epoch != connectEpoch_)
+            co_return;
+    }
     co_await initStream();
 }
 
@@ -551,6 +560,7 @@ void QueueRepositoryImpl::disconnect()
     entries_.clear();
     fetching_.clear();
     removed_.clear();
+    channelToken_.clear();
     total_ = 0;
     connection_ = QueueConnectionStatus::reconnecting;
     authRetries_ = 0;

@@ -33,6 +33,9 @@ struct QueueStoreEnvironment {
     AppLifecycle* lifecycle = nullptr;
     // The clinic's channel address.
     std::function<QString(qint64 clinicId)> socketAddress;
+    // Renews the pair after the channel refused the given token; whether
+    // another token is stored now. None: the next page 1 is the only renewal.
+    std::function<QCoro::Task<bool>(QString rejected)> renewToken;
 };
 
 // The one live copy of the selected clinic's queue of the day: page 1 over
@@ -108,6 +111,8 @@ private:
     QHash<qint64, bool> fetching_;
     // Removed through this store and not yet confirmed by the channel.
     QSet<qint64> removed_;
+    // The token the channel was opened with.
+    QString channelToken_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
