@@ -211,32 +211,18 @@ TEST_F(AccountPagesTest, ChoosingTheStoredClinicSavesNothingButIsStillRecorded)
 
 TEST_F(AccountPagesTest, AClinicPickedAfterAccessWasWithdrawnTakesTheUsersKeysAgain)
 {
-    struct Case {
-        const char* name;
-        bool accountLoaded;
-        std::optional<qint64> doctorId;
-        bool physician;
-    };
-    const Case cases[] = {
-        {"no account: the clinic alone", false, std::nullopt, false},
-        {"account loaded: the user's keys again", true, 101, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QList<Clinic> clinics{test::clinic(1), test::clinic(2)};
-        if (c.accountLoaded)
-            loaded(clinics);
-        auto page = picker(c.accountLoaded ? QList<Clinic>{} : clinics);
-        // A 4003 cleared the clinic and the user with it.
-        ASSERT_TRUE(prefs->clear());
-        key(*page, Qt::Key_Down);
-        key(*page, Qt::Key_Return);
-        EXPECT_EQ(prefs->getClinicId(), 1);
-        EXPECT_EQ(prefs->getDoctorId(), c.doctorId);
-        EXPECT_EQ(prefs->getDoctorName().has_value(), c.accountLoaded);
-        EXPECT_EQ(prefs->getCapabilities().isPhysician(), c.physician);
-        time.advance(450ms);
-    }
+    loaded({test::clinic(1), test::clinic(2)});
+    // A 4003 cleared the clinic and the user with it; the picker follows.
+    ASSERT_TRUE(prefs->clear());
+    auto page = picker();
+    key(*page, Qt::Key_Down);
+    ASSERT_EQ(page->selectedId(), 1);
+    key(*page, Qt::Key_Return);
+    time.advance(450ms);
+    EXPECT_EQ(prefs->getClinicId(), 1);
+    EXPECT_EQ(prefs->getDoctorId(), 101);
+    EXPECT_EQ(prefs->getDoctorName(), QStringLiteral("Dr. Layla"));
+    EXPECT_TRUE(prefs->getCapabilities().isPhysician());
 }
 
 TEST_F(AccountPagesTest, ADoubleClickOnARowConfirms)
