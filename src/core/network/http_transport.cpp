@@ -172,7 +172,8 @@ HttpTransport::HttpTransport(TimerSource& timers)
 
 HttpTransport::~HttpTransport() = default;
 
-QCoro::Task<HttpResult> HttpTransport::perform(RequestOptions options, QUrl url)
+QCoro::Task<HttpResult> HttpTransport::perform(RequestOptions options, QUrl url, std::shared_ptr<QIODevice> stream,
+                                               qint64 streamSize)
 {
     if (auto problem = insecureAddressProblem(url))
         co_return std::unexpected(makeError(HttpErrorKind::Unknown, std::move(options), *problem));
@@ -190,21 +191,30 @@ QCoro::Task<HttpResult> HttpTransport::perform(RequestOptions options, QUrl url)
     }
 
     const QByteArray body = encodeBody(options.body);
+    QIODevice* device = stream.get();
+    if (device)
+        request.setHeader(QNetworkRequest::ContentLengthHeader, streamSize);
     const QByteArray verb = httpMethodName(options.method).toLatin1();
     QNetworkReply* reply = nullptr;
     switch (options.method) {
     case HttpMethod::Get: reply = manager_->get(request); break;
-    case HttpMethod::Post: reply = manager_->post(request, body); break;
-    case HttpMethod::Put: reply = manager_->put(request, body); break;
+    case HttpMethod::Post: reply = device ? manager_->post(request, device) : manager_->post(request, body); break;
+    case HttpMethod::Put: reply = device ? manager_->put(request, device) : manager_->put(request, body); break;
     case HttpMethod::Delete:
-        reply = options.hasBody() ? manager_->sendCustomRequest(request, verb, body) : manager_->deleteResource(request);
+        if (device)
+            reply = manager_->sendCustomRequest(request, verb, device);
+        else
+            reply = options.hasBody() ? manager_->sendCustomRequest(request, verb, body)
+                                      : manager_->deleteResource(request);
         break;
-    case HttpMethod::Patch: reply = manager_->sendCustomRequest(request, verb, body); break;
+    case HttpMethod::Patch:
+        reply = device ? manager_->sendCustomRequest(request, verb, device) : manager_->sendCustomRequest(request, verb, body);
+        break;
     }
 
     auto exchange = std::make_shared<Exchange>(*timers_);
     exchange->reply = reply;
-    exchange->hasBody = !body.isEmpty();
+    exchange->hasBody = device ? streamSize > 0 : !body.isEmpty();
     exchange->connectTimeout = options.connectTimeout.value_or(std::chrono::milliseconds(0));
     exchange->sendTimeout = options.sendTimeout.value_or(std::chrono::milliseconds(0));
     exchange->receiveTimeout = options.receiveTimeout.value_or(std::chrono::milliseconds(0));

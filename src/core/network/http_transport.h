@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QIODevice;
 class QNetworkAccessManager;
 
 namespace orv {
@@ -28,8 +29,11 @@ public:
     HttpTransport(const HttpTransport&) = delete;
     HttpTransport& operator=(const HttpTransport&) = delete;
 
-    // The options' time-outs must be set; zero or less means none.
-    QCoro::Task<HttpResult> perform(RequestOptions options, QUrl url);
+    // The options' time-outs must be set; zero or less means none. With
+    // `stream`, the body is read from that open device as it goes out,
+    // `streamSize` bytes of it, instead of the options' body.
+    QCoro::Task<HttpResult> perform(RequestOptions options, QUrl url, std::shared_ptr<QIODevice> stream = {},
+                                    qint64 streamSize = 0);
 
 private:
     TimerSource* timers_;

@@ -2,12 +2,15 @@
 
 #include "core/network/http_transport.h"
 
+#include <QIODevice>
+
 namespace orv {
 
 namespace {
-QCoro::Task<HttpResult> performWith(std::shared_ptr<HttpTransport> transport, RequestOptions options, QUrl url)
+QCoro::Task<HttpResult> performWith(std::shared_ptr<HttpTransport> transport, RequestOptions options, QUrl url,
+                                    std::shared_ptr<QIODevice> stream = {}, qint64 streamSize = 0)
 {
-    co_return co_await transport->perform(std::move(options), std::move(url));
+    co_return co_await transport->perform(std::move(options), std::move(url), std::move(stream), streamSize);
 }
 } // namespace
 
@@ -33,18 +36,32 @@ RequestOptions PlainHttpClient::optionsFor(HttpMethod method, const QUrl& url, s
     return options;
 }
 
-QCoro::Task<HttpResult> PlainHttpClient::upload(QUrl url, QByteArray bytes, QString contentType,
-                                                std::shared_ptr<CancelToken> cancel)
+RequestOptions PlainHttpClient::putOptions(const QUrl& url, QString contentType,
+                                           std::shared_ptr<CancelToken> cancel) const
 {
     auto options = optionsFor(HttpMethod::Put, url, std::move(cancel));
-    options.body = std::move(bytes);
     // A pre-signed address is the only place the bytes may go: no redirect
     // elsewhere, and no cookie of another exchange rides along.
     options.followRedirects = false;
     options.useCookies = false;
     options.headers.set(QStringLiteral("content-type"),
                         contentType.isEmpty() ? QStringLiteral("application/octet-stream") : contentType);
+    return options;
+}
+
+QCoro::Task<HttpResult> PlainHttpClient::upload(QUrl url, QByteArray bytes, QString contentType,
+                                                std::shared_ptr<CancelToken> cancel)
+{
+    auto options = putOptions(url, std::move(contentType), std::move(cancel));
+    options.body = std::move(bytes);
     return performWith(transport_, std::move(options), std::move(url));
+}
+
+QCoro::Task<HttpResult> PlainHttpClient::upload(QUrl url, std::shared_ptr<QIODevice> device, qint64 size,
+                                                QString contentType, std::shared_ptr<CancelToken> cancel)
+{
+    auto options = putOptions(url, std::move(contentType), std::move(cancel));
+    return performWith(transport_, std::move(options), std::move(url), std::move(device), size);
 }
 
 QCoro::Task<HttpResult> PlainHttpClient::download(QUrl url, std::shared_ptr<CancelToken> cancel)

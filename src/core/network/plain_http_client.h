@@ -8,6 +8,8 @@
 #include <chrono>
 #include <memory>
 
+class QIODevice;
+
 namespace orv {
 
 class HttpTransport;
@@ -31,11 +33,15 @@ public:
     // PUT of the bytes to the address exactly as it was handed out.
     QCoro::Task<HttpResult> upload(QUrl url, QByteArray bytes, QString contentType,
                                    std::shared_ptr<CancelToken> cancel = {});
+    // The same, read from the open device as they go out: `size` bytes.
+    QCoro::Task<HttpResult> upload(QUrl url, std::shared_ptr<QIODevice> device, qint64 size, QString contentType,
+                                   std::shared_ptr<CancelToken> cancel = {});
     // GET of the bytes, never decoded.
     QCoro::Task<HttpResult> download(QUrl url, std::shared_ptr<CancelToken> cancel = {});
 
 private:
     RequestOptions optionsFor(HttpMethod method, const QUrl& url, std::shared_ptr<CancelToken> cancel) const;
+    RequestOptions putOptions(const QUrl& url, QString contentType, std::shared_ptr<CancelToken> cancel) const;
 
     TransferTimeouts timeouts_;
     std::shared_ptr<HttpTransport> transport_;

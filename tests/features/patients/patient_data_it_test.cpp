@@ -286,7 +286,8 @@ TEST_F(PatientDataTest, SearchTextsReachTheServiceAsOneNormalisedValue)
         {QStringLiteral("0770 123 4567"), "q=7701234567"},
         {QStringLiteral("٠٧٧٠ ١٢٣ ٤٥٦٧"), "q=7701234567"},
         {QStringLiteral("۰۷۷۰۱۲۳۴۵۶۷"), "q=7701234567"},
-        {QStringLiteral("0"), "q="},
+        {QStringLiteral("0"), "q=0"},
+        {QStringLiteral("٠"), "q=0"},
         {QStringLiteral("+964 770 123"), "q=770123"},
         {QStringLiteral("+9647728726738"), "q=7728726738"},
         {QStringLiteral("0772-872-6738"), "q=7728726738"},
@@ -347,11 +348,12 @@ TEST_F(PatientDataTest, DocumentsOfOtherSourcesAreLeftOutInTheServicesOrder)
     EXPECT_EQ(uuids, (QStringList{QStringLiteral("doc-b"), QStringLiteral("doc-a")}));
 }
 
-TEST_F(PatientDataTest, AnUploadPutsTheBytesToTheSignedAddressThenRegistersThem)
+TEST_F(PatientDataTest, AnUploadStreamsTheFileToTheSignedAddressThenRegistersTheBytesSent)
 {
     test::LogCapture log(QStringLiteral("PatientUpload"));
     const QByteArray bytes("%PDF-1.4 scan of the referral letter");
     const QString path = writeFile(QStringLiteral("letter.PDF"), bytes);
+    // The picker's size is older than the file: the service is told what went out.
     const auto uploaded = test::await(UploadPatientAttachmentUseCase(repository).call(5, QStringLiteral("letter.PDF"), path, 999));
     ASSERT_EQ(outcome(uploaded), "ok");
 
@@ -370,7 +372,8 @@ TEST_F(PatientDataTest, AnUploadPutsTheBytesToTheSignedAddressThenRegistersThem)
     const QString key = put.path.mid(QStringLiteral("/api/s3/").size());
     EXPECT_EQ(patients.storedObject(key), bytes);
     EXPECT_EQ(described(log0[2]), R"(POST /11/patients/5/attachments/ {"storage_key":")" + key.toStdString()
-                                      + R"(","file_name":"letter.PDF","mime_type":"application/pdf","file_size":999})");
+                                      + R"(","file_name":"letter.PDF","mime_type":"application/pdf","file_size":)"
+                                      + std::to_string(bytes.size()) + "}");
 
     // Only the host and the file name reach the log.
     ASSERT_FALSE(log.records.isEmpty());

@@ -46,8 +46,8 @@ std::optional<QString> phoneSearchDigits(const QString& compact)
         digits.remove(0, 1);
     else if (digits.startsWith(QStringLiteral("00")))
         digits.remove(0, 2);
-    else
-        return digits.startsWith(u'0') ? digits.mid(1) : digits;
+    else // "0" alone is a search for 0, not an empty one.
+        return digits.startsWith(u'0') && digits.size() > 1 ? digits.mid(1) : digits;
     // International: Iraq's code goes, and a "(0)" written after it.
     if (digits.startsWith(QStringLiteral("964"))) {
         digits.remove(0, 3);
@@ -101,12 +101,13 @@ RemoteResult<QString> readUrl(const HttpResult& answer)
     return JsonView(answer->data).object()["url"].string();
 }
 
-QByteArray readWholeFile(const QString& path)
+// Opened for the PUT to read from as the bytes go out.
+std::shared_ptr<QFile> openForUpload(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    auto file = std::make_shared<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly))
         throw std::runtime_error("the file to upload cannot be read");
-    return file.readAll();
+    return file;
 }
 
 } // namespace
@@ -201,11 +202,11 @@ QCoro::Task<RemoteResult<void>> PatientRemoteDataSourceImpl::deleteVisit(qint64 
 QCoro::Task<RemoteResult<VisitAttachmentModel>> PatientRemoteDataSourceImpl::uploadVisitAttachment(
     qint64 clinicId, qint64 patientId, qint64 visitId, QString fileName, QString filePath, qint64 fileSize)
 {
-    auto stored = co_await presignAndPut(clinicId, patientId, fileName, std::move(filePath));
+    auto stored = co_await presignAndPut(clinicId, patientId, fileName, std::move(filePath), fileSize);
     if (!stored)
         co_return std::unexpected(std::move(stored.error()));
     QString path = ApiEndpoints::visitAttachments(clinicId, patientId, visitId);
-    const auto registered = co_await registerUpload(std::move(path), std::move(*stored), std::move(fileName), fileSize);
+    const auto registered = co_await registerUpload(std::move(path), std::move(*stored), std::move(fileName));
     co_return readObject<VisitAttachmentModel>(registered);
 }
 
@@ -242,11 +243,11 @@ QCoro::Task<RemoteResult<void>> PatientRemoteDataSourceImpl::uploadPatientAttach
                                                                                     QString filePath,
                                                                                     qint64 fileSize)
 {
-    auto stored = co_await presignAndPut(clinicId, patientId, fileName, std::move(filePath));
+    auto stored = co_await presignAndPut(clinicId, patientId, fileName, std::move(filePath), fileSize);
     if (!stored)
         co_return std::unexpected(std::move(stored.error()));
     QString path = ApiEndpoints::patientAttachments(clinicId, patientId);
-    const auto registered = co_await registerUpload(std::move(path), std::move(*stored), std::move(fileName), fileSize);
+    const auto registered = co_await registerUpload(std::move(path), std::move(*stored), std::move(fileName));
     co_return readNothing(registered);
 }
 
@@ -268,7 +269,7 @@ QCoro::Task<RemoteResult<QString>> PatientRemoteDataSourceImpl::getPatientAttach
 }
 
 QCoro::Task<RemoteResult<PatientRemoteDataSourceImpl::StoredObject>> PatientRemoteDataSourceImpl::presignAndPut(
-    qint64 clinicId, qint64 patientId, QString fileName, QString filePath)
+    qint64 clinicId, qint64 patientId, QString fileName, QString filePath, qint64 pickedSize)
 {
     const QString mimeType = documentMediaType(fileName);
     Json request = Json::object();
@@ -280,28 +281,32 @@ QCoro::Task<RemoteResult<PatientRemoteDataSourceImpl::StoredObject>> PatientRemo
     if (!target)
         co_return std::unexpected(std::move(target.error()));
 
-    QByteArray bytes = readWholeFile(filePath);
+    auto file = openForUpload(filePath);
+    const qint64 size = file->size();
     const QUrl address(target->uploadUrl);
     // The address and its query are a credential: only the host is logged.
-    uploadLog().info(QStringLiteral("putting %1 (%2 bytes) to %3").arg(fileName).arg(bytes.size()).arg(address.host()));
+    // A file changed since it was picked goes as it is now.
+    const QString picked = size == pickedSize ? QString() : QStringLiteral(", %1 when picked").arg(pickedSize);
+    uploadLog().info(
+        QStringLiteral("putting %1 (%2 bytes%3) to %4").arg(fileName, QString::number(size), picked, address.host()));
     PlainHttpClient storage(TransferTimeouts{30s, 300s, 60s}, *timers_);
-    const auto put = co_await storage.upload(address, std::move(bytes), mimeType);
+    const auto put = co_await storage.upload(address, std::move(file), size, mimeType);
     if (!put) {
         uploadLog().warning(QStringLiteral("put of %1 to %2 failed (%3)")
                                 .arg(fileName, address.host(), httpErrorKindName(put.error().kind)));
         co_return std::unexpected(put.error());
     }
-    co_return StoredObject{mimeType, target->storageKey};
+    co_return StoredObject{mimeType, target->storageKey, size};
 }
 
 QCoro::Task<HttpResult> PatientRemoteDataSourceImpl::registerUpload(QString path, StoredObject object,
-                                                                    QString fileName, qint64 fileSize)
+                                                                    QString fileName)
 {
     Json body = Json::object();
     body["storage_key"] = toStd(object.storageKey);
     body["file_name"] = toStd(fileName);
     body["mime_type"] = toStd(object.mimeType);
-    body["file_size"] = fileSize;
+    body["file_size"] = object.size;
     auto answer = co_await http_->post(std::move(path), std::move(body));
     co_return answer;
 }

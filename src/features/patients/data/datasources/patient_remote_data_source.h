@@ -102,11 +102,13 @@ private:
     struct StoredObject {
         QString mimeType;
         QString storageKey;
+        // The bytes the PUT sent: what the registration states.
+        qint64 size = 0;
     };
+    // `pickedSize`: what the caller saw of the file, only compared.
     QCoro::Task<RemoteResult<StoredObject>> presignAndPut(qint64 clinicId, qint64 patientId, QString fileName,
-                                                          QString filePath);
-    QCoro::Task<HttpResult> registerUpload(QString path, StoredObject object, QString fileName,
-                                                   qint64 fileSize);
+                                                          QString filePath, qint64 pickedSize);
+    QCoro::Task<HttpResult> registerUpload(QString path, StoredObject object, QString fileName);
 
     HttpClient* http_;
     TimerSource* timers_;
