@@ -8,6 +8,8 @@
 #include "app/root_window.h"
 #include "app/session_pages.h"
 #include "app/shell_composition.h"
+#include "app/sign_out_cleanup.h"
+#include "core/attachments/cached_image_loader.h"
 #include "core/auth/auth_local_data_source.h"
 #include "core/auth/session_token.h"
 #include "core/config/build_config.h"
@@ -139,6 +141,7 @@ QCoro::Task<> startUp(AppSession& session)
             Logger(QStringLiteral("Auth")).info(st->isAuthenticated() ? QStringLiteral("authenticated")
                                                                      : QStringLiteral("unauthenticated"));
         });
+        forgetCachedImagesAtSignOut(*status, sharedCachedImageLoader());
         session.notifications = s.get<NotificationsBloc>();
 
         auto preferences = s.get<PreferenceStore>();

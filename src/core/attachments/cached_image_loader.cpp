@@ -57,6 +57,12 @@ std::optional<QImage> CachedImageLoader::cachedInMemory(const QUrl& url) const
     return std::nullopt;
 }
 
+void CachedImageLoader::clear()
+{
+    memory_.clear();
+    disk_->clear();
+}
+
 void CachedImageLoader::remember(const QString& key, const QImage& image)
 {
     const qsizetype cost = qMax<qsizetype>(1, image.sizeInBytes() / 1024);

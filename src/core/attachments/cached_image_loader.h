@@ -37,6 +37,10 @@ public:
 
     QString directory() const { return directory_; }
 
+    // Forgets every picture, in memory and on disk: they are patients', and
+    // stay on the machine no longer than the session that fetched them.
+    void clear();
+
 private:
     std::optional<QImage> fromDisk(const QUrl& key);
     void store(const QUrl& key, const QByteArray& bytes);
