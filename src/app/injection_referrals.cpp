@@ -64,7 +64,7 @@ void registerReferralServices(ServiceLocator& s)
             l.get<CreateReferralUseCase>(), l.get<GetReferralUseCase>(), l.get<RevokeReferralUseCase>(),
             l.get<ClinicPreferencesService>(), l.get<GetVisitAttachmentUrlUseCase>(),
             l.get<GetReferralAttachmentUrlUseCase>(), l.get<GenerateReferralLetterDraftUseCase>(),
-            l.get<AnalyticsService>());
+            l.get<AnalyticsService>(), SecureRandom::instance());
     });
 }
 

@@ -195,6 +195,7 @@ FakeAnswer FakeMedicalReports::signReport(const FakeRequest& r)
     if (!report)
         return FakeAnswer::error(404, "REPORT_NOT_FOUND");
     sign(*report);
+    messages_.append((*report)["id"].get<qint64>());
     return FakeAnswer::json(200, *report);
 }
 

@@ -39,6 +39,9 @@ public:
     QList<Json> templatesOf(qint64 clinicId) const;
     // Signs it as the sign route does: a token and "signed_at".
     void markSigned(qint64 reportId);
+    // The WhatsApp messages the sign route has sent the patient for a report:
+    // one each time it signs.
+    int messagesSent(qint64 reportId) const { return int(messages_.count(reportId)); }
 
 private:
     FakeAnswer listReports(const FakeRequest& r) const;
@@ -63,6 +66,7 @@ private:
     const FakeSession* session_;
     const Clock* clock_;
     QList<Json> reports_;
+    QList<qint64> messages_;
     QList<Json> templates_;
     qint64 nextReportId_ = 401;
     qint64 nextTemplateId_ = 61;

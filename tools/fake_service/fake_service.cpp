@@ -1,5 +1,7 @@
 #include "fake_service.h"
 
+#include "core/error/idempotency_keys.h"
+
 #include <QAbstractHttpServer>
 #include <QHostAddress>
 #include <QHttpServerRequest>
@@ -188,6 +190,18 @@ FakeAnswer FakeService::dispatch(FakeRequest& request)
         return FakeAnswer::json(404, Json{{"detail", "Not found."}});
     const QString path = request.encodedPath.mid(kApiBase.size());
 
+    // A POST repeated under its key is answered with what the first one got,
+    // without acting again.
+    QString replayKey;
+    if (request.method == QLatin1String("POST")) {
+        if (const auto key = request.headers.value(idempotencyKeyHeader()); key && !key->isEmpty())
+            replayKey = path + u'\n' + *key;
+    }
+    if (!replayKey.isEmpty()) {
+        if (const auto it = replays_.constFind(replayKey); it != replays_.constEnd())
+            return *it;
+    }
+
     const auto script = takeScript(request.method, path);
     FakeAnswer answer;
     if (script && script->status) {
@@ -204,6 +218,12 @@ FakeAnswer FakeService::dispatch(FakeRequest& request)
             answer = route.handler(request);
             answered = true;
             break;
+        }
+        // Only what the service did is kept: a refusal may be asked again.
+        if (answered && !replayKey.isEmpty() && answer.status >= 200 && answer.status < 300 && !answer.drop) {
+            FakeAnswer kept = answer;
+            kept.delay = std::chrono::milliseconds(0);
+            replays_.insert(replayKey, kept);
         }
         if (!answered)
             answer = pathKnown ? FakeAnswer::json(405, Json{{"detail", "Method not allowed."}})

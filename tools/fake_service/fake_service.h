@@ -42,7 +42,9 @@ struct LoggedRequest {
 
 // The local test service: HTTP routes under "/api" and WebSocket upgrades on
 // the same port, on 127.0.0.1 only, with in-memory state, a request log and
-// scripted answers.
+// scripted answers. A POST with an "Idempotency-Key" header that a route
+// answered with success is answered the same again for that path and key,
+// without the route acting twice.
 class FakeService : public QObject {
     Q_OBJECT
 public:
@@ -116,6 +118,8 @@ private:
     std::vector<Route> controls_;
     std::vector<PendingScript> scripts_;
     QList<LoggedRequest> log_;
+    // Answers of keyed POSTs, by path and key.
+    QHash<QString, FakeAnswer> replays_;
     QList<FakeSocket*> sockets_;
     std::function<std::optional<int>(const FakeSocket&)> socketGate_;
     std::chrono::milliseconds socketHeartbeat_{0};

@@ -48,7 +48,8 @@ void registerLabReferralServices(ServiceLocator& s)
             l.get<GetPatientLabReferralsUseCase>(), l.get<GetLabsUseCase>(), l.get<GetLabTestsUseCase>(),
             l.get<CreateLabReferralUseCase>(), l.get<GetLabReferralUseCase>(), l.get<RevokeLabReferralUseCase>(),
             l.get<CreateLabUseCase>(), l.get<CreateLabTestUseCase>(), l.get<AttachLabTestUseCase>(),
-            l.get<DetachLabTestUseCase>(), l.get<GetLabAttachmentUrlUseCase>(), l.get<AnalyticsService>());
+            l.get<DetachLabTestUseCase>(), l.get<GetLabAttachmentUrlUseCase>(), l.get<AnalyticsService>(),
+            SecureRandom::instance());
     });
     s.registerFactory<LabTestSearchCubit>([](ServiceLocator& l) {
         // The timer source outlives the cubit: it is held with it.

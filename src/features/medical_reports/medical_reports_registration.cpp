@@ -52,7 +52,8 @@ void registerMedicalReportServices(ServiceLocator& s)
     s.registerFactory<MedicalReportBloc>([](ServiceLocator& l) {
         return std::make_shared<MedicalReportBloc>(l.get<GetPatientReportsUseCase>(), l.get<GenerateReportUseCase>(),
                                                    l.get<SaveReportUseCase>(), l.get<UpdateReportUseCase>(),
-                                                   l.get<SignReportUseCase>(), l.get<AnalyticsService>());
+                                                   l.get<SignReportUseCase>(), l.get<AnalyticsService>(),
+                                                   SecureRandom::instance());
     });
     s.registerFactory<TemplateCubit>([](ServiceLocator& l) {
         return std::make_shared<TemplateCubit>(l.get<GetTemplatesUseCase>(), l.get<CreateTemplateUseCase>(),

@@ -13,6 +13,9 @@ namespace orv::test {
 // ("getLabTests 3", "attachTest 3 501").
 class HandRepository final : public LabReferralRepository, public HandCalls {
 public:
+    // The key of every send, in order.
+    QStringList sendKeys;
+
     QCoro::Task<Result<QList<LabReferral>>> getReferralsForPatient(qint64 patientId) override
     {
         return wait<QList<LabReferral>>(QStringLiteral("getReferrals %1").arg(patientId));
@@ -24,8 +27,9 @@ public:
     }
     QCoro::Task<Result<LabReferral>> createReferral(qint64 labId, QList<LabReferralLineItem> lineItems, QString notes,
                                                     qint64 patientId, LabReferralUrgency urgency,
-                                                    std::optional<qint64> visitId) override
+                                                    std::optional<qint64> visitId, QString idempotencyKey) override
     {
+        sendKeys << idempotencyKey;
         QStringList tests;
         for (const auto& line : lineItems)
             tests << line.testName;

@@ -117,9 +117,9 @@ TEST_F(LabReferralServiceTest, BodiesGoOutAsTheServiceExpectsThem)
         LabReferralLineItem{std::nullopt, u"Zinc"_s, std::nullopt, u"   "_s},
     };
     ASSERT_TRUE(test::await(repository->createReferral(central, draft, u"   "_s, kPatient, LabReferralUrgency::normal,
-                                                       std::nullopt)));
+                                                       std::nullopt, {})));
     ASSERT_TRUE(test::await(repository->createReferral(central, draft, u"\n Call me \t"_s, kPatient,
-                                                       LabReferralUrgency::urgent, kVisit)));
+                                                       LabReferralUrgency::urgent, kVisit, {})));
     const auto lab = test::await(repository->createLab(u"  Al-Noor Lab "_s, u"٠٧٧٠ ١٢٣ ٤٥٦٧"_s));
     ASSERT_TRUE(lab);
     EXPECT_EQ(lab->name, u"Al-Noor Lab"_s);
@@ -172,7 +172,7 @@ TEST_F(LabReferralServiceTest, WithoutAClinicOnlyTheCatalogueIsAsked)
         [&] { return failureOf(test::await(repository->getLabTests(central))); },
         [&] {
             return failureOf(test::await(repository->createReferral(
-                central, {LabReferralLineItem{cbc, u"CBC"_s, {}, {}}}, {}, kPatient, LabReferralUrgency::low, {})));
+                central, {LabReferralLineItem{cbc, u"CBC"_s, {}, {}}}, {}, kPatient, LabReferralUrgency::low, {}, {})));
         },
         [&] { return failureOf(test::await(repository->getReferral(1))); },
         [&] { return failureOf(test::await(repository->revokeReferral(1))); },
@@ -312,7 +312,7 @@ TEST_F(LabReferralServiceTest, OrderingAndCancellingThroughTheBloc)
 TEST_F(LabReferralServiceTest, AResultFileLinkIsServedButNeverLogged)
 {
     const auto created = test::await(repository->createReferral(
-        central, {LabReferralLineItem{cbc, u"CBC"_s, {}, {}}}, {}, kPatient, LabReferralUrgency::normal, std::nullopt));
+        central, {LabReferralLineItem{cbc, u"CBC"_s, {}, {}}}, {}, kPatient, LabReferralUrgency::normal, std::nullopt, {}));
     ASSERT_TRUE(created);
     ASSERT_TRUE(labs.addResults(created->id, {u"All normal"_s}, {u"cbc.png"_s}));
     const auto fresh = test::await(repository->getReferral(created->id));
@@ -452,7 +452,7 @@ TEST_F(LabReferralServiceTest, ResultFilesOpenThroughLinksThatExpire)
     });
     auto bloc = test::labBloc(repository, std::make_shared<test::RecordingAnalytics>());
     const auto created = test::await(repository->createReferral(
-        central, {LabReferralLineItem{cbc, u"CBC"_s, {}, {}}}, {}, kPatient, LabReferralUrgency::normal, std::nullopt));
+        central, {LabReferralLineItem{cbc, u"CBC"_s, {}, {}}}, {}, kPatient, LabReferralUrgency::normal, std::nullopt, {}));
     ASSERT_TRUE(created);
     ASSERT_TRUE(labs.addResults(created->id, {u"All normal"_s}, {u"film.PNG"_s, u"report.pdf"_s}));
     const auto referral = test::await(repository->getReferral(created->id));

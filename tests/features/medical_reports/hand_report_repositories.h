@@ -17,16 +17,22 @@ public:
     {
         return wait<ReportDraft>(QStringLiteral("generate"));
     }
-    QCoro::Task<Result<MedicalReport>> saveReport(QString, ReportLanguage, qint64, QString, qint64) override
+    // The keys of saves and signs, in order.
+    QStringList keys;
+
+    QCoro::Task<Result<MedicalReport>> saveReport(QString, ReportLanguage, qint64, QString, qint64,
+                                                  QString idempotencyKey) override
     {
+        keys << idempotencyKey;
         return wait<MedicalReport>(QStringLiteral("save"));
     }
     QCoro::Task<Result<MedicalReport>> updateReport(QString, qint64 reportId, QString) override
     {
         return wait<MedicalReport>(QStringLiteral("update %1").arg(reportId));
     }
-    QCoro::Task<Result<MedicalReport>> signReport(qint64 reportId) override
+    QCoro::Task<Result<MedicalReport>> signReport(qint64 reportId, QString idempotencyKey) override
     {
+        keys << idempotencyKey;
         return wait<MedicalReport>(QStringLiteral("sign %1").arg(reportId));
     }
 };

@@ -137,11 +137,11 @@ TEST_F(MedicalReportServiceTest, TitlesAreTrimmedAndBodiesSentUntouched)
         big += u"Line of the report, with a tab\tand CRLF\r\n"_s;
     big = u"\r\n\r\n  "_s + big + u"\r\n\r\n"_s;
 
-    const auto saved = test::await(reports->saveReport(big, ReportLanguage::en, kPatient, u"  Leave  "_s, 11010));
+    const auto saved = test::await(reports->saveReport(big, ReportLanguage::en, kPatient, u"  Leave  "_s, 11010, {}));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->body, big);
     ASSERT_TRUE(test::await(reports->updateReport(u" body "_s, saved->id, u"   "_s)));
-    ASSERT_TRUE(test::await(reports->signReport(saved->id)));
+    ASSERT_TRUE(test::await(reports->signReport(saved->id, {})));
     const auto created = test::await(templates->createTemplate(u"\n[NAME] body \n"_s, u" Leave "_s));
     ASSERT_TRUE(created);
     ASSERT_TRUE(test::await(templates->updateTemplate(u" b "_s, *created->id, u" T "_s)));
@@ -248,9 +248,9 @@ TEST_F(MedicalReportServiceTest, FailuresAndTheMissingClinic)
     const std::function<std::optional<Failure>()> calls[] = {
         [&] { return failureOf(test::await(reports->getPatientReports(kPatient))); },
         [&] { return failureOf(test::await(reports->generate({}, kPatient))); },
-        [&] { return failureOf(test::await(reports->saveReport({}, ReportLanguage::en, kPatient, {}, 1))); },
+        [&] { return failureOf(test::await(reports->saveReport({}, ReportLanguage::en, kPatient, {}, 1, {}))); },
         [&] { return failureOf(test::await(reports->updateReport({}, 1, {}))); },
-        [&] { return failureOf(test::await(reports->signReport(1))); },
+        [&] { return failureOf(test::await(reports->signReport(1, {}))); },
         [&] { return failureOf(test::await(templates->listTemplates())); },
         [&] { return failureOf(test::await(templates->createTemplate({}, {}))); },
         [&] { return failureOf(test::await(templates->updateTemplate({}, 1, {}))); },
@@ -262,7 +262,7 @@ TEST_F(MedicalReportServiceTest, FailuresAndTheMissingClinic)
     EXPECT_TRUE(service.requests().isEmpty());
 }
 
-TEST_F(MedicalReportServiceTest, OnlyTheFromSampleRequestWaitsTwoMinutes)
+TEST_F(MedicalReportServiceTest, TheFromSampleRequestWaitsTwoMinutes)
 {
     ASSERT_TRUE(test::await(templates->listTemplates()));
     ASSERT_TRUE(test::await(templates->createFromSample(u"A sample"_s)));

@@ -252,6 +252,65 @@ TEST_F(ReferralBlocTest, ASendEndsInOneStateOnTheCurrentListAndCapturesThePatien
     }
 }
 
+TEST_F(ReferralBlocTest, AListAskedBeforeASendKeepsTheSentReferralItLacks)
+{
+    struct Case {
+        const char* what;
+        bool askedBeforeTheSend;
+        QList<Referral> answer;
+        QList<qint64> shown;
+    };
+    const Case cases[] = {
+        {"asked before, lacking it", true, {referral(1)}, {9, 1}},
+        {"asked before, holding it", true, {referral(9), referral(1)}, {9, 1}},
+        // The service's word after the send: it is no longer there.
+        {"asked after, lacking it", false, {referral(1)}, {1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        startLoaded({referral(1)});
+        bloc->add(ReferralContactSelected{state().contacts[0]});
+        if (c.askedBeforeTheSend)
+            bloc->add(ReferralListRefreshed{5});
+        bloc->add(ReferralCreateRequested{5, ReferralUrgency::normal, QStringLiteral("Letter"), {}, {}});
+        referrals->created.complete(referral(9));
+        if (!c.askedBeforeTheSend)
+            bloc->add(ReferralListRefreshed{5});
+        patients->profile.complete(fileWith(c.answer));
+        EXPECT_EQ(idsOf(state().referrals), c.shown);
+    }
+}
+
+TEST_F(ReferralBlocTest, ASendAskedAgainKeepsItsKeyOnlyForTheSameReferral)
+{
+    struct Case {
+        const char* what;
+        Result<Referral> first;
+        QString secondLetter;
+        bool sameKey;
+    };
+    const Case cases[] = {
+        {"no answer, asked again", fail(kOffline), QStringLiteral("Letter"), true},
+        {"no answer, another letter", fail(kOffline), QStringLiteral("Another letter"), false},
+        {"sent, then sent again", referral(9), QStringLiteral("Letter"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fresh();
+        startLoaded();
+        for (const QString& letter : {QStringLiteral("Letter"), c.secondLetter}) {
+            bloc->add(ReferralActionStatusReset{});
+            bloc->add(ReferralContactSelected{state().contacts[0]});
+            bloc->add(ReferralCreateRequested{5, ReferralUrgency::normal, letter, {}, {}});
+            referrals->created.complete(referrals->sendKeys.size() == 1 ? c.first : Result<Referral>(referral(10)));
+        }
+        ASSERT_EQ(referrals->sendKeys.size(), 2);
+        EXPECT_FALSE(referrals->sendKeys[0].isEmpty());
+        EXPECT_EQ(referrals->sendKeys[0] == referrals->sendKeys[1], c.sameKey);
+    }
+}
+
 TEST_F(ReferralBlocTest, AFailedSendKeepsTheDoctorAndTheList)
 {
     startLoaded();

@@ -119,7 +119,7 @@ TEST_F(ReferralDataTest, CreateSendsItsKeysInOrderAndLeavesOutABlankLetter)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         auto created = test::await(CreateReferralUseCase(repository).call(doctor, ContactSource::clinic, c.letter, 5,
-                                                                          c.files, c.visits, c.urgency));
+                                                                          c.files, c.visits, c.urgency, {}));
         ASSERT_TRUE(created) << outcome(created);
         EXPECT_EQ(QString::fromStdString(lastBody()), QString::fromLatin1(c.body).arg(doctor));
         EXPECT_EQ(created->contactName, u"Dr. Samir Younis");
@@ -151,7 +151,7 @@ TEST_F(ReferralDataTest, TheLetterDraftSendsTheTrimmedReasonInLatinDigits)
 TEST_F(ReferralDataTest, ReadRevokeAndReplyLinkAnswerTheServiceState)
 {
     auto created = test::await(repository->createReferral(doctor, ContactSource::clinic, QString(), 5, {}, {},
-                                                          ReferralUrgency::normal));
+                                                          ReferralUrgency::normal, {}));
     ASSERT_TRUE(created) << outcome(created);
     ASSERT_TRUE(referrals.moveTo(created->id, QStringLiteral("in_progress")));
 
@@ -180,7 +180,7 @@ TEST_F(ReferralDataTest, ReadRevokeAndReplyLinkAnswerTheServiceState)
 TEST_F(ReferralDataTest, AnotherClinicsRecordsAreNotFound)
 {
     auto created = test::await(repository->createReferral(doctor, ContactSource::clinic, QString(), 5, {}, {},
-                                                          ReferralUrgency::normal));
+                                                          ReferralUrgency::normal, {}));
     ASSERT_TRUE(created);
     patients.addPatient(21, fixturePatient());
     ClinicSelection other;
@@ -189,14 +189,14 @@ TEST_F(ReferralDataTest, AnotherClinicsRecordsAreNotFound)
     EXPECT_EQ(outcome(test::await(repository->getReferral(created->id))), "REFERRAL_NOT_FOUND");
     EXPECT_EQ(outcome(test::await(repository->revokeReferral(created->id))), "REFERRAL_NOT_FOUND");
     EXPECT_EQ(outcome(test::await(repository->createReferral(doctor, ContactSource::clinic, QString(), 5, {}, {},
-                                                             ReferralUrgency::normal))),
+                                                             ReferralUrgency::normal, {}))),
               "CONTACT_NOT_FOUND");
 }
 
 TEST_F(ReferralDataTest, MalformedAnswersAreInvalidResponses)
 {
     auto created = test::await(repository->createReferral(doctor, ContactSource::clinic, QString(), 5, {}, {},
-                                                          ReferralUrgency::normal));
+                                                          ReferralUrgency::normal, {}));
     ASSERT_TRUE(created);
     const QString one = QStringLiteral("/11/referrals/{id}/");
     const auto reshaped = [&](const std::function<void(Json&)>& change) {
@@ -239,7 +239,7 @@ TEST_F(ReferralDataTest, WithoutAClinicNothingIsSent)
     (void)svc.preferences->clear();
     svc.service.clearLog();
     EXPECT_EQ(outcome(test::await(repository->createReferral(doctor, ContactSource::clinic, QString(), 5, {}, {},
-                                                             ReferralUrgency::normal))),
+                                                             ReferralUrgency::normal, {}))),
               "NO_CLINIC_SELECTED");
     EXPECT_EQ(outcome(test::await(repository->getReferral(1))), "NO_CLINIC_SELECTED");
     EXPECT_EQ(outcome(test::await(repository->revokeReferral(1))), "NO_CLINIC_SELECTED");

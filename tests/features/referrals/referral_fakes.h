@@ -57,11 +57,14 @@ public:
     HeldCalls<void> revoked;
     HeldCalls<QString> letter;
     HeldCalls<QString> replyUrl;
+    // The key of every send, in order.
+    QStringList sendKeys;
 
     QCoro::Task<Result<Referral>> createReferral(qint64 contactId, ContactSource source, QString text,
                                                  qint64 patientId, QList<qint64> files, QList<qint64> visits,
-                                                 ReferralUrgency urgency) override
+                                                 ReferralUrgency urgency, QString idempotencyKey) override
     {
+        sendKeys << idempotencyKey;
         return created.call(QStringList{QStringLiteral("send"), QString::number(contactId), contactSourceName(source),
                                         text, QString::number(patientId), ids(files), ids(visits),
                                         QString::number(int(urgency))}

@@ -1,5 +1,6 @@
 #include "features/lab_referrals/data/datasources/lab_referral_remote_data_source.h"
 
+#include "core/error/idempotency_keys.h"
 #include "core/network/http_client.h"
 #include "core/util/api_endpoints.h"
 #include "core/util/iraqi_phone.h"
@@ -23,9 +24,10 @@ LabReferralRemoteDataSource::Answer<QList<Model>> LabReferralRemoteDataSourceImp
 }
 
 template <typename Model>
-LabReferralRemoteDataSource::Answer<Model> LabReferralRemoteDataSourceImpl::postForOne(QString path, Json body)
+LabReferralRemoteDataSource::Answer<Model> LabReferralRemoteDataSourceImpl::postForOne(QString path, Json body,
+                                                                                      RequestOptions options)
 {
-    auto result = co_await http_->post(std::move(path), RequestBody(std::move(body)));
+    auto result = co_await http_->post(std::move(path), RequestBody(std::move(body)), std::move(options));
     if (!result)
         co_return std::unexpected(std::move(result.error()));
     co_return Model::fromJson(JsonView(result->data));
@@ -57,9 +59,11 @@ LabReferralRemoteDataSourceImpl::getLabTests(qint64 clinicId, qint64 labId)
 }
 
 LabReferralRemoteDataSource::Answer<LabReferralModel> LabReferralRemoteDataSourceImpl::create(Json body,
-                                                                                              qint64 clinicId)
+                                                                                              qint64 clinicId,
+                                                                                              QString idempotencyKey)
 {
-    return postForOne<LabReferralModel>(ApiEndpoints::labReferrals(clinicId), std::move(body));
+    return postForOne<LabReferralModel>(ApiEndpoints::labReferrals(clinicId), std::move(body),
+                                        withIdempotencyKey(idempotencyKey));
 }
 
 LabReferralRemoteDataSource::Answer<LabReferralModel> LabReferralRemoteDataSourceImpl::get(qint64 clinicId,

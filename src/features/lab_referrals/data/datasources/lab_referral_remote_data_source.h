@@ -24,7 +24,8 @@ public:
     virtual Answer<QList<LabReferralModel>> listForPatient(qint64 clinicId, qint64 patientId) = 0;
     virtual Answer<QList<LabModel>> getLabs(qint64 clinicId) = 0;
     virtual Answer<QList<LabTestModel>> getLabTests(qint64 clinicId, qint64 labId) = 0;
-    virtual Answer<LabReferralModel> create(Json body, qint64 clinicId) = 0;
+    // Sent with the user action's key: a retry is answered with the first result.
+    virtual Answer<LabReferralModel> create(Json body, qint64 clinicId, QString idempotencyKey) = 0;
     virtual Answer<LabReferralModel> get(qint64 clinicId, qint64 referralId) = 0;
     // Any success status counts; the answer is not read.
     virtual Answer<void> revoke(qint64 clinicId, qint64 referralId) = 0;
@@ -44,7 +45,7 @@ public:
     Answer<QList<LabReferralModel>> listForPatient(qint64 clinicId, qint64 patientId) override;
     Answer<QList<LabModel>> getLabs(qint64 clinicId) override;
     Answer<QList<LabTestModel>> getLabTests(qint64 clinicId, qint64 labId) override;
-    Answer<LabReferralModel> create(Json body, qint64 clinicId) override;
+    Answer<LabReferralModel> create(Json body, qint64 clinicId, QString idempotencyKey) override;
     Answer<LabReferralModel> get(qint64 clinicId, qint64 referralId) override;
     Answer<void> revoke(qint64 clinicId, qint64 referralId) override;
     Answer<LabModel> createLab(qint64 clinicId, QString name, QString phone) override;
@@ -58,7 +59,7 @@ private:
     template <typename Model>
     Answer<QList<Model>> getList(QString path);
     template <typename Model>
-    Answer<Model> postForOne(QString path, Json body);
+    Answer<Model> postForOne(QString path, Json body, RequestOptions options = {});
     Answer<void> noAnswer(QCoro::Task<HttpResult> pending);
 
     HttpClient* http_;

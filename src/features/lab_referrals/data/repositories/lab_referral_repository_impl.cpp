@@ -75,11 +75,12 @@ QCoro::Task<Result<LabReferral>> LabReferralRepositoryImpl::createReferral(qint6
                                                                            QList<LabReferralLineItem> lineItems,
                                                                            QString notes, qint64 patientId,
                                                                            LabReferralUrgency urgency,
-                                                                           std::optional<qint64> visitId)
+                                                                           std::optional<qint64> visitId,
+                                                                           QString idempotencyKey)
 {
     auto remote = remote_;
     Json body = referralBody(labId, lineItems, notes, patientId, urgency, visitId);
-    auto request = [remote, body](qint64 c) { return remote->create(body, c); };
+    auto request = [remote, body, key = std::move(idempotencyKey)](qint64 c) { return remote->create(body, c, key); };
     auto answer = co_await guardClinicRequest<LabReferralModel>(preferences_->getClinicId(), std::move(request));
     if (!answer)
         co_return fail(answer.error());

@@ -23,7 +23,7 @@ public:
     QCoro::Task<Result<QList<LabTest>>> getLabTests(qint64 labId) override;
     QCoro::Task<Result<LabReferral>> createReferral(qint64 labId, QList<LabReferralLineItem> lineItems, QString notes,
                                                     qint64 patientId, LabReferralUrgency urgency,
-                                                    std::optional<qint64> visitId) override;
+                                                    std::optional<qint64> visitId, QString idempotencyKey) override;
     QCoro::Task<Result<LabReferral>> getReferral(qint64 referralId) override;
     QCoro::Task<Result<void>> revokeReferral(qint64 referralId) override;
     QCoro::Task<Result<Lab>> createLab(QString name, QString phone) override;

@@ -20,10 +20,11 @@ public:
     virtual QCoro::Task<Result<QList<LabReferral>>> getReferralsForPatient(qint64 patientId) = 0;
     virtual QCoro::Task<Result<QList<Lab>>> getLabs() = 0;
     virtual QCoro::Task<Result<QList<LabTest>>> getLabTests(qint64 labId) = 0;
+    // `idempotencyKey`: the user action's, kept across its retries.
     virtual QCoro::Task<Result<LabReferral>> createReferral(qint64 labId, QList<LabReferralLineItem> lineItems,
                                                             QString notes, qint64 patientId,
-                                                            LabReferralUrgency urgency,
-                                                            std::optional<qint64> visitId) = 0;
+                                                            LabReferralUrgency urgency, std::optional<qint64> visitId,
+                                                            QString idempotencyKey) = 0;
     virtual QCoro::Task<Result<LabReferral>> getReferral(qint64 referralId) = 0;
     virtual QCoro::Task<Result<void>> revokeReferral(qint64 referralId) = 0;
     virtual QCoro::Task<Result<Lab>> createLab(QString name, QString phone) = 0;

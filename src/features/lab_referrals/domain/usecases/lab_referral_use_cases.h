@@ -30,7 +30,7 @@ class CreateLabReferralUseCase : public LabReferralUseCase {
 public:
     using LabReferralUseCase::RepositoryUseCase;
     QCoro::Task<Result<LabReferral>> call(qint64 labId, QList<LabReferralLineItem> lineItems, QString notes, qint64 patientId,
-                                          LabReferralUrgency urgency, std::optional<qint64> visitId) { return keepAlive(repository_, repository_->createReferral(labId, std::move(lineItems), std::move(notes), patientId, urgency, visitId)); }
+                                          LabReferralUrgency urgency, std::optional<qint64> visitId, QString idempotencyKey) { return keepAlive(repository_, repository_->createReferral(labId, std::move(lineItems), std::move(notes), patientId, urgency, visitId, std::move(idempotencyKey))); }
 };
 
 class GetLabReferralUseCase : public LabReferralUseCase {

@@ -1,5 +1,6 @@
 #include "features/medical_reports/data/datasources/medical_report_remote_data_source.h"
 
+#include "core/error/idempotency_keys.h"
 #include "core/network/http_client.h"
 #include "core/util/api_endpoints.h"
 
@@ -34,15 +35,18 @@ ReportAnswer<QList<MedicalReportModel>> MedicalReportRemoteDataSourceImpl::list(
 ReportAnswer<ReportDraftModel> MedicalReportRemoteDataSourceImpl::generate(Json body, qint64 clinicId,
                                                                            qint64 patientId)
 {
+    RequestOptions options;
+    options.receiveTimeout = kGenerateReceiveTimeout;
     auto result = co_await http_->post(ApiEndpoints::medicalReportsGenerate(clinicId, patientId),
-                                       RequestBody(std::move(body)));
+                                       RequestBody(std::move(body)), std::move(options));
     co_return one<ReportDraftModel>(std::move(result));
 }
 
-ReportAnswer<MedicalReportModel> MedicalReportRemoteDataSourceImpl::save(Json body, qint64 clinicId, qint64 patientId)
+ReportAnswer<MedicalReportModel> MedicalReportRemoteDataSourceImpl::save(Json body, qint64 clinicId, qint64 patientId,
+                                                                         QString idempotencyKey)
 {
     auto result = co_await http_->post(ApiEndpoints::patientMedicalReports(clinicId, patientId),
-                                       RequestBody(std::move(body)));
+                                       RequestBody(std::move(body)), withIdempotencyKey(idempotencyKey));
     co_return one<MedicalReportModel>(std::move(result));
 }
 
@@ -52,9 +56,11 @@ ReportAnswer<MedicalReportModel> MedicalReportRemoteDataSourceImpl::update(Json 
     co_return one<MedicalReportModel>(std::move(result));
 }
 
-ReportAnswer<MedicalReportModel> MedicalReportRemoteDataSourceImpl::sign(qint64 clinicId, qint64 reportId)
+ReportAnswer<MedicalReportModel> MedicalReportRemoteDataSourceImpl::sign(qint64 clinicId, qint64 reportId,
+                                                                         QString idempotencyKey)
 {
-    auto result = co_await http_->post(ApiEndpoints::medicalReportSign(clinicId, reportId));
+    auto result = co_await http_->post(ApiEndpoints::medicalReportSign(clinicId, reportId), RequestBody(),
+                                       withIdempotencyKey(idempotencyKey));
     co_return one<MedicalReportModel>(std::move(result));
 }
 

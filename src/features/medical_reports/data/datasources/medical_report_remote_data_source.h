@@ -22,20 +22,27 @@ public:
     virtual ~MedicalReportRemoteDataSource() = default;
     virtual ReportAnswer<QList<MedicalReportModel>> list(qint64 clinicId, qint64 patientId) = 0;
     virtual ReportAnswer<ReportDraftModel> generate(Json body, qint64 clinicId, qint64 patientId) = 0;
-    virtual ReportAnswer<MedicalReportModel> save(Json body, qint64 clinicId, qint64 patientId) = 0;
+    // Save and sign go with the user action's key: a retry is answered with
+    // the first result (one report, one WhatsApp message).
+    virtual ReportAnswer<MedicalReportModel> save(Json body, qint64 clinicId, qint64 patientId,
+                                                  QString idempotencyKey) = 0;
     virtual ReportAnswer<MedicalReportModel> update(Json body, qint64 clinicId, qint64 reportId) = 0;
-    virtual ReportAnswer<MedicalReportModel> sign(qint64 clinicId, qint64 reportId) = 0;
+    virtual ReportAnswer<MedicalReportModel> sign(qint64 clinicId, qint64 reportId, QString idempotencyKey) = 0;
 };
 
 class MedicalReportRemoteDataSourceImpl final : public MedicalReportRemoteDataSource {
 public:
+    // The generator takes its time over a draft, as over a sample.
+    static constexpr std::chrono::milliseconds kGenerateReceiveTimeout{120000};
+
     explicit MedicalReportRemoteDataSourceImpl(HttpClient& http) : http_(&http) {}
 
     ReportAnswer<QList<MedicalReportModel>> list(qint64 clinicId, qint64 patientId) override;
     ReportAnswer<ReportDraftModel> generate(Json body, qint64 clinicId, qint64 patientId) override;
-    ReportAnswer<MedicalReportModel> save(Json body, qint64 clinicId, qint64 patientId) override;
+    ReportAnswer<MedicalReportModel> save(Json body, qint64 clinicId, qint64 patientId,
+                                          QString idempotencyKey) override;
     ReportAnswer<MedicalReportModel> update(Json body, qint64 clinicId, qint64 reportId) override;
-    ReportAnswer<MedicalReportModel> sign(qint64 clinicId, qint64 reportId) override;
+    ReportAnswer<MedicalReportModel> sign(qint64 clinicId, qint64 reportId, QString idempotencyKey) override;
 
 private:
     HttpClient* http_;

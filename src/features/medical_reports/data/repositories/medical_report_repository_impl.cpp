@@ -80,7 +80,7 @@ QCoro::Task<Result<ReportDraft>> MedicalReportRepositoryImpl::generate(ReportGen
 
 QCoro::Task<Result<MedicalReport>> MedicalReportRepositoryImpl::saveReport(QString body, ReportLanguage language,
                                                                            qint64 patientId, QString title,
-                                                                           qint64 visitId)
+                                                                           qint64 visitId, QString idempotencyKey)
 {
     Json json = Json::object();
     json["visit_id"] = visitId;
@@ -88,7 +88,9 @@ QCoro::Task<Result<MedicalReport>> MedicalReportRepositoryImpl::saveReport(QStri
     json["language"] = toStd(reportLanguageName(language));
     json["body"] = toStd(body);
     auto remote = remote_;
-    auto request = [remote, json, patientId](qint64 c) { return remote->save(json, c, patientId); };
+    auto request = [remote, json, patientId, key = std::move(idempotencyKey)](qint64 c) {
+        return remote->save(json, c, patientId, key);
+    };
     auto answer = co_await guardClinicRequest<MedicalReportModel>(preferences_->getClinicId(), std::move(request));
     if (!answer)
         co_return fail(answer.error());
@@ -108,10 +110,10 @@ QCoro::Task<Result<MedicalReport>> MedicalReportRepositoryImpl::updateReport(QSt
     co_return answer->toEntity();
 }
 
-QCoro::Task<Result<MedicalReport>> MedicalReportRepositoryImpl::signReport(qint64 reportId)
+QCoro::Task<Result<MedicalReport>> MedicalReportRepositoryImpl::signReport(qint64 reportId, QString idempotencyKey)
 {
     auto remote = remote_;
-    auto request = [remote, reportId](qint64 c) { return remote->sign(c, reportId); };
+    auto request = [remote, reportId, key = std::move(idempotencyKey)](qint64 c) { return remote->sign(c, reportId, key); };
     auto answer = co_await guardClinicRequest<MedicalReportModel>(preferences_->getClinicId(), std::move(request));
     if (!answer)
         co_return fail(answer.error());

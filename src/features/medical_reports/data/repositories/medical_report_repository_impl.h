@@ -21,9 +21,9 @@ public:
     QCoro::Task<Result<QList<MedicalReport>>> getPatientReports(qint64 patientId) override;
     QCoro::Task<Result<ReportDraft>> generate(ReportGenerationOptions options, qint64 patientId) override;
     QCoro::Task<Result<MedicalReport>> saveReport(QString body, ReportLanguage language, qint64 patientId,
-                                                  QString title, qint64 visitId) override;
+                                                  QString title, qint64 visitId, QString idempotencyKey) override;
     QCoro::Task<Result<MedicalReport>> updateReport(QString body, qint64 reportId, QString title) override;
-    QCoro::Task<Result<MedicalReport>> signReport(qint64 reportId) override;
+    QCoro::Task<Result<MedicalReport>> signReport(qint64 reportId, QString idempotencyKey) override;
 
     // The seven keys of a generation, in the service's order.
     static Json generationBody(const ReportGenerationOptions& options);

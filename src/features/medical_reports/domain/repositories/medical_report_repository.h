@@ -15,10 +15,11 @@ public:
     virtual ~MedicalReportRepository() = default;
     virtual QCoro::Task<Result<QList<MedicalReport>>> getPatientReports(qint64 patientId) = 0;
     virtual QCoro::Task<Result<ReportDraft>> generate(ReportGenerationOptions options, qint64 patientId) = 0;
+    // `idempotencyKey`: the user action's, kept across its retries.
     virtual QCoro::Task<Result<MedicalReport>> saveReport(QString body, ReportLanguage language, qint64 patientId,
-                                                          QString title, qint64 visitId) = 0;
+                                                          QString title, qint64 visitId, QString idempotencyKey) = 0;
     virtual QCoro::Task<Result<MedicalReport>> updateReport(QString body, qint64 reportId, QString title) = 0;
-    virtual QCoro::Task<Result<MedicalReport>> signReport(qint64 reportId) = 0;
+    virtual QCoro::Task<Result<MedicalReport>> signReport(qint64 reportId, QString idempotencyKey) = 0;
 };
 
 // The selected clinic's report templates, global ones included.

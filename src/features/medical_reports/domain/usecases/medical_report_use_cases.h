@@ -22,7 +22,7 @@ public:
 class SaveReportUseCase : public RepositoryUseCase<MedicalReportRepository> {
 public:
     using RepositoryUseCase::RepositoryUseCase;
-    QCoro::Task<Result<MedicalReport>> call(QString body, ReportLanguage language, qint64 patientId, QString title, qint64 visitId) { return keepAlive(repository_, repository_->saveReport(std::move(body), language, patientId, std::move(title), visitId)); }
+    QCoro::Task<Result<MedicalReport>> call(QString body, ReportLanguage language, qint64 patientId, QString title, qint64 visitId, QString idempotencyKey) { return keepAlive(repository_, repository_->saveReport(std::move(body), language, patientId, std::move(title), visitId, std::move(idempotencyKey))); }
 };
 
 class UpdateReportUseCase : public RepositoryUseCase<MedicalReportRepository> {
@@ -34,7 +34,7 @@ public:
 class SignReportUseCase : public RepositoryUseCase<MedicalReportRepository> {
 public:
     using RepositoryUseCase::RepositoryUseCase;
-    QCoro::Task<Result<MedicalReport>> call(qint64 reportId) { return keepAlive(repository_, repository_->signReport(reportId)); }
+    QCoro::Task<Result<MedicalReport>> call(qint64 reportId, QString idempotencyKey) { return keepAlive(repository_, repository_->signReport(reportId, std::move(idempotencyKey))); }
 };
 
 class GetTemplatesUseCase : public RepositoryUseCase<MedicalReportTemplateRepository> {

@@ -4,6 +4,7 @@
 
 #include "core/analytics/analytics_properties.h"
 #include "core/analytics/analytics_service.h"
+#include "core/json/json_view.h"
 
 #include <algorithm>
 
@@ -18,9 +19,11 @@ MedicalReportBloc::MedicalReportBloc(std::shared_ptr<GetPatientReportsUseCase> g
                                      std::shared_ptr<SaveReportUseCase> save,
                                      std::shared_ptr<UpdateReportUseCase> update,
                                      std::shared_ptr<SignReportUseCase> sign,
-                                     std::shared_ptr<AnalyticsService> analytics, QObject* parent)
+                                     std::shared_ptr<AnalyticsService> analytics, RandomSource& random,
+                                     QObject* parent)
     : Bloc(MedicalReportState{}, parent), getReports_(std::move(getReports)), generate_(std::move(generate)),
-      save_(std::move(save)), update_(std::move(update)), sign_(std::move(sign)), analytics_(std::move(analytics))
+      save_(std::move(save)), update_(std::move(update)), sign_(std::move(sign)), analytics_(std::move(analytics)),
+      keys_(random)
 {
     constexpr auto concurrent = EventHandling::Concurrent;
     on<MedicalReportStarted>([this](const MedicalReportStarted& e, Emitter em) { return onStarted(e, em); },
@@ -135,16 +138,23 @@ QCoro::Task<> MedicalReportBloc::onSave(MedicalReportSaveRequested e, Emitter em
     if (busy())
         co_return;
     const quint64 id = begin(ReportOp::save, emit, std::nullopt, false);
+    const QString request = toQString(Json::array({"save", e.patientId, e.visitId, toStd(e.title),
+                                                   int(e.language), toStd(e.body)})
+                                          .dump());
+    const QString key = keys_.keyFor(request);
     auto useCase = save_;
-    auto saved = co_await useCase->call(e.body, e.language, e.patientId, e.title, e.visitId);
+    auto saved = co_await useCase->call(e.body, e.language, e.patientId, e.title, e.visitId, key);
     if (emit.isDone())
         co_return;
+    keys_.settle(request, saved ? std::nullopt : std::optional(saved.error()));
     if (!saved) {
         failAction(ReportOp::save, id, saved.error(), emit);
         co_return;
     }
     saved_.append({saves_++, *saved});
     MedicalReportState s = emit.state();
+    // A retry answered with the first save may find it listed already.
+    s.reports.removeIf([id = saved->id](const MedicalReport& r) { return r.id == id; });
     s.reports.prepend(*saved);
     s.listStatus = ReportLoadStatus::success;
     s.actionStatus = Status::success;
@@ -192,10 +202,13 @@ QCoro::Task<> MedicalReportBloc::onSign(MedicalReportSignRequested e, Emitter em
     if (busy())
         co_return;
     const quint64 id = begin(ReportOp::sign, emit, e.reportId, false);
+    const QString request = toQString(Json::array({"sign", e.reportId}).dump());
+    const QString key = keys_.keyFor(request);
     auto useCase = sign_;
-    auto signedReport = co_await useCase->call(e.reportId);
+    auto signedReport = co_await useCase->call(e.reportId, key);
     if (emit.isDone())
         co_return;
+    keys_.settle(request, signedReport ? std::nullopt : std::optional(signedReport.error()));
     if (!signedReport) {
         failAction(ReportOp::sign, id, signedReport.error(), emit);
         co_return;

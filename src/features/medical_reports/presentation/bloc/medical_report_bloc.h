@@ -2,6 +2,8 @@
 #include "features/medical_reports/presentation/bloc/medical_report_state.h"
 
 #include "core/bloc/bloc.h"
+#include "core/error/idempotency_keys.h"
+#include "core/time/random_source.h"
 
 #include <memory>
 
@@ -18,14 +20,17 @@ class UpdateReportUseCase;
 // an action asked while another is in progress is dropped without a
 // request. Handlers run as their events arrive. Each accepted action gets an
 // id that its outcome carries; a reset during an action clears earlier
-// outcomes but not the running action's.
+// outcomes but not the running action's. A save or a sign asked again after
+// it failed without an answer carries the same key, so the service neither
+// stores a second report nor sends the patient a second message.
 class MedicalReportBloc final : public Bloc<MedicalReportEvent, MedicalReportState> {
     Q_OBJECT
 public:
     MedicalReportBloc(std::shared_ptr<GetPatientReportsUseCase> getReports,
                       std::shared_ptr<GenerateReportUseCase> generate, std::shared_ptr<SaveReportUseCase> save,
                       std::shared_ptr<UpdateReportUseCase> update, std::shared_ptr<SignReportUseCase> sign,
-                      std::shared_ptr<AnalyticsService> analytics, QObject* parent = nullptr);
+                      std::shared_ptr<AnalyticsService> analytics, RandomSource& random = SecureRandom::instance(),
+                      QObject* parent = nullptr);
     ~MedicalReportBloc() override;
 
     // The id the next accepted action will get.
@@ -53,6 +58,7 @@ private:
     std::shared_ptr<SignReportUseCase> sign_;
     std::shared_ptr<AnalyticsService> analytics_;
 
+    IdempotencyKeys keys_;
     quint64 nextRequestId_ = 1;
     // Reports saved here, with the count of saves before each, so a list
     // answer asked before a save keeps that save in view.

@@ -1,5 +1,6 @@
 #include "features/referrals/data/datasources/referral_remote_data_source.h"
 
+#include "core/error/idempotency_keys.h"
 #include "core/network/http_client.h"
 #include "core/util/api_endpoints.h"
 
@@ -23,11 +24,13 @@ std::expected<QString, HttpError> textOf(HttpResult result, std::string_view key
 
 } // namespace
 
-ReferralRemoteDataSource::Answer<ReferralModel> ReferralRemoteDataSourceImpl::create(qint64 clinicId, Json body)
+ReferralRemoteDataSource::Answer<ReferralModel> ReferralRemoteDataSourceImpl::create(qint64 clinicId, Json body,
+                                                                                     QString idempotencyKey)
 {
     QString path = ApiEndpoints::referrals(clinicId);
     RequestBody request = std::move(body);
-    auto result = co_await http_->post(std::move(path), std::move(request));
+    RequestOptions options = withIdempotencyKey(idempotencyKey);
+    auto result = co_await http_->post(std::move(path), std::move(request), std::move(options));
     co_return referralOf(std::move(result));
 }
 
@@ -55,7 +58,9 @@ ReferralRemoteDataSource::Answer<QString> ReferralRemoteDataSourceImpl::generate
 {
     QString path = ApiEndpoints::referralLetterDraft(clinicId, patientId, visitId);
     RequestBody body = Json{{"referral_reason", toStd(reason)}};
-    auto result = co_await http_->post(std::move(path), std::move(body));
+    RequestOptions options;
+    options.receiveTimeout = kLetterDraftReceiveTimeout;
+    auto result = co_await http_->post(std::move(path), std::move(body), std::move(options));
     co_return textOf(std::move(result), "letter");
 }
 

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 
+#include <chrono>
 #include <expected>
 
 namespace orv {
@@ -22,7 +23,8 @@ public:
     using Answer = QCoro::Task<std::expected<T, HttpError>>;
 
     virtual ~ReferralRemoteDataSource() = default;
-    virtual Answer<ReferralModel> create(qint64 clinicId, Json body) = 0;
+    // Sent with the user action's key: a retry is answered with the first result.
+    virtual Answer<ReferralModel> create(qint64 clinicId, Json body, QString idempotencyKey) = 0;
     virtual Answer<ReferralModel> get(qint64 clinicId, qint64 referralId) = 0;
     virtual Answer<ReferralRevoked> revoke(qint64 clinicId, qint64 referralId) = 0;
     // The drafted letter: "letter" of the answer.
@@ -34,9 +36,13 @@ public:
 
 class ReferralRemoteDataSourceImpl final : public ReferralRemoteDataSource {
 public:
+    // The service writes the letter with its text generator, which takes
+    // longer than the client's default receive time-out.
+    static constexpr std::chrono::milliseconds kLetterDraftReceiveTimeout{120000};
+
     explicit ReferralRemoteDataSourceImpl(HttpClient& http) : http_(&http) {}
 
-    Answer<ReferralModel> create(qint64 clinicId, Json body) override;
+    Answer<ReferralModel> create(qint64 clinicId, Json body, QString idempotencyKey) override;
     Answer<ReferralModel> get(qint64 clinicId, qint64 referralId) override;
     Answer<ReferralRevoked> revoke(qint64 clinicId, qint64 referralId) override;
     Answer<QString> generateLetterDraft(qint64 clinicId, qint64 patientId, QString reason, qint64 visitId) override;

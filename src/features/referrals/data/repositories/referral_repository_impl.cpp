@@ -67,11 +67,14 @@ QCoro::Task<Result<Referral>> ReferralRepositoryImpl::createReferral(qint64 cont
                                                                      QString letter, qint64 patientId,
                                                                      QList<qint64> sharedFileIds,
                                                                      QList<qint64> sharedVisitIds,
-                                                                     ReferralUrgency urgency)
+                                                                     ReferralUrgency urgency,
+                                                                     QString idempotencyKey)
 {
     const auto clinic = preferences_->getClinicId();
     Json body = createBody(contactId, contactSource, letter, patientId, sharedFileIds, sharedVisitIds, urgency);
-    auto request = [remote = remote_, body = std::move(body)](qint64 id) { return mapped(remote->create(id, body)); };
+    auto request = [remote = remote_, body = std::move(body), key = std::move(idempotencyKey)](qint64 id) {
+        return mapped(remote->create(id, body, key));
+    };
     co_return co_await guardClinicRequest<Referral>(clinic, std::move(request));
 }
 

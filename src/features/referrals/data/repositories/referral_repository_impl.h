@@ -16,7 +16,8 @@ public:
 
     QCoro::Task<Result<Referral>> createReferral(qint64 contactId, ContactSource contactSource, QString letter,
                                                  qint64 patientId, QList<qint64> sharedFileIds,
-                                                 QList<qint64> sharedVisitIds, ReferralUrgency urgency) override;
+                                                 QList<qint64> sharedVisitIds, ReferralUrgency urgency,
+                                                 QString idempotencyKey) override;
     QCoro::Task<Result<Referral>> getReferral(qint64 referralId) override;
     QCoro::Task<Result<void>> revokeReferral(qint64 referralId) override;
     QCoro::Task<Result<QString>> generateLetterDraft(qint64 patientId, QString reason, qint64 visitId) override;

@@ -14,9 +14,11 @@ namespace orv {
 class ReferralRepository {
 public:
     virtual ~ReferralRepository() = default;
+    // `idempotencyKey`: the user action's, kept across its retries.
     virtual QCoro::Task<Result<Referral>> createReferral(qint64 contactId, ContactSource contactSource, QString letter,
                                                          qint64 patientId, QList<qint64> sharedFileIds,
-                                                         QList<qint64> sharedVisitIds, ReferralUrgency urgency) = 0;
+                                                         QList<qint64> sharedVisitIds, ReferralUrgency urgency,
+                                                         QString idempotencyKey) = 0;
     virtual QCoro::Task<Result<Referral>> getReferral(qint64 referralId) = 0;
     // Only the cancel request; reading the referral again is the caller's.
     virtual QCoro::Task<Result<void>> revokeReferral(qint64 referralId) = 0;

@@ -12,11 +12,12 @@ public:
     using ReferralUseCase::RepositoryUseCase;
     QCoro::Task<Result<Referral>> call(qint64 contactId, ContactSource contactSource, QString letter, qint64 patientId,
                                        QList<qint64> sharedFileIds, QList<qint64> sharedVisitIds,
-                                       ReferralUrgency urgency)
+                                       ReferralUrgency urgency, QString idempotencyKey)
     {
         return keepAlive(repository_,
                          repository_->createReferral(contactId, contactSource, std::move(letter), patientId,
-                                                     std::move(sharedFileIds), std::move(sharedVisitIds), urgency));
+                                                     std::move(sharedFileIds), std::move(sharedVisitIds), urgency,
+                                                     std::move(idempotencyKey)));
     }
 };
 

@@ -6,8 +6,11 @@
 
 #include "core/analytics/analytics_properties.h"
 #include "core/analytics/analytics_service.h"
+#include "core/json/json_view.h"
 #include "core/services/clinic_preferences_service.h"
 #include "core/util/api_endpoints.h"
+
+#include <algorithm>
 
 namespace orv {
 
@@ -23,6 +26,22 @@ void replaceInList(QList<Referral>& list, const Referral& fresh)
     }
 }
 
+Json idsJson(const QList<qint64>& ids)
+{
+    Json out = Json::array();
+    for (const qint64 id : ids)
+        out.push_back(id);
+    return out;
+}
+
+// What a send asks for: the same text is the same user action.
+QString sendRequestText(const Contact& contact, const ReferralCreateRequested& e)
+{
+    const Json request = Json::array({contact.id, toStd(contactSourceName(contact.source)), e.patientId, int(e.urgency),
+                                      toStd(e.letter), idsJson(e.sharedVisitIds), idsJson(e.sharedAttachmentIds)});
+    return toQString(request.dump());
+}
+
 } // namespace
 
 ReferralBloc::ReferralBloc(std::shared_ptr<GetPatientProfileUseCase> getPatientProfile,
@@ -35,7 +54,7 @@ ReferralBloc::ReferralBloc(std::shared_ptr<GetPatientProfileUseCase> getPatientP
                            std::shared_ptr<GetVisitAttachmentUrlUseCase> getVisitAttachmentUrl,
                            std::shared_ptr<GetReferralAttachmentUrlUseCase> getReferralAttachmentUrl,
                            std::shared_ptr<GenerateReferralLetterDraftUseCase> generateLetterDraft,
-                           std::shared_ptr<AnalyticsService> analytics, QObject* parent)
+                           std::shared_ptr<AnalyticsService> analytics, RandomSource& random, QObject* parent)
     : Bloc(ReferralTabState{}, parent),
       getPatientProfile_(std::move(getPatientProfile)),
       getContacts_(std::move(getContacts)),
@@ -47,7 +66,8 @@ ReferralBloc::ReferralBloc(std::shared_ptr<GetPatientProfileUseCase> getPatientP
       getVisitAttachmentUrl_(std::move(getVisitAttachmentUrl)),
       getReferralAttachmentUrl_(std::move(getReferralAttachmentUrl)),
       generateLetterDraft_(std::move(generateLetterDraft)),
-      analytics_(std::move(analytics))
+      analytics_(std::move(analytics)),
+      sendKeys_(random)
 {
     on<ReferralStarted>([this](const ReferralStarted& e, Emitter em) { return onStarted(e, em); });
     on<ReferralListRefreshed>([this](const ReferralListRefreshed& e, Emitter em) { return onListRefreshed(e, em); });
@@ -107,14 +127,23 @@ void ReferralBloc::finish(Emitter& emit, ReferralOp op, std::optional<Failure> e
 
 QCoro::Task<> ReferralBloc::loadList(qint64 patientId, Emitter emit)
 {
+    const quint64 sendsBefore = sends_;
     auto useCase = getPatientProfile_;
     auto profile = co_await useCase->call(patientId);
     if (emit.isDone())
         co_return;
     ReferralTabState next = emit.state();
     if (profile) {
+        QList<Referral> referrals = profile->referrals;
+        // Sends after this file was asked for stay first when it lacks them.
+        for (const auto& [seq, referral] : sent_) {
+            const bool listed = std::any_of(referrals.cbegin(), referrals.cend(),
+                                            [&](const Referral& r) { return r.id == referral.id; });
+            if (seq >= sendsBefore && !listed)
+                referrals.prepend(referral);
+        }
         next.listStatus = ReferralLoadStatus::success;
-        next.referrals = profile->referrals;
+        next.referrals = std::move(referrals);
         next.listError.reset();
     } else {
         next.listStatus = ReferralLoadStatus::failure;
@@ -194,16 +223,22 @@ QCoro::Task<> ReferralBloc::onCreateRequested(ReferralCreateRequested event, Emi
     const Contact contact = *emit.state().selectedContact;
     if (!begin(emit, ReferralOp::create))
         co_return;
+    const QString request = sendRequestText(contact, event);
+    const QString key = sendKeys_.keyFor(request);
     auto useCase = createReferral_;
     auto created = co_await useCase->call(contact.id, contact.source, event.letter, event.patientId,
-                                          event.sharedAttachmentIds, event.sharedVisitIds, event.urgency);
+                                          event.sharedAttachmentIds, event.sharedVisitIds, event.urgency, key);
     if (emit.isDone())
         co_return;
+    sendKeys_.settle(request, created ? std::nullopt : std::optional(created.error()));
     if (!created) {
         finish(emit, ReferralOp::create, created.error());
         co_return;
     }
+    sent_.append({sends_++, *created});
     finish(emit, ReferralOp::create, std::nullopt, [&created](ReferralTabState& s) {
+        // A retry answered with the first send may find it listed already.
+        s.referrals.removeIf([id = created->id](const Referral& r) { return r.id == id; });
         s.referrals.prepend(*created);
         s.selectedContact.reset();
         s.lastCreated = *created;

@@ -3,6 +3,8 @@
 #include "features/referrals/presentation/bloc/referral_state.h"
 
 #include "core/bloc/bloc.h"
+#include "core/error/idempotency_keys.h"
+#include "core/time/random_source.h"
 
 #include <memory>
 #include <optional>
@@ -25,7 +27,8 @@ class RevokeReferralUseCase;
 // clinic's doctors, the chosen doctor and delivery, and one action at a
 // time. Every event starts at once; a gated action asked while another runs
 // is dropped before its first wait. Every emit starts from the state current
-// at that moment.
+// at that moment. A send asked again after it failed without an answer
+// carries the same key, so the service does not make a second referral.
 class ReferralBloc : public Bloc<ReferralEvent, ReferralTabState> {
     Q_OBJECT
 public:
@@ -37,7 +40,8 @@ public:
                  std::shared_ptr<GetVisitAttachmentUrlUseCase> getVisitAttachmentUrl,
                  std::shared_ptr<GetReferralAttachmentUrlUseCase> getReferralAttachmentUrl,
                  std::shared_ptr<GenerateReferralLetterDraftUseCase> generateLetterDraft,
-                 std::shared_ptr<AnalyticsService> analytics, QObject* parent = nullptr);
+                 std::shared_ptr<AnalyticsService> analytics, RandomSource& random = SecureRandom::instance(),
+                 QObject* parent = nullptr);
     ~ReferralBloc() override;
 
     // Queries that leave the state alone; none on any failure.
@@ -78,6 +82,11 @@ private:
     std::shared_ptr<GetReferralAttachmentUrlUseCase> getReferralAttachmentUrl_;
     std::shared_ptr<GenerateReferralLetterDraftUseCase> generateLetterDraft_;
     std::shared_ptr<AnalyticsService> analytics_;
+    IdempotencyKeys sendKeys_;
+    // Referrals sent here, with the count of sends before each, so a list
+    // answer asked before a send keeps that referral in view.
+    QList<std::pair<quint64, Referral>> sent_;
+    quint64 sends_ = 0;
     // For analytics, from the start event.
 };
 

@@ -4,6 +4,7 @@
 
 #include "core/analytics/analytics_properties.h"
 #include "core/analytics/analytics_service.h"
+#include "core/json/json_view.h"
 
 #include <algorithm>
 
@@ -16,6 +17,20 @@ using Status = LabReferralActionStatus;
 bool hasLineFor(const QList<LabReferralLineItem>& lines, qint64 testId)
 {
     return std::any_of(lines.cbegin(), lines.cend(), [&](const auto& line) { return line.labTestId == testId; });
+}
+
+Json optionalJson(const std::optional<QString>& text) { return text ? Json(toStd(*text)) : Json(); }
+
+// What a send asks for: the same text is the same user action.
+QString sendRequestText(const LabReferralCreateRequested& e, const QList<LabReferralLineItem>& lines)
+{
+    Json tests = Json::array();
+    for (const LabReferralLineItem& line : lines)
+        tests.push_back(Json::array({line.labTestId ? Json(*line.labTestId) : Json(), toStd(line.testName),
+                                     optionalJson(line.testNameOverride), optionalJson(line.notes)}));
+    const Json request = Json::array({e.labId, e.patientId, e.visitId ? Json(*e.visitId) : Json(), int(e.urgency),
+                                      toStd(e.notes), std::move(tests)});
+    return toQString(request.dump());
 }
 
 // Every element with the referral's id replaced; order and length kept.
@@ -41,12 +56,14 @@ LabReferralBloc::LabReferralBloc(std::shared_ptr<GetPatientLabReferralsUseCase> 
                                  std::shared_ptr<AttachLabTestUseCase> attachTest,
                                  std::shared_ptr<DetachLabTestUseCase> detachTest,
                                  std::shared_ptr<GetLabAttachmentUrlUseCase> attachmentUrl,
-                                 std::shared_ptr<AnalyticsService> analytics, QObject* parent)
+                                 std::shared_ptr<AnalyticsService> analytics, RandomSource& random,
+                                 QObject* parent)
     : Bloc(LabReferralState{}, parent), getReferrals_(std::move(getReferrals)), getLabs_(std::move(getLabs)),
       getLabTests_(std::move(getLabTests)), createReferral_(std::move(createReferral)),
       getReferral_(std::move(getReferral)), revokeReferral_(std::move(revokeReferral)),
       createLab_(std::move(createLab)), createTest_(std::move(createTest)), attachTest_(std::move(attachTest)),
-      detachTest_(std::move(detachTest)), attachmentUrl_(std::move(attachmentUrl)), analytics_(std::move(analytics))
+      detachTest_(std::move(detachTest)), attachmentUrl_(std::move(attachmentUrl)), analytics_(std::move(analytics)),
+      sendKeys_(random)
 {
     constexpr auto concurrent = EventHandling::Concurrent;
     on<LabReferralStarted>([this](const LabReferralStarted& e, Emitter em) { return onStarted(e, em); }, concurrent);
@@ -298,14 +315,19 @@ QCoro::Task<> LabReferralBloc::onCreateRequested(LabReferralCreateRequested e, E
     begin(LabReferralOp::create, emit);
     auto create = createReferral_;
     QList<LabReferralLineItem> lines = state().draftLineItems;
-    auto created = co_await create->call(e.labId, std::move(lines), e.notes, e.patientId, e.urgency, e.visitId);
+    const QString request = sendRequestText(e, lines);
+    const QString key = sendKeys_.keyFor(request);
+    auto created = co_await create->call(e.labId, std::move(lines), e.notes, e.patientId, e.urgency, e.visitId, key);
     if (emit.isDone())
         co_return;
+    sendKeys_.settle(request, created ? std::nullopt : std::optional(created.error()));
     if (!created) {
         failAction(LabReferralOp::create, created.error(), emit);
         co_return;
     }
     LabReferralState s = emit.state();
+    // A retry answered with the first send may find it listed already.
+    s.referrals.removeIf([id = created->id](const LabReferral& r) { return r.id == id; });
     s.referrals.prepend(*created);
     s.listStatus = LabLoadStatus::success;
     s.selectedLab.reset();

@@ -3,6 +3,8 @@
 #include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_state.h"
 
 #include "core/bloc/bloc.h"
+#include "core/error/idempotency_keys.h"
+#include "core/time/random_source.h"
 
 #include <memory>
 
@@ -26,7 +28,9 @@ class RevokeLabReferralUseCase;
 // cancel a referral) that may run at a time: an action arriving while
 // another is in progress is dropped. Every handler runs as its event
 // arrives, beside those still waiting; each emit copies the state current at
-// that moment. A menu answer lands only while its lab is still selected.
+// that moment. A menu answer lands only while its lab is still selected. A
+// send asked again after it failed without an answer carries the same key,
+// so the service does not order the tests twice.
 class LabReferralBloc final : public Bloc<LabReferralEvent, LabReferralState> {
     Q_OBJECT
 public:
@@ -39,7 +43,8 @@ public:
                     std::shared_ptr<AttachLabTestUseCase> attachTest,
                     std::shared_ptr<DetachLabTestUseCase> detachTest,
                     std::shared_ptr<GetLabAttachmentUrlUseCase> attachmentUrl,
-                    std::shared_ptr<AnalyticsService> analytics, QObject* parent = nullptr);
+                    std::shared_ptr<AnalyticsService> analytics, RandomSource& random = SecureRandom::instance(),
+                    QObject* parent = nullptr);
     ~LabReferralBloc() override;
 
     // The download link of a result file, or none when it cannot be had; the
@@ -81,6 +86,7 @@ private:
     std::shared_ptr<GetLabAttachmentUrlUseCase> attachmentUrl_;
     std::shared_ptr<AnalyticsService> analytics_;
 
+    IdempotencyKeys sendKeys_;
     // For analytics only.
 };
 
