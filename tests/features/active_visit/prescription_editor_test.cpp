@@ -673,6 +673,58 @@ TEST_F(PrescriptionEditorTest, ControlsFollowLinesRightsAndTheRunningAction)
     EXPECT_EQ(toast(), QStringLiteral("Signed"));
 }
 
+TEST_F(PrescriptionEditorTest, AnUnknownFormOrFrequencyIsShownKeptAndChosenBeforeSigning)
+{
+    const DrugFormValue form = DrugFormValue::unknown(QStringLiteral("caplet"));
+    const DrugFrequencyValue frequency = DrugFrequencyValue::unknown(QStringLiteral("every_6_hours"));
+    struct Case {
+        const char* what;
+        bool knownForm, knownFrequency;
+    };
+    for (const Case& c : {Case{"both unknown", false, false}, Case{"form unknown", false, true},
+                          Case{"frequency unknown", true, false}}) {
+        SCOPED_TRACE(c.what);
+        PrescriptionDrug d = drug(1, QStringLiteral("Zinc"), QStringLiteral("5 ml"));
+        if (!c.knownForm)
+            d.form = form;
+        if (!c.knownFrequency)
+            d.frequency = frequency;
+        open({d});
+        QComboBox* forms = card(0)->formDropdown()->combo();
+        QComboBox* frequencies = card(0)->frequencyDropdown()->combo();
+        EXPECT_EQ(forms->currentText(), c.knownForm ? QStringLiteral("Capsule") : QStringLiteral("caplet"));
+        EXPECT_EQ(frequencies->currentText(), c.knownFrequency ? QStringLiteral("3×/day") : QStringLiteral("every_6_hours"));
+        EXPECT_EQ(forms->count(), c.knownForm ? 9 : 10);
+        EXPECT_EQ(frequencies->count(), c.knownFrequency ? 9 : 10);
+
+        // Signing asks for a known value and sends nothing.
+        click(actions()->signButton());
+        EXPECT_EQ(toast(), QStringLiteral("Choose a form and a frequency from the list for every medication before signing."));
+        EXPECT_TRUE(h->rx->log.isEmpty());
+
+        // A draft keeps the values as they came.
+        clearToast();
+        click(actions()->saveButton());
+        ASSERT_EQ(h->rx->log, QStringList{QStringLiteral("create")});
+        const PrescriptionLineItem saved = h->rx->stored(100).lineItems.value(0);
+        EXPECT_EQ(saved.form, c.knownForm ? DrugFormValue(DrugForm::capsule) : form);
+        EXPECT_EQ(saved.frequency, c.knownFrequency ? DrugFrequencyValue(DrugFrequency::thriceDaily) : frequency);
+
+        // Known choices sign; the value as it came stays a choice until then.
+        forms = card(0)->formDropdown()->combo();
+        frequencies = card(0)->frequencyDropdown()->combo();
+        frequencies->setCurrentIndex(1);
+        forms->setCurrentIndex(forms->count() - 1);
+        EXPECT_EQ(editor()->lines()[0]->form, c.knownForm ? DrugFormValue(DrugForm::lotion) : form);
+        forms->setCurrentIndex(0);
+        click(actions()->signButton());
+        QApplication::processEvents();
+        EXPECT_EQ(h->rx->log.last(), QStringLiteral("sign #100"));
+        EXPECT_EQ(h->rx->stored(100).lineItems.value(0).form, DrugFormValue(DrugForm::tablet));
+        EXPECT_EQ(h->rx->stored(100).lineItems.value(0).frequency, DrugFrequencyValue(DrugFrequency::twiceDaily));
+    }
+}
+
 TEST_F(PrescriptionEditorTest, SaveAndSignSendNothingWithoutALoadedPageOrACurrentVisit)
 {
     open({drug(1, QStringLiteral("Zinc"), QString())}, std::nullopt, std::nullopt);

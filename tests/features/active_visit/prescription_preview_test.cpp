@@ -46,6 +46,7 @@ const QString kSignFirst = QStringLiteral("Sign the prescription to enable print
 const QString kExpired =
     QStringLiteral("This prescription's share link has expired and can no longer be printed or shared.");
 const QString kUnavailable = QStringLiteral("Share link unavailable. Sign the prescription to print or share.");
+const QString kNoLink = QStringLiteral("This prescription has no share link, so it can't be printed or shared.");
 // The virtual clock starts on 1 Jan 2026, 09:00 UTC.
 const QDateTime kSignedAt(QDate(2025, 12, 31), QTime(21, 30), Qt::UTC);
 
@@ -330,22 +331,27 @@ TEST_F(PrescriptionPreviewTest, TheRailOffersWhatStillMakesSense)
         bool actions;
         bool active;
         bool revoke;
-        bool expiredNote;
+        QString note; // the rail's note; empty: none
         bool revokedNote;
         QString validity;
     };
     const ClinicCapabilities doctor(kDoctorRights, true);
     const std::vector<Case> cases{
-        {"signed and shareable", prescription(Kind::shareable), doctor, true, true, true, false, false,
+        {"signed and shareable", prescription(Kind::shareable), doctor, true, true, true, {}, false,
          QStringLiteral("Valid until 30 Jan 2026")},
         {"front desk", prescription(Kind::shareable), ClinicCapabilities(kFrontDeskRights, false), true, true, false,
-         false, false, QStringLiteral("Valid until 30 Jan 2026")},
-        {"expired", prescription(Kind::expired), doctor, true, false, false, true, false,
+         {}, false, QStringLiteral("Valid until 30 Jan 2026")},
+        // Signed and not revoked: a signer may revoke it whatever its link.
+        {"expired", prescription(Kind::expired), doctor, true, false, true, kExpired, false,
          QStringLiteral("Link expired on 31 Dec 2025")},
-        {"without expiry", prescription(Kind::noExpiry), doctor, true, false, false, true, false, QString()},
-        {"revoked", prescription(Kind::revoked), doctor, false, false, false, false, true, QString()},
-        {"draft", prescription(Kind::draft), doctor, false, false, false, false, false, QString()},
-        {"none", std::nullopt, doctor, false, false, false, false, false, QString()},
+        {"expired, front desk", prescription(Kind::expired), ClinicCapabilities(kFrontDeskRights, false), true, false,
+         false, kExpired, false, QStringLiteral("Link expired on 31 Dec 2025")},
+        {"without expiry", prescription(Kind::noExpiry), doctor, true, false, true, kNoLink, false, QString()},
+        {"without token", prescription(Kind::noToken), doctor, true, false, true, kNoLink, false,
+         QStringLiteral("Valid until 30 Jan 2026")},
+        {"revoked", prescription(Kind::revoked), doctor, false, false, false, {}, true, QString()},
+        {"draft", prescription(Kind::draft), doctor, false, false, false, {}, false, QString()},
+        {"none", std::nullopt, doctor, false, false, false, {}, false, QString()},
     };
     for (const Case& c : cases) {
         open(true, c.held, page(c.caps));
@@ -356,14 +362,17 @@ TEST_F(PrescriptionPreviewTest, TheRailOffersWhatStillMakesSense)
             continue;
         EXPECT_EQ(rail()->printButton()->isActive(), c.active) << c.what;
         EXPECT_EQ(rail()->revoke()->isVisible(), c.revoke) << c.what;
-        EXPECT_EQ(rail()->expiredNote()->isVisible(), c.expiredNote) << c.what;
+        EXPECT_EQ(rail()->expiredNote()->isVisible(), !c.note.isEmpty()) << c.what;
+        if (!c.note.isEmpty()) {
+            EXPECT_EQ(rail()->expiredNote()->text(), c.note) << c.what;
+        }
         if (!c.active) {
             clearToast();
             click(rail()->printButton());
-            EXPECT_EQ(toast(), kExpired) << c.what;
+            EXPECT_EQ(toast(), c.note) << c.what;
             clearToast();
             click(rail()->shareButton()->button());
-            EXPECT_EQ(toast(), kExpired) << c.what;
+            EXPECT_EQ(toast(), c.note) << c.what;
         }
     }
     EXPECT_TRUE(printer->jobs.empty());
@@ -415,8 +424,8 @@ TEST_F(PrescriptionPreviewTest, PrintGatesWarnBeforeAnyQuestion)
         {"nothing held", std::nullopt, page(), kUnavailable},
         {"page not loaded", prescription(Kind::shareable), std::nullopt, kUnavailable},
         {"expired", prescription(Kind::expired), page(), kExpired},
-        {"no expiry", prescription(Kind::noExpiry), page(), kUnavailable},
-        {"no token", prescription(Kind::noToken), page(), kUnavailable},
+        {"no expiry", prescription(Kind::noExpiry), page(), kNoLink},
+        {"no token", prescription(Kind::noToken), page(), kNoLink},
     };
     for (const Case& c : cases) {
         open(false, c.held, c.loaded);

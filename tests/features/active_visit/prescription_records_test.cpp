@@ -195,10 +195,42 @@ TEST(PrescriptionWire, EveryVocabularyMemberRoundTripsThroughItsWireValue)
         EXPECT_EQ(drugFormWireValue(kDrugForms[i]), QLatin1String(forms[i]));
         EXPECT_EQ(drugFormFromApi(QLatin1String(forms[i])), kDrugForms[i]);
     }
-    for (const char* unknown : {"Capsule", " capsule", "", "pill"})
-        EXPECT_EQ(drugFormFromApi(QLatin1String(unknown)), DrugForm::tablet) << unknown;
-    for (const char* unknown : {"THREE_TIMES_DAILY", "three_times_daily ", "", "daily"})
-        EXPECT_EQ(drugFrequencyFromApi(QLatin1String(unknown)), DrugFrequency::onceDaily) << unknown;
+    EXPECT_EQ(drugFormFromApi(QString()), DrugForm::tablet);
+    EXPECT_EQ(drugFrequencyFromApi(QString()), DrugFrequency::onceDaily);
+}
+
+TEST(PrescriptionWire, AnUnknownFormOrFrequencyKeepsItsTextBothWays)
+{
+    const auto& en = AppLocalizations::of(u"en");
+    // Never rewritten as tablet / once daily: shown, printed and sent back as it came.
+    for (const char* text : {"Capsule", " capsule", "pill"}) {
+        const DrugFormValue form = drugFormFromApi(QLatin1String(text));
+        EXPECT_EQ(form.member, DrugForm::unknown) << text;
+        EXPECT_FALSE(form.isKnown()) << text;
+        EXPECT_EQ(drugFormWireValue(form), QLatin1String(text));
+        EXPECT_EQ(drugFormLabel(form, en), QLatin1String(text));
+    }
+    for (const char* text : {"THREE_TIMES_DAILY", "three_times_daily ", "every_6_hours"}) {
+        const DrugFrequencyValue frequency = drugFrequencyFromApi(QLatin1String(text));
+        EXPECT_EQ(frequency.member, DrugFrequency::unknown) << text;
+        EXPECT_EQ(drugFrequencyWireValue(frequency), QLatin1String(text));
+        EXPECT_EQ(drugFreqLabel(frequency, en), QLatin1String(text));
+    }
+
+    // A stored line read and sent again carries the same texts.
+    Json line = validLine();
+    line["dosage_form"] = "Capsule";
+    line["frequency"] = "every_6_hours";
+    Json answer = validPrescription();
+    answer["line_items"] = Json::array({line});
+    const Prescription rx = decode(answer);
+    ASSERT_EQ(rx.lineItems.size(), 1);
+    const Json sent = PrescriptionLineItemRequest::toRequestJson(rx.lineItems[0]);
+    EXPECT_EQ(sent["dosage_form"], "Capsule");
+    EXPECT_EQ(sent["frequency"], "every_6_hours");
+    const QList<PrescriptionDrug> drugs = prescriptionDrugsOf(rx.lineItems);
+    EXPECT_EQ(drugs[0].form, DrugFormValue::unknown(QStringLiteral("Capsule")));
+    EXPECT_EQ(drugs[0].frequency, DrugFrequencyValue::unknown(QStringLiteral("every_6_hours")));
 }
 
 TEST(PrescriptionWire, LineRequestsKeepKeyOrderAndNameTheDrugOnce)

@@ -357,6 +357,29 @@ TEST(SheetEmojiTest, RangesSurrogatesAndBounds)
 
 QString run(const QString& tool, const QStringList& args) { return test::runTool(tool, args); }
 
+TEST(PrescriptionPdfTest, AFormOrFrequencyThisClientDoesNotKnowPrintsAsItCame)
+{
+    QTemporaryDir dir;
+    PrescriptionSheetInput in = input(0);
+    in.drugs = {PrescriptionSheetDrug{QStringLiteral("1 tab"), {}, DrugFormValue::unknown(QStringLiteral("caplet")),
+                                      DrugFrequencyValue::unknown(QStringLiteral("every_6_hours")),
+                                      QStringLiteral("Paracetamol"), {}}};
+    const Result<QByteArray> pdf = buildPrescriptionPdf(in, clock());
+    ASSERT_TRUE(pdf);
+    const QString path = dir.filePath(QStringLiteral("rx.pdf"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(*pdf);
+    f.close();
+    const QString text = run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    EXPECT_TRUE(text.contains(QStringLiteral("caplet"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("every_6_hours"))) << text.toStdString();
+    // Not made up as the first choices.
+    EXPECT_FALSE(text.contains(QStringLiteral("Tablet"))) << text.toStdString();
+    const QStringList printed = textsOf(build(in, clock()).model.pages.at(0));
+    EXPECT_FALSE(printed.contains(QStringLiteral("مرة واحدة يوميا"))) << printed.join(u'|').toStdString();
+}
+
 TEST(PrescriptionPdfTest, PagesTextFontsEmojiAndTheCodeOfAPrintedPrescription)
 {
     QTemporaryDir dir;

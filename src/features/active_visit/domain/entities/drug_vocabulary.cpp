@@ -2,9 +2,9 @@
 
 namespace orv {
 
-QString drugFormWireValue(DrugForm form)
+QString drugFormWireValue(const DrugFormValue& form)
 {
-    switch (form) {
+    switch (form.member) {
     case DrugForm::tablet: return QStringLiteral("tablet");
     case DrugForm::capsule: return QStringLiteral("capsule");
     case DrugForm::syrup: return QStringLiteral("syrup");
@@ -14,13 +14,14 @@ QString drugFormWireValue(DrugForm form)
     case DrugForm::ointment: return QStringLiteral("ointment");
     case DrugForm::gel: return QStringLiteral("gel");
     case DrugForm::lotion: return QStringLiteral("lotion");
+    case DrugForm::unknown: return form.unknownText;
     }
     return QStringLiteral("tablet");
 }
 
-QString drugFrequencyWireValue(DrugFrequency frequency)
+QString drugFrequencyWireValue(const DrugFrequencyValue& frequency)
 {
-    switch (frequency) {
+    switch (frequency.member) {
     case DrugFrequency::onceDaily: return QStringLiteral("once_daily");
     case DrugFrequency::twiceDaily: return QStringLiteral("twice_daily");
     case DrugFrequency::thriceDaily: return QStringLiteral("three_times_daily");
@@ -30,26 +31,31 @@ QString drugFrequencyWireValue(DrugFrequency frequency)
     case DrugFrequency::afterMeals: return QStringLiteral("after_meals");
     case DrugFrequency::weekly: return QStringLiteral("weekly");
     case DrugFrequency::asNeeded: return QStringLiteral("as_needed");
+    case DrugFrequency::unknown: return frequency.unknownText;
     }
     return QStringLiteral("once_daily");
 }
 
-DrugForm drugFormFromApi(const QString& text)
+DrugFormValue drugFormFromApi(const QString& text)
 {
+    if (text.isEmpty())
+        return DrugForm::tablet;
     for (const DrugForm form : kDrugForms) {
         if (drugFormWireValue(form) == text)
             return form;
     }
-    return DrugForm::tablet;
+    return DrugFormValue::unknown(text);
 }
 
-DrugFrequency drugFrequencyFromApi(const QString& text)
+DrugFrequencyValue drugFrequencyFromApi(const QString& text)
 {
+    if (text.isEmpty())
+        return DrugFrequency::onceDaily;
     for (const DrugFrequency frequency : kDrugFrequencies) {
         if (drugFrequencyWireValue(frequency) == text)
             return frequency;
     }
-    return DrugFrequency::onceDaily;
+    return DrugFrequencyValue::unknown(text);
 }
 
 } // namespace orv

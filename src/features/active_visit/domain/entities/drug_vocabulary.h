@@ -6,8 +6,9 @@
 namespace orv {
 
 // Dosage forms in the order choice lists show them; the wire value of each is
-// its member name. A new line starts as tablet.
-enum class DrugForm { tablet, capsule, syrup, inhaler, injection, cream, ointment, gel, lotion };
+// its member name. A new line starts as tablet. `unknown` is a value the
+// service sent that this client does not know; it is never offered.
+enum class DrugForm { tablet, capsule, syrup, inhaler, injection, cream, ointment, gel, lotion, unknown };
 
 // Dosing frequencies in the order choice lists show them. A new line starts
 // as onceDaily.
@@ -21,6 +22,7 @@ enum class DrugFrequency {
     afterMeals,
     weekly,
     asNeeded,
+    unknown,
 };
 
 inline constexpr std::array kDrugForms{DrugForm::tablet,    DrugForm::capsule, DrugForm::syrup,
@@ -32,13 +34,40 @@ inline constexpr std::array kDrugFrequencies{
     DrugFrequency::fourTimesDaily, DrugFrequency::every8Hours, DrugFrequency::every12Hours,
     DrugFrequency::afterMeals,  DrugFrequency::weekly,       DrugFrequency::asNeeded};
 
-QString drugFormWireValue(DrugForm form);
-QString drugFrequencyWireValue(DrugFrequency frequency);
+// A form or frequency as a stored line holds it: a known member, or
+// `unknown` carrying the text as it came (a later "every_6_hours", a
+// mis-cased "Capsule"). The text is shown and printed as it is and sent back
+// unchanged, so an edit elsewhere never rewrites the stored dosing.
+template <typename Member>
+struct DrugCoded {
+    Member member{};
+    // The service's text; empty unless the member is `unknown`.
+    QString unknownText;
 
-// Exact, case-sensitive; anything unknown is tablet.
-DrugForm drugFormFromApi(const QString& text);
-// Exact, case-sensitive; anything unknown ("once_daily" and "" included) is
-// onceDaily.
-DrugFrequency drugFrequencyFromApi(const QString& text);
+    DrugCoded() = default;
+    DrugCoded(Member m) : member(m) {}
+    static DrugCoded unknown(QString text)
+    {
+        DrugCoded c(Member::unknown);
+        c.unknownText = std::move(text);
+        return c;
+    }
+    bool isKnown() const { return member != Member::unknown; }
+
+    friend bool operator==(const DrugCoded&, const DrugCoded&) = default;
+};
+using DrugFormValue = DrugCoded<DrugForm>;
+using DrugFrequencyValue = DrugCoded<DrugFrequency>;
+
+// The wire text; an unknown value's own text.
+QString drugFormWireValue(const DrugFormValue& form);
+QString drugFrequencyWireValue(const DrugFrequencyValue& frequency);
+
+// Exact, case-sensitive. "" is tablet; any other text no member has is
+// unknown and keeps that text.
+DrugFormValue drugFormFromApi(const QString& text);
+// Exact, case-sensitive. "" is onceDaily; any other text no member has is
+// unknown and keeps that text.
+DrugFrequencyValue drugFrequencyFromApi(const QString& text);
 
 } // namespace orv

@@ -20,8 +20,8 @@ struct PrescriptionLineItem {
     std::optional<qint64> drugId;
     std::optional<QString> drugNameOverride;
     QString drugName;
-    DrugForm form = DrugForm::tablet;
-    DrugFrequency frequency = DrugFrequency::onceDaily;
+    DrugFormValue form = DrugForm::tablet;
+    DrugFrequencyValue frequency = DrugFrequency::onceDaily;
     QString dose;
     QString duration;
     QString notes;
@@ -58,8 +58,8 @@ struct PrescriptionDrug {
     QString name;
     std::optional<qint64> drugId;
     QString dose;
-    DrugForm form = DrugForm::tablet;
-    DrugFrequency frequency = DrugFrequency::onceDaily;
+    DrugFormValue form = DrugForm::tablet;
+    DrugFrequencyValue frequency = DrugFrequency::onceDaily;
     QString duration;
     QString notes;
 

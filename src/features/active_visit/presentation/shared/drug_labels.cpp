@@ -4,9 +4,9 @@
 
 namespace orv {
 
-QString drugFormLabel(DrugForm form, const AppLocalizations& l10n)
+QString drugFormLabel(const DrugFormValue& form, const AppLocalizations& l10n)
 {
-    switch (form) {
+    switch (form.member) {
     case DrugForm::tablet: return l10n.drugFormTablet();
     case DrugForm::capsule: return l10n.drugFormCapsule();
     case DrugForm::syrup: return l10n.drugFormSyrup();
@@ -16,13 +16,14 @@ QString drugFormLabel(DrugForm form, const AppLocalizations& l10n)
     case DrugForm::ointment: return l10n.drugFormOintment();
     case DrugForm::gel: return l10n.drugFormGel();
     case DrugForm::lotion: return l10n.drugFormLotion();
+    case DrugForm::unknown: return form.unknownText;
     }
     return l10n.drugFormTablet();
 }
 
-QString drugFreqLabel(DrugFrequency frequency, const AppLocalizations& l10n)
+QString drugFreqLabel(const DrugFrequencyValue& frequency, const AppLocalizations& l10n)
 {
-    switch (frequency) {
+    switch (frequency.member) {
     case DrugFrequency::onceDaily: return l10n.drugFreqOnceDaily();
     case DrugFrequency::twiceDaily: return l10n.drugFreqTwiceDaily();
     case DrugFrequency::thriceDaily: return l10n.drugFreqThriceDaily();
@@ -32,6 +33,7 @@ QString drugFreqLabel(DrugFrequency frequency, const AppLocalizations& l10n)
     case DrugFrequency::afterMeals: return l10n.drugFreqAfterMeals();
     case DrugFrequency::weekly: return l10n.drugFreqWeekly();
     case DrugFrequency::asNeeded: return l10n.drugFreqAsNeeded();
+    case DrugFrequency::unknown: return frequency.unknownText;
     }
     return l10n.drugFreqOnceDaily();
 }

@@ -9,7 +9,8 @@ class AppLocalizations;
 
 // One wording of a form and a short one of a frequency, in the language of
 // the catalogue passed (the printed sheet passes the English one for forms).
-QString drugFormLabel(DrugForm form, const AppLocalizations& l10n);
-QString drugFreqLabel(DrugFrequency frequency, const AppLocalizations& l10n);
+// An unknown value reads as the service's text.
+QString drugFormLabel(const DrugFormValue& form, const AppLocalizations& l10n);
+QString drugFreqLabel(const DrugFrequencyValue& frequency, const AppLocalizations& l10n);
 
 } // namespace orv

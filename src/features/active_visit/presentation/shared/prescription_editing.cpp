@@ -12,8 +12,8 @@ struct Compared {
     QString name;
     std::optional<qint64> drugId;
     QString dose;
-    DrugForm form;
-    DrugFrequency frequency;
+    DrugFormValue form;
+    DrugFrequencyValue frequency;
     QString duration;
     QString notes;
     friend bool operator==(const Compared&, const Compared&) = default;
@@ -76,6 +76,12 @@ PrescriptionLineItem toLineItem(const DrugFormData& line)
 bool canSubmitDrugs(const DrugLines& lines)
 {
     return std::any_of(lines.begin(), lines.end(), [](const auto& l) { return !l->isBlank(); });
+}
+
+bool hasKnownDosing(const DrugLines& lines)
+{
+    return std::all_of(lines.begin(), lines.end(),
+                       [](const auto& l) { return l->isBlank() || (l->form.isKnown() && l->frequency.isKnown()); });
 }
 
 QList<PrescriptionLineItem> submittableItems(const DrugLines& lines)

@@ -25,8 +25,8 @@ struct DrugFormData {
     qint64 id = 0;
     QString name;
     QString dose;
-    DrugForm form = DrugForm::tablet;
-    DrugFrequency frequency = DrugFrequency::onceDaily;
+    DrugFormValue form = DrugForm::tablet;
+    DrugFrequencyValue frequency = DrugFrequency::onceDaily;
     QString duration;
     QString notes;
     std::optional<qint64> drugId;
@@ -46,6 +46,9 @@ using DrugLines = std::vector<std::shared_ptr<DrugFormData>>;
 PrescriptionLineItem toLineItem(const DrugFormData& line);
 // At least one line has a name.
 bool canSubmitDrugs(const DrugLines& lines);
+// Every named line has a form and a frequency this client knows: what
+// signing asks for, so an unknown value is never signed unseen.
+bool hasKnownDosing(const DrugLines& lines);
 // The named lines as line items, in order.
 QList<PrescriptionLineItem> submittableItems(const DrugLines& lines);
 

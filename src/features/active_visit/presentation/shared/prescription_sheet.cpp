@@ -20,9 +20,9 @@ const QColor kNavy = sheet::titleBar;
 const QColor kGreen = sheet::green;
 const QColor kBandGrey{0xAE, 0xB9, 0xC7};
 
-QString pdfFreqLabel(DrugFrequency frequency, const AppLocalizations& l)
+QString pdfFreqLabel(const DrugFrequencyValue& frequency, const AppLocalizations& l)
 {
-    switch (frequency) {
+    switch (frequency.member) {
     case DrugFrequency::onceDaily: return l.rxSheetFreqOnceDaily();
     case DrugFrequency::twiceDaily: return l.rxSheetFreqTwiceDaily();
     case DrugFrequency::thriceDaily: return l.rxSheetFreqThriceDaily();
@@ -32,6 +32,7 @@ QString pdfFreqLabel(DrugFrequency frequency, const AppLocalizations& l)
     case DrugFrequency::afterMeals: return l.rxSheetFreqAfterMeals();
     case DrugFrequency::weekly: return l.rxSheetFreqWeekly();
     case DrugFrequency::asNeeded: return l.rxSheetFreqAsNeeded();
+    case DrugFrequency::unknown: return frequency.unknownText;
     }
     return l.rxSheetFreqOnceDaily();
 }

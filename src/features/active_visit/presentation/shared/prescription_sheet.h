@@ -22,8 +22,8 @@ class Clock;
 struct PrescriptionSheetDrug {
     QString dose;
     QString duration;
-    DrugForm form = DrugForm::tablet;
-    DrugFrequency frequency = DrugFrequency::onceDaily;
+    DrugFormValue form = DrugForm::tablet;
+    DrugFrequencyValue frequency = DrugFrequency::onceDaily;
     QString name;
     QString notes;
 };

@@ -58,11 +58,21 @@ std::optional<QString> genderOf(const PatientFullProfile& p)
     return p.gender.isEmpty() ? std::nullopt : std::optional<QString>(p.gender);
 }
 
-// A disabled print or send control says why it does nothing.
-void explainDisabled(const QWidget* control, bool linkExpired)
+// What a tap on a disabled print or send control tells.
+QString shareBlockText(RxShareBlock why, const AppLocalizations& l)
 {
-    const auto& l = prescriptionControlsL10n(control);
-    AppSnackbar::warning(control, linkExpired ? l.rxLinkExpired() : l.rxSignToEnable());
+    switch (why) {
+    case RxShareBlock::linkExpired: return l.rxLinkExpired();
+    case RxShareBlock::noShareLink: return l.rxNoShareLink();
+    case RxShareBlock::notSigned: break;
+    }
+    return l.rxSignToEnable();
+}
+
+// A disabled print or send control says why it does nothing.
+void explainDisabled(const QWidget* control, RxShareBlock why)
+{
+    AppSnackbar::warning(control, shareBlockText(why, prescriptionControlsL10n(control)));
 }
 
 QList<PrescriptionSheetDrug> sheetDrugsOf(const QList<PrescriptionLineItem>& items)
@@ -95,6 +105,13 @@ QLabel* wrappedLabel(QWidget* parent, const QString& text, const TextStyle& styl
 }
 
 } // namespace
+
+std::optional<RxShareBlock> shareBlockOf(const Prescription& rx, const QDateTime& now)
+{
+    if (rx.isShareable(now))
+        return std::nullopt;
+    return rx.isExpired(now) ? RxShareBlock::linkExpired : RxShareBlock::noShareLink;
+}
 
 ClinicCapabilities visitCapabilities(const ActiveVisitState& state)
 {
@@ -166,7 +183,9 @@ QCoro::Task<> printPrescription(QWidget* view, PrescriptionEnvironment& environm
         co_return;
     }
     if (!rx->isShareable(now) || !rx->token) {
-        AppSnackbar::warning(view, l.rxShareUnavailable());
+        // Signed without a link: asking to sign again would be wrong.
+        const bool signedRx = rx->status() == PrescriptionStatus::Signed;
+        AppSnackbar::warning(view, signedRx ? l.rxNoShareLink() : l.rxShareUnavailable());
         co_return;
     }
     const PatientFullProfile patient = page->patient;
@@ -234,13 +253,13 @@ PrintButton::PrintButton(PrescriptionEnvironment& env, QWidget* parent) : QWidge
     shadow->setOffset(0, 3);
     shadow->setBlurRadius(12);
     setGraphicsEffect(shadow);
-    setFlags(false, false);
+    setFlags(false);
 }
 
-void PrintButton::setFlags(bool enabled, bool linkExpired)
+void PrintButton::setFlags(bool enabled, RxShareBlock whyNot)
 {
     enabled_ = enabled;
-    linkExpired_ = linkExpired;
+    whyNot_ = whyNot;
     graphicsEffect()->setEnabled(enabled);
     setAccessibleName(prescriptionControlsL10n(this).rxPrint());
     update();
@@ -249,7 +268,7 @@ void PrintButton::setFlags(bool enabled, bool linkExpired)
 void PrintButton::tap()
 {
     if (!enabled_) {
-        explainDisabled(this, linkExpired_);
+        explainDisabled(this, whyNot_);
         return;
     }
     printPrescription(this, *env_);
@@ -327,10 +346,10 @@ ShareButton::ShareButton(PrescriptionEnvironment& env, QWidget* parent)
     refresh();
 }
 
-void ShareButton::setFlags(bool enabled, bool linkExpired)
+void ShareButton::setFlags(bool enabled, RxShareBlock whyNot)
 {
     enabled_ = enabled;
-    linkExpired_ = linkExpired;
+    whyNot_ = whyNot;
     refresh();
 }
 
@@ -368,7 +387,7 @@ void ShareButton::refresh()
 void ShareButton::tap()
 {
     if (!enabled_) {
-        explainDisabled(this, linkExpired_);
+        explainDisabled(this, whyNot_);
         return;
     }
     const PrescriptionState& s = env_->prescriptions().state();

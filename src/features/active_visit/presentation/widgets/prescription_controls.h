@@ -69,12 +69,19 @@ QCoro::Task<> printPrescription(QWidget* view, PrescriptionEnvironment& env);
 // still tells why it does nothing.
 void setControlLook(QWidget* control, bool active);
 
+// Why a disabled print or send control does nothing, which a tap tells.
+enum class RxShareBlock { notSigned, linkExpired, noShareLink };
+
+// Why a signed prescription cannot be shared: its link expired, or it never
+// had one (no expiry or no token). None when it is shareable.
+std::optional<RxShareBlock> shareBlockOf(const Prescription& rx, const QDateTime& now);
+
 // "Print": green when enabled; disabled, a tap says why.
 class PrintButton : public QWidget {
     Q_OBJECT
 public:
     PrintButton(PrescriptionEnvironment& env, QWidget* parent = nullptr);
-    void setFlags(bool enabled, bool linkExpired);
+    void setFlags(bool enabled, RxShareBlock whyNot = RxShareBlock::notSigned);
     bool isActive() const { return enabled_; }
     QSize sizeHint() const override { return {200, 40}; }
     void tap();
@@ -88,7 +95,7 @@ protected:
 private:
     PrescriptionEnvironment* env_;
     bool enabled_ = false;
-    bool linkExpired_ = false;
+    RxShareBlock whyNot_ = RxShareBlock::notSigned;
     bool hovered_ = false;
 };
 
@@ -99,7 +106,7 @@ public:
     static constexpr std::chrono::seconds kCooldown{300};
 
     ShareButton(PrescriptionEnvironment& env, QWidget* parent = nullptr);
-    void setFlags(bool enabled, bool linkExpired);
+    void setFlags(bool enabled, RxShareBlock whyNot = RxShareBlock::notSigned);
     Qv2RowButton* button() const { return button_; }
     QWidget* note() const { return note_; }
     bool isCountingDown() const { return countingDown_; }
@@ -117,7 +124,7 @@ private:
     std::shared_ptr<TimerSource> timerSource_;
     ScopedTimer tick_;
     bool enabled_ = false;
-    bool linkExpired_ = false;
+    RxShareBlock whyNot_ = RxShareBlock::notSigned;
     bool countingDown_ = false;
 };
 

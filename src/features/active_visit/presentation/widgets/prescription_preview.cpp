@@ -588,9 +588,9 @@ void PreviewActions::refresh(const DrugLines& lines)
     sign_->setToolTip(blockedTip);
     divider_->setVisible(draft);
     print_->setVisible(draft || signedRx);
-    print_->setFlags(signedRx, false);
+    print_->setFlags(signedRx);
     share_->setVisible(draft || signedRx);
-    share_->setFlags(signedRx, false);
+    share_->setFlags(signedRx);
     hint_->setVisible(draft);
     apply(edit_, signedRx && maySign, false, l.rxEdit(), !running && !blocked);
     edit_->setToolTip(blockedTip);
@@ -705,12 +705,16 @@ void HistoryActionRail::refresh(const std::optional<Prescription>& rx)
     revokedNote_->setVisible(rx && status == PrescriptionStatus::Revoked);
     if (!signedRx)
         return;
-    const bool shareable = rx->isShareable(env_->now());
-    print_->setFlags(shareable, !shareable);
-    share_->setFlags(shareable, !shareable);
+    const std::optional<RxShareBlock> block = shareBlockOf(*rx, env_->now());
+    const RxShareBlock whyNot = block.value_or(RxShareBlock::notSigned);
+    print_->setFlags(!block, whyNot);
+    share_->setFlags(!block, whyNot);
+    // A signed prescription can be revoked whether or not its link still works.
     const bool maySign = visitCapabilities(env_->visitState()).has(kPrescriptionPreviewSign);
-    revoke_->setVisible(shareable && maySign);
-    expiredNote_->setVisible(!shareable);
+    revoke_->setVisible(maySign);
+    expiredNote_->setVisible(block.has_value());
+    if (block)
+        expiredNote_->setText(*block == RxShareBlock::linkExpired ? prescriptionPreviewL10n(this).rxLinkExpired() : prescriptionPreviewL10n(this).rxNoShareLink());
 }
 
 ReadOnlyPrescription::ReadOnlyPrescription(QList<PrescriptionDrug> drugs, PrescriptionEnvironment& env,

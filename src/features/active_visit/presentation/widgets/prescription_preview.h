@@ -34,8 +34,8 @@ class ShareButton;
 struct PreviewDrug {
     QString name;
     QString dose;
-    DrugForm form = DrugForm::tablet;
-    DrugFrequency frequency = DrugFrequency::onceDaily;
+    DrugFormValue form = DrugForm::tablet;
+    DrugFrequencyValue frequency = DrugFrequency::onceDaily;
     QString duration;
     QString notes;
 };
@@ -256,7 +256,7 @@ public:
     PrintButton* printButton() const { return print_; }
     ShareButton* shareButton() const { return share_; }
     RevokeButton* revoke() const { return revoke_; }
-    QWidget* expiredNote() const { return expiredNote_; }
+    QLabel* expiredNote() const { return expiredNote_; }
     QWidget* revokedNote() const { return revokedNote_; }
     bool showsActions() const;
 
@@ -266,7 +266,7 @@ private:
     PrintButton* print_;
     ShareButton* share_;
     RevokeButton* revoke_;
-    QWidget* expiredNote_;
+    QLabel* expiredNote_;
     RevokedNote* revokedNote_;
 };
 

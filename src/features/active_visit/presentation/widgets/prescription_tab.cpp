@@ -88,26 +88,32 @@ void showToast(const QWidget* context, const PrescriptionToast& toast)
     }
 }
 
-QStringList formLabels(const AppLocalizations& l)
+// The choices of a line: the known members, then a value the service sent
+// that this client does not know, as it came, so it stays the line's choice
+// until another is picked.
+template <typename Member, std::size_t N, typename Label>
+QStringList choiceLabels(const std::array<Member, N>& members, const DrugCoded<Member>& held, Label label)
 {
     QStringList out;
-    for (const DrugForm f : kDrugForms)
-        out << drugFormLabel(f, l);
+    for (const Member m : members)
+        out << label(m);
+    if (!held.isKnown())
+        out << held.unknownText;
     return out;
 }
 
-QStringList frequencyLabels(const AppLocalizations& l)
+// The held value's place in its list; an unknown one is the last choice.
+template <typename Member, std::size_t N>
+int choiceIndex(const std::array<Member, N>& members, const DrugCoded<Member>& held)
 {
-    QStringList out;
-    for (const DrugFrequency f : kDrugFrequencies)
-        out << drugFreqLabel(f, l);
-    return out;
+    return int(std::find(members.begin(), members.end(), held.member) - members.begin());
 }
 
-int indexOfForm(DrugForm form) { return int(std::find(kDrugForms.begin(), kDrugForms.end(), form) - kDrugForms.begin()); }
-int indexOfFrequency(DrugFrequency f)
+// The picked choice: a member, or the line's unknown value again.
+template <typename Member, std::size_t N>
+DrugCoded<Member> choiceAt(const std::array<Member, N>& members, int index, const DrugCoded<Member>& unknown)
 {
-    return int(std::find(kDrugFrequencies.begin(), kDrugFrequencies.end(), f) - kDrugFrequencies.begin());
+    return std::size_t(index) < N ? DrugCoded<Member>(members[std::size_t(index)]) : unknown;
 }
 
 // The content card of a dialog of this editor (the sheet paints its own surface).
@@ -314,16 +320,21 @@ EditableDrugCard::EditableDrugCard(std::shared_ptr<DrugFormData> line, int numbe
 
     auto* row2 = new QHBoxLayout;
     row2->setSpacing(10);
-    form_ = new FieldDropdown(l.rxForm(), formLabels(l), indexOfForm(rec->form), [this, rec](int i) {
-        rec->form = kDrugForms[size_t(i)];
-        onChanged_();
-    }, this);
-    frequency_ = new FieldDropdown(l.rxFrequency(), frequencyLabels(l), indexOfFrequency(rec->frequency),
-                                   [this, rec](int i) {
-                                       rec->frequency = kDrugFrequencies[size_t(i)];
-                                       onChanged_();
-                                   },
-                                   this);
+    form_ = new FieldDropdown(l.rxForm(),
+                              choiceLabels(kDrugForms, rec->form, [&l](DrugForm f) { return drugFormLabel(f, l); }),
+                              choiceIndex(kDrugForms, rec->form), [this, rec, held = rec->form](int i) {
+                                  rec->form = choiceAt(kDrugForms, i, held);
+                                  onChanged_();
+                              }, this);
+    frequency_ = new FieldDropdown(
+        l.rxFrequency(),
+        choiceLabels(kDrugFrequencies, rec->frequency, [&l](DrugFrequency f) { return drugFreqLabel(f, l); }),
+        choiceIndex(kDrugFrequencies, rec->frequency),
+        [this, rec, held = rec->frequency](int i) {
+            rec->frequency = choiceAt(kDrugFrequencies, i, held);
+            onChanged_();
+        },
+        this);
     duration_ = new FieldInput(l.rxDuration(), rec->duration, l.rxDurationHint(), [this, rec](const QString& t) {
         rec->duration = t;
         onChanged_();
@@ -370,8 +381,8 @@ void EditableDrugCard::refresh(int number)
     const QString header = l.rxDrugNumber() + StringLocalization::toLocalized(QString::number(number), locale());
     if (header_->text() != header)
         header_->setText(header);
-    form_->setCurrent(indexOfForm(line_->form));
-    frequency_->setCurrent(indexOfFrequency(line_->frequency));
+    form_->setCurrent(choiceIndex(kDrugForms, line_->form));
+    frequency_->setCurrent(choiceIndex(kDrugFrequencies, line_->frequency));
     updateChips();
 }
 
@@ -1012,6 +1023,10 @@ void EditablePrescription::submitAmend()
         AppSnackbar::warning(this, prescriptionTabL10n(this).rxAmendNoLines());
         return;
     }
+    if (!hasKnownDosing(lines_)) {
+        AppSnackbar::warning(this, l10n(this).rxChooseKnownDosing());
+        return;
+    }
     if (!(snapshot_ && linesDifferFromSnapshot(lines_, *snapshot_))) {
         AppSnackbar::warning(this, prescriptionTabL10n(this).rxAmendNoChanges());
         return;
@@ -1060,6 +1075,10 @@ void EditablePrescription::sign()
     const QList<PrescriptionLineItem> items = submittableItems(lines_);
     if (items.isEmpty())
         return;
+    if (!hasKnownDosing(lines_)) {
+        AppSnackbar::warning(this, l10n(this).rxChooseKnownDosing());
+        return;
+    }
     env_->prescriptions().add(PrescriptionSigned{page->patient.id, *page->currentVisitId, items,
                                                     prescriptionTabAgeOf(page->patient), prescriptionTabGenderOf(page->patient)});
 }
