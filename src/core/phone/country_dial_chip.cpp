@@ -74,12 +74,13 @@ void CountryDialChip::paintEvent(QPaintEvent*)
     p.fillRect(QRectF(r.width() - 1, (r.height() - kSeparatorH) / 2, 1, kSeparatorH), pal.btnGhostBorder());
 }
 
-LimitedPhoneInputFilter* preparePhoneInput(QLineEdit* input, int limit)
+LimitedPhoneInputFilter* preparePhoneInput(QLineEdit* input, const PhoneCountry& country,
+                                           LimitedPhoneInputFilter::Spaces spaces)
 {
     input->setLayoutDirection(Qt::LeftToRight);
     input->setAlignment(Qt::AlignLeft | Qt::AlignAbsolute | Qt::AlignVCenter);
     input->setInputMethodHints(Qt::ImhDialableCharactersOnly);
-    auto* filter = new LimitedPhoneInputFilter(limit, input);
+    auto* filter = new LimitedPhoneInputFilter(country, spaces, input);
     input->setValidator(filter);
     return filter;
 }

@@ -1,12 +1,11 @@
 #pragma once
 #include "core/phone/phone_country.h"
+#include "core/phone/phone_input_filter.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 
 class QLineEdit;
 
 namespace orv {
-
-class LimitedPhoneInputFilter;
 
 // The prefix of every phone input: flag, "+code", a drop-down arrow and a
 // thin separator; a tap runs the action (callers open the country picker).
@@ -29,9 +28,10 @@ private:
 };
 
 // A phone input as every form has it: read left to right in both languages,
-// the dialable keyboard, the filter limited to `limit` characters, and the
-// chip inside at its start.
-LimitedPhoneInputFilter* preparePhoneInput(QLineEdit* input, int limit);
+// the dialable keyboard and the phone filter for the country. The owner
+// hands the filter later countries and takes the one of a pasted number.
+LimitedPhoneInputFilter* preparePhoneInput(QLineEdit* input, const PhoneCountry& country,
+                                           LimitedPhoneInputFilter::Spaces spaces = LimitedPhoneInputFilter::Spaces::kept);
 // Shows the country on the chip and makes room for it in the input.
 void placeDialChip(QLineEdit* input, CountryDialChip* chip, const PhoneCountry& country);
 

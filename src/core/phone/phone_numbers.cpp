@@ -71,6 +71,17 @@ std::optional<std::pair<PhoneCountry, QString>> splitPhoneE164(const QString& st
     return std::pair{*country, text};
 }
 
+std::optional<std::pair<PhoneCountry, QString>> splitPossiblePhoneE164(const QString& text)
+{
+    const QString latin = latinizeDigits(text.trimmed());
+    if (!latin.startsWith(QLatin1Char('+')))
+        return std::nullopt;
+    auto number = parse(latin.toStdString(), "ZZ");
+    if (!number || !util().IsPossibleNumber(*number))
+        return std::nullopt;
+    return splitPhoneE164(latin);
+}
+
 std::optional<QString> phoneCountryExample(const PhoneCountry& country)
 {
     PhoneNumber example;

@@ -21,6 +21,9 @@ bool isValidPhoneNumber(const QString& text, const PhoneCountry& country);
 // A stored "+..." number as its country and national text (Iraq keeps the
 // leading "0" of its written form); none for anything else.
 std::optional<std::pair<PhoneCountry, QString>> splitPhoneE164(const QString& stored);
+// The same for a "+..." text in any digit set, but only when its length is
+// possible for its country (a paste that is a whole number, not a part).
+std::optional<std::pair<PhoneCountry, QString>> splitPossiblePhoneE164(const QString& text);
 
 // The metadata's example mobile number, formatted nationally; none when the
 // metadata has none.

@@ -37,6 +37,19 @@ QString whatsAppDigits(const QString& phone)
     return digits;
 }
 
+QString phoneGroupsInOrder(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (!c.isSpace())
+            out += c;
+        else if (!out.endsWith(kPhoneGroupSpace))
+            out += QChar(kPhoneGroupSpace);
+    }
+    return out;
+}
+
 QString LocalizedPhoneDisplay::toLocalizedPhone(const QString& text, const QLocale& locale)
 {
     return StringLocalization::toLocalized(iraqiPhoneToLocal(text), locale);

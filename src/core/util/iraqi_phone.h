@@ -15,6 +15,14 @@ QString iraqiPhoneToLocal(const QString& text);
 // leading "0" replaced by "964".
 QString whatsAppDigits(const QString& phone);
 
+// The space phone fields and labels keep between groups: a no-break space.
+// Around an ordinary space the bidirectional rules show groups of
+// Arabic-Indic digits in reverse order in a left-to-right line; around this
+// one the whole number stays one run, read in the order typed.
+inline constexpr char16_t kPhoneGroupSpace = u'\u00A0';
+// Each run of white space as one kPhoneGroupSpace.
+QString phoneGroupsInOrder(const QString& text);
+
 namespace LocalizedPhoneDisplay {
 // The national form with the digits of the language.
 QString toLocalizedPhone(const QString& text, const QLocale& locale);

@@ -333,7 +333,7 @@ QString NumberPanel::shownText() const { return label_->text(); }
 void NumberPanel::refresh()
 {
     const Qv2Palette p(dark_);
-    label_->setText(LocalizedPhoneDisplay::toLocalizedPhone(number_, locale()));
+    label_->setText(phoneGroupsInOrder(LocalizedPhoneDisplay::toLocalizedPhone(number_, locale())));
     applyTextStyle(label_, qv2Tabular(qv2Text(this, {.size = large_ ? 26.0 : 22.0, .weight = weight::extraBold,
                                                      .color = p.text(), .letterSpacing = large_ ? 1.0 : 0.5})));
 }

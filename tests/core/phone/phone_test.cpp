@@ -260,34 +260,139 @@ TEST(CountryDialChipTest, DialReadsTheSameInAnArabicWindow)
 
 #include "core/phone/phone_input_filter.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace orv {
 namespace {
 
-TEST(PhoneInputFilterTest, KeepsDigitsOfThreeScriptsAndSpacesUpToTheCountrysLength)
+constexpr QChar kGroup(u'\u00A0');
+
+QString grouped(std::initializer_list<const char16_t*> groups)
 {
+    QStringList parts;
+    for (const char16_t* g : groups)
+        parts << QString::fromUtf16(g);
+    return parts.join(kGroup);
+}
+
+// A phone field as the forms have it, whose owner follows a pasted
+// number's country.
+struct PhoneField {
+    explicit PhoneField(const char* region, LimitedPhoneInputFilter::Spaces spaces)
+    {
+        filter = preparePhoneInput(&edit, country(region), spaces);
+        filter->setOnOtherCountry([this](const PhoneCountry& c) {
+            switchedTo = c.regionCode;
+            filter->setCountry(c);
+        });
+        edit.show();
+        edit.setFocus();
+    }
+    void type(const QString& text)
+    {
+        // Key by key with its text: keyClicks takes Latin letters only.
+        for (const QChar ch : text) {
+            QTest::sendKeyEvent(QTest::Press, &edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, &edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+    void paste(const QString& text)
+    {
+        QApplication::clipboard()->setText(text);
+        edit.paste();
+    }
+
+    QLineEdit edit;
+    LimitedPhoneInputFilter* filter;
+    QString switchedTo;
+};
+
+TEST(PhoneInputFilterTest, TypedOrPastedNumbersKeepEveryDigitInBothDigitSets)
+{
+    using Spaces = LimitedPhoneInputFilter::Spaces;
     struct Case {
-        QString typed;
+        const char* name;
+        bool pasted;
+        QString text;
         const char* region;
+        Spaces spaces;
         QString shown;
+        QString switchedTo;
     };
     const Case cases[] = {
-        {QStringLiteral("0770 123 4567"), "IQ", QStringLiteral("0770 123 45")},
-        {QStringLiteral("07701234567"), "IQ", QStringLiteral("07701234567")},
-        {QStringLiteral("٠٧٧٠-١٢٣ab"), "IQ", QStringLiteral("٠٧٧٠١٢٣")},
-        {QStringLiteral("۰۷۷۰ (123)"), "IQ", QStringLiteral("۰۷۷۰ 123")},
-        {QStringLiteral("+962 79 123 4567 89"), "JO", QStringLiteral("962 79 123 4567")},
+        {"dashes pasted", true, u"0770-123-4567"_s, "IQ", Spaces::kept, u"07701234567"_s, {}},
+        {"dashes pasted, digits only", true, u"0770-123-4567"_s, "IQ", Spaces::dropped, u"07701234567"_s, {}},
+        {"brackets and dots", true, u"(0770) 123.4567"_s, "IQ", Spaces::dropped, u"07701234567"_s, {}},
+        {"Arabic-Indic with dashes", true, u"٠٧٧٠-١٢٣-٤٥٦٧"_s, "IQ", Spaces::kept, u"٠٧٧٠١٢٣٤٥٦٧"_s, {}},
+        {"international", true, u"+9647701234567"_s, "IQ", Spaces::dropped, u"07701234567"_s, {}},
+        {"international grouped", true, u"(+964) 770-123-4567"_s, "IQ", Spaces::kept, u"07701234567"_s, {}},
+        {"international Arabic-Indic", true, u"+٩٦٤ ٧٧٠ ١٢٣ ٤٥٦٧"_s, "IQ", Spaces::kept, u"٠٧٧٠١٢٣٤٥٦٧"_s, {}},
+        {"another country", true, u"+44 20 7946 0958"_s, "IQ", Spaces::kept, u"2079460958"_s, u"GB"_s},
+        {"typed as the hint", false, u"0770 123 4567"_s, "IQ", Spaces::kept, grouped({u"0770", u"123", u"4567"}), {}},
+        {"typed Arabic-Indic groups", false, u"٠٧٧٠ ١٢٣ ٤٥٦٧"_s, "IQ", Spaces::kept,
+         grouped({u"٠٧٧٠", u"١٢٣", u"٤٥٦٧"}), {}},
+        {"typed Persian groups", false, u"۰۷۷۰  ۱۲۳"_s, "IQ", Spaces::kept, grouped({u"۰۷۷۰", u"۱۲۳"}), {}},
+        {"spaces dropped", false, u"0770 123 4567"_s, "IQ", Spaces::dropped, u"07701234567"_s, {}},
+        {"cut at the digit count", false, u"077012345678"_s, "IQ", Spaces::kept, u"07701234567"_s, {}},
+        {"cut after fifteen", false, u"1234567890123456"_s, "JO", Spaces::kept, u"123456789012345"_s, {}},
+        {"letters and signs", false, u"07a7-0#"_s, "IQ", Spaces::kept, u"0770"_s, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed.toStdString());
-        QLineEdit field;
-        field.setValidator(new PhoneInputFilter(&field));
-        field.setMaxLength(phoneInputMaxLength(*findPhoneCountry(QString::fromLatin1(c.region))));
-        field.setFocus();
-        for (const QChar ch : c.typed)
-            field.insert(QString(ch));
-        EXPECT_EQ(field.text(), c.shown);
+        SCOPED_TRACE(c.name);
+        PhoneField field(c.region, c.spaces);
+        if (c.pasted)
+            field.paste(c.text);
+        else
+            field.type(c.text);
+        EXPECT_EQ(field.edit.text(), c.shown);
+        EXPECT_EQ(field.switchedTo, c.switchedTo);
+    }
+}
+
+TEST(PhoneInputFilterTest, ATypedInternationalNumberKeepsItsPlusUntilWhole)
+{
+    PhoneField field("IQ", LimitedPhoneInputFilter::Spaces::dropped);
+    field.type(u"+964"_s);
+    EXPECT_EQ(field.edit.text(), u"+964"_s);
+    field.type(u"7701234567"_s);
+    EXPECT_EQ(field.edit.text(), u"07701234567"_s);
+    EXPECT_TRUE(field.switchedTo.isEmpty());
+
+    // Without an owner to follow it, another country's number stays as typed.
+    QLineEdit plain;
+    plain.setValidator(new LimitedPhoneInputFilter(country("IQ"), LimitedPhoneInputFilter::Spaces::kept, &plain));
+    plain.insert(u"+44 7911 123456"_s);
+    EXPECT_EQ(plain.text(), grouped({u"+44", u"7911", u"123456"}));
+    EXPECT_EQ(buildPhoneE164(plain.text(), country("IQ")), u"+447911123456"_s);
+}
+
+// Where the caret stands on screen at a text position.
+int caretX(QLineEdit& edit, int position)
+{
+    edit.setCursorPosition(position);
+    return edit.inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x();
+}
+
+TEST(PhoneInputFilterTest, ArabicIndicGroupsShowInTheOrderTypedAndReadAsTheNumber)
+{
+    for (const char* language : {"en", "ar"}) {
+        SCOPED_TRACE(language);
+        PhoneField field("IQ", LimitedPhoneInputFilter::Spaces::kept);
+        field.edit.setLocale(QLocale(QString::fromLatin1(language)));
+        field.edit.resize(320, 40);
+        field.type(u"٠٧٧٠ ١٢٣ ٤٥٦٧"_s);
+        // Inside the first, second and third group, left to right.
+        const int first = caretX(field.edit, 2);
+        const int second = caretX(field.edit, 7);
+        const int third = caretX(field.edit, 11);
+        EXPECT_LT(first, second);
+        EXPECT_LT(second, third);
+        EXPECT_EQ(buildPhoneE164(field.edit.text(), country("IQ")), u"+9647701234567"_s);
+        EXPECT_TRUE(isValidPhoneNumber(field.edit.text(), country("IQ")));
     }
 }
 

@@ -84,6 +84,36 @@ TEST_F(LoginPageTest, PhoneErrorsShowOnlyFromTheFirstAttemptAndFollowTheTyping)
     EXPECT_TRUE(repo->calls.isEmpty());
 }
 
+TEST_F(LoginPageTest, APastedNumberKeepsAllItsDigitsInLocalOrInternationalForm)
+{
+    const struct {
+        const char* pasted;
+        const char* shown;
+        const char* sent;
+        const char* country;
+    } cases[] = {
+        {"0770-123-4567", "07701234567", "+9647701234567", "IQ"},
+        {"+9647701234567", "07701234567", "+9647701234567", "IQ"},
+        {"0770 123 4567", "07701234567", "+9647701234567", "IQ"},
+        {"٠٧٧٠ ١٢٣ ٤٥٦٧", "٠٧٧٠١٢٣٤٥٦٧", "+9647701234567", "IQ"},
+        {"+962 79 123 4567", "791234567", "+962791234567", "JO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        repo->calls.clear();
+        page->selectCountry(kDefaultPhoneCountry());
+        page->phoneField()->setFocus();
+        page->phoneField()->clear();
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        QTest::keyClick(page->phoneField(), Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(page->phoneField()->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(page->country().regionCode, QString::fromUtf8(c.country));
+        QTest::keyClick(page->phoneField(), Qt::Key_Return);
+        EXPECT_EQ(repo->calls, QStringList{QStringLiteral("request ") + QString::fromUtf8(c.sent)});
+        page->findChild<QPushButton*>(QStringLiteral("loginChangeNumber"))->click();
+    }
+}
+
 TEST_F(LoginPageTest, EnterSendsOnlyWhileThePrimaryButtonCouldAct)
 {
     repo->requestResults = {fail(kRateLimited)};

@@ -10,6 +10,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
 #include "core/phone/country_dial_chip.h"
+#include "core/phone/phone_input_filter.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -350,14 +351,14 @@ TEST_F(ClinicMembersPageTest, TheAddDialogChecksFromTheFirstSubmitOnAndAgainOnEv
     EXPECT_FALSE(d->errors().contains(QStringLiteral("name")));
     d->selectCountry(*findPhoneCountry(jordan));
     EXPECT_FALSE(d->errors().contains(QStringLiteral("phone")));
-    EXPECT_EQ(d->phoneField()->edit()->maxLength(), 15);
+    EXPECT_EQ(static_cast<const LimitedPhoneInputFilter*>(d->phoneField()->edit()->validator())->limit(), 15);
     EXPECT_EQ(d->phoneField()->edit()->placeholderText().isEmpty(), false);
     d->selectRole(roleId("Secretary"));
     EXPECT_TRUE(d->errors().isEmpty());
     EXPECT_EQ(posts(), 0);
 }
 
-TEST_F(ClinicMembersPageTest, ThePhoneFieldKeepsOnlyDigitsAndSpacesUpToTheCountrysLengthAndSendsLatinDigits)
+TEST_F(ClinicMembersPageTest, ThePhoneFieldKeepsEveryDigitUpToTheCountrysCountAndSendsLatinDigits)
 {
     waitLoaded();
     AddMemberDialog* d = openAdd();
@@ -365,13 +366,16 @@ TEST_F(ClinicMembersPageTest, ThePhoneFieldKeepsOnlyDigitsAndSpacesUpToTheCountr
     EXPECT_EQ(phone->placeholderText(), u"07XX XXX XXXX");
     EXPECT_EQ(phone->layoutDirection(), Qt::LeftToRight);
     QTest::keyClicks(phone, QStringLiteral("0781 234 5678"));
-    EXPECT_EQ(phone->text(), u"0781 234 56");
+    EXPECT_EQ(phone->text(), u"0781\u00A0234\u00A05678");
     phone->clear();
     QTest::keyClicks(phone, QStringLiteral("o7a8-1"));
     EXPECT_EQ(phone->text(), u"781");
     phone->clear();
-    phone->insert(QStringLiteral("+964 (78)"));
-    EXPECT_EQ(phone->text(), u"964 78");
+    phone->insert(QStringLiteral("0781-234-5678"));
+    EXPECT_EQ(phone->text(), u"07812345678");
+    phone->clear();
+    phone->insert(QStringLiteral("(+964) 781 234 5678"));
+    EXPECT_EQ(phone->text(), u"07812345678");
     phone->clear();
     // Arabic-Indic and Persian digits mixed, as a pasted number may come.
     phone->insert(QString::fromUtf8("٠٧۸١٢٣٤٥٦٧٨"));

@@ -286,6 +286,38 @@ TEST_F(ContactsPageTest, TheFormChecksOnSaveAndAgainAfterACountryChangeOnlyOnceS
     EXPECT_TRUE(directory->created.log.isEmpty());
 }
 
+TEST_F(ContactsPageTest, APastedNumberKeepsAllItsDigitsAndIsSentInInternationalForm)
+{
+    const struct {
+        const char* pasted;
+        const char* shown;
+        const char* country;
+        const char* sent;
+    } cases[] = {
+        {"0770-123-4567", "07701234567", "IQ", "+9647701234567"},
+        {"+964 770 123 4567", "07701234567", "IQ", "+9647701234567"},
+        {"٠٧٧٠-١٢٣-٤٥٦٧", "٠٧٧٠١٢٣٤٥٦٧", "IQ", "+9647701234567"},
+        {"+962 (79) 123-4567", "791234567", "JO", "+962791234567"},
+    };
+    loadWith({});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        layout().startAdd();
+        auto* form = detail<ContactFormView>();
+        ASSERT_NE(form, nullptr);
+        form->nameField()->setText(QStringLiteral("Dr. Rana"));
+        form->phoneField()->setFocus();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        form->phoneField()->paste();
+        EXPECT_EQ(form->phoneField()->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(form->country().regionCode, QString::fromUtf8(c.country));
+        form->submit();
+        ASSERT_FALSE(directory->created.log.isEmpty());
+        EXPECT_EQ(directory->created.log.last(), QStringLiteral("Dr. Rana|") + QString::fromUtf8(c.sent) + u"||");
+        directory->created.complete(contact(int(directory->created.log.size()), QStringLiteral("Dr. Rana")));
+    }
+}
+
 TEST_F(ContactsPageTest, OnAnArabicPageTypedNotesStartAtTheRight)
 {
     page->setLayoutDirection(Qt::RightToLeft);

@@ -13,6 +13,7 @@
 #include "support/task_runner.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -111,27 +112,41 @@ TEST_F(LabDialogsTest, AddALabSpeaksAfterTheFirstSubmitAndSendsTheInternationalN
     EXPECT_EQ(test::await(std::move(shown)), true);
 }
 
-TEST_F(LabDialogsTest, ThePhoneFieldFiltersAndCutsPerCountry)
+TEST_F(LabDialogsTest, ThePhoneFieldKeepsEveryDigitTypedOrPastedUpToTheCountrysCount)
 {
     const PhoneCountry* germany = findPhoneCountry(u"DE"_s);
     ASSERT_TRUE(germany);
     const struct {
         const PhoneCountry* country;
+        bool pasted;
         const char* typed;
         const char* kept;
+        const char* countryAfter;
     } cases[] = {
-        {&kDefaultPhoneCountry(), "07a7-0+1", "07701"},
-        {&kDefaultPhoneCountry(), "0770 123 4567", "0770 123 45"},
-        {&kDefaultPhoneCountry(), "٠٧٧٠۱۲۳٤٥٦٧٨٩", "٠٧٧٠۱۲۳٤٥٦٧"},
-        {germany, "+49 151 2345 6789 00", "49 151 2345 678"},
+        {&kDefaultPhoneCountry(), false, "07a7-0+1", "07701", "IQ"},
+        {&kDefaultPhoneCountry(), false, "0770 123 4567", "0770\u00A0123\u00A04567", "IQ"},
+        {&kDefaultPhoneCountry(), false, "٠٧٧٠ ١٢٣ ٤٥٦٧", "٠٧٧٠\u00A0١٢٣\u00A0٤٥٦٧", "IQ"},
+        {&kDefaultPhoneCountry(), false, "٠٧٧٠۱۲۳٤٥٦٧٨٩", "٠٧٧٠۱۲۳٤٥٦٧", "IQ"},
+        {&kDefaultPhoneCountry(), true, "0770-123-4567", "07701234567", "IQ"},
+        {&kDefaultPhoneCountry(), true, "+9647701234567", "07701234567", "IQ"},
+        {&kDefaultPhoneCountry(), true, "٠٧٧٠-١٢٣-٤٥٦٧", "٠٧٧٠١٢٣٤٥٦٧", "IQ"},
+        {&kDefaultPhoneCountry(), true, "+49 151 2345 6789", "15123456789", "DE"},
+        {germany, true, "0151-2345-6789-0012", "015123456789001", "DE"},
     };
     for (const auto& c : cases) {
         auto shown = showCreateLabDialog(&window, bloc);
         auto* d = open<CreateLabDialog>();
         ASSERT_TRUE(d);
         d->setCountry(*c.country);
-        type(d->phoneField()->input(), QString::fromUtf8(c.typed));
+        if (c.pasted) {
+            QApplication::clipboard()->setText(QString::fromUtf8(c.typed));
+            d->phoneField()->input()->paste();
+        } else {
+            type(d->phoneField()->input(), QString::fromUtf8(c.typed));
+        }
         EXPECT_EQ(d->phoneField()->text(), QString::fromUtf8(c.kept)) << c.typed;
+        EXPECT_EQ(d->country().regionCode, QString::fromUtf8(c.countryAfter)) << c.typed;
+        EXPECT_EQ(d->dialChip()->country().regionCode, QString::fromUtf8(c.countryAfter)) << c.typed;
         click(d->actions()->cancelButton());
         settle();
         EXPECT_EQ(test::await(std::move(shown)), std::nullopt) << "Cancel answers nothing";

@@ -30,6 +30,7 @@
 #include "support/virtual_time.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -277,6 +278,30 @@ TEST_F(EditPatientFormTest, StoredValuesSeedTheFieldsAndTheCountry)
         EXPECT_EQ(form()->nameInput()->text(), QStringLiteral("  Sara Ali "));
         EXPECT_EQ(form()->genderPicker()->chosen(), QStringLiteral("female"));
         EXPECT_EQ(form()->phoneInput()->layoutDirection(), Qt::LeftToRight);
+    }
+}
+
+TEST_F(EditPatientFormTest, APastedNumberKeepsAllItsDigitsAndMayBringItsCountry)
+{
+    const struct {
+        const char* pasted;
+        const char* shown;
+        const char* region;
+    } cases[] = {
+        {"0770-123-4567", "07701234567", "IQ"},
+        {"+964 (770) 123-4567", "07701234567", "IQ"},
+        {"+20 100 123 4567", "1001234567", "EG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        open(900, QStringLiteral("Sara Ali"), QStringLiteral("+9647709999999"), QStringLiteral("female"));
+        form()->phoneInput()->setFocus();
+        form()->phoneInput()->selectAll();
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        form()->phoneInput()->paste();
+        EXPECT_EQ(form()->phoneInput()->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(form()->country().regionCode, QString::fromUtf8(c.region));
+        EXPECT_EQ(form()->countryChip()->country().regionCode, QString::fromUtf8(c.region));
     }
 }
 

@@ -7,6 +7,7 @@
 #include "features/queue/presentation/bloc/queue_v2_bloc.h"
 #include "features/queue/queue_bloc_doubles.h"
 
+#include "core/l10n/digit_localization.h"
 #include "core/phone/country_dial_chip.h"
 #include "core/platform/preference_store.h"
 #include "core/theme/app_theme.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -569,6 +571,15 @@ TEST_F(NewPatientModalTest, ASeedFillsTheFormAndSubmittingSendsTheInternationalN
     auto* modal = open();
     type(modal->phoneField(), QStringLiteral("07a7-0 1234567899"));
     EXPECT_EQ(modal->phoneField()->text(), QStringLiteral("07701234567"));
+    // A pasted number keeps every digit, with dashes or in international form.
+    for (const QString& pasted : {QStringLiteral("0770-123-4567"), QStringLiteral("+964 770 123 4567"),
+                                  QStringLiteral("٠٧٧٠ ١٢٣ ٤٥٦٧")}) {
+        modal->phoneField()->selectAll();
+        QApplication::clipboard()->setText(pasted);
+        modal->phoneField()->paste();
+        EXPECT_EQ(latinizeDigits(modal->phoneField()->text()), QStringLiteral("07701234567")) << pasted.toStdString();
+        EXPECT_EQ(modal->country().regionCode, QStringLiteral("IQ"));
+    }
     fillAndSubmit(modal);
     ASSERT_EQ(bookings->creates.size(), 1);
     // Today's date, the doctor, the trimmed name and the number in international form.

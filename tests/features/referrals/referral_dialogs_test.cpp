@@ -21,6 +21,7 @@
 #include "support/task_runner.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -161,9 +162,34 @@ TEST_F(ReferralDialogsTest, AddDoctorChangingTheCountryRechecksAndAllowsFifteen)
     ASSERT_TRUE(uae);
     d->setCountry(*uae);
     EXPECT_FALSE(d->phoneField()->error()) << "re-checked against the new country at once";
-    EXPECT_EQ(d->phoneField()->input()->maxLength(), 15);
     click(d->addButton());
     EXPECT_EQ(created(), QStringList{u"add|Dr. Omar|+12015550123||"_s});
+}
+
+TEST_F(ReferralDialogsTest, AddDoctorTakesAPastedNumberWholeInEitherForm)
+{
+    const struct {
+        const char* pasted;
+        const char* kept;
+        const char* country;
+    } cases[] = {
+        {"0770-123-4567", "07701234567", "IQ"},
+        {"(+964) 770 123 4567", "07701234567", "IQ"},
+        {"+1 (201) 555-0123", "2015550123", "US"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        auto shown = showAddContactDialog(&window, bloc);
+        auto* d = open<AddContactDialog>();
+        d->phoneField()->input()->setFocus();
+        QApplication::clipboard()->setText(QString::fromUtf8(c.pasted));
+        d->phoneField()->input()->paste();
+        EXPECT_EQ(d->phoneField()->text(), QString::fromUtf8(c.kept));
+        EXPECT_EQ(d->country().regionCode, QString::fromUtf8(c.country));
+        EXPECT_EQ(d->dialChip()->country().regionCode, QString::fromUtf8(c.country));
+        ResponsiveModal::current(&window)->dismiss();
+        settle();
+    }
 }
 
 TEST_F(ReferralDialogsTest, AddDoctorIsLockedWhileItRunsThenClosesOrComesBack)

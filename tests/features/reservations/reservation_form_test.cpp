@@ -243,22 +243,26 @@ TEST_F(ReservationFormTest, ErrorsFollowEveryChangeOnceShownAndACountryChangeIsC
     EXPECT_EQ(form->fieldErrors().value(QStringLiteral("phone")), QStringLiteral("Must be 11 digits starting with 07"));
 }
 
-TEST_F(ReservationFormTest, ThePhoneFieldKeepsOnlyDigitsAndSpacesUpToTheCountrysLimit)
+TEST_F(ReservationFormTest, ThePhoneFieldKeepsEveryDigitOfAPastedNumberUpToTheCountrysCount)
 {
     setDoctors({doctor(501, "Dr. Hassan")});
     start();
     ReservationCreateForm* form = openCreate()->form();
     QLineEdit* phone = form->phoneField();
     EXPECT_EQ(phone->layoutDirection(), Qt::LeftToRight);
+    const QChar group(u'\u00A0');
     struct Case {
         const char* country;
         QString pasted;
         QString kept;
+        const char* countryAfter;
     };
     const Case cases[] = {
-        {"IQ", QStringLiteral("+964-770-123-4567 ext"), QStringLiteral("96477012345")},
-        {"IQ", QStringLiteral("٠٧٧٠ ١٢٣ ٤٥٦٧"), QStringLiteral("٠٧٧٠ ١٢٣ ٤٥")},
-        {"DE", QStringLiteral("0151-2345-6789-0123-4"), QStringLiteral("015123456789012")},
+        {"IQ", QStringLiteral("+964-770-123-4567 ext"), QStringLiteral("07701234567"), "IQ"},
+        {"IQ", QStringLiteral("0770-123-4567"), QStringLiteral("07701234567"), "IQ"},
+        {"IQ", QStringLiteral("٠٧٧٠ ١٢٣ ٤٥٦٧"), QStringLiteral("٠٧٧٠%1١٢٣%1٤٥٦٧").arg(group), "IQ"},
+        {"DE", QStringLiteral("0151-2345-6789-0123-4"), QStringLiteral("015123456789012"), "DE"},
+        {"IQ", QStringLiteral("+49 30 12345678"), QStringLiteral("3012345678"), "DE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pasted.toStdString());
@@ -266,6 +270,7 @@ TEST_F(ReservationFormTest, ThePhoneFieldKeepsOnlyDigitsAndSpacesUpToTheCountrys
         phone->clear();
         phone->insert(c.pasted);
         EXPECT_EQ(phone->text(), c.kept);
+        EXPECT_EQ(form->countryChip()->country().regionCode, QString::fromLatin1(c.countryAfter));
     }
     form->selectCountry(kDefaultPhoneCountry());
     EXPECT_EQ(phone->placeholderText(), QStringLiteral("07XX XXX XXXX"));

@@ -1,7 +1,6 @@
 #include "features/auth/presentation/windows/login_page.h"
 
 #include "features/auth/presentation/bloc/auth_bloc.h"
-#include "features/auth/presentation/shared/digits_validator.h"
 #include "features/auth/presentation/shared/login_primary_button.h"
 
 #include "core/error/failure_resolver.h"
@@ -9,6 +8,7 @@
 #include "core/l10n/digit_localization.h"
 #include "core/phone/country_dial_chip.h"
 #include "core/phone/country_picker_sheet.h"
+#include "core/phone/phone_input_filter.h"
 #include "core/phone/phone_numbers.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
@@ -145,7 +145,11 @@ void LoginPage::buildUi()
     prow->addWidget(chip_);
     phoneField_ = new QLineEdit(phoneBox_);
     phoneField_->setObjectName(QStringLiteral("loginPhoneField"));
-    phoneField_->setValidator(new DigitsOnlyValidator(phoneField_));
+    // Digits only; a pasted number keeps all of them, in local or
+    // international form.
+    phoneFilter_ = new LimitedPhoneInputFilter(country_, LimitedPhoneInputFilter::Spaces::dropped, phoneField_);
+    phoneFilter_->setOnOtherCountry([this](const PhoneCountry& country) { selectCountry(country); });
+    phoneField_->setValidator(phoneFilter_);
     phoneField_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     phoneField_->setFrame(false);
     phoneField_->installEventFilter(this);
@@ -315,7 +319,7 @@ void LoginPage::selectCountry(const PhoneCountry& country)
 {
     country_ = country;
     chip_->setCountry(country_);
-    phoneField_->setMaxLength(isIraq(country_) ? 11 : 15);
+    phoneFilter_->setCountry(country_);
     if (attempted_)
         fieldErrors_ = computeErrors();
     refresh();
@@ -476,7 +480,6 @@ void LoginPage::refresh()
     phoneField_->setFont(qv2Text(this, {.size = 15, .weight = weight::semibold}).font(font()));
     // The box around it draws the one border.
     phoneField_->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1;").arg(css(pal.text())));
-    phoneField_->setMaxLength(isIraq(country_) ? 11 : 15);
     QString hint = l10n.loginPhoneHintIraq();
     if (!isIraq(country_)) {
         if (auto example = phoneCountryExample(country_))

@@ -20,6 +20,7 @@ namespace orv {
 
 class AuthBloc;
 class CountryDialChip;
+class LimitedPhoneInputFilter;
 class LoginPrimaryButton;
 struct Failure;
 
@@ -118,6 +119,7 @@ private:
     QWidget* phoneBox_ = nullptr;
     CountryDialChip* chip_ = nullptr;
     QLineEdit* phoneField_ = nullptr;
+    LimitedPhoneInputFilter* phoneFilter_ = nullptr;
     QLabel* phoneErrorLabel_ = nullptr;
     QLabel* phoneNote_ = nullptr;
     QLabel* codeSentence_ = nullptr;

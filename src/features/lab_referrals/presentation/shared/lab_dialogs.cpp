@@ -286,8 +286,8 @@ CreateLabDialog::CreateLabDialog(LabReferralBloc& bloc, QWidget* parent)
             pickCountry();
     });
     phone_ = new LabDialogField(QString(), QString(), chip_, this);
-    phone_->input()->setValidator(new PhoneInputFilter(phone_->input()));
-    phone_->input()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    phoneFilter_ = preparePhoneInput(phone_->input(), country_);
+    phoneFilter_->setOnOtherCountry([this](const PhoneCountry& country) { setCountry(country); });
     column->addWidget(phone_);
     errorBox_ = new LabDialogInlineError(false, this);
     column->addWidget(errorBox_);
@@ -322,6 +322,7 @@ void CreateLabDialog::setCountry(PhoneCountry country)
 {
     country_ = std::move(country);
     chip_->setCountry(country_);
+    phoneFilter_->setCountry(country_);
     if (submitted_)
         compute();
     refresh();
@@ -365,7 +366,6 @@ void CreateLabDialog::refresh()
     phone_->setLabel(l10n.labPhoneLabel());
     const bool iraq = country_ == kDefaultPhoneCountry();
     phone_->setHint(iraq ? l10n.labPhoneHintIraq() : phoneCountryExample(country_).value_or(l10n.labPhoneHintIraq()));
-    phone_->input()->setMaxLength(phoneInputMaxLength(country_));
     const bool running = busy();
     name_->setFieldEnabled(!running);
     phone_->setFieldEnabled(!running);

@@ -18,6 +18,7 @@ class QLineEdit;
 namespace orv {
 
 class CountryDialChip;
+class LimitedPhoneInputFilter;
 class LabReferralBloc;
 class Qv2RowButton;
 
@@ -136,6 +137,7 @@ private:
     CountryDialChip* chip_;
     LabDialogField* name_;
     LabDialogField* phone_;
+    LimitedPhoneInputFilter* phoneFilter_;
     LabDialogInlineError* errorBox_;
     LabDialogActions* actions_;
 };

@@ -81,12 +81,13 @@ EditPatientBasicInfoForm::EditPatientBasicInfoForm(EditPatientBasicInfoCubit& cu
 
     phone_ = new QLineEdit(this);
     phone_->setObjectName(QStringLiteral("editPatientPhone"));
-    filter_ = preparePhoneInput(phone_, 30);
+    filter_ = preparePhoneInput(phone_, country_);
     phone_->setText(seeded ? seeded->second : iraqiPhoneToLocal(inputs_.phone).remove(u' '));
     chip_ = new CountryDialChip(country_, [this] {
         if (!saving())
             pickCountry();
     }, phone_);
+    filter_->setOnOtherCountry([this](const PhoneCountry& country) { setCountry(country); });
     connect(phone_, &QLineEdit::textEdited, this, [this] { onFieldChanged(); });
     phoneBox_ = new QueueModalFormFieldV2(l.editPatientPhoneLabel(), phone_, dark, std::nullopt, this);
     column->addWidget(phoneBox_);
@@ -127,7 +128,7 @@ void EditPatientBasicInfoForm::setCountry(PhoneCountry country)
 
 void EditPatientBasicInfoForm::applyCountry()
 {
-    filter_->setLimit(isIraq(country_) ? 22 : 30);
+    filter_->setCountry(country_);
     placeDialChip(phone_, chip_, country_);
 }
 

@@ -49,8 +49,8 @@ AddContactDialog::AddContactDialog(ReferralBloc& bloc, QWidget* parent)
             pickCountry();
     });
     phone_ = new ReferralDialogField(chip_, this);
-    phone_->input()->setValidator(new PhoneInputFilter(phone_->input()));
-    phone_->input()->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    phoneFilter_ = preparePhoneInput(phone_->input(), country_);
+    phoneFilter_->setOnOtherCountry([this](const PhoneCountry& country) { setCountry(country); });
     column->addWidget(phone_);
     column->addSpacing(14);
     specialty_ = new ReferralDialogField(nullptr, this);
@@ -100,6 +100,7 @@ void AddContactDialog::setCountry(PhoneCountry country)
 {
     country_ = std::move(country);
     chip_->setCountry(country_);
+    phoneFilter_->setCountry(country_);
     if (showErrors_)
         computeErrors();
     refresh();
@@ -175,7 +176,6 @@ void AddContactDialog::refresh()
     const bool iraq = country_ == kDefaultPhoneCountry();
     const QString iraqHint = StringLocalization::toLocalized(l10n.referralAddDoctorPhoneHintIraq(), locale());
     phone_->setHint(iraq ? iraqHint : phoneCountryExample(country_).value_or(iraqHint));
-    phone_->input()->setMaxLength(phoneInputMaxLength(country_));
     specialty_->setLabel(l10n.referralAddDoctorSpecialty() + QStringLiteral(" · ") + l10n.referralAddDoctorOptional());
     specialty_->setHint(l10n.referralAddDoctorSpecialtyHint());
     for (ReferralDialogField* field : {name_, phone_, specialty_})

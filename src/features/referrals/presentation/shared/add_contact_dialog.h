@@ -11,6 +11,7 @@ class QLabel;
 namespace orv {
 
 class CountryDialChip;
+class LimitedPhoneInputFilter;
 class Qv2RowButton;
 class ReferralBloc;
 
@@ -56,6 +57,7 @@ private:
     CountryDialChip* chip_;
     ReferralDialogField* name_;
     ReferralDialogField* phone_;
+    LimitedPhoneInputFilter* phoneFilter_;
     ReferralDialogField* specialty_;
     Qv2RowButton* cancel_;
     Qv2RowButton* add_;

@@ -390,11 +390,12 @@ ReservationCreateForm::ReservationCreateForm(ReservationBloc* bloc, bool dark, Q
 
     phone_ = new QLineEdit(fields);
     phone_->setObjectName(QStringLiteral("reservationPhone"));
-    preparePhoneInput(phone_, 11);
+    phoneFilter_ = preparePhoneInput(phone_, country_);
     chip_ = new CountryDialChip(country_, [this] {
         if (!busy_)
             pickCountry();
     }, phone_);
+    phoneFilter_->setOnOtherCountry([this](const PhoneCountry& country) { selectCountry(country); });
     if (reservation_) {
         const auto split = splitPhoneE164(reservation_->phone);
         phone_->setText(split ? split->second : localFromE164(reservation_->phone));
@@ -579,8 +580,7 @@ void ReservationCreateForm::showErrors()
 
 void ReservationCreateForm::applyPhoneCountry()
 {
-    static_cast<LimitedPhoneInputFilter*>(const_cast<QValidator*>(phone_->validator()))
-        ->setLimit(phoneInputMaxLength(country_));
+    phoneFilter_->setCountry(country_);
     placeDialChip(phone_, chip_, country_);
 }
 

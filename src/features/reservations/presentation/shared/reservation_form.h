@@ -23,6 +23,7 @@ class AnimatedValue;
 class Clock;
 class CountryDialChip;
 class DateInputField;
+class LimitedPhoneInputFilter;
 class QueueGenderPickerV2;
 class QueueModalActionsV2;
 class QueueModalFormFieldV2;
@@ -203,6 +204,7 @@ private:
     QLineEdit* name_;
     QueueModalFormFieldV2* phoneBox_;
     QLineEdit* phone_;
+    LimitedPhoneInputFilter* phoneFilter_;
     CountryDialChip* chip_;
     QueueGenderPickerV2* genderPicker_;
     QueueModalFormFieldV2* dateBox_ = nullptr;

@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -175,14 +174,11 @@ NewPatientModalV2::NewPatientModalV2(QueueV2Bloc* bloc, std::shared_ptr<ClinicPr
 
     phone_ = new QLineEdit(phoneText, body_);
     phone_->setObjectName(QStringLiteral("queueNewPatientPhone"));
-    // The number reads left to right in both languages.
-    phone_->setLayoutDirection(Qt::LeftToRight);
-    static const QRegularExpression digits(QStringLiteral("[0-9\u0660-\u0669\u06F0-\u06F9]*"));
-    phone_->setValidator(new QRegularExpressionValidator(digits, phone_));
-    phone_->setMaxLength(phoneInputMaxLength(country_));
-    phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    // Digits only here; a pasted number loses its spaces and dashes, not digits.
+    phoneFilter_ = preparePhoneInput(phone_, country_, LimitedPhoneInputFilter::Spaces::dropped);
     queueModalInputDecoration(phone_, isDark, phoneHint());
     chip_ = new CountryDialChip(country_, [this] { pickCountry(); }, phone_);
+    phoneFilter_->setOnOtherCountry([this](const PhoneCountry& country) { setCountry(country); });
     QObject::connect(phone_, &QLineEdit::textChanged, this, [this] { onFieldChanged(); });
     phoneField_ = new QueueModalFormFieldV2(l10n.queuePhoneNumber(), phone_, isDark, std::nullopt, body_);
     column->addWidget(phoneField_);
@@ -336,7 +332,7 @@ void NewPatientModalV2::setCountry(const PhoneCountry& country)
 {
     country_ = country;
     chip_->setCountry(country);
-    phone_->setMaxLength(phoneInputMaxLength(country_));
+    phoneFilter_->setCountry(country_);
     queueModalInputDecoration(phone_, dark_, phoneHint(), errors_.contains(kPhone));
     placeChip();
     onFieldChanged();

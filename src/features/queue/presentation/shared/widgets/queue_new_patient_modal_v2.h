@@ -21,6 +21,7 @@ class QLineEdit;
 namespace orv {
 
 class CountryDialChip;
+class LimitedPhoneInputFilter;
 class QueueGenderPickerV2;
 class QueueModalActionsV2;
 class QueueModalFormFieldV2;
@@ -135,6 +136,7 @@ private:
     QueueModalFormFieldV2* phoneField_ = nullptr;
     QLineEdit* phone_ = nullptr;
     CountryDialChip* chip_ = nullptr;
+    LimitedPhoneInputFilter* phoneFilter_ = nullptr;
     QueueModalFormFieldV2* genderField_ = nullptr;
     QueueGenderPickerV2* picker_ = nullptr;
     QWidget* errorSlot_ = nullptr;

@@ -205,8 +205,6 @@ DialogTextField::DialogTextField(Options options, std::function<void()> onChange
         options.filter->setParent(edit_);
         edit_->setValidator(options.filter);
     }
-    if (options.maxLength)
-        edit_->setMaxLength(*options.maxLength);
     if (options.keyboard != Qt::ImhNone)
         edit_->setInputMethodHints(options.keyboard);
     if (options.prefix)
@@ -241,8 +239,6 @@ void DialogTextField::setError(std::optional<QString> error)
     errorText_ = std::move(error);
     restyle();
 }
-
-void DialogTextField::setMaxLength(int length) { edit_->setMaxLength(length); }
 
 bool DialogTextField::eventFilter(QObject* watched, QEvent* event)
 {
@@ -465,8 +461,9 @@ AddMemberDialog::AddMemberDialog(ClinicMembersBloc& bloc, QList<ClinicRoleOption
         if (!busy_)
             pickCountry();
     });
-    phone_ = new DialogTextField({.filter = new PhoneInputFilter,
-                                  .maxLength = phoneInputMaxLength(country_),
+    phoneFilter_ = new LimitedPhoneInputFilter(country_);
+    phoneFilter_->setOnOtherCountry([this](const PhoneCountry& country) { selectCountry(country); });
+    phone_ = new DialogTextField({.filter = phoneFilter_,
                                   .prefix = chip_,
                                   .keyboard = Qt::ImhDialableCharactersOnly},
                                  [this] { changed(); }, this);
@@ -554,7 +551,7 @@ void AddMemberDialog::selectCountry(const std::optional<PhoneCountry>& country)
         return;
     country_ = *country;
     chip_->setCountry(country_);
-    phone_->setMaxLength(phoneInputMaxLength(country_));
+    phoneFilter_->setCountry(country_);
     changed();
 }
 

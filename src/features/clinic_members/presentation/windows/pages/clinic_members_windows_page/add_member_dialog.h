@@ -20,6 +20,7 @@ namespace orv {
 
 class ClinicMembersBloc;
 class CountryDialChip;
+class LimitedPhoneInputFilter;
 class Qv2Spinner;
 
 namespace clinic_members {
@@ -82,7 +83,6 @@ public:
     struct Options {
         bool autofocus = false;
         QValidator* filter = nullptr;
-        std::optional<int> maxLength;
         QWidget* prefix = nullptr;
         Qt::InputMethodHints keyboard = Qt::ImhNone;
     };
@@ -90,7 +90,6 @@ public:
 
     void setTexts(const QString& label, const QString& hint);
     void setError(std::optional<QString> error);
-    void setMaxLength(int length);
     QLineEdit* edit() const { return edit_; }
     QLabel* errorLabel() const { return error_; }
     QString text() const;
@@ -206,6 +205,7 @@ private:
     QLabel* title_;
     DialogTextField* name_;
     CountryDialChip* chip_;
+    LimitedPhoneInputFilter* phoneFilter_;
     DialogTextField* phone_;
     RoleField* role_;
     AddNote* note_;

@@ -104,9 +104,8 @@ ContactFormView::ContactFormView(ContactsBloc& bloc, std::optional<Contact> cont
     prow->addWidget(chip_);
     phone_ = new QLineEdit(start.phone, phoneBox_);
     phone_->setObjectName(QStringLiteral("contactFormPhone"));
-    phone_->setValidator(new PhoneInputFilter(phone_));
-    phone_->setMaxLength(phoneInputMaxLength(country_));
-    phone_->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    phoneFilter_ = preparePhoneInput(phone_, country_);
+    phoneFilter_->setOnOtherCountry([this](const PhoneCountry& country) { selectCountry(country); });
     phone_->setFrame(false);
     prow->addWidget(phone_, 1);
     col->addWidget(phoneBox_);
@@ -195,7 +194,7 @@ void ContactFormView::selectCountry(const std::optional<PhoneCountry>& country)
         return;
     country_ = *country;
     chip_->setCountry(country_);
-    phone_->setMaxLength(phoneInputMaxLength(country_));
+    phoneFilter_->setCountry(country_);
     if (attempted_)
         validate();
     else

@@ -18,6 +18,7 @@ namespace orv {
 class ContactButton;
 class ContactsBloc;
 class CountryDialChip;
+class LimitedPhoneInputFilter;
 
 // The start values of the form for a contact: its country and national
 // number when the stored number splits, else Iraq and the number in local
@@ -89,6 +90,7 @@ private:
     QWidget* phoneBox_;
     CountryDialChip* chip_;
     QLineEdit* phone_;
+    LimitedPhoneInputFilter* phoneFilter_;
     QLabel* phoneError_;
     QLabel* specialtyLabel_;
     QLineEdit* specialty_;
