@@ -47,7 +47,8 @@ void registerQueueServices(ServiceLocator& s)
                                   lifecycle.get(), [](qint64 clinic) { return ApiEndpoints::queueSocket(clinic); },
                                   [api = l.get<ApiClient>()](QString rejected) {
                                       return api->renewToken(std::move(rejected));
-                                  }};
+                                  },
+                                  &SystemClock::instance()};
         auto store = std::make_shared<QueueRepositoryImpl>(
             l.get<QueueRemoteDataSource>(), l.get<ClinicPreferencesService>(), l.get<QueueWebSocketDataSource>(),
             l.get<AuthLocalDataSource>(), l.get<AuthStatusNotifier>(), std::move(hooks), std::move(env));

@@ -46,8 +46,10 @@ QueueEntry QueueEntry::copyWith(const QueueEntryChanges& c) const
         out.gender = *c.gender;
     if (c.callOrder)
         out.callOrder = *c.callOrder;
-    if (c.payment)
+    if (c.payment) {
         out.payment = *c.payment;
+        out.paymentRead = true;
+    }
     if (c.requiresVitals)
         out.requiresVitals = *c.requiresVitals;
     return out;

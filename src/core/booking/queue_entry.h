@@ -64,6 +64,9 @@ struct QueueEntry {
     std::optional<qint64> createdBy;
     std::optional<BookingSource> bookingSource;
     std::optional<Payment> payment;
+    // False while the entry is known only from the live channel, which
+    // carries no payment: no payment then means not read, not unpaid.
+    bool paymentRead = true;
     bool requiresVitals = false;
 
     QueueEntry copyWith(const QueueEntryChanges& changes) const;

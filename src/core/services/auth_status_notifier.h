@@ -1,6 +1,8 @@
 #pragma once
 #include "core/async/observable.h"
 
+#include <utility>
+
 namespace orv {
 
 // The signed-in flag the router follows; listeners hear only real changes.
@@ -15,6 +17,7 @@ public:
     void setAuthenticated()
     {
         ++generation_;
+        sessionEnded_ = false;
         set(true);
     }
     void setUnauthenticated()
@@ -22,9 +25,18 @@ public:
         ++generation_;
         set(false);
     }
+    // Signed out by the service, not by the user: the sign-in screen that
+    // follows says so, once.
+    void endSession()
+    {
+        sessionEnded_ = true;
+        setUnauthenticated();
+    }
+    bool takeSessionEnded() { return std::exchange(sessionEnded_, false); }
 
 private:
     quint64 generation_ = 0;
+    bool sessionEnded_ = false;
 };
 
 } // namespace orv

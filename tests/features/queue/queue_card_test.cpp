@@ -215,6 +215,27 @@ TEST_F(QueueCardTest, ABusyCardRefusesItsPrimaryAndQuietActionsButNotTheOthers)
     delete idle;
 }
 
+// The channel named the entry but its payment is not read yet: neither paid
+// nor unpaid, and no payment dialog that could take a second payment.
+TEST_F(QueueCardTest, APaymentNotYetReadShowsNeitherPaidNorUnpaidAndOffersNoPayment)
+{
+    QueueEntry unread = entryIn(QueueEntryState::present, 9, std::nullopt);
+    unread.paymentRead = false;
+    auto* view = card(unread);
+    EXPECT_EQ(view->pillTexts(), QStringList{QStringLiteral("Checking payment…")});
+    EXPECT_TRUE(view->primaryButton()->isBusy());
+    tap(view->primaryButton());
+    EXPECT_TRUE(actions.isEmpty());
+    delete view;
+
+    unread.state = QueueEntryState::waiting;
+    auto* waiting = card(unread);
+    EXPECT_FALSE(waiting->primaryButton()->isBusy());
+    tap(waiting->primaryButton());
+    EXPECT_EQ(actions, QList<QueueCardActionV2>{QueueCardActionV2::startVisit});
+    delete waiting;
+}
+
 TEST_F(QueueCardTest, TheClinicalScopeDecidesBetweenTheVitalsMarkerAndTheCheckInButton)
 {
     QueueEntry e = entryIn(QueueEntryState::waiting, 9, std::nullopt);

@@ -199,6 +199,17 @@ TEST_F(QueueCheckInModalsTest, AFailedSearchShowsTheErrorStepAndRetrySearchesAga
     patients->searches.answerLast(fail(Failure::network()));
     ASSERT_EQ(modal->step(), Step::error);
     EXPECT_EQ(modal->title()->text(), QStringLiteral("Couldn't check this number"));
+    // Without a connection it says so; any other failure keeps its own message.
+    const auto says = [&](const QString& text) {
+        for (const QLabel* l : modal->findChildren<QLabel*>())
+            if (l->text() == text && l->isVisibleTo(modal))
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(says(QStringLiteral("No internet connection.")));
+    tap(modal->retryButton());
+    patients->searches.answerLast(fail(Failure::unexpected()));
+    EXPECT_TRUE(says(QStringLiteral("Something went wrong while searching for existing patients. Please try again.")));
     for (int attempt = 0; attempt < 2; ++attempt) {
         const auto before = patients->searches.size();
         tap(modal->retryButton());

@@ -30,10 +30,24 @@ protected:
         EXPECT_TRUE(answer) << path.toStdString();
         return answer ? *answer : HttpResponse{};
     }
+    void watch()
+    {
+        sub = store->watchQueue().listen([this](const QueueStreamState& s) { last = s; });
+        waitUntil([&] { return queue.sockets(11).size() == 1 && last && last->status == QueueConnectionStatus::connected; });
+    }
+    const QueueEntry* entry(qint64 id) const
+    {
+        for (const QueueEntry& e : last->entries)
+            if (e.id == id)
+                return &e;
+        return nullptr;
+    }
 
     fake::FakePatients patients{service, &session};
     fake::FakeClinical clinical{service, &session};
     std::shared_ptr<QueueRepositoryImpl> store;
+    std::optional<QueueStreamState> last;
+    Subscription sub;
 };
 
 TEST_F(QueueDayTest, APaidArrivalWaitsAndAClosedVisitCompletesTheEntryWithTheDoctor)
@@ -80,6 +94,78 @@ TEST_F(QueueDayTest, APatientJustCreatedTakesReadingsAtOnceAndItsFileTheDateOfBi
     const Json file = patients.patient(11, id);
     EXPECT_EQ(file.value("date_of_birth", Json()), Json("1990-01-01"));
     EXPECT_EQ(file.value("age", Json()), Json(QDate::currentDate().year() - 1990)); // born on a 1 January
+}
+
+TEST_F(QueueDayTest, OnlyTodaysBookingsReachTodaysQueue)
+{
+    const qint64 today = addEntry("waiting").id;
+    watch();
+    ASSERT_TRUE(entry(today));
+    // The service sends tomorrow's booking on no channel of today.
+    fake::FakeBooking later = bookings.add([&] {
+        fake::FakeBooking b = *bookings.find(11, today);
+        b.id = 0;
+        b.bookingOrder = 0;
+        b.callOrder = 0;
+        b.state = QStringLiteral("pending");
+        b.date = QDate::fromString(queue.today(), Qt::ISODate).addDays(1).toString(Qt::ISODate);
+        return b;
+    }());
+    bookings.changed(later);
+    // A frame that carries it anyway does not put it into today's list, and
+    // an entry moved to tomorrow leaves it.
+    Json frame = fake::FakeQueue::socketEntry(later);
+    frame["type"] = "update";
+    queue.sendFrame(11, frame);
+    Json moved = fake::FakeQueue::socketEntry(*bookings.find(11, today));
+    moved["type"] = "update";
+    moved["date"] = frame["date"];
+    queue.sendFrame(11, moved);
+    waitUntil([&] { return !entry(today); });
+    EXPECT_FALSE(entry(later.id));
+}
+
+// Page 1 holds twenty entries; the rest come from the channel without a
+// payment, and are read before they say paid or unpaid.
+TEST_F(QueueDayTest, AnEntryBeyondThePageIsReadBeforeItShowsItsPayment)
+{
+    for (int i = 0; i < 20; ++i)
+        addEntry("waiting");
+    const qint64 paidLate =
+        addEntry("waiting", "Huda Salman",
+                 Json{{"collected", 25000}, {"refunded", 0}, {"net", 25000}, {"payment_method", "card"}})
+            .id;
+    const qint64 unpaidLate = addEntry("present", "Omar Faisal").id;
+    service.script(QStringLiteral("GET"), QStringLiteral("/11/queue/{id}/"), {.delay = std::chrono::seconds(1)});
+    std::vector<QueueStreamState> states;
+    sub = store->watchQueue().listen([&](const QueueStreamState& s) {
+        states.push_back(s);
+        last = s;
+    });
+    waitUntil([&] { return last && entry(paidLate) && !entry(paidLate)->paymentRead; });
+    EXPECT_FALSE(entry(unpaidLate)->paymentRead);
+    serviceTime.advance(std::chrono::seconds(1));
+    waitUntil([&] { return entry(paidLate)->paymentRead && entry(unpaidLate)->paymentRead; });
+    EXPECT_EQ(entry(paidLate)->payment->collected, 25000);
+    EXPECT_FALSE(entry(unpaidLate)->payment);
+    // Never an entry without its payment read as read.
+    for (const auto& s : states) {
+        for (const QueueEntry& e : s.entries)
+            if (e.id == paidLate && e.paymentRead)
+                EXPECT_TRUE(e.payment);
+    }
+    // A later snapshot keeps what was read, and asks nothing again.
+    const int reads = service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/%1/").arg(paidLate));
+    Json entries = Json::array();
+    for (const fake::FakeBooking* b : bookings.day(11, queue.today()))
+        entries.push_back(fake::FakeQueue::socketEntry(*b));
+    const auto before = states.size();
+    queue.sendFrame(11, Json{{"type", "snapshot"}, {"entries", entries}});
+    waitUntil([&] { return states.size() > before; });
+    QTest::qWait(50);
+    EXPECT_TRUE(entry(paidLate)->paymentRead);
+    EXPECT_EQ(entry(paidLate)->payment->collected, 25000);
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/%1/").arg(paidLate)), reads);
 }
 
 } // namespace

@@ -264,6 +264,20 @@ TEST_F(QueuePageTest, BodyFollowsLoadingErrorAndRetry)
     EXPECT_GT(queue->watches, watches);
 }
 
+// The list stays while the live channel is away, and says so.
+TEST_F(QueuePageTest, TheTopBarSaysWhileTheLiveQueueReconnects)
+{
+    open({});
+    EXPECT_FALSE(page->reconnectingLabel());
+    queue->push({}, -1, QueueConnectionStatus::reconnecting);
+    settle();
+    ASSERT_TRUE(page->reconnectingLabel());
+    EXPECT_EQ(page->reconnectingLabel()->text(), QStringLiteral("No connection to the live queue. Reconnecting…"));
+    queue->push({});
+    settle();
+    EXPECT_FALSE(page->reconnectingLabel());
+}
+
 TEST_F(QueuePageTest, AFrameChangingOneEntryKeepsTheOtherCards)
 {
     open({entry(1, QueueEntryState::waiting, 11), entry(2, QueueEntryState::waiting, 12)});

@@ -257,22 +257,78 @@ void QueueRepositoryImpl::removeId(qint64 id)
         *it = true;
 }
 
+bool QueueRepositoryImpl::ofAnotherDay(const QString& date) const
+{
+    return env_.clock && date != env_.clock->now().toLocalTime().date().toString(Qt::ISODate);
+}
+
 void QueueRepositoryImpl::upsert(const QueueSocketEntry& entry, qint64 clinicId)
 {
     // Removed here: a frame sent before the removal does not bring it back.
     if (removed_.contains(entry.id))
         return;
-    for (QueueEntry& old : entries_) {
-        if (old.id != entry.id)
-            continue;
-        old = entry.toEntity(entry.arrivedAt ? entry.arrivedAt : old.arrivedAt, clinicId, old.payment,
-                             entry.requiresVitals.value_or(old.requiresVitals));
+    // A booking of another day, or one moved away from today, is not in this queue.
+    if (ofAnotherDay(entry.date)) {
+        removeId(entry.id);
         emitState();
         return;
     }
-    entries_ << entry.toEntity(entry.arrivedAt, clinicId, std::nullopt, entry.requiresVitals.value_or(false));
+    for (QueueEntry& old : entries_) {
+        if (old.id != entry.id)
+            continue;
+        const bool read = old.paymentRead;
+        old = entry.toEntity(entry.arrivedAt ? entry.arrivedAt : old.arrivedAt, clinicId, old.payment,
+                             entry.requiresVitals.value_or(old.requiresVitals));
+        old.paymentRead = read;
+        emitState();
+        return;
+    }
+    QueueEntry added = entry.toEntity(entry.arrivedAt, clinicId, std::nullopt, entry.requiresVitals.value_or(false));
+    added.paymentRead = false;
+    entries_ << added;
     total_ += 1;
     emitState();
+    readUnreadPayments(clinicId);
+}
+
+void QueueRepositoryImpl::readUnreadPayments(qint64 clinicId)
+{
+    QList<qint64> unread;
+    for (const QueueEntry& e : entries_) {
+        if (!e.paymentRead && !readingPayment_.contains(e.id))
+            unread << e.id;
+    }
+    for (const qint64 id : unread)
+        readPayment(clinicId, id);
+}
+
+// The channel carries no payment: the entry's own answer tells whether it is paid.
+QCoro::Task<> QueueRepositoryImpl::readPayment(qint64 clinicId, qint64 id)
+{
+    auto alive = alive_;
+    const quint64 epoch = disconnectEpoch_;
+    readingPayment_.insert(id);
+    std::optional<QueueEntry> fetched;
+    try {
+        auto answer = co_await remote_->fetchSingleEntry(clinicId, id);
+        if (answer)
+            fetched = QueueEntryModelMapper::toEntity(*answer);
+    } catch (...) {
+    }
+    if (!*alive || epoch != disconnectEpoch_)
+        co_return;
+    readingPayment_.remove(id);
+    // Unread stays unread: the next snapshot asks again.
+    if (!fetched)
+        co_return;
+    for (QueueEntry& e : entries_) {
+        if (e.id == id && !e.paymentRead) {
+            e.payment = fetched->payment;
+            e.paymentRead = true;
+            emitState();
+            co_return;
+        }
+    }
 }
 
 void QueueRepositoryImpl::handleEvent(const QueueSocketEvent& event, qint64 clinicId)
@@ -284,16 +340,17 @@ void QueueRepositoryImpl::handleEvent(const QueueSocketEvent& event, qint64 clin
             clinical_.refreshQuietly();
         struct Kept {
             std::optional<Payment> payment;
+            bool paymentRead = true;
             bool requiresVitals = false;
             std::optional<QDateTime> arrivedAt;
         };
         QHash<qint64, Kept> kept;
         for (const QueueEntry& e : entries_)
-            kept.insert(e.id, Kept{e.payment, e.requiresVitals, e.arrivedAt});
+            kept.insert(e.id, Kept{e.payment, e.paymentRead, e.requiresVitals, e.arrivedAt});
         entries_.clear();
         QSet<qint64> stillListed;
         for (const QueueSocketEntry& s : snapshot->entries) {
-            if (s.state == QLatin1String("cancelled"))
+            if (s.state == QLatin1String("cancelled") || ofAnotherDay(s.date))
                 continue;
             if (removed_.contains(s.id)) {
                 stillListed.insert(s.id);
@@ -304,10 +361,12 @@ void QueueRepositoryImpl::handleEvent(const QueueSocketEvent& event, qint64 clin
             entries_ << s.toEntity(s.arrivedAt ? s.arrivedAt : (known ? old->arrivedAt : std::nullopt), clinicId,
                                    known ? old->payment : std::nullopt,
                                    s.requiresVitals.value_or(known && old->requiresVitals));
+            entries_.last().paymentRead = known && old->paymentRead;
         }
         removed_ = stillListed;
         total_ = entries_.size();
         emitState();
+        readUnreadPayments(clinicId);
     } else if (const auto* update = std::get_if<QueueUpdateEvent>(&event)) {
         // A completed patient stays for the day, as the snapshot keeps them.
         if (update->entry.state == QLatin1String("cancelled")) {
@@ -365,7 +424,7 @@ QCoro::Task<> QueueRepositoryImpl::fetchAndAddEntry(qint64 clinicId, qint64 id)
     const bool removedMeanwhile = fetching_.take(id);
     // A patient removed during the fetch does not come back.
     if (!fetched || removedMeanwhile || epoch != disconnectEpoch_ || fetched->state == QueueEntryState::cancelled ||
-        removed_.contains(id))
+        removed_.contains(id) || ofAnotherDay(fetched->date))
         co_return;
     if (entries_.removeIf([id](const QueueEntry& e) { return e.id == id; }) == 0)
         total_ += 1;
@@ -561,6 +620,7 @@ void QueueRepositoryImpl::disconnect()
     fetching_.clear();
     removed_.clear();
     channelToken_.clear();
+    readingPayment_.clear();
     total_ = 0;
     connection_ = QueueConnectionStatus::reconnecting;
     authRetries_ = 0;

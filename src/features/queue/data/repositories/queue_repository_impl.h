@@ -4,6 +4,7 @@
 #include "features/queue/domain/repositories/queue_repository.h"
 
 #include "core/live/socket_reconnect_controller.h"
+#include "core/time/clock.h"
 
 #include <QSet>
 
@@ -36,6 +37,8 @@ struct QueueStoreEnvironment {
     // Renews the pair after the channel refused the given token; whether
     // another token is stored now. None: the next page 1 is the only renewal.
     std::function<QCoro::Task<bool>(QString rejected)> renewToken;
+    // Whose local date is the queue's day; none takes every entry sent.
+    const Clock* clock = nullptr;
 };
 
 // The one live copy of the selected clinic's queue of the day: page 1 over
@@ -84,6 +87,9 @@ private:
     void removeId(qint64 id);
     void upsert(const QueueSocketEntry& entry, qint64 clinicId);
     QCoro::Task<> fetchAndAddEntry(qint64 clinicId, qint64 id);
+    bool ofAnotherDay(const QString& date) const;
+    void readUnreadPayments(qint64 clinicId);
+    QCoro::Task<> readPayment(qint64 clinicId, qint64 id);
     QCoro::Task<Result<QueueEntry>> runAction(const EntryRequest& request);
 
     std::shared_ptr<QueueRemoteDataSource> remote_;
@@ -113,6 +119,8 @@ private:
     QSet<qint64> removed_;
     // The token the channel was opened with.
     QString channelToken_;
+    // Ids whose payment is being read after the channel named them.
+    QSet<qint64> readingPayment_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

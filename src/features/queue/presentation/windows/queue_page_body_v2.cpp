@@ -207,6 +207,7 @@ QueuePageBodyV2::CardKey QueuePageBodyV2::cardKey(const QueueEntry& e, int numbe
         k.arrivedAt = e.arrivedAt->toMSecsSinceEpoch();
     k.createdAt = e.createdAt.toMSecsSinceEpoch();
     k.requiresVitals = e.requiresVitals;
+    k.paymentRead = e.paymentRead;
     k.number = number;
     k.busy = busy;
     k.completed = completed;

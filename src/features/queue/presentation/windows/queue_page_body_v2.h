@@ -90,6 +90,7 @@ private:
         std::optional<qint64> arrivedAt;
         qint64 createdAt = 0;
         bool requiresVitals = false;
+        bool paymentRead = true;
         int number = 0;
         bool busy = false, completed = false, dark = false, scope = false, uploading = false;
         std::optional<QString> checkInLabel;

@@ -146,6 +146,11 @@ QueueWindowsPageV2::~QueueWindowsPageV2()
 
 QLabel* QueueWindowsPageV2::countLabel() const { return count_ && !count_->isHidden() ? count_ : nullptr; }
 
+QLabel* QueueWindowsPageV2::reconnectingLabel() const
+{
+    return reconnecting_ && !reconnecting_->isHidden() ? reconnecting_ : nullptr;
+}
+
 void QueueWindowsPageV2::send(const QueueV2Event& event)
 {
     if (bloc_)
@@ -169,8 +174,13 @@ void QueueWindowsPageV2::buildTopBar()
     count_ = new QLabel(topBar_);
     count_->setObjectName(QStringLiteral("queueCount"));
     count_->setTextFormat(Qt::PlainText);
+    reconnecting_ = new QLabel(topBar_);
+    reconnecting_->setObjectName(QStringLiteral("queueReconnecting"));
+    reconnecting_->setTextFormat(Qt::PlainText);
+    reconnecting_->hide();
     titles->addWidget(title_);
     titles->addWidget(count_);
+    titles->addWidget(reconnecting_);
     row->addLayout(titles);
     row->addSpacing(12);
     search_ = new QueueSearchFieldV2(
@@ -261,11 +271,15 @@ void QueueWindowsPageV2::refreshTopBar()
                                               .letterSpacing = -0.6}));
         title_->setText(l10n.queuePageTitle());
         applyTextStyle(count_, qv2Text(this, {.size = 13, .weight = weight::semibold, .color = p.muted()}));
+        applyTextStyle(reconnecting_, qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = p.pillAmber().fg}));
+        reconnecting_->setText(l10n.queueReconnecting());
         refresh_->setToolTip(l10n.queueRefresh());
         divider_->setStyleSheet(QStringLiteral("background: %1;").arg(p.divider().name(QColor::HexArgb)));
     }
     const QueueV2Loaded* s = loadedOf(bloc_.get());
     count_->setVisible(s != nullptr);
+    // The list shown may be old while the live channel is away.
+    reconnecting_->setVisible(s && s->connectionStatus == QueueConnectionStatus::reconnecting);
     if (s)
         count_->setText(l10n.queuePatientCount(StringLocalization::toLocalized(QString::number(s->total), locale())));
     search_->setSearch(s ? s->search : QueueSearchState{QueueSearchIdle{}});

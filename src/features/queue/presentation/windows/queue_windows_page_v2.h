@@ -80,6 +80,8 @@ public:
     QLabel* titleLabel() const { return title_; }
     // Null while the state is not loaded.
     QLabel* countLabel() const;
+    // Shown while the live channel reconnects.
+    QLabel* reconnectingLabel() const;
     Qv2RefreshButton* refreshButton() const { return refresh_; }
     QWidget* helpButton() const { return help_; }
     Qv2Hover* addButton() const { return add_; }
@@ -141,6 +143,7 @@ private:
     QWidget* topBar_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* count_ = nullptr;
+    QLabel* reconnecting_ = nullptr;
     QueueSearchFieldV2* search_ = nullptr;
     QWidget* help_ = nullptr;
     Qv2RefreshButton* refresh_ = nullptr;

@@ -6,6 +6,7 @@
 #include "features/queue/presentation/shared/widgets/queue_modal_shell_v2.h"
 #include "features/queue/presentation/shared/widgets/queue_modal_parts_v2.h"
 
+#include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
 #include "core/util/iraqi_phone.h"
@@ -48,13 +49,10 @@ int heightAt(QWidget* w, int width)
 }
 
 QCoro::Task<> searchPatients(std::shared_ptr<SearchPatientsUseCase> search, QString query,
-                             std::function<void(std::optional<QList<Patient>>)> done)
+                             std::function<void(Result<QList<Patient>>)> done)
 {
-    const Result<QList<Patient>> found = co_await search->call(query);
-    if (found)
-        done(*found);
-    else
-        done(std::nullopt);
+    Result<QList<Patient>> found = co_await search->call(query);
+    done(std::move(found));
 }
 
 // The card on wide windows, the sheet on narrow ones; presses stay on it.
@@ -367,16 +365,17 @@ void QueueArriveExistingModalV2::runSearch()
 {
     const int generation = ++searchGeneration_;
     QPointer<QueueArriveExistingModalV2> self(this);
-    searchPatients(search_, searchText(entry_.phone), [self, generation](std::optional<QList<Patient>> found) {
+    searchPatients(search_, searchText(entry_.phone), [self, generation](Result<QList<Patient>> found) {
         // Dropped once the modal is gone or a newer search runs.
         if (self && !self->ended_ && generation == self->searchGeneration_)
             self->searchAnswered(found);
     });
 }
 
-void QueueArriveExistingModalV2::searchAnswered(const std::optional<QList<Patient>>& found)
+void QueueArriveExistingModalV2::searchAnswered(const Result<QList<Patient>>& found)
 {
     if (!found) {
+        searchFailure_ = found.error();
         setStep(Step::error);
         return;
     }
@@ -741,7 +740,9 @@ QWidget* QueueArriveExistingModalV2::buildError()
     }, body);
     badge->setFixedSize(48, 48);
     column->addWidget(badge, 0, Qt::AlignHCenter);
-    auto* message = styledLabel(l10n.queueArriveSearchFailed(),
+    // Without a connection the message says so, as the other tabs do.
+    const bool offline = searchFailure_ && searchFailure_->kind == FailureKind::Network;
+    auto* message = styledLabel(offline ? FailureResolver::toMessage(*searchFailure_, l10n) : l10n.queueArriveSearchFailed(),
                                 qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = p.text(), .height = 1.4}),
                                 body);
     message->setWordWrap(true);

@@ -2,6 +2,7 @@
 #include "features/patients/domain/entities/patient.h"
 
 #include "core/booking/queue_entry.h"
+#include "core/error/result.h"
 
 #include <QHash>
 #include <QList>
@@ -112,7 +113,7 @@ protected:
 
 private:
     void runSearch();
-    void searchAnswered(const std::optional<QList<Patient>>& found);
+    void searchAnswered(const Result<QList<Patient>>& found);
     void retry();
     void pick(const Patient& patient);
     void createNew();
@@ -139,6 +140,8 @@ private:
     std::function<void(const QueueEntry&)> onArrived_;
 
     Step step_ = Step::checking;
+    // Why the last search failed, for its message.
+    std::optional<Failure> searchFailure_;
     QList<Patient> matches_;
     bool noMatchNotice_ = false;
     std::optional<qint64> pickedPatientId_;

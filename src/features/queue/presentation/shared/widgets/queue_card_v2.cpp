@@ -42,6 +42,16 @@ bool refundable(const QueueEntry& e)
 
 bool paid(const QueueEntry& e) { return e.payment && e.payment->collected > 0; }
 
+// Paid, unpaid, or neutral while the payment is still being read.
+Qv2StatusPill* moneyPill(const QueueEntry& e, const Qv2Palette& p, const Qv2Pill& paidColours,
+                         const AppLocalizations& l10n, QWidget* parent)
+{
+    if (!e.paymentRead)
+        return new Qv2StatusPill(l10n.queueCardPaymentReading(), p.pillNeutral(), 12, parent);
+    return paid(e) ? new Qv2StatusPill(l10n.queueCardPaid(), paidColours, 12, parent)
+                   : new Qv2StatusPill(l10n.queueCardUnpaid(), p.pillRed(), 12, parent);
+}
+
 Qv2Pill toneColours(const Qv2Palette& p, QueueWaitTone tone)
 {
     switch (tone) {
@@ -211,8 +221,7 @@ void QueueCardV2::buildActive(const QueueCardContext& context)
     phone_->setLayoutDirection(Qt::LeftToRight);
     phoneLine->addWidget(phone_);
     wrap->addWidget(phoneRow);
-    wrap->addWidget(paid(entry_) ? new Qv2StatusPill(l10n.queueCardPaid(), p.pillPaid(), 12, pills_)
-                                 : new Qv2StatusPill(l10n.queueCardUnpaid(), p.pillRed(), 12, pills_));
+    wrap->addWidget(moneyPill(entry_, p, p.pillPaid(), l10n, pills_));
     if (entry_.payment && entry_.payment->refunded > 0)
         wrap->addWidget(new Qv2StatusPill(
             l10n.queueCardRefunded() + StringLocalization::toLocalized(QString::number(entry_.payment->refunded), locale()),
@@ -267,12 +276,14 @@ void QueueCardV2::buildActive(const QueueCardContext& context)
     else if (kinds.primary == QueueCardActionV2::pay)
         kind = Qv2PrimaryKind::amber;
     const QueueCardActionV2 primaryAction = kinds.primary;
-    primary_ = new Qv2RowButton(kinds.primaryLabel, kind, std::nullopt, [this, primaryAction] {
-        if (!busy_ && onAction_)
+    // No payment dialog before the payment is read: it may be paid already.
+    const bool waitsForPayment = primaryAction == QueueCardActionV2::pay && !entry_.paymentRead;
+    primary_ = new Qv2RowButton(kinds.primaryLabel, kind, std::nullopt, [this, primaryAction, waitsForPayment] {
+        if (!busy_ && !waitsForPayment && onAction_)
             onAction_(primaryAction);
     }, this);
     primary_->setObjectName(QStringLiteral("queueCardPrimary"));
-    primary_->setBusy(busy_);
+    primary_->setBusy(busy_ || waitsForPayment);
     buttons->addWidget(primary_);
     actions->addLayout(buttons);
     if (context.uploading && entry_.patientId) {
@@ -361,8 +372,7 @@ void QueueCardV2::buildCompleted(const QueueCardContext&)
                            qv2Tabular(qv2Text(this, {.size = 13, .weight = weight::medium, .color = p.mutedLight()})), pills_);
     phone_->setLayoutDirection(Qt::LeftToRight);
     line->addWidget(phone_);
-    line->addWidget(paid(entry_) ? new Qv2StatusPill(l10n.queueCardPaid(), green, 12, pills_)
-                                 : new Qv2StatusPill(l10n.queueCardUnpaid(), p.pillRed(), 12, pills_));
+    line->addWidget(moneyPill(entry_, p, green, l10n, pills_));
     line->addStretch(1);
     info->addWidget(pills_);
     row->addLayout(info, 1);
