@@ -90,6 +90,34 @@ TEST_F(EngineIntegrationTest, ARecordedValueIsUploadedAcceptedAndComesBackSynced
     settleStack(*stack);
 }
 
+// A height is recorded in the open visit but read from the patient: once
+// accepted and synced back it still shows.
+TEST_F(EngineIntegrationTest, AHeightRecordedInAVisitShowsAfterItIsSynced)
+{
+    ASSERT_TRUE(listening);
+    const Json height{{"component_id", "height_v1"}, {"version", 1}, {"property_key", "height"},
+                      {"collection", "vitals"}, {"group_id", nullptr}};
+    clinical.setBlueprint(3, Json::array({Json{{"stage", "examination"}, {"label_en", "Examination"},
+                                               {"label_ar", "الفحص"}, {"components", Json::array({height})}}}),
+                          QStringLiteral("\"h-1\""));
+    auto stack = openStack();
+    std::vector<AcceptedWrite> accepted;
+    auto acceptedSub = stack->data.accepted().listen([&](const AcceptedWrite& w) { accepted.push_back(w); });
+    awaitOrThrow(stack->data.refreshAll(3));
+    stack->data.startDraining(9);
+    auto stages = record(stack->data.watchStages(3, 40));
+    awaitOrThrow(stack->data.record(3, 40, QStringLiteral("height_v1"), 1, Json{{"cm", 177.0}}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !accepted.empty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto& component = stages->values.back()[0].components[0];
+        return component.syncState == SyncState::synced;
+    }));
+    const auto& shown = stages->values.back()[0].components[0];
+    EXPECT_TRUE(shown.satisfied);
+    EXPECT_EQ(shown.value, Json({{"cm", 177.0}}));
+    settleStack(*stack);
+}
+
 TEST_F(EngineIntegrationTest, ReadingsSurviveARestartAndAreAcceptedOncePerKey)
 {
     ASSERT_TRUE(listening);

@@ -91,6 +91,8 @@ TEST_F(OutboxDrainTest, EachReplyIsFiledByItsStatus)
          QStringLiteral("VALIDATION_ERROR"), QStringLiteral("Out of range")},
         {409, R"({"code": "CONFLICT", "title": "Visit closed"})", "rejected", QStringLiteral("CONFLICT"),
          QStringLiteral("Visit closed")},
+        {404, R"({"code": "PATIENT_NOT_FOUND", "title": "No such patient"})", "rejected",
+         QStringLiteral("PATIENT_NOT_FOUND"), QStringLiteral("No such patient")},
         {422, "null", "rejected", {}, {}},
         {403, R"({"code": 17, "description": 5})", "rejected", QStringLiteral("17"), {}},
         {430, "[]", "rejected", {}, {}},

@@ -222,6 +222,13 @@ TEST_F(ClinicalFieldTest, NumberEditorsReportWhatIsTyped)
         {"weight_v1", Json{{"kg", 70.0}}, "70", ".5", Json{{"kg", 70.5}}},
         {"weight_v1", Json{{"kg", "heavy"}}, "", "٦٥", Json{{"kg", 65.0}}},
         {"temperature_v1", std::nullopt, "", "36.6.1", Json{{"celsius", "36.6.1"}}},
+        // The Arabic decimal separator and the comma are the point too; a
+        // second point is refused, never dropped.
+        {"weight_v1", std::nullopt, "", "٤٫٥", Json{{"kg", 4.5}}},
+        {"weight_v1", std::nullopt, "", "٦٥٫٥", Json{{"kg", 65.5}}},
+        {"weight_v1", std::nullopt, "", "65,5", Json{{"kg", 65.5}}},
+        {"temperature_v1", std::nullopt, "", "٣٦٫٦٫١", Json{{"celsius", "٣٦٫٦٫١"}}},
+        {"temperature_v1", std::nullopt, "", "36,6.1", Json{{"celsius", "36,6.1"}}},
         {"temperature_v1", std::nullopt, "", "  ", std::nullopt},
     };
     for (const auto& c : cases) {
@@ -315,6 +322,30 @@ TEST_F(ClinicalFieldTest, DateBoundsEndOnTheUtcDate)
     EXPECT_EQ(date->field()->settings().lastDate, QDate(2026, 3, 19));
     EXPECT_EQ(date->field()->settings().firstDate, QDate(1896, 3, 19));
     EXPECT_EQ(date->field()->settings().value, std::nullopt); // a stored value of the wrong shape starts empty
+}
+
+// An impossible date is refused with its message, and keeps its digits for
+// the user to mend.
+TEST_F(ClinicalFieldTest, AnImpossibleDateKeepsWhatWasTypedBesideItsMessage)
+{
+    auto f = field(component("dob_documented_v1"));
+    f->show();
+    auto* date = static_cast<ClinicalDateInput*>(f->editor());
+    QLineEdit* year = date->field()->segment(DateInputField::Seg::year);
+    year->setFocus();
+    for (const QChar ch : QStringLiteral("20230230")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    ASSERT_EQ(reports.last(), (Json{{"date", "2023-02-30"}}));
+    // Save takes the focus; the field comes back with the message.
+    QApplication::focusWidget()->clearFocus();
+    f->setInputs(f->component(), reports.last(), true, QStringLiteral("That date does not exist"));
+    EXPECT_EQ(f->editor(), date);
+    EXPECT_EQ(year->text(), QStringLiteral("2023"));
+    EXPECT_EQ(date->field()->segment(DateInputField::Seg::month)->text(), QStringLiteral("02"));
+    EXPECT_EQ(date->field()->segment(DateInputField::Seg::day)->text(), QStringLiteral("30"));
+    EXPECT_EQ(f->errorText(), QStringLiteral("That date does not exist"));
 }
 
 TEST_F(ClinicalFieldTest, TextEditorsAndNoReseeding)

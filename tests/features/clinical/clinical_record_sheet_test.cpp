@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QTest>
 
@@ -370,8 +371,13 @@ TEST_F(RecordSheetTest, NarrowWindowsGetTheBottomSheetAndArabicGetsItsTexts)
     EXPECT_TRUE(texts.contains(QStringLiteral("تسجيل البيانات السريرية")));
     EXPECT_TRUE(texts.contains(QStringLiteral("حقلان يحتاجان إصدارًا أحدث من التطبيق"))) << texts.join(u'|').toStdString();
     type(sheet, "heart_rate_v1", QStringLiteral("900"));
+    type(sheet, "weight_v1", QStringLiteral("٦٠٠"));
     click(sheet->saveButton());
     EXPECT_TRUE(field(sheet, "heart_rate_v1")->errorText().contains(QStringLiteral("يجب")));
+    // The range under the field in Arabic digits, its decimal point Arabic too.
+    const QString weight = field(sheet, "weight_v1")->errorText();
+    EXPECT_TRUE(weight.contains(QStringLiteral("بين ٠٫٢ و٥٠٠"))) << weight.toStdString();
+    EXPECT_FALSE(weight.contains(QRegularExpression(QStringLiteral("[0-9]")))) << weight.toStdString();
 }
 
 TEST_F(RecordSheetTest, TheSheetInFourLooksAndBothForms)

@@ -300,3 +300,32 @@ TEST_F(StagesViewTest, TheViewInFourLooksAndThreeWidths)
 
 } // namespace
 } // namespace orv
+
+namespace orv {
+namespace {
+
+// On a small window the rail narrows its steps, so the last one is not cut off.
+TEST(ClinicalStepRailTest, ANarrowRailNarrowsItsStepsDownToAFloor)
+{
+    for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        ClinicalStepRail rail({.stepWidth = 118, .circle = 28, .tabLook = true}, [](int) {});
+        rail.setLayoutDirection(direction);
+        rail.setSteps(test::demoBlueprintStages(), 0, false);
+        rail.resize(360, rail.height());
+        rail.show();
+        QApplication::processEvents();
+        EXPECT_EQ(rail.stepWidth(), 90);
+        const QWidget* last = rail.stepAt(3);
+        const QRect inRail(last->mapTo(&rail, QPoint()), last->size());
+        EXPECT_TRUE(rail.rect().contains(inRail)) << "the last step is cut off";
+        rail.resize(900, rail.height());
+        QApplication::processEvents();
+        EXPECT_EQ(rail.stepWidth(), 118);
+        rail.resize(200, rail.height());
+        QApplication::processEvents();
+        EXPECT_EQ(rail.stepWidth(), 76);
+    }
+}
+
+} // namespace
+} // namespace orv

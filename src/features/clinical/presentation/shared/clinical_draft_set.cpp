@@ -3,11 +3,25 @@
 #include "clinical_data/components/clinical_validation_error.h"
 #include "clinical_data/components/component_registry.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/digit_localization.h"
 
 namespace orv {
 
 namespace {
 bool arabic(const QLocale& locale) { return locale.language() == QLocale::Arabic; }
+
+// The engine words its limits in Latin digits: the Arabic message shows them
+// in Arabic ones, a point between two digits as the Arabic decimal separator.
+QString arabicMessage(const QString& text)
+{
+    QString out = arabicizeDigits(text);
+    const auto digit = [](QChar c) { return c.unicode() >= 0x0660 && c.unicode() <= 0x0669; };
+    for (qsizetype i = 1; i + 1 < out.size(); ++i) {
+        if (out.at(i) == QLatin1Char('.') && digit(out.at(i - 1)) && digit(out.at(i + 1)))
+            out[i] = QChar(0x066B);
+    }
+    return out;
+}
 } // namespace
 
 void ClinicalDraftSet::setStages(QList<clinical::StageView> stages, const QLocale& locale)
@@ -81,7 +95,7 @@ void ClinicalDraftSet::computeErrors(const QLocale& locale)
         try {
             (void)definition->validate(value, now);
         } catch (const clinical::ClinicalValidationError& e) {
-            errors_.insert(id, arabic(locale) ? e.messageAr() : e.messageEn());
+            errors_.insert(id, arabic(locale) ? arabicMessage(e.messageAr()) : e.messageEn());
         } catch (...) {
             // Anything else the engine throws must not leave Save stuck.
             errors_.insert(id, AppLocalizations::of(locale).clinicalUnexpectedError());

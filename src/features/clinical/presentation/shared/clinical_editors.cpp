@@ -41,9 +41,10 @@ const QRegularExpression& digits()
     return re;
 }
 
+// The point as typed: ".", "," or the Arabic decimal separator.
 const QRegularExpression& digitsAndPoint()
 {
-    static const QRegularExpression re(QStringLiteral("[0-9\u0660-\u0669\u06F0-\u06F9.]"));
+    static const QRegularExpression re(QStringLiteral("[0-9\u0660-\u0669\u06F0-\u06F9.,\u066B]"));
     return re;
 }
 
@@ -56,6 +57,16 @@ QVBoxLayout* bareColumn(QWidget* w, int spacing = 8)
 }
 
 } // namespace
+
+std::optional<double> clinicalDecimalOrNull(const QString& text)
+{
+    QString point = text;
+    point.replace(QChar(0x066B), QLatin1Char('.')).replace(QLatin1Char(','), QLatin1Char('.'));
+    // A second point makes no number: the field shows its error, nothing is dropped.
+    if (point.count(QLatin1Char('.')) > 1)
+        return std::nullopt;
+    return StringLocalization::toDoubleOrNull(point);
+}
 
 ClinicalDateInput::ClinicalDateInput(const std::optional<Json>& value, bool hasError, ClinicalValueChanged onChange,
                                      QWidget* parent)
@@ -70,7 +81,9 @@ ClinicalDateInput::ClinicalDateInput(const std::optional<Json>& value, bool hasE
     settings.firstDate = today.addYears(-130);
     settings.lastDate = today;
     settings.hasError = hasError;
-    settings.onChanged = [onChange = std::move(onChange)](const std::optional<QString>& text) {
+    typed_ = settings.value;
+    settings.onChanged = [this, onChange = std::move(onChange)](const std::optional<QString>& text) {
+        typed_ = text;
         if (!onChange)
             return;
         if (text)
@@ -88,6 +101,9 @@ void ClinicalDateInput::setHasError(bool hasError)
     if (s.hasError == hasError)
         return;
     s.hasError = hasError;
+    // What was typed, not what the field started from: an impossible date
+    // keeps its digits beside its message.
+    s.value = typed_;
     field_->setSettings(s);
 }
 
@@ -233,7 +249,7 @@ ClinicalNumberInput::ClinicalNumberInput(const std::optional<Json>& value, QStri
                  }
                  const std::string key = toStd(valueKey_);
                  if (decimal_) {
-                     if (const auto d = StringLocalization::toDoubleOrNull(text)) {
+                     if (const auto d = clinicalDecimalOrNull(text)) {
                          onChange(Json{{key, *d}});
                          return;
                      }

@@ -38,6 +38,7 @@ public:
 
 private:
     DateInputField* field_;
+    std::optional<QString> typed_;
 };
 
 // An age in years or months, stored as the estimated date of birth.
@@ -85,6 +86,10 @@ private:
     std::shared_ptr<ChiefComplaintsCubit> cubit_;
     ChiefComplaintSuggestions* suggestionsView_ = nullptr;
 };
+
+// A decimal as typed, its point ".", "," or the Arabic decimal separator and
+// its digits of any script; none for two points or no number.
+std::optional<double> clinicalDecimalOrNull(const QString& text);
 
 // A number under its unit key: a whole number for integer fields, a
 // floating one for decimal fields, or the trimmed text when it does not

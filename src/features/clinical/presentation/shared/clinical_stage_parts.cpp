@@ -15,6 +15,7 @@
 
 #include <QBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -87,9 +88,9 @@ ClinicalStepRail::ClinicalStepRail(Style style, std::function<void(int)> onStep,
         const Qv2Palette pal = Qv2Palette::of(this);
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         for (int i = 0; i + 1 < stages_.size(); ++i) {
-            const double a = style_.stepWidth * (i + 0.5), b = style_.stepWidth * (i + 1.5);
+            const double a = stepWidth_ * (i + 0.5), b = stepWidth_ * (i + 1.5);
             const double x0 = rtl ? strip_->width() - b : a;
-            p.fillRect(QRectF(x0, 8 + style_.circle / 2.0 - 1, style_.stepWidth, 2), stages_[i].satisfied ? primary() : pal.divider());
+            p.fillRect(QRectF(x0, 8 + style_.circle / 2.0 - 1, stepWidth_, 2), stages_[i].satisfied ? primary() : pal.divider());
         }
     }, scroll_);
     strip_->setAutoFillBackground(false);
@@ -104,6 +105,32 @@ void ClinicalStepRail::paintEvent(QPaintEvent*)
         return;
     QPainter p(this);
     p.fillRect(QRectF(0, height() - 1, width(), 1), Qv2Palette::of(this).cardBorder());
+}
+
+// Narrower than its steps, the rail narrows them down to a floor, so that on
+// a small window the last step is not cut off; below it the strip scrolls.
+int ClinicalStepRail::fittingStepWidth() const
+{
+    constexpr int kNarrowest = 76;
+    if (stages_.isEmpty() || width() <= 0)
+        return style_.stepWidth;
+    return std::clamp(width() / int(stages_.size()), std::min(kNarrowest, style_.stepWidth), style_.stepWidth);
+}
+
+void ClinicalStepRail::fitSteps()
+{
+    stepWidth_ = fittingStepWidth();
+    for (QWidget* step : steps_)
+        step->setFixedSize(stepWidth_, height());
+    strip_->setFixedSize(stepWidth_ * int(stages_.size()), height());
+    strip_->update();
+}
+
+void ClinicalStepRail::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    if (fittingStepWidth() != stepWidth_)
+        fitSteps();
 }
 
 QWidget* ClinicalStepRail::stepAt(int i) const { return i >= 0 && i < steps_.size() ? steps_[i] : nullptr; }
@@ -159,21 +186,19 @@ void ClinicalStepRail::setSteps(QList<clinical::StageView> stages, int current, 
                 shown = m.elidedText(text, Qt::ElideRight, box.width() * 2 - m.averageCharWidth() * 2);
             p.drawText(box, Qt::TextWordWrap | Qt::AlignHCenter | Qt::AlignTop, shown);
         }, strip_);
-        step->setFixedSize(style_.stepWidth, height());
         step->setOnTap([this, i] { onStep_(i); });
         step->setObjectName(QStringLiteral("step-") + QString::number(i));
         row->addWidget(step);
         steps_ << step;
     }
-    strip_->setFixedSize(style_.stepWidth * int(stages_.size()), height());
-    strip_->update();
+    fitSteps();
     if (!animate)
         return;
     // After the frame, so the strip has its width.
     QTimer::singleShot(0, this, [this] {
         QScrollBar* bar = scroll_->horizontalScrollBar();
         const bool rtl = layoutDirection() == Qt::RightToLeft;
-        const int centre = style_.stepWidth * current_ + style_.stepWidth / 2;
+        const int centre = stepWidth_ * current_ + stepWidth_ / 2;
         int target = centre - scroll_->viewport()->width() / 2;
         if (rtl)
             target = strip_->width() - centre - scroll_->viewport()->width() / 2;

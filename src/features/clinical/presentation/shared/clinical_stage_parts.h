@@ -36,7 +36,7 @@ void setStepTaps(QWidget* back, QWidget* next, int current, int count, const std
 QString clinicalNeedsNewerText(const QLocale& locale, int count);
 
 // The numbered steps over the stages, scrolled so the current step is
-// centred after a change (260 ms). The sheet's steps are 104 wide with 26 px
+// centred after a change (260 ms); on a narrow rail the steps narrow first. The sheet's steps are 104 wide with 26 px
 // circles; the Clinical tab's 118 wide with 28 px circles on the card colour.
 class ClinicalStepRail : public QWidget {
     Q_OBJECT
@@ -57,10 +57,17 @@ public:
     QWidget* stepAt(int i) const;
     QScrollArea* scroller() const { return scroll_; }
 
+    // The width each step has now.
+    int stepWidth() const { return stepWidth_; }
+
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    int fittingStepWidth() const;
+    void fitSteps();
+
     Style style_;
     std::function<void(int)> onStep_;
     QScrollArea* scroll_;
@@ -68,6 +75,7 @@ private:
     QList<clinical::StageView> stages_;
     QList<QWidget*> steps_;
     int current_ = 0;
+    int stepWidth_ = 0;
 };
 
 } // namespace orv
