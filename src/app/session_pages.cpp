@@ -5,6 +5,7 @@
 #include "core/locale/locale_cubit.h"
 #include "core/navigation/page_registry.h"
 #include "core/router/app_router.h"
+#include "core/services/auth_status_notifier.h"
 #include "core/services/clinic_preferences_service.h"
 #include "core/platform/url_launcher.h"
 #include "core/widgets/navigator.h"
@@ -42,6 +43,8 @@ void provideSessionPages(ServiceLocator& s, LocaleCubit* locale)
     pages->provide(QStringLiteral("LoginPage"), [locator, locale](const PageRegistry::Args&) -> QWidget* {
         auto* timers = locator->get<SessionEnvironment>()->timers;
         auto* page = new LoginPage(locator->get<AuthBloc>(), *timers);
+        if (locator->get<AuthStatusNotifier>()->takeSessionEnded())
+            page->showSessionEnded();
         if (locale) {
             const HelpSupportDeps help{supportPhoneNumberSetting(), clickToChatUrlSetting(),
                                        locator->get<UrlLauncher>().get(), timers};

@@ -15,7 +15,7 @@ QCoro::Task<> forceSignOut(AuthLocalDataSource& tokens, ClinicPreferencesService
     co_await tokens.deleteTokens();
     if (const auto cleared = clinicPrefs.clear(); !cleared)
         log.warning(QStringLiteral("forced logout: clinic preferences not cleared (") + cleared.error().code + u')');
-    status.setUnauthenticated();
+    status.endSession();
 }
 
 } // namespace orv

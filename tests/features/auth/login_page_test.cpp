@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -69,6 +70,32 @@ protected:
     std::shared_ptr<test::ScriptedAuthRepository> repo = std::make_shared<test::ScriptedAuthRepository>(time);
     std::unique_ptr<LoginPage> page;
 };
+
+// A session the service ended says so once on the sign-in screen that follows,
+// in both languages; a sign-out by the user or a new sign-in says nothing.
+TEST_F(LoginPageTest, ASessionTheServiceEndedSaysSoOnTheNextSignInScreen)
+{
+    AuthStatusNotifier status;
+    status.setAuthenticated();
+    status.setUnauthenticated();
+    EXPECT_FALSE(status.takeSessionEnded());
+    status.setAuthenticated();
+    status.endSession();
+    EXPECT_FALSE(status.isAuthenticated());
+    EXPECT_TRUE(status.takeSessionEnded());
+    EXPECT_FALSE(status.takeSessionEnded());
+    status.endSession();
+    status.setAuthenticated();
+    EXPECT_FALSE(status.takeSessionEnded());
+
+    EXPECT_FALSE(page->sessionNotice()->isVisible());
+    page->showSessionEnded();
+    EXPECT_TRUE(page->sessionNotice()->isVisible());
+    EXPECT_EQ(page->sessionNotice()->text(), QStringLiteral("Your session ended. Please sign in again."));
+    page->setLocale(QLocale(QLocale::Arabic));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->sessionNotice()->text(), QStringLiteral("انتهت جلستك. يرجى تسجيل الدخول مرة أخرى."));
+}
 
 TEST_F(LoginPageTest, PhoneErrorsShowOnlyFromTheFirstAttemptAndFollowTheTyping)
 {

@@ -63,6 +63,8 @@ LoginPage::LoginPage(std::shared_ptr<AuthBloc> bloc, TimerSource& timers, QWidge
     refresh();
 }
 
+void LoginPage::showSessionEnded() { sessionNotice_->show(); }
+
 LoginPage::~LoginPage()
 {
     // The code boxes unregister from the controller, a member that would be
@@ -120,6 +122,12 @@ void LoginPage::buildUi()
     subtitle_->setAlignment(Qt::AlignCenter);
     brand->addWidget(title_);
     brand->addWidget(subtitle_);
+    sessionNotice_ = plainLabel(card_);
+    sessionNotice_->setObjectName(QStringLiteral("loginSessionEnded"));
+    sessionNotice_->setAlignment(Qt::AlignCenter);
+    sessionNotice_->setWordWrap(true);
+    sessionNotice_->hide();
+    brand->addWidget(sessionNotice_);
     col->addLayout(brand);
 
     steps_ = new QStackedWidget(card_);
@@ -465,6 +473,8 @@ void LoginPage::refresh()
     styleLabel(title_, this, {.size = 24, .weight = weight::extraBold}, pal.heading());
     subtitle_->setText(l10n.loginSubtitle());
     styleLabel(subtitle_, this, {.size = 14, .weight = weight::medium}, pal.muted());
+    sessionNotice_->setText(l10n.loginSessionEnded());
+    styleLabel(sessionNotice_, this, {.size = 13, .weight = weight::semibold}, pal.pillAmber().fg);
 
     phoneLabel_->setText(l10n.loginPhoneLabel());
     styleLabel(phoneLabel_, this, {.size = 13, .weight = weight::semibold}, pal.text());

@@ -63,6 +63,11 @@ public:
     LoginPrimaryButton* primaryButton() const { return primary_; }
     CountryDialChip* countryChip() const { return chip_; }
 
+    // The session was ended by the service, not by the user: a line under
+    // the title says why the user is here again.
+    void showSessionEnded();
+    QLabel* sessionNotice() const { return sessionNotice_; }
+
     // Takes a country as the picker would hand it back.
     void selectCountry(const PhoneCountry& country);
 
@@ -114,6 +119,7 @@ private:
     QWidget* corner_ = nullptr;
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
+    QLabel* sessionNotice_ = nullptr;
     QStackedWidget* steps_ = nullptr;
     QLabel* phoneLabel_ = nullptr;
     QWidget* phoneBox_ = nullptr;
