@@ -118,6 +118,14 @@ TEST_F(PatientRowCardTest, AgeAvatarNameAndButtons)
     EXPECT_EQ(ageless->ageSlot()->width(), 74);
     EXPECT_EQ(ageless->editButton()->mapTo(ageless, QPoint()).x(), editX) << "edit buttons line up";
 
+    // One age for a patient: a date of birth wins over a stored age that is
+    // behind it (the visit page derives it so), on the day of the birthday too.
+    PatientProfile born = patient();
+    born.dateOfBirth = QDateTime(QDate(1980, 6, 15), QTime(0, 0), Qt::UTC);
+    EXPECT_EQ(card(700, true, born)->ageLabel()->text(), QStringLiteral("46 yrs"));
+    born.dateOfBirth = QDateTime(QDate(1980, 6, 16), QTime(0, 0), Qt::UTC);
+    EXPECT_EQ(card(700, true, born)->ageLabel()->text(), QStringLiteral("45 yrs"));
+
     auto* arabic = card(700, true, patient(), true);
     EXPECT_EQ(arabic->ageLabel()->text(), QStringLiteral("\u200e٣٤\u200e سنة"));
     EXPECT_EQ(arabic->phoneLabel()->text(), LocalizedPhoneDisplay::toLocalizedPhone(QStringLiteral("+9647701234567"),

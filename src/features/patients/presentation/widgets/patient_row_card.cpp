@@ -147,10 +147,23 @@ void PatientLastVisit::changeEvent(QEvent* e)
 
 // ---- PatientRowCard
 
+std::optional<qint64> patientRowAge(const PatientProfile& profile, QDate today)
+{
+    if (!profile.dateOfBirth || !profile.dateOfBirth->isValid())
+        return profile.age;
+    const QDate born = profile.dateOfBirth->date();
+    if (born > today)
+        return profile.age;
+    qint64 years = today.year() - born.year();
+    if (today.month() < born.month() || (today.month() == born.month() && today.day() < born.day()))
+        --years;
+    return years;
+}
+
 PatientRowCard::PatientRowCard(PatientProfile profile, bool dark, bool canReadProfile, PatientRowActions actions,
                                const Clock& clock, QWidget* parent)
     : QWidget(parent), profile_(std::move(profile)), dark_(dark), canReadProfile_(canReadProfile),
-      actions_(std::move(actions))
+      actions_(std::move(actions)), clock_(&clock)
 {
     setObjectName(QStringLiteral("patient-%1").arg(profile_.id));
     setCursor(Qt::PointingHandCursor);
@@ -297,8 +310,8 @@ void PatientRowCard::refreshTexts()
     contact_->setAccessibleName(l.patientsContact());
     edit_->setToolTip(l.patientsEdit());
     edit_->setAccessibleName(l.patientsEdit());
-    if (profile_.age) {
-        age_->setText(l.patientsAgeYears(NumLocalization::toLocalized(*profile_.age, locale())));
+    if (const auto years = patientRowAge(profile_, clock_->now().toLocalTime().date())) {
+        age_->setText(l.patientsAgeYears(NumLocalization::toLocalized(*years, locale())));
         const Qv2Pill chip = pal.neutralChip();
         applyTextStyle(age_, qv2Text(this, {.size = 12, .weight = weight::bold, .color = chip.fg}));
         age_->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; padding: 3px 9px; }")

@@ -47,6 +47,10 @@ private:
     QLabel* value_;
 };
 
+// The age a row shows: the one the file's date of birth gives when it has
+// one, so the list and the visit page agree; else the stored whole years.
+std::optional<qint64> patientRowAge(const PatientProfile& profile, QDate today);
+
 // One patient of the Patients tab, laid out by its own width: the last
 // visit from 520, the "Patient file" button beside from 860 and under the
 // phone below it (only with canReadProfile), the age in a slot of 74 that
@@ -92,6 +96,7 @@ private:
     bool dark_;
     bool canReadProfile_;
     PatientRowActions actions_;
+    const Clock* clock_;
     Qv2HoverLift* lift_;
     GenderAvatar* avatar_;
     QLabel* name_;
