@@ -1,6 +1,7 @@
 #include "core/router/router_host.h"
 
 #include <QGraphicsOpacityEffect>
+#include <QLabel>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 
@@ -74,7 +75,27 @@ void RouterHost::leave(QWidget* leaving, QWidget* revealed, const QList<QWidget*
     }
     leaving->setEnabled(false);
     QPointer<QWidget> gone = leaving;
-    fade(leaving, 1.0, 0.0, kReverseDuration, [this, gone] { discard(gone); });
+    if (!transitionsEnabled_ || !isVisible()) {
+        fade(leaving, 1.0, 0.0, kReverseDuration, [this, gone] { discard(gone); });
+        return;
+    }
+    // The page fades out as a picture of itself: an opacity effect on the
+    // page would nest with the effects its own widgets carry, which Qt
+    // cannot paint ("A paint device can only be painted by one painter").
+    auto* still = new QLabel(this);
+    still->setObjectName(QStringLiteral("leavingPage"));
+    still->setPixmap(leaving->grab());
+    still->setGeometry(leaving->geometry());
+    still->show();
+    still->raise();
+    if (revealed)
+        leaving->stackUnder(revealed);
+    QPointer<QLabel> picture = still;
+    fade(still, 1.0, 0.0, kReverseDuration, [this, gone, picture] {
+        if (picture)
+            picture->deleteLater();
+        discard(gone);
+    });
 }
 
 void RouterHost::fade(QWidget* page, qreal from, qreal to, std::chrono::milliseconds duration,

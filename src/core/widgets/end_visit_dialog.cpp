@@ -18,6 +18,8 @@
 #include <QFuture>
 #include <QLabel>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 #include <QPromise>
 
 #include <exception>
@@ -99,8 +101,12 @@ EndVisitDialog::EndVisitDialog(QString fullName, ConfirmAction onConfirm, std::o
                                std::optional<QString> notice, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), fullName_(std::move(fullName)),
       onConfirm_(std::move(onConfirm)), unsavedWork_(std::move(unsavedWork)), notice_(std::move(notice)),
-      enter_(new AnimatedValue(this, 0.0, 240, QEasingCurve::OutExpo,
-                               [this](double v) { setWindowOpacity(qBound(0.0, v, 1.0)); }))
+      enter_(new AnimatedValue(this, 0.0, 240, QEasingCurve::OutExpo, [this](double v) {
+          setWindowOpacity(qBound(0.0, v, 1.0));
+          // The badge grows with the entrance: it is painted again at each step.
+          if (badge_)
+              badge_->update();
+      }))
 {
     setObjectName(QStringLiteral("EndVisitDialog"));
     setModal(true);
@@ -310,6 +316,16 @@ void EndVisitDialog::showEvent(QShowEvent* e)
         enter_->jumpTo(1.0);
     else if (enter_->value() == 0.0)
         enter_->animateTo(1.0);
+}
+
+void EndVisitDialog::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    // Without a compositor a see-through window shows black where the card
+    // is not drawn: the window itself takes the card's rounded shape.
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), 16, 16);
+    setMask(QRegion(card.toFillPolygon().toPolygon()));
 }
 
 void EndVisitDialog::paintEvent(QPaintEvent*)

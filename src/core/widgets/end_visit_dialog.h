@@ -57,6 +57,7 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void confirm();
@@ -76,7 +77,7 @@ private:
     QLabel* title_;
     QLabel* question_;
     QLabel* explanation_;
-    QWidget* badge_;
+    QWidget* badge_ = nullptr;
     QWidget* noticeBox_ = nullptr;
     QLabel* noticeLabel_ = nullptr;
     QWidget* unsavedBox_ = nullptr;

@@ -307,6 +307,10 @@ TEST_F(RouterTest, PagesFadeInOverThreeHundredAndOutOverTwoHundredFiftyMilliseco
     EXPECT_EQ(out->duration(), 250);
     EXPECT_TRUE(below->isVisible());
     EXPECT_TRUE(leaving->isVisible());
+    // The leaving page fades as a picture: an effect on the page itself would
+    // nest with its widgets' own effects, which Qt cannot paint.
+    EXPECT_EQ(leaving->graphicsEffect(), nullptr);
+    EXPECT_NE(router.host()->findChild<QWidget*>(QStringLiteral("leavingPage")), nullptr);
 
     // A navigation during a fade completes the fade at once.
     router.push(QStringLiteral("/diagnostics"));

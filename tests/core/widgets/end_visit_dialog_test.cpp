@@ -5,6 +5,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "support/task_runner.h"
 
+#include <QApplication>
 #include <QCoroFuture>
 #include <QLabel>
 #include <QPromise>
@@ -132,6 +133,20 @@ TEST_F(EndVisitDialogTest, BoxesOnlyForWhatIsGivenNoticeFirst)
     for (auto* l : both.findChildren<QLabel*>())
         found = found || l->text() == QStringLiteral("You have unsaved work in Prescription, Lab. Ending the visit now will lose it.");
     EXPECT_TRUE(found);
+}
+
+// Without a compositor the corners outside the rounded card would show black.
+TEST_F(EndVisitDialogTest, TheWindowTakesTheCardsRoundedShape)
+{
+    EndVisitDialog d(QStringLiteral("Sara"), action.action(), std::nullopt, std::nullopt, &window);
+    d.QDialog::show();
+    QApplication::processEvents();
+    const QRegion shape = d.mask();
+    ASSERT_FALSE(shape.isEmpty());
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_FALSE(shape.contains(QPoint(d.width() - 1, d.height() - 1)));
+    EXPECT_TRUE(shape.contains(d.rect().center()));
+    EXPECT_TRUE(shape.contains(QPoint(d.width() / 2, 1)));
 }
 
 } // namespace

@@ -314,3 +314,40 @@ TEST_F(WorkspaceColumnTest, BodiesEndClearOfThePreviousVisitsSheetOnlyWithTheRig
 
 } // namespace
 } // namespace orv
+
+namespace orv {
+namespace {
+
+// On a small window the tabs drop their icons and share the width, each
+// inside its own place: no label runs into the next tab.
+TEST(WorkspaceTabBarTest, ANarrowBarCompactsItsTabsAndKeepsThemApart)
+{
+    for (const bool arabic : {false, true}) {
+        QWidget host;
+        host.setLocale(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+        host.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        auto* bar = new WorkspaceTabBar(false, [](VisitTab) {}, &host);
+        const QList<VisitTab> all{VisitTab::clinical, VisitTab::note,     VisitTab::prescription,
+                                  VisitTab::lab,      VisitTab::referral, VisitTab::report};
+        bar->setTabs(all, VisitTab::prescription);
+        host.show();
+        for (const int width : {1100, 420}) {
+            bar->resize(width, bar->sizeHint().height());
+            QApplication::processEvents();
+            const QList<WorkspaceTabItem*> items = bar->items();
+            ASSERT_EQ(items.size(), 6);
+            EXPECT_EQ(items.first()->isCompact(), width < 1000) << width;
+            for (int i = 0; i < items.size(); ++i) {
+                const QRect r(items[i]->mapTo(bar, QPoint()), items[i]->size());
+                EXPECT_TRUE(bar->rect().contains(r)) << width << " tab " << i << " leaves the bar";
+                if (i > 0) {
+                    const QRect before(items[i - 1]->mapTo(bar, QPoint()), items[i - 1]->size());
+                    EXPECT_FALSE(r.intersects(before)) << width << " tab " << i << " runs into the one before";
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace orv

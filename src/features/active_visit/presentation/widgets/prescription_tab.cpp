@@ -25,6 +25,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QStyledItemDelegate>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -64,9 +65,14 @@ QString inputSheet(const Qv2Palette& pal)
                           " border-radius: 8px; padding: 6px 8px; }"
                           "QLineEdit#rxInput:focus, QComboBox#rxInput:focus { border: 1.4px solid %4; }"
                           "QComboBox#rxInput::drop-down { border: none; width: 0px; }"
-                          "QComboBox#rxInput QAbstractItemView { background: %5; color: %2; }")
+                          "QComboBox#rxInput QAbstractItemView { background: %5; color: %2; border: 1px solid %6;"
+                          " padding: 4px; outline: 0; }"
+                          "QComboBox#rxInput QAbstractItemView::item { min-height: 30px; padding: 2px 10px;"
+                          " border-radius: 6px; }"
+                          "QComboBox#rxInput QAbstractItemView::item:hover,"
+                          " QComboBox#rxInput QAbstractItemView::item:selected { background: %7; color: %2; }")
         .arg(css(pal.card()), css(pal.text()), css(pal.searchBorder()), css(QColor::fromRgba(brand::primary)),
-             css(pal.pickerBg()));
+             css(pal.pickerBg()), css(pal.border()), css(pal.pickerRowSelBg()));
 }
 
 std::optional<int> prescriptionTabAgeOf(const PatientFullProfile& p)
@@ -226,6 +232,8 @@ FieldDropdown::FieldDropdown(const QString& label, QStringList options, int curr
     combo_ = new QComboBox(this);
     combo_->setObjectName(QStringLiteral("rxInput"));
     combo_->setFrame(false);
+    // The list's rows take the sheet's item rules only through a styled delegate.
+    combo_->setItemDelegate(new QStyledItemDelegate(combo_));
     combo_->addItems(options);
     combo_->setCurrentIndex(current);
     col->addWidget(combo_);

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 
 namespace orv {
 
@@ -59,15 +60,35 @@ void WorkspaceTabItem::hoverStateChange() { animateFill(); }
 
 void WorkspaceTabItem::animateFill() { fill_->animateTo(selected_ ? 2 : hovered() ? 1 : 0); }
 
+void WorkspaceTabItem::setCompact(bool compact)
+{
+    if (compact == compact_)
+        return;
+    compact_ = compact;
+    // Compact, the bar may give a tab less than its label needs.
+    setSizePolicy(compact ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGeometry();
+    update();
+}
+
 QSize WorkspaceTabItem::sizeHint() const
 {
     const QFont f = qv2Text(this, {.size = 12.5, .weight = weight::bold}).font(font());
     const QFontMetricsF fm(f);
-    double w = kIcon + kIconGap + fm.horizontalAdvance(label());
+    double w = (compact_ ? 0 : kIcon + kIconGap) + fm.horizontalAdvance(label());
     if (draft_)
         w += kDotGap + kDot;
     const double h = std::max(kIcon, fm.height());
-    return {int(std::ceil(w)) + 2 * kPadX, int(std::ceil(h)) + 2 * kPadY};
+    return {int(std::ceil(w)) + 2 * (compact_ ? kPadX / 2 : kPadX), int(std::ceil(h)) + 2 * kPadY};
+}
+
+QSize WorkspaceTabItem::minimumSizeHint() const
+{
+    if (!compact_)
+        return sizeHint();
+    // A few letters and the ellipsis stay.
+    const QFontMetricsF fm(qv2Text(this, {.size = 12.5, .weight = weight::bold}).font(font()));
+    return {int(std::ceil(fm.averageCharWidth() * 4)) + kPadX, sizeHint().height()};
 }
 
 void WorkspaceTabItem::paintEvent(QPaintEvent*)
@@ -84,8 +105,17 @@ void WorkspaceTabItem::paintEvent(QPaintEvent*)
     if (fill.alpha() > 0)
         paintBox(p, rect(), 8, fill);
     const QColor fg = selected_ ? QColor(Qt::white) : pal.muted();
-    RowPieces pieces{RowPiece::icon(visitTabIcon(tab_), kIcon, fg), RowPiece::gap(kIconGap),
-                     RowPiece::text(label(), qv2Text(this, {.size = 12.5, .weight = weight::bold, .color = fg}))};
+    const TextStyle text = qv2Text(this, {.size = 12.5, .weight = weight::bold, .color = fg});
+    RowPieces pieces;
+    QString shown = label();
+    if (compact_) {
+        const double room = width() - kPadX - (draft_ ? kDotGap + kDot : 0);
+        shown = QFontMetricsF(text.font(font())).elidedText(shown, Qt::ElideRight, room);
+    } else {
+        pieces.push_back(RowPiece::icon(visitTabIcon(tab_), kIcon, fg));
+        pieces.push_back(RowPiece::gap(kIconGap));
+    }
+    pieces.push_back(RowPiece::text(shown, text));
     if (draft_) {
         pieces.push_back(RowPiece::gap(kDotGap));
         pieces.push_back(RowPiece::dot(kDot, selected_ ? QColor(Qt::white) : selected));
@@ -134,6 +164,7 @@ void WorkspaceTabBar::setTabs(const QList<VisitTab>& permitted, VisitTab shown)
         }
         for (VisitTab tab : permitted)
             row_->addWidget(items_.at(tab));
+        fitTabs();
     }
     for (auto& [tab, item] : items_)
         item->setSelected(tab == shown);
@@ -153,6 +184,7 @@ void WorkspaceTabBar::refreshDrafts()
         const auto slot = visitTabDraftSlot(tab);
         item->setDraft(registry && slot && registry->isDirty(*slot));
     }
+    fitTabs();
 }
 
 QList<WorkspaceTabItem*> WorkspaceTabBar::items() const
@@ -167,6 +199,30 @@ WorkspaceTabItem* WorkspaceTabBar::item(VisitTab tab) const
 {
     const auto it = items_.find(tab);
     return it == items_.end() || !permitted_.contains(tab) ? nullptr : it->second;
+}
+
+void WorkspaceTabBar::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    fitTabs();
+}
+
+void WorkspaceTabBar::fitTabs()
+{
+    const QMargins outer = layout()->contentsMargins();
+    const QMargins inner = row_->contentsMargins();
+    const int room = width() - outer.left() - outer.right() - inner.left() - inner.right();
+    int full = 0;
+    for (VisitTab tab : permitted_) {
+        WorkspaceTabItem* item = items_.at(tab);
+        const bool was = item->isCompact();
+        item->setCompact(false);
+        full += item->sizeHint().width();
+        item->setCompact(was);
+    }
+    const bool compact = full > room;
+    for (VisitTab tab : permitted_)
+        items_.at(tab)->setCompact(compact);
 }
 
 void WorkspaceTabBar::paintEvent(QPaintEvent*)

@@ -27,8 +27,12 @@ public:
     bool isSelected() const { return selected_; }
     bool hasDraft() const { return draft_; }
     QString label() const;
+    // Without its icon, on a bar too narrow for every tab in full.
+    void setCompact(bool compact);
+    bool isCompact() const { return compact_; }
 
     QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -41,12 +45,14 @@ private:
     bool dark_;
     bool selected_ = false;
     bool draft_ = false;
+    bool compact_ = false;
     // 0: transparent, 1: hovered, 2: selected.
     AnimatedValue* fill_;
 };
 
 // The bar over the workspace: the permitted tabs in a segmented box, each
-// with its page draft mark. A tap takes the keyboard focus away first.
+// with its page draft mark. A tap takes the keyboard focus away first. On a
+// narrow column the tabs lose their icons and then their labels' ends.
 class WorkspaceTabBar : public QWidget {
     Q_OBJECT
 public:
@@ -61,9 +67,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void refreshDrafts();
+    // Tabs drop their icons, then share the width with cut labels, when the
+    // bar cannot hold them all in full.
+    void fitTabs();
 
     bool dark_;
     std::function<void(VisitTab)> onTab_;
