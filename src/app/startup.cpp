@@ -118,9 +118,8 @@ QCoro::Task<> startUp(AppSession& session)
         AppLog::init({
             [] { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); },
             [] { return SettingsPreferenceStore(preferenceFilePath()).getBool(QStringLiteral("verboseLogging")); },
-            [](bool on) -> QCoro::Task<> {
-                (void)serviceLocator().get<PreferenceStore>()->setBool(QStringLiteral("verboseLogging"), on);
-                co_return;
+            [](bool on) -> QCoro::Task<bool> {
+                co_return serviceLocator().get<PreferenceStore>()->setBool(QStringLiteral("verboseLogging"), on).has_value();
             },
             &SystemClock::instance(),
             {},

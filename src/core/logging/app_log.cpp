@@ -20,7 +20,7 @@ struct AppLogState {
     std::optional<QString> logsDirectory;
     bool verbose = false;
     bool verboseAtStart = false;
-    std::function<QCoro::Task<>(bool)> storeVerbose;
+    std::function<QCoro::Task<bool>(bool)> storeVerbose;
     const Clock* clock = nullptr;
     QString osText;
     QString localeTag;
@@ -133,11 +133,18 @@ void AppLog::writeSessionFooter()
         state().sink->writeRaw(QStringLiteral("=== CLEAN SHUTDOWN ") + secondsText(localNow()) + QStringLiteral(" ===\n"));
 }
 
-QCoro::Task<> AppLog::setVerbose(bool on)
+QCoro::Task<bool> AppLog::setVerbose(bool on)
 {
+    const bool before = state().verbose;
     state().verbose = on;
-    if (auto store = state().storeVerbose)
-        co_await store(on);
+    auto store = state().storeVerbose;
+    if (!store)
+        co_return true;
+    auto storing = store(on);
+    const bool stored = co_await std::move(storing);
+    if (!stored && state().verbose == on)
+        state().verbose = before;
+    co_return stored;
 }
 
 bool AppLog::verbose() { return state().verbose; }

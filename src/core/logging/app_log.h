@@ -18,9 +18,9 @@ struct AppLogEnvironment {
     // The application-support folder; its "logs" folder holds the files.
     std::function<QString()> applicationSupportFolder;
     // The stored verbose switch (AppLog::kVerboseKey; none when not stored)
-    // and how a new value is stored.
+    // and how a new value is stored (false when the store refused it).
     std::function<std::optional<bool>()> readVerbose;
-    std::function<QCoro::Task<>(bool)> storeVerbose;
+    std::function<QCoro::Task<bool>(bool)> storeVerbose;
     const Clock* clock = nullptr;
     // The header's "os:" and "locale:" texts; the platform's when empty.
     QString osText;
@@ -41,8 +41,10 @@ public:
     static void writeSessionHeader(const QString& version);
     static void writeSessionFooter();
 
-    // Applies at once; completes when stored.
-    static QCoro::Task<> setVerbose(bool on);
+    // Applies at once; completes with whether it was stored. A value the
+    // store refused is taken back, so the flag never differs from what the
+    // next start reads.
+    static QCoro::Task<bool> setVerbose(bool on);
     static bool verbose();
 
     static std::optional<QString> logsDirectory();

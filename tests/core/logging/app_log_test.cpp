@@ -59,15 +59,16 @@ protected:
     test::VirtualTime time{at(9, 15, 2).toUTC()};
     std::optional<bool> storedVerbose;
     std::vector<bool> stored;
+    bool storeWorks = true;
 
     AppLogEnvironment env()
     {
         AppLogEnvironment e;
         e.applicationSupportFolder = [this] { return support.path(); };
         e.readVerbose = [this] { return storedVerbose; };
-        e.storeVerbose = [this](bool on) -> QCoro::Task<> {
+        e.storeVerbose = [this](bool on) -> QCoro::Task<bool> {
             stored.push_back(on);
-            co_return;
+            co_return storeWorks;
         };
         e.clock = &time;
         e.osText = u"windows 10.0"_s;
@@ -130,6 +131,14 @@ TEST_F(AppLogTest, VerboseSwitchAppliesAtOnceButTheHeaderKeepsTheStartValue)
     EXPECT_EQ(stored, std::vector<bool>{true});
     AppLog::writeSessionHeader(u"1.0"_s);
     EXPECT_TRUE(read(sessionFile()).contains(u"\nverbose: false\n"_s));
+
+    // A value the store refuses is taken back.
+    storeWorks = false;
+    EXPECT_FALSE(test::await(AppLog::setVerbose(false)));
+    EXPECT_TRUE(AppLog::verbose());
+    storeWorks = true;
+    EXPECT_TRUE(test::await(AppLog::setVerbose(false)));
+    EXPECT_FALSE(AppLog::verbose());
 }
 
 TEST_F(AppLogTest, StartsInTheSameSecondWriteOneFileEach)

@@ -229,6 +229,7 @@ TEST_F(ClinicMembersPageTest, AnyWriteTurnsEveryWriteControlOffAndOnlyTheBusyMem
     fill(add, QStringLiteral("Ali Hadi"), QStringLiteral("07812345678"));
     add->selectRole(roleId("Secretary"));
     add->submit();
+    add->submit();
     ASSERT_TRUE(loaded()->adding);
     allOff();
     for (MemberRow* r : page->roster()->rows())
@@ -383,9 +384,10 @@ TEST_F(ClinicMembersPageTest, ThePhoneFieldKeepsEveryDigitUpToTheCountrysCountAn
     d->nameField()->edit()->setText(QStringLiteral("  Noor Saad "));
     d->selectRole(roleId("Secretary"));
 
-    // Two quick presses: one request.
+    // Add, then give access; a further press while it runs sends nothing.
     stack.hold(QStringLiteral("POST"), kMembers);
     QTest::mouseClick(d->actions()->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(posts(), 0);
     QTest::mouseClick(d->actions()->confirmButton(), Qt::LeftButton);
     d->submit();
     EXPECT_TRUE(d->isBusy());
@@ -402,12 +404,46 @@ TEST_F(ClinicMembersPageTest, ThePhoneFieldKeepsEveryDigitUpToTheCountrysCountAn
     EXPECT_EQ(snackbar(), u"Noor Saad added to your clinic.");
 }
 
+TEST_F(ClinicMembersPageTest, TheLastStepShowsTheNumberAndRoleAndOnlyItsConfirmGivesAccess)
+{
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        SCOPED_TRACE(language);
+        window->setLocale(QLocale(language));
+        waitLoaded();
+        AddMemberDialog* d = openAdd();
+        fill(d, QStringLiteral("Noor Saad"), QStringLiteral("0781 234 5678"));
+        d->selectRole(roleId("Secretary"));
+        d->submit();
+        ASSERT_TRUE(d->isConfirming());
+        EXPECT_FALSE(d->nameField()->isVisibleTo(d));
+        ASSERT_NE(d->reviewNumber(), nullptr);
+        EXPECT_TRUE(d->reviewNumber()->isVisibleTo(d));
+        EXPECT_EQ(d->reviewNumber()->shownText(),
+                  StringLocalization::toLocalized(QStringLiteral("07812345678"), QLocale(language)));
+        const bool arabic = language == QLocale::Arabic;
+        EXPECT_EQ(d->reviewLabel()->text(),
+                  arabic ? QStringLiteral("يستطيع Noor Saad الدخول إلى هذه العيادة بهذا الرقم بدور سكرتير فورًا.")
+                         : QStringLiteral("Noor Saad can sign in to this clinic with this number as Secretary right away."));
+        EXPECT_EQ(d->actions()->cancelButton()->label(), arabic ? QStringLiteral("رجوع") : QStringLiteral("Back"));
+
+        // Back: the fields as they were, nothing sent.
+        QTest::mouseClick(d->actions()->cancelButton(), Qt::LeftButton);
+        EXPECT_FALSE(d->isConfirming());
+        EXPECT_TRUE(d->nameField()->isVisibleTo(d));
+        EXPECT_EQ(d->phoneField()->text(), u"0781\u00A0234\u00A05678");
+        EXPECT_EQ(posts(), 0);
+        ResponsiveModal::of(d)->dismiss();
+        QTest::qWait(0);
+    }
+}
+
 TEST_F(ClinicMembersPageTest, AnExistingAccountIsNamedSoAndARefusedAddKeepsTheDialogWithItsInput)
 {
     waitLoaded();
     AddMemberDialog* d = openAdd();
     fill(d, QStringLiteral("Omar"), QStringLiteral("07709876543"));
     d->selectRole(roleId("Medical assistant"));
+    d->submit();
     d->submit();
     waitIdle();
     EXPECT_EQ(snackbar(), u"Dr. Omar Khalil already has an account — added to your clinic.");
@@ -420,10 +456,12 @@ TEST_F(ClinicMembersPageTest, AnExistingAccountIsNamedSoAndARefusedAddKeepsTheDi
     fill(d, QStringLiteral("Zainab again"), QStringLiteral("07801112211"));
     d->selectRole(roleId("Secretary"));
     d->submit();
+    d->submit();
     waitIdle();
     EXPECT_EQ(snackbar(), u"That person is already a member of this clinic.");
     ASSERT_FALSE(modal.isNull());
     EXPECT_FALSE(d->isBusy());
+    EXPECT_FALSE(d->isConfirming()) << "back at the fields to correct them";
     EXPECT_TRUE(d->actions()->confirmButton()->isEnabled());
     EXPECT_EQ(d->nameField()->text(), u"Zainab again");
     EXPECT_EQ(d->phoneField()->text(), u"07801112211");
@@ -545,6 +583,8 @@ TEST(ClinicMembersScreens, RenderForReview)
             RolePickerSheet::current(page)->choose(options.first().id);
             add->nameField()->edit()->setText(QStringLiteral("Zainab again"));
             add->phoneField()->edit()->setText(QStringLiteral("07801112211"));
+            add->submit();
+            save(window, QStringLiteral("staff-%1-4-add-confirm").arg(look));
             add->submit();
             ASSERT_TRUE(QTest::qWaitFor([&] { return AppSnackbar::current() != nullptr; }, 5000));
             save(window, QStringLiteral("staff-%1-4-add-refused").arg(look));

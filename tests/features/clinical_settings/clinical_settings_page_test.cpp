@@ -8,6 +8,7 @@
 
 #include "core/theme/motion.h"
 #include "core/widgets/app_snackbar.h"
+#include "core/widgets/destructive_confirm.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -106,6 +107,35 @@ TEST_F(ClinicalSettingsPageTest, OptionalFieldsWaitBehindTheToggleExceptInThePas
                                                QStringLiteral("temperature"), QStringLiteral("waist")}));
     ASSERT_TRUE(page->picker()->resetLink());
     EXPECT_FALSE(row("heart_rate")->checkBox()->ticked());
+}
+
+TEST_F(ClinicalSettingsPageTest, AResetDiscardsTheClinicsChoiceOnlyWhenConfirmed)
+{
+    open();
+    QTest::mouseClick(row("heart_rate"), Qt::LeftButton);
+    settle();
+    const auto deletes = [this] {
+        int n = 0;
+        for (const auto& r : stack.service.requests())
+            n += r.method == QLatin1String("DELETE");
+        return n;
+    };
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        ASSERT_TRUE(page->picker()->resetLink());
+        QTest::mouseClick(page->picker()->resetLink(), Qt::LeftButton);
+        QApplication::processEvents();
+        auto* question = window.findChild<DestructiveConfirm*>();
+        ASSERT_TRUE(question);
+        EXPECT_EQ(deletes(), 0) << "nothing is sent while asking";
+        QTest::mouseClick(confirm ? question->confirmButton() : question->keepButton(), Qt::LeftButton);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
+        EXPECT_EQ(deletes(), confirm ? 1 : 0);
+    }
+    EXPECT_FALSE(page->picker()->resetLink()) << "the defaults apply again";
+    EXPECT_TRUE(row("heart_rate")->checkBox()->ticked());
 }
 
 TEST_F(ClinicalSettingsPageTest, ARefusedChangeShowsItsMessageOnceAndChangesNothing)

@@ -92,16 +92,18 @@ QString plain(QString text)
     return text.remove(QChar(0x200E));
 }
 
-ConversationMessage lastMessage(MessageDirection direction, std::optional<QString> body)
+ConversationMessage lastMessage(MessageDirection direction, std::optional<QString> body,
+                                MessageType type = MessageType::Freeform)
 {
     ConversationMessage m;
     m.direction = direction;
     m.body = std::move(body);
+    m.type = type;
     return m;
 }
 } // namespace
 
-TEST(MessagingVisualsTest, ThePreviewNamesTheSenderAndStandsInForAnEmptyBody)
+TEST(MessagingVisualsTest, ThePreviewNamesTheSenderAndStandsInForAnEmptyBodyByItsKind)
 {
     const struct {
         std::optional<ConversationMessage> last;
@@ -109,8 +111,14 @@ TEST(MessagingVisualsTest, ThePreviewNamesTheSenderAndStandsInForAnEmptyBody)
         const char* ar;
     } cases[] = {
         {std::nullopt, "No messages yet", "لا توجد رسائل بعد"},
-        {lastMessage(MessageDirection::Outbound, std::nullopt), "You: Ready-made message ⭐", "أنت: رسالة جاهزة ⭐"},
-        {lastMessage(MessageDirection::Inbound, QStringLiteral("   ")), "Ready-made message ⭐", "رسالة جاهزة ⭐"},
+        {lastMessage(MessageDirection::Outbound, std::nullopt, MessageType::Template), "You: Ready-made message ⭐",
+         "أنت: رسالة جاهزة ⭐"},
+        {lastMessage(MessageDirection::Inbound, std::nullopt, MessageType::Template), "Ready-made message ⭐",
+         "رسالة جاهزة ⭐"},
+        // A photo or a voice note has no body and is no template.
+        {lastMessage(MessageDirection::Inbound, std::nullopt), "Message without text", "رسالة بلا نص"},
+        {lastMessage(MessageDirection::Inbound, QStringLiteral("   ")), "Message without text", "رسالة بلا نص"},
+        {lastMessage(MessageDirection::Outbound, std::nullopt), "You: Message without text", "أنت: رسالة بلا نص"},
         {lastMessage(MessageDirection::Inbound, QStringLiteral("  see you  ")), "see you", "see you"},
         {lastMessage(MessageDirection::Outbound, QStringLiteral("ok")), "You: ok", "أنت: ok"},
     };

@@ -121,9 +121,12 @@ protected:
         Motion::setEnabled(false);
         TransientOverlay::setTimerSource(&time);
         AppLog::init({[this] { return support.path(); }, [] { return std::optional<bool>(); },
-                      [this](bool on) -> QCoro::Task<> {
+                      [this](bool on) -> QCoro::Task<bool> {
                           co_await time.sleep(200ms);
+                          if (!storeWorks)
+                              co_return false;
                           stored.push_back(on);
+                          co_return true;
                       },
                       &time, {}, {}});
         window.resize(1100, 860);
@@ -158,6 +161,7 @@ protected:
     QTemporaryDir support;
     QTemporaryDir logs;
     QList<bool> stored;
+    bool storeWorks = true;
     RecordingOsShell shell;
     FixedPlatformInfo platform;
     HeldBackend backend{time};
@@ -241,6 +245,18 @@ TEST_F(DiagnosticsPageTest, TheVerboseSwitchAppliesAtOnceAndIsStored)
     time.advance(200ms);
     open(logs.path());
     EXPECT_TRUE(page->verboseRow()->toggle()->isOn());
+
+    // Not stored: the switch and the flag go back, and the page says so.
+    storeWorks = false;
+    QTest::mouseClick(page->verboseRow()->toggle(), Qt::LeftButton);
+    EXPECT_FALSE(page->verboseRow()->toggle()->isOn());
+    time.advance(200ms);
+    EXPECT_TRUE(page->verboseRow()->toggle()->isOn());
+    EXPECT_TRUE(page->verboseShown());
+    EXPECT_TRUE(AppLog::verbose());
+    EXPECT_EQ(stored, (QList<bool>{true, false, true}));
+    EXPECT_EQ(snackbar(), QStringLiteral("Couldn't save the verbose logging setting. It is unchanged."));
+    EXPECT_EQ(AppSnackbar::current()->variant(), AppSnackbarVariant::error);
 }
 
 TEST_F(DiagnosticsPageTest, TwoQuickUpdateChecksRunOne)

@@ -6,7 +6,7 @@
 #include "features/reservations/presentation/shared/reservation_inline_error.h"
 #include "features/reservations/reservation_view_fixture.h"
 
-#include "core/forms/date_input_field.h"
+#include "core/l10n/digit_localization.h"
 #include "core/phone/country_dial_chip.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "support/text_line_place.h"
@@ -230,7 +230,9 @@ TEST_F(ReservationFormTest, ErrorsFollowEveryChangeOnceShownAndACountryChangeIsC
     });
     form->dateField()->pick();
     EXPECT_FALSE(form->fieldErrors().contains(QStringLiteral("date")));
-    EXPECT_EQ(form->dateField()->settings().firstDate, clientTime.now().toLocalTime().date());
+    EXPECT_EQ(form->dateField()->firstDate(), clientTime.now().toLocalTime().date());
+    EXPECT_EQ(form->dateField()->shownText(),
+              clientTime.now().toLocalTime().date().addDays(1).toString(QStringLiteral("yyyy-MM-dd")));
 
     // A Berlin number fails as Iraqi and passes once Germany is chosen.
     type(form->phoneField(), QStringLiteral("03012345678"));
@@ -274,6 +276,24 @@ TEST_F(ReservationFormTest, ThePhoneFieldKeepsEveryDigitOfAPastedNumberUpToTheCo
     }
     form->selectCountry(kDefaultPhoneCountry());
     EXPECT_EQ(phone->placeholderText(), QStringLiteral("07XX XXX XXXX"));
+}
+
+TEST_F(ReservationFormTest, TheDateShowsInTheLanguagesDigits)
+{
+    setDoctors({doctor(501, "Dr. Hassan")});
+    start();
+    for (const auto& [language, shown] : {std::pair{QLocale::English, QString(kDay)},
+                                          std::pair{QLocale::Arabic, StringLocalization::toLocalizedDate(
+                                                                         kDay, QLocale(QLocale::Arabic))}}) {
+        showWindow(language, 1200);
+        CreateReservationModal* modal = openCreate();
+        ASSERT_NE(modal, nullptr);
+        EXPECT_EQ(modal->form()->dateField()->shownText(), shown);
+        EXPECT_FALSE(modal->form()->dateField()->showsPlaceholder());
+        current()->dismiss();
+        settle();
+    }
+    EXPECT_TRUE(StringLocalization::toLocalizedDate(kDay, QLocale(QLocale::Arabic)).contains(u'\u0660'));
 }
 
 TEST_F(ReservationFormTest, ACreateReachesTheServiceAndTheCreatedDialogShowsItsNumber)

@@ -43,8 +43,10 @@ QString conversationPreviewText(const Conversation& conversation, const AppLocal
         return l.conversationsNoMessagesYet();
     const ConversationMessage& m = *conversation.lastMessage;
     QString text = m.body.value_or(QString()).trimmed();
+    // A template carries no body; media and anything else without text get
+    // a neutral word.
     if (text.isEmpty())
-        text = l.conversationsTemplateMessage();
+        text = m.type == MessageType::Template ? l.conversationsTemplateMessage() : l.conversationsNoTextMessage();
     if (m.direction == MessageDirection::Outbound)
         return l.conversationsYouPrefix() + text;
     return text;

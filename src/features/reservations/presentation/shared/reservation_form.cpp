@@ -23,6 +23,7 @@
 #include "core/widgets/start_edge_text.h"
 
 #include <QCoroTask>
+#include <QDate>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -38,6 +39,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 namespace orv {
 
@@ -80,6 +83,83 @@ bool isInvalidState(const Failure& f)
 }
 
 } // namespace
+
+// ---- date field -------------------------------------------------------------------
+
+ReservationDateField::ReservationDateField(QString date, QDate today, bool dark,
+                                           std::function<void(const QString&)> onPicked, QWidget* parent)
+    : QWidget(parent), date_(std::move(date)), today_(today), dark_(dark), onPicked_(std::move(onPicked)),
+      picker_(showCalendarDialog)
+{
+    setObjectName(QStringLiteral("reservationDate"));
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(46);
+}
+
+void ReservationDateField::setHasError(bool hasError)
+{
+    hasError_ = hasError;
+    update();
+}
+
+QString ReservationDateField::shownText() const
+{
+    if (date_.isEmpty())
+        return reservationFormTexts(this).reservationDateHint();
+    return StringLocalization::toLocalizedDate(date_, locale());
+}
+
+void ReservationDateField::pick()
+{
+    if (!picker_)
+        return;
+    const QDate current = QDate::fromString(date_, QStringLiteral("yyyy-MM-dd"));
+    const QDate initial = current.isValid() ? std::clamp(current, firstDate(), lastDate()) : firstDate();
+    QPointer<ReservationDateField> self(this);
+    const std::optional<QDate> picked = picker_(window(), firstDate(), lastDate(), initial);
+    if (!self || !picked)
+        return;
+    date_ = picked->toString(QStringLiteral("yyyy-MM-dd"));
+    update();
+    if (onPicked_)
+        onPicked_(date_);
+}
+
+QSize ReservationDateField::sizeHint() const { return {300, 46}; }
+
+void ReservationDateField::paintEvent(QPaintEvent*)
+{
+    const Qv2Palette p(dark_);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor border = hasError_ ? p.pillRed().fg : p.btnGhostBorder();
+    paintBox(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, p.btnGhostBg(), border, hasError_ ? 1.4 : 1);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QRectF icon(rtl ? width() - 32 : 14, height() / 2.0 - 9, 18, 18);
+    paintIcon(painter, QStringLiteral("calendar"), icon, p.muted());
+    const bool placeholder = showsPlaceholder();
+    const TextStyle style = qv2Text(this, {.size = 14, .weight = placeholder ? weight::medium : weight::semibold,
+                                           .color = placeholder ? p.mutedLight() : p.text()});
+    painter.setFont(style.font(font()));
+    painter.setPen(style.colorOr(p.text()));
+    const QRectF textBox = QRectF(rect()).adjusted(rtl ? 14 : 42, 0, rtl ? -42 : -14, 0);
+    const QString text = painter.fontMetrics().elidedText(shownText(), Qt::ElideRight, int(textBox.width()));
+    painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text);
+}
+
+void ReservationDateField::mousePressEvent(QMouseEvent* e)
+{
+    e->accept();
+    if (e->button() == Qt::LeftButton)
+        pick();
+}
+
+void ReservationDateField::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::LayoutDirectionChange)
+        update();
+    QWidget::changeEvent(e);
+}
 
 // ---- doctor drop-down -------------------------------------------------------------
 
@@ -416,16 +496,12 @@ ReservationCreateForm::ReservationCreateForm(ReservationBloc* bloc, bool dark, Q
     if (!isEdit()) {
         const Clock& now = clock ? *clock : SystemClock::instance();
         const QDate today = now.now().toLocalTime().date();
-        dateField_ = new DateInputField({.value = date_.isEmpty() ? std::nullopt : std::optional(date_),
-                                         .onChanged =
-                                             [this](const std::optional<QString>& value) {
-                                                 date_ = value.value_or(QString());
-                                                 onFieldChanged();
-                                             },
-                                         .firstDate = today,
-                                         .lastDate = today.addDays(365)},
-                                        fields);
-        dateField_->setObjectName(QStringLiteral("reservationDate"));
+        dateField_ = new ReservationDateField(date_, today, dark,
+                                              [this](const QString& value) {
+                                                  date_ = value;
+                                                  onFieldChanged();
+                                              },
+                                              fields);
         dateBox_ = new QueueModalFormFieldV2(l10n.reservationDateLabel(), dateField_, dark, std::nullopt, fields);
         column->addWidget(dateBox_);
     }
@@ -572,9 +648,7 @@ void ReservationCreateForm::showErrors()
     applyPhoneCountry();
     if (dateBox_) {
         dateBox_->setError(errorOf("date"));
-        DateInputSettings settings = dateField_->settings();
-        settings.hasError = errors_.contains(QStringLiteral("date"));
-        dateField_->setSettings(settings);
+        dateField_->setHasError(errors_.contains(QStringLiteral("date")));
     }
 }
 

@@ -3,9 +3,11 @@
 #include "features/reservations/domain/entities/reservation.h"
 
 #include "core/error/failure.h"
+#include "core/forms/date_input_field.h"
 #include "core/phone/phone_country.h"
 #include "core/services/clinic_preferences_service.h"
 
+#include <QDate>
 #include <QMap>
 #include <QPointer>
 #include <QScrollArea>
@@ -22,7 +24,6 @@ namespace orv {
 class AnimatedValue;
 class Clock;
 class CountryDialChip;
-class DateInputField;
 class LimitedPhoneInputFilter;
 class QueueGenderPickerV2;
 class QueueModalActionsV2;
@@ -60,6 +61,37 @@ private:
     bool dark_;
     std::function<void(qint64)> onChosen_;
     std::optional<qint64> chosen_;
+    bool hasError_ = false;
+};
+
+// The day of a new booking: the date in the language's digits beside a
+// calendar icon, or the muted hint; a click opens the calendar from today to
+// 365 days on, starting at the day shown.
+class ReservationDateField : public QWidget {
+    Q_OBJECT
+public:
+    ReservationDateField(QString date, QDate today, bool dark, std::function<void(const QString&)> onPicked,
+                         QWidget* parent = nullptr);
+    void setHasError(bool hasError);
+    void setDatePicker(DatePicker picker) { picker_ = std::move(picker); }
+    QString shownText() const;
+    bool showsPlaceholder() const { return date_.isEmpty(); }
+    QDate firstDate() const { return today_; }
+    QDate lastDate() const { return today_.addDays(365); }
+    void pick();
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    QString date_;
+    QDate today_;
+    bool dark_;
+    std::function<void(const QString&)> onPicked_;
+    DatePicker picker_;
     bool hasError_ = false;
 };
 
@@ -146,7 +178,7 @@ public:
     // Null while the doctor field is not offered.
     ReservationDoctorDropdown* doctorDropdown() const;
     QueueGenderPickerV2* genderPicker() const { return genderPicker_; }
-    DateInputField* dateField() const { return dateField_; }
+    ReservationDateField* dateField() const { return dateField_; }
     QueueModalActionsV2* actions() const { return actions_; }
     ReservationInlineError* inlineError() const { return inlineError_; }
     ReservationScrollableFields* scrollableFields() const { return scroll_; }
@@ -208,7 +240,7 @@ private:
     CountryDialChip* chip_;
     QueueGenderPickerV2* genderPicker_;
     QueueModalFormFieldV2* dateBox_ = nullptr;
-    DateInputField* dateField_ = nullptr;
+    ReservationDateField* dateField_ = nullptr;
     QPlainTextEdit* notes_;
     ReservationScrollableFields* scroll_;
     QWidget* errorSlot_;

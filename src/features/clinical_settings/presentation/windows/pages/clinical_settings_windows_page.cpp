@@ -10,6 +10,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/app_snackbar.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/shared_controls.h"
 
@@ -17,6 +18,7 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -82,6 +84,22 @@ void ClinicalSettingsWindowsPage::onState()
     }
 }
 
+// The clinic's whole choice goes in one tap: asked first.
+QCoro::Task<> ClinicalSettingsWindowsPage::confirmReset()
+{
+    const AppLocalizations& l10n = AppLocalizations::of(locale());
+    QPointer<ClinicalSettingsWindowsPage> self(this);
+    std::weak_ptr<ClinicalSettingsBloc> weak = bloc_;
+    const DestructiveConfirm::Texts texts{l10n.clinicalSettingsResetTitle(), l10n.clinicalSettingsResetBody(),
+                                          l10n.clinicalSettingsResetKeep(), l10n.clinicalSettingsResetConfirm()};
+    auto asking = askDestructiveConfirm(this, texts);
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed)
+        co_return;
+    if (auto b = weak.lock())
+        b->add(ClinicalSettingsResetRequested{});
+}
+
 void ClinicalSettingsWindowsPage::rebuild()
 {
     const auto& l10n = AppLocalizations::of(locale());
@@ -137,10 +155,7 @@ void ClinicalSettingsWindowsPage::rebuild()
                         if (auto b = weak.lock())
                             b->add(ClinicalSettingsPropertyToggled{key, on});
                     },
-                    [weak] {
-                        if (auto b = weak.lock())
-                            b->add(ClinicalSettingsResetRequested{});
-                    },
+                    [this] { confirmReset(); },
                     [this] {
                         optionalOpen_ = !optionalOpen_;
                         QMetaObject::invokeMethod(this, &ClinicalSettingsWindowsPage::rebuild, Qt::QueuedConnection);

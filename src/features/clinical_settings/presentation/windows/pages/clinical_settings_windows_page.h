@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoroTask>
 #include <QWidget>
 
 #include <memory>
@@ -41,6 +42,7 @@ protected:
 private:
     void onState();
     void rebuild();
+    QCoro::Task<> confirmReset();
 
     std::shared_ptr<ClinicalSettingsBloc> bloc_;
     QLabel* title_;

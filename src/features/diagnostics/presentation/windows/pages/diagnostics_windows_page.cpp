@@ -218,13 +218,22 @@ void DiagnosticsWindowsPage::setVerbose(bool on) { runVerbose(on); }
 QCoro::Task<> DiagnosticsWindowsPage::runVerbose(bool on)
 {
     // The switch moves at once; the flag applies before it is stored.
+    const bool before = verbose_;
     verbose_ = on;
     verboseRow_->toggle()->setOn(on);
     QPointer<DiagnosticsWindowsPage> self(this);
-    co_await AppLog::setVerbose(on);
+    auto storing = AppLog::setVerbose(on);
+    const bool stored = co_await std::move(storing);
     if (!self)
         co_return;
     const auto& l10n = AppLocalizations::of(self->locale());
+    if (!stored) {
+        // Not kept for the next start: the switch goes back and says so.
+        verbose_ = before;
+        verboseRow_->toggle()->setOn(before);
+        AppSnackbar::error(self, l10n.diagnosticsVerboseNotSaved());
+        co_return;
+    }
     AppSnackbar::info(self, on ? l10n.diagnosticsVerboseEnabled() : l10n.diagnosticsVerboseDisabled());
 }
 

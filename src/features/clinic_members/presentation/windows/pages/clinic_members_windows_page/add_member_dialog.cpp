@@ -453,10 +453,14 @@ AddMemberDialog::AddMemberDialog(ClinicMembersBloc& bloc, QList<ClinicRoleOption
     title_ = addMemberDialogPlainLabel(this, true);
     col->addWidget(title_);
     col->addSpacing(18);
-    name_ = new DialogTextField({.autofocus = true}, [this] { changed(); }, this);
+    fields_ = new QWidget(this);
+    auto* fields = new QVBoxLayout(fields_);
+    fields->setContentsMargins(0, 0, 0, 0);
+    fields->setSpacing(0);
+    name_ = new DialogTextField({.autofocus = true}, [this] { changed(); }, fields_);
     name_->setObjectName(QStringLiteral("addMemberName"));
-    col->addWidget(name_);
-    col->addSpacing(14);
+    fields->addWidget(name_);
+    fields->addSpacing(14);
     chip_ = new CountryDialChip(country_, [this] {
         if (!busy_)
             pickCountry();
@@ -466,18 +470,36 @@ AddMemberDialog::AddMemberDialog(ClinicMembersBloc& bloc, QList<ClinicRoleOption
     phone_ = new DialogTextField({.filter = phoneFilter_,
                                   .prefix = chip_,
                                   .keyboard = Qt::ImhDialableCharactersOnly},
-                                 [this] { changed(); }, this);
+                                 [this] { changed(); }, fields_);
     phone_->setObjectName(QStringLiteral("addMemberPhone"));
-    col->addWidget(phone_);
-    col->addSpacing(14);
-    role_ = new RoleField([this] { pickRole(); }, this);
+    fields->addWidget(phone_);
+    fields->addSpacing(14);
+    role_ = new RoleField([this] { pickRole(); }, fields_);
     role_->setObjectName(QStringLiteral("addMemberRole"));
-    col->addWidget(role_);
-    col->addSpacing(16);
-    note_ = new AddNote(this);
-    col->addWidget(note_);
+    fields->addWidget(role_);
+    fields->addSpacing(16);
+    note_ = new AddNote(fields_);
+    fields->addWidget(note_);
+    col->addWidget(fields_);
+
+    // The last step: who gets access, as what, once more before it is given.
+    reviewBox_ = new QWidget(this);
+    reviewBox_->setObjectName(QStringLiteral("addMemberReview"));
+    auto* review = new QVBoxLayout(reviewBox_);
+    review->setContentsMargins(0, 0, 0, 0);
+    review->setSpacing(14);
+    review_ = addMemberDialogPlainLabel(reviewBox_, true);
+    review_->setWordWrap(true);
+    review->addWidget(review_);
+    reviewBox_->hide();
+    col->addWidget(reviewBox_);
     col->addSpacing(20);
-    actions_ = new DialogActions({}, {}, [this] { close(); }, [this] { submit(); }, false, this);
+    actions_ = new DialogActions({}, {}, [this] {
+        if (confirming_)
+            back();
+        else
+            close();
+    }, [this] { submit(); }, false, this);
     col->addWidget(actions_);
     connect(&bloc, &StateHolderBase::stateChanged, this, [this] { onBlocState(); });
     onBlocState();
@@ -501,7 +523,11 @@ void AddMemberDialog::onBlocState()
         close();
         return;
     }
+    // Refused: back to the fields, with what was typed, to correct it.
+    const bool refused = busy_ && !loaded->adding;
     busy_ = loaded->adding;
+    if (refused && confirming_)
+        setConfirming(false);
     name_->setEnabled(!busy_);
     phone_->setEnabled(!busy_);
     role_->setEnabled(!busy_);
@@ -519,6 +545,10 @@ void AddMemberDialog::submit()
 {
     if (busy_ || !bloc_)
         return;
+    if (confirming_) {
+        bloc_->add(ClinicMembersAddRequested{name_->text().trimmed(), pendingPhone_, *roleId_});
+        return;
+    }
     submitted_ = true;
     errors_ = computeAddMemberErrors(locale(), name_->text(), phone_->text(), country_, roleId_);
     if (!errors_.isEmpty()) {
@@ -531,8 +561,32 @@ void AddMemberDialog::submit()
         refresh();
         return;
     }
+    // The number has access as soon as it is added: it is shown once more.
+    pendingPhone_ = *e164;
+    setConfirming(true);
+}
+
+void AddMemberDialog::back()
+{
+    if (!busy_)
+        setConfirming(false);
+}
+
+void AddMemberDialog::setConfirming(bool confirming)
+{
+    confirming_ = confirming;
+    delete reviewNumber_;
+    reviewNumber_ = nullptr;
+    if (confirming_) {
+        reviewNumber_ = new NumberPanel(pendingPhone_, Qv2Palette::of(this).isDark(), true, reviewBox_);
+        reviewNumber_->setObjectName(QStringLiteral("addMemberReviewNumber"));
+        reviewBox_->layout()->addWidget(reviewNumber_);
+    }
+    fields_->setVisible(!confirming_);
+    reviewBox_->setVisible(confirming_);
     refresh();
-    bloc_->add(ClinicMembersAddRequested{name_->text().trimmed(), *e164, *roleId_});
+    if (!confirming_)
+        name_->edit()->setFocus();
 }
 
 void AddMemberDialog::pickCountry()
@@ -591,8 +645,14 @@ void AddMemberDialog::changeEvent(QEvent* e)
 void AddMemberDialog::refresh()
 {
     const auto& l10n = AppLocalizations::of(locale());
-    title_->setText(l10n.clinicMembersAddTitle());
+    title_->setText(confirming_ ? l10n.clinicMembersConfirmTitle() : l10n.clinicMembersAddTitle());
     styleTitle(title_);
+    if (confirming_) {
+        const QString role = roleOptionName(locale(), options_, roleId_).value_or(QString());
+        review_->setText(l10n.clinicMembersConfirmBody(name_->text().trimmed(), role));
+        applyTextStyle(review_, qv2Text(review_, {.size = 14, .weight = weight::medium,
+                                                  .color = Qv2Palette::of(review_).text()}));
+    }
     name_->setTexts(l10n.clinicMembersFullName(), l10n.clinicMembersFullName());
     phone_->setTexts(l10n.clinicMembersPhone(), phoneHint(country_));
     const auto error = [this](const char* key) -> std::optional<QString> {
@@ -604,7 +664,10 @@ void AddMemberDialog::refresh()
     role_->setError(error("role"));
     role_->setRoleName(roleOptionName(locale(), options_, roleId_));
     note_->setText(l10n.clinicMembersAddNote());
-    actions_->setLabels(l10n.clinicMembersCancel(), l10n.clinicMembersAdd());
+    if (confirming_)
+        actions_->setLabels(l10n.clinicMembersBack(), l10n.clinicMembersGiveAccess());
+    else
+        actions_->setLabels(l10n.clinicMembersCancel(), l10n.clinicMembersAdd());
     if (auto* modal = ResponsiveModal::of(this))
         modal->relayout();
 }

@@ -21,6 +21,7 @@ namespace orv {
 class ClinicMembersBloc;
 class CountryDialChip;
 class LimitedPhoneInputFilter;
+class NumberPanel;
 class Qv2Spinner;
 
 namespace clinic_members {
@@ -177,8 +178,15 @@ public:
     const QHash<QString, QString>& errors() const { return errors_; }
     const PhoneCountry& country() const { return country_; }
     bool isBusy() const { return busy_; }
+    // The last step: the number and role shown once more before access is given.
+    bool isConfirming() const { return confirming_; }
+    QLabel* reviewLabel() const { return review_; }
+    NumberPanel* reviewNumber() const { return reviewNumber_; }
 
+    // The primary button: checks and shows the last step, then adds.
     void submit();
+    // Back from the last step to the fields.
+    void back();
     void pickCountry();
     void pickRole();
     void selectCountry(const std::optional<PhoneCountry>& country);
@@ -194,6 +202,7 @@ private:
     void changed();
     void refresh();
     void close();
+    void setConfirming(bool confirming);
 
     QPointer<ClinicMembersBloc> bloc_;
     QList<ClinicRoleOption> options_;
@@ -201,6 +210,9 @@ private:
     std::optional<qint64> roleId_;
     bool submitted_ = false;
     bool busy_ = false;
+    bool confirming_ = false;
+    // The number as it will be sent, taken when the last step opened.
+    QString pendingPhone_;
     QHash<QString, QString> errors_;
     QLabel* title_;
     DialogTextField* name_;
@@ -209,6 +221,10 @@ private:
     DialogTextField* phone_;
     RoleField* role_;
     AddNote* note_;
+    QWidget* fields_;
+    QWidget* reviewBox_;
+    QLabel* review_;
+    NumberPanel* reviewNumber_ = nullptr;
     DialogActions* actions_;
 };
 
