@@ -24,6 +24,7 @@ int warnings = 0;
 bool platformNotice(const QString& message)
 {
     return message == QLatin1String("This plugin does not support propagateSizeHints()")
+        || message == QLatin1String("This plugin does not support setting window masks")
         || message.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"));
 }
 

@@ -108,11 +108,14 @@ TEST_F(EngineIntegrationTest, AHeightRecordedInAVisitShowsAfterItIsSynced)
     auto stages = record(stack->data.watchStages(3, 40));
     awaitOrThrow(stack->data.record(3, 40, QStringLiteral("height_v1"), 1, Json{{"cm", 177.0}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !accepted.empty(); }));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    // The patient's snapshot is read again after the acceptance: the value
+    // must be there once that has come back.
+    (void)QTest::qWaitFor([&] {
         const auto& component = stages->values.back()[0].components[0];
-        return component.syncState == SyncState::synced;
-    }));
+        return component.syncState == SyncState::synced && component.satisfied;
+    });
     const auto& shown = stages->values.back()[0].components[0];
+    EXPECT_EQ(shown.syncState, SyncState::synced);
     EXPECT_TRUE(shown.satisfied);
     EXPECT_EQ(shown.value, Json({{"cm", 177.0}}));
     settleStack(*stack);

@@ -82,8 +82,16 @@ TEST(PrescriptionDecode, OptionalKeysDefaultOnlyWhenMissingOrNull)
     EXPECT_EQ(p.id, 12);
     EXPECT_EQ(p.visitId, 40);
     ASSERT_EQ(p.lineItems.size(), 2);
-    const PrescriptionLineItem expectedFirst{1, std::nullopt, std::nullopt, QString(), DrugForm::tablet,
-                                             DrugFrequency::onceDaily, QString(), QString(), QString()};
+    // A mis-cased form or frequency is no known value: it keeps its text.
+    const PrescriptionLineItem expectedFirst{1,
+                                             std::nullopt,
+                                             std::nullopt,
+                                             QString(),
+                                             DrugFormValue::unknown(QStringLiteral("Capsule")),
+                                             DrugFrequencyValue::unknown(QStringLiteral("THREE_TIMES_DAILY")),
+                                             QString(),
+                                             QString(),
+                                             QString()};
     EXPECT_EQ(p.lineItems[0], expectedFirst);
     EXPECT_EQ(p.lineItems[1].drugNameOverride, QStringLiteral("Zinc drops"));
     EXPECT_EQ(p.lineItems[1].form, DrugForm::tablet);

@@ -330,10 +330,14 @@ TEST_F(ClinicalFieldTest, AnImpossibleDateKeepsWhatWasTypedBesideItsMessage)
 {
     auto f = field(component("dob_documented_v1"));
     f->show();
+    // Typing follows the focus from segment to segment: the window must be active.
+    QApplication::setActiveWindow(f.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
     auto* date = static_cast<ClinicalDateInput*>(f->editor());
     QLineEdit* year = date->field()->segment(DateInputField::Seg::year);
     year->setFocus();
     for (const QChar ch : QStringLiteral("20230230")) {
+        ASSERT_TRUE(QApplication::focusWidget());
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(QApplication::focusWidget(), &press);
     }

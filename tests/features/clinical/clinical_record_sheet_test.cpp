@@ -371,9 +371,14 @@ TEST_F(RecordSheetTest, NarrowWindowsGetTheBottomSheetAndArabicGetsItsTexts)
     EXPECT_TRUE(texts.contains(QStringLiteral("تسجيل البيانات السريرية")));
     EXPECT_TRUE(texts.contains(QStringLiteral("حقلان يحتاجان إصدارًا أحدث من التطبيق"))) << texts.join(u'|').toStdString();
     type(sheet, "heart_rate_v1", QStringLiteral("900"));
+    click(sheet->saveButton());
+    ASSERT_NE(field(sheet, "heart_rate_v1"), nullptr);
+    EXPECT_TRUE(field(sheet, "heart_rate_v1")->errorText().contains(QStringLiteral("يجب")));
+    // The weight is on the step before: a save shows the first step in error.
+    click(sheet->rail()->stepAt(1));
     type(sheet, "weight_v1", QStringLiteral("٦٠٠"));
     click(sheet->saveButton());
-    EXPECT_TRUE(field(sheet, "heart_rate_v1")->errorText().contains(QStringLiteral("يجب")));
+    ASSERT_NE(field(sheet, "weight_v1"), nullptr);
     // The range under the field in Arabic digits, its decimal point Arabic too.
     const QString weight = field(sheet, "weight_v1")->errorText();
     EXPECT_TRUE(weight.contains(QStringLiteral("بين ٠٫٢ و٥٠٠"))) << weight.toStdString();

@@ -201,6 +201,8 @@ TEST_F(QueueCheckInModalsTest, AFailedSearchShowsTheErrorStepAndRetrySearchesAga
     EXPECT_EQ(modal->title()->text(), QStringLiteral("Couldn't check this number"));
     // Without a connection it says so; any other failure keeps its own message.
     const auto says = [&](const QString& text) {
+        // A step's view is shown by the event loop, as on screen.
+        QCoreApplication::processEvents();
         for (const QLabel* l : modal->findChildren<QLabel*>())
             if (l->text() == text && l->isVisibleTo(modal))
                 return true;

@@ -144,15 +144,20 @@ TEST_F(QueueDayTest, AnEntryBeyondThePageIsReadBeforeItShowsItsPayment)
     });
     waitUntil([&] { return last && entry(paidLate) && !entry(paidLate)->paymentRead; });
     EXPECT_FALSE(entry(unpaidLate)->paymentRead);
+    // The service holds the read only once it has it: time moves after that.
+    const QString paidPath = QStringLiteral("/11/queue/%1/").arg(paidLate);
+    waitUntil([&] { return service.countOf(QStringLiteral("GET"), paidPath) == 1; });
     serviceTime.advance(std::chrono::seconds(1));
     waitUntil([&] { return entry(paidLate)->paymentRead && entry(unpaidLate)->paymentRead; });
     EXPECT_EQ(entry(paidLate)->payment->collected, 25000);
     EXPECT_FALSE(entry(unpaidLate)->payment);
     // Never an entry without its payment read as read.
     for (const auto& s : states) {
-        for (const QueueEntry& e : s.entries)
-            if (e.id == paidLate && e.paymentRead)
+        for (const QueueEntry& e : s.entries) {
+            if (e.id == paidLate && e.paymentRead) {
                 EXPECT_TRUE(e.payment);
+            }
+        }
     }
     // A later snapshot keeps what was read, and asks nothing again.
     const int reads = service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/%1/").arg(paidLate));

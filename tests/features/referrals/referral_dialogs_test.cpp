@@ -115,7 +115,8 @@ TEST_F(ReferralDialogsTest, AddDoctorChecksFromTheFirstAddOnAndSendsTheInternati
         {QString(), QString(), u"Enter the doctor's name."_s, u"Enter a phone number."_s},
         {u"   "_s, u"   "_s, u"Enter the doctor's name."_s, u"Enter a phone number."_s},
         {u"Dr. Ali"_s, u"0770123456"_s, std::nullopt, u"Must be 11 digits starting with 07"_s},
-        {u"Dr. Ali"_s, u"0770 123 4567"_s, std::nullopt, u"Must be 11 digits starting with 07"_s},
+        // Spaces are no digits: ten digits written in groups are still too few.
+        {u"Dr. Ali"_s, u"0770 123 456"_s, std::nullopt, u"Must be 11 digits starting with 07"_s},
         {QString(), u"07701234567"_s, u"Enter the doctor's name."_s, std::nullopt},
     };
     for (const Case& c : cases) {

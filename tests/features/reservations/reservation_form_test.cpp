@@ -262,7 +262,7 @@ TEST_F(ReservationFormTest, ThePhoneFieldKeepsEveryDigitOfAPastedNumberUpToTheCo
     const Case cases[] = {
         {"IQ", QStringLiteral("+964-770-123-4567 ext"), QStringLiteral("07701234567"), "IQ"},
         {"IQ", QStringLiteral("0770-123-4567"), QStringLiteral("07701234567"), "IQ"},
-        {"IQ", QStringLiteral("٠٧٧٠ ١٢٣ ٤٥٦٧"), QStringLiteral("٠٧٧٠%1١٢٣%1٤٥٦٧").arg(group), "IQ"},
+        {"IQ", QStringLiteral("٠٧٧٠ ١٢٣ ٤٥٦٧"), QStringLiteral("٠٧٧٠") + group + QStringLiteral("١٢٣") + group + QStringLiteral("٤٥٦٧"), "IQ"},
         {"DE", QStringLiteral("0151-2345-6789-0123-4"), QStringLiteral("015123456789012"), "DE"},
         {"IQ", QStringLiteral("+49 30 12345678"), QStringLiteral("3012345678"), "DE"},
     };

@@ -6,6 +6,7 @@
 #include "features/lab_referrals/presentation/bloc/lab_test_search/lab_test_search_cubit.h"
 #include "features/lab_referrals/presentation/widgets/lab_composer.h"
 
+#include "core/time/random_source.h"
 #include "core/analytics/analytics_service.h"
 
 #include <QLineEdit>
@@ -39,7 +40,7 @@ public:
                                  LabTest{504, t("TSH", "الهرمون المحفز للدرقية"), {}}};
     }
     QCoro::Task<Result<LabReferral>> createReferral(qint64, QList<LabReferralLineItem>, QString, qint64,
-                                                    LabReferralUrgency, std::optional<qint64>) override
+                                                    LabReferralUrgency, std::optional<qint64>, QString) override
     {
         co_return fail(Failure::network());
     }
@@ -110,7 +111,7 @@ Parts composer(QWidget& window, const Look& look, bool withLabs)
         std::make_shared<GetLabReferralUseCase>(r), std::make_shared<RevokeLabReferralUseCase>(r),
         std::make_shared<CreateLabUseCase>(r), std::make_shared<CreateLabTestUseCase>(r),
         std::make_shared<AttachLabTestUseCase>(r), std::make_shared<DetachLabTestUseCase>(r),
-        std::make_shared<GetLabAttachmentUrlUseCase>(r), std::make_shared<SilentAnalytics>(), &window);
+        std::make_shared<GetLabAttachmentUrlUseCase>(r), std::make_shared<SilentAnalytics>(), SecureRandom::instance(), &window);
     auto* timers = new HeldTimers;
     auto* search = new LabTestSearchCubit(std::make_shared<SearchLabTestsUseCase>(r), *timers, &window);
     QObject::connect(&window, &QObject::destroyed, [timers] { delete timers; });

@@ -5,6 +5,7 @@
 #include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_bloc.h"
 #include "features/lab_referrals/presentation/shared/lab_dialogs.h"
 
+#include "core/time/random_source.h"
 #include "core/analytics/analytics_service.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/responsive_modal.h"
@@ -20,7 +21,7 @@ public:
     QCoro::Task<Result<QList<Lab>>> getLabs() override { co_return QList<Lab>{}; }
     QCoro::Task<Result<QList<LabTest>>> getLabTests(qint64) override { co_return QList<LabTest>{}; }
     QCoro::Task<Result<LabReferral>> createReferral(qint64, QList<LabReferralLineItem>, QString, qint64,
-                                                    LabReferralUrgency, std::optional<qint64>) override
+                                                    LabReferralUrgency, std::optional<qint64>, QString) override
     {
         co_return fail(Failure::network());
     }
@@ -51,7 +52,7 @@ LabReferralBloc* holder(QWidget& window)
         std::make_shared<GetLabReferralUseCase>(r), std::make_shared<RevokeLabReferralUseCase>(r),
         std::make_shared<CreateLabUseCase>(r), std::make_shared<CreateLabTestUseCase>(r),
         std::make_shared<AttachLabTestUseCase>(r), std::make_shared<DetachLabTestUseCase>(r),
-        std::make_shared<GetLabAttachmentUrlUseCase>(r), std::make_shared<SilentAnalytics>(), &window);
+        std::make_shared<GetLabAttachmentUrlUseCase>(r), std::make_shared<SilentAnalytics>(), SecureRandom::instance(), &window);
     bloc->add(LabSelected{Lab{3, QStringLiteral("Central Lab")}});
     return bloc;
 }

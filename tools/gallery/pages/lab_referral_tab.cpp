@@ -56,7 +56,7 @@ public:
     QCoro::Task<Result<QList<Lab>>> getLabs() override { co_return QList<Lab>{}; }
     QCoro::Task<Result<QList<LabTest>>> getLabTests(qint64) override { co_return QList<LabTest>{}; }
     QCoro::Task<Result<LabReferral>> createReferral(qint64, QList<LabReferralLineItem>, QString, qint64,
-                                                    LabReferralUrgency, std::optional<qint64>) override
+                                                    LabReferralUrgency, std::optional<qint64>, QString) override
     {
         co_return fail(Failure::network());
     }

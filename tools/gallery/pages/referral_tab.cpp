@@ -11,6 +11,7 @@
 #include "features/referrals/presentation/shared/referral_tab.h"
 #include "features/referrals/presentation/shared/widgets/referral_composer.h"
 
+#include "core/time/random_source.h"
 #include "core/analytics/analytics_service.h"
 #include "core/platform/preference_store.h"
 #include "core/services/clinic_preferences_service.h"
@@ -29,7 +30,7 @@ class SentReferrals final : public ReferralRepository {
 public:
     explicit SentReferrals(QList<Referral> answers) : answers_(std::move(answers)) {}
     QCoro::Task<Result<Referral>> createReferral(qint64, ContactSource, QString, qint64, QList<qint64>, QList<qint64>,
-                                                 ReferralUrgency) override
+                                                 ReferralUrgency, QString) override
     {
         if (answers_.isEmpty())
             co_return fail(Failure::network());
@@ -130,7 +131,7 @@ ReferralBloc* holder(QWidget& window, QList<Referral> sends)
         std::make_shared<GetReferralUseCase>(referrals), std::make_shared<RevokeReferralUseCase>(referrals),
         preferences, std::make_shared<GetVisitAttachmentUrlUseCase>(noPatients),
         std::make_shared<GetReferralAttachmentUrlUseCase>(referrals),
-        std::make_shared<GenerateReferralLetterDraftUseCase>(referrals), std::make_shared<QuietAnalytics>(), &window);
+        std::make_shared<GenerateReferralLetterDraftUseCase>(referrals), std::make_shared<QuietAnalytics>(), SecureRandom::instance(), &window);
 }
 
 QImage picture()

@@ -11,6 +11,7 @@
 #include "features/referrals/presentation/shared/referral_share_panel.h"
 #include "features/referrals/presentation/shared/widgets/referral_badges.h"
 
+#include "core/time/random_source.h"
 #include "core/analytics/analytics_service.h"
 #include "core/platform/preference_store.h"
 #include "core/services/clinic_preferences_service.h"
@@ -32,7 +33,7 @@ class DraftingReferrals final : public ReferralRepository {
 public:
     DraftingReferrals(Draft mode, QString letter) : mode_(mode), letter_(std::move(letter)) {}
     QCoro::Task<Result<Referral>> createReferral(qint64, ContactSource, QString, qint64, QList<qint64>, QList<qint64>,
-                                                 ReferralUrgency) override
+                                                 ReferralUrgency, QString) override
     {
         co_return fail(Failure::network());
     }
@@ -84,7 +85,7 @@ ReferralBloc* holder(QWidget& window, Draft mode, const Look& look)
         std::make_shared<GetReferralUseCase>(referrals), std::make_shared<RevokeReferralUseCase>(referrals),
         preferences, std::make_shared<GetVisitAttachmentUrlUseCase>(noPatients),
         std::make_shared<GetReferralAttachmentUrlUseCase>(referrals),
-        std::make_shared<GenerateReferralLetterDraftUseCase>(referrals), std::make_shared<SilentAnalytics>(), &window);
+        std::make_shared<GenerateReferralLetterDraftUseCase>(referrals), std::make_shared<SilentAnalytics>(), SecureRandom::instance(), &window);
 }
 
 template <typename Dialog>

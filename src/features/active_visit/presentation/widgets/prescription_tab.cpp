@@ -1032,7 +1032,7 @@ void EditablePrescription::submitAmend()
         return;
     }
     if (!hasKnownDosing(lines_)) {
-        AppSnackbar::warning(this, l10n(this).rxChooseKnownDosing());
+        AppSnackbar::warning(this, prescriptionTabL10n(this).rxChooseKnownDosing());
         return;
     }
     if (!(snapshot_ && linesDifferFromSnapshot(lines_, *snapshot_))) {
@@ -1084,7 +1084,7 @@ void EditablePrescription::sign()
     if (items.isEmpty())
         return;
     if (!hasKnownDosing(lines_)) {
-        AppSnackbar::warning(this, l10n(this).rxChooseKnownDosing());
+        AppSnackbar::warning(this, prescriptionTabL10n(this).rxChooseKnownDosing());
         return;
     }
     env_->prescriptions().add(PrescriptionSigned{page->patient.id, *page->currentVisitId, items,
