@@ -82,6 +82,28 @@ bool isInvalidState(const Failure& f)
     return f.kind == FailureKind::Validation && f.code == QLatin1String("RESERVATION_INVALID_STATE");
 }
 
+// The box both pickers draw: ghost fill, a red border in error, the icon,
+// and the shown text (or the muted placeholder) between its start and end
+// insets, elided at its end.
+void paintPickerBox(QWidget* w, bool dark, bool hasError, bool placeholder, const QString& text,
+                    const QString& icon, const QRectF& iconRect, int startInset, int endInset)
+{
+    const Qv2Palette p(dark);
+    QPainter painter(w);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor border = hasError ? p.pillRed().fg : p.btnGhostBorder();
+    paintBox(painter, QRectF(w->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, p.btnGhostBg(), border, hasError ? 1.4 : 1);
+    paintIcon(painter, icon, iconRect, p.muted());
+    const TextStyle style = qv2Text(w, {.size = 14, .weight = placeholder ? weight::medium : weight::semibold,
+                                        .color = placeholder ? p.mutedLight() : p.text()});
+    painter.setFont(style.font(w->font()));
+    painter.setPen(style.colorOr(p.text()));
+    const bool rtl = w->layoutDirection() == Qt::RightToLeft;
+    const QRectF textBox = QRectF(w->rect()).adjusted(rtl ? endInset : startInset, 0, rtl ? -startInset : -endInset, 0);
+    const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, int(textBox.width()));
+    painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+}
+
 } // namespace
 
 // ---- date field -------------------------------------------------------------------
@@ -129,22 +151,9 @@ QSize ReservationDateField::sizeHint() const { return {300, 46}; }
 
 void ReservationDateField::paintEvent(QPaintEvent*)
 {
-    const Qv2Palette p(dark_);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor border = hasError_ ? p.pillRed().fg : p.btnGhostBorder();
-    paintBox(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, p.btnGhostBg(), border, hasError_ ? 1.4 : 1);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QRectF icon(rtl ? width() - 32 : 14, height() / 2.0 - 9, 18, 18);
-    paintIcon(painter, QStringLiteral("calendar"), icon, p.muted());
-    const bool placeholder = showsPlaceholder();
-    const TextStyle style = qv2Text(this, {.size = 14, .weight = placeholder ? weight::medium : weight::semibold,
-                                           .color = placeholder ? p.mutedLight() : p.text()});
-    painter.setFont(style.font(font()));
-    painter.setPen(style.colorOr(p.text()));
-    const QRectF textBox = QRectF(rect()).adjusted(rtl ? 14 : 42, 0, rtl ? -42 : -14, 0);
-    const QString text = painter.fontMetrics().elidedText(shownText(), Qt::ElideRight, int(textBox.width()));
-    painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text);
+    paintPickerBox(this, dark_, hasError_, showsPlaceholder(), shownText(), QStringLiteral("calendar"),
+                   QRectF(rtl ? width() - 32 : 14, height() / 2.0 - 9, 18, 18), 42, 14);
 }
 
 void ReservationDateField::mousePressEvent(QMouseEvent* e)
@@ -213,22 +222,9 @@ QSize ReservationDoctorDropdown::sizeHint() const { return {300, 46}; }
 
 void ReservationDoctorDropdown::paintEvent(QPaintEvent*)
 {
-    const Qv2Palette p(dark_);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QColor border = hasError_ ? p.pillRed().fg : p.btnGhostBorder();
-    paintBox(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, p.btnGhostBg(), border, hasError_ ? 1.4 : 1);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const QRectF chevron(rtl ? 12 : width() - 28, height() / 2.0 - 8, 16, 16);
-    paintIcon(painter, icons::chevronDown(), chevron, p.muted());
-    const bool placeholder = showsPlaceholder();
-    const TextStyle style = qv2Text(this, {.size = 14, .weight = placeholder ? weight::medium : weight::semibold,
-                                           .color = placeholder ? p.mutedLight() : p.text()});
-    painter.setFont(style.font(font()));
-    painter.setPen(style.colorOr(p.text()));
-    const QRectF textBox = QRectF(rect()).adjusted(rtl ? 36 : 14, 0, rtl ? -14 : -36, 0);
-    const QString text = painter.fontMetrics().elidedText(shownText(), Qt::ElideRight, int(textBox.width()));
-    painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text);
+    paintPickerBox(this, dark_, hasError_, showsPlaceholder(), shownText(), icons::chevronDown(),
+                   QRectF(rtl ? 12 : width() - 28, height() / 2.0 - 8, 16, 16), 14, 36);
 }
 
 void ReservationDoctorDropdown::mousePressEvent(QMouseEvent* e)
