@@ -145,7 +145,22 @@ QSize AppSnackbarCard::cardSize(int maxWidth) const
     const QFontMetrics fm(messageStyle(this).font(font()));
     const int fixed = 2 * kPadH + kIcon + 10 + 6 + kClose;
     const int textMax = qMax(40, maxWidth - fixed);
-    const QRect text = fm.boundingRect(QRect(0, 0, textMax, 10000), Qt::TextWordWrap, message_);
+    const auto wrapped = [&](int width) { return fm.boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap, message_); };
+    QRect text = wrapped(textMax);
+    // A wrapped message takes the narrowest width that keeps its number of
+    // lines, so its lines come out even instead of one word left alone.
+    if (text.height() > fm.height() * 3 / 2) {
+        int lo = textMax / 3;
+        int hi = textMax;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (wrapped(mid).height() <= text.height())
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        text = wrapped(hi);
+    }
     const int h = std::max({text.height(), kIcon, kClose}) + 2 * kPadV;
     return {qMin(maxWidth, text.width() + fixed + 1), h};
 }

@@ -34,10 +34,11 @@ DestructiveConfirm::DestructiveConfirm(const Texts& texts, QWidget* parent) : QW
     mark->setFixedSize(38, 38);
     mark->setAttribute(Qt::WA_TransparentForMouseEvents);
     top->addWidget(mark);
-    top->addWidget(startAlignedLabel(texts.title, qv2Text(ctx, {.size = 16, .weight = weight::bold, .color = pal.heading()}), this), 1);
+    top->addWidget(startAlignedLabel(texts.title, qv2Text(ctx, {.size = 16, .weight = weight::bold, .color = pal.heading()}), this, true), 1);
     column->addLayout(top);
     column->addSpacing(14);
-    column->addWidget(startAlignedLabel(texts.body, qv2Text(ctx, {.size = 13, .weight = weight::medium, .color = pal.muted(), .height = 1.5}), this));
+    // A longer text wraps instead of running out of the card.
+    column->addWidget(startAlignedLabel(texts.body, qv2Text(ctx, {.size = 13, .weight = weight::medium, .color = pal.muted(), .height = 1.5}), this, true));
     column->addSpacing(22);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
@@ -61,7 +62,9 @@ DestructiveConfirm::DestructiveConfirm(const Texts& texts, QWidget* parent) : QW
         return b;
     };
     keep_ = button(texts.keep, pal.btnGhostBg(), pal.btnGhostBorder(), pal.btnText(), weight::bold, false);
-    confirm_ = button(texts.confirm, red.fg, QColor(), QColor(Qt::white), weight::extraBold, true);
+    // White on the solid danger red in dark: the pill's salmon is too light for it.
+    confirm_ = button(texts.confirm, pal.isDark() ? pal.danger() : red.fg, QColor(), QColor(Qt::white),
+                      weight::extraBold, true);
     column->addLayout(row);
 }
 

@@ -102,6 +102,29 @@ TEST_F(OverlayTest, CardWidthFollowsTheWindowWidth)
     EXPECT_LT(AppSnackbar::current()->width(), 200) << "as narrow as the content";
 }
 
+// A message that wraps fills its lines evenly: the card narrows until one
+// more line would be needed, so no word is left alone on the last line.
+TEST_F(OverlayTest, AWrappedMessageKeepsItsLinesEven)
+{
+    window.resize(1200, 600);
+    AppSnackbar::info(&window, QStringLiteral("Saved"));
+    const int oneLine = AppSnackbar::current()->height();
+    // Words until the message just spills onto a second line.
+    QString message = QStringLiteral("Saved");
+    int width = 0;
+    for (int words = 0; words < 80; ++words) {
+        message += QStringLiteral(" reading");
+        AppSnackbar::info(&window, message);
+        if (AppSnackbar::current()->height() > oneLine) {
+            width = AppSnackbar::current()->width();
+            break;
+        }
+    }
+    ASSERT_GT(width, 0) << "the message never wrapped";
+    // Two even lines: about half as wide as the widest card, not all of it.
+    EXPECT_LT(width, 440 * 3 / 4);
+}
+
 TEST_F(OverlayTest, WithoutAnyWindowNothingIsShown)
 {
     RootNavigator::set(nullptr, nullptr);

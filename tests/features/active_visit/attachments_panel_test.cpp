@@ -14,6 +14,7 @@
 #include "core/logging/logger.h"
 #include "core/network/plain_http_client.h"
 #include "core/platform/url_launcher.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_section_header.h"
@@ -29,6 +30,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace orv {
 namespace {
@@ -285,6 +288,33 @@ TEST_F(AttachmentsPanelTest, TitlesDatesAndFileNamesKeepToTheStartSideWhateverTh
         EXPECT_GE(checked, 12); // the Latin titles, the date line, the file names and their dates
         delete panel;
     }
+}
+
+// The delete question pairs two equal buttons, and the white label of its
+// red one reads in both themes (WCAG contrast of at least 4.5:1).
+TEST_F(AttachmentsPanelTest, TheDeleteQuestionHasEqualButtonsAndAReadableRed)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    for (const bool dark : {false, true}) {
+        AppTheme::apply(AppTheme::of(dark, QLocale(QLocale::English)), qApp);
+        auto asked = confirmAttachmentDeletion(&window, QStringLiteral("scan.pdf"));
+        QApplication::processEvents();
+        auto* modal = ResponsiveModal::current(&window);
+        ASSERT_NE(modal, nullptr);
+        auto* dialog = qobject_cast<DeleteAttachmentConfirmDialog*>(modal->content());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->cancelButton()->width(), dialog->deleteButton()->width()) << dark;
+        const QImage shot = dialog->deleteButton()->grab().toImage();
+        const QColor fill = shot.pixelColor(6, shot.height() / 2);
+        const double ratio = (1.05) / (luminance(fill) + 0.05);
+        EXPECT_GE(ratio, 4.5) << dark << " " << fill.name().toStdString();
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !ResponsiveModal::current(&window); }, 2000));
+    }
+    AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);
 }
 
 TEST_F(AttachmentsPanelTest, APatientWithoutVisitsOrFilesShowsTheDocumentsOrTheEmptyNote)

@@ -4,6 +4,7 @@
 #include "features/auth/presentation/shared/login_primary_button.h"
 
 #include "core/services/auth_status_notifier.h"
+#include "core/widgets/app_snackbar.h"
 
 #include "support/recording_analytics.h"
 #include "features/auth/auth_fakes.h"
@@ -13,6 +14,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -166,6 +168,27 @@ TEST_F(LoginPageTest, EnterSendsOnlyWhileThePrimaryButtonCouldAct)
     EXPECT_TRUE(page->primaryButton()->isActionable());
     QTest::keyClick(page->phoneField(), Qt::Key_Return);
     EXPECT_EQ(repo->calls.size(), 2);
+}
+
+// The code-sent message belongs to the sign-in screen: it leaves with it
+// instead of standing over the first page after sign-in.
+TEST_F(LoginPageTest, TheCodeSentMessageLeavesWithTheSignInScreen)
+{
+    TransientOverlay::setTimerSource(&time);
+    QWidget host;
+    host.resize(800, 720);
+    page->setParent(&host);
+    host.show();
+    page->show();
+    toCodeStep();
+    QPointer<AppSnackbarCard> card = AppSnackbar::current();
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->message(), QStringLiteral("Verification code sent"));
+    page.reset();
+    time.advance(300ms);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(card);
+    TransientOverlay::setTimerSource(nullptr);
 }
 
 TEST_F(LoginPageTest, AnOfflineCodeRequestStartsNoCountdown)

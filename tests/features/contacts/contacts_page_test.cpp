@@ -377,6 +377,32 @@ TEST_F(ContactsPageTest, AddWhileEditingStartsAnEmptyFormAndCancelShowsThePrompt
     EXPECT_NE(detail<ContactsSelectPrompt>(), nullptr);
 }
 
+// Save and Cancel are in view, without scrolling, and clear of the floating
+// add button, in small and large windows and in both directions.
+TEST_F(ContactsPageTest, TheFormsActionsStayInViewAndClearOfTheAddButton)
+{
+    loadWith({contact(1, QStringLiteral("Dr. Samir"))});
+    for (const QSize size : {QSize(960, 640), QSize(1200, 800), QSize(800, 600)}) {
+        for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            page->setLayoutDirection(direction);
+            page->resize(size);
+            layout().addButton()->press();
+            QApplication::processEvents();
+            auto* form = detail<ContactFormView>();
+            ASSERT_NE(form, nullptr);
+            QWidget* add = layout().addButton();
+            const QRect addRect(add->mapTo(page.get(), QPoint(0, 0)), add->size());
+            for (QWidget* action : {static_cast<QWidget*>(form->saveButton()), static_cast<QWidget*>(form->cancelButton())}) {
+                const QRect r(action->mapTo(page.get(), QPoint(0, 0)), action->size());
+                EXPECT_FALSE(r.intersects(addRect)) << size.width() << "x" << size.height() << " " << direction;
+                EXPECT_TRUE(page->rect().contains(r)) << size.width() << "x" << size.height() << " " << direction;
+                EXPECT_TRUE(action->isVisibleTo(page.get()));
+            }
+            form->cancelButton()->press();
+        }
+    }
+}
+
 TEST_F(ContactsPageTest, ACreateSelectsTheNewContactEvenWhenTheUserMovedOn)
 {
     loadWith({contact(1, QStringLiteral("Dr. Samir"))});

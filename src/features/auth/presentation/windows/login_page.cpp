@@ -70,6 +70,8 @@ LoginPage::~LoginPage()
     // The code boxes unregister from the controller, a member that would be
     // gone by the time QWidget deletes the children.
     delete otp_;
+    if (auto* card = qobject_cast<AppSnackbarCard*>(codeSentCard_.data()))
+        card->dismiss();
     cooldownTimer_.stop();
     expiryTimer_.stop();
     bloc_->close();
@@ -359,6 +361,7 @@ void LoginPage::onOtpSent()
     codeError_.reset();
     refresh();
     AppSnackbar::info(this, AppLocalizations::of(locale()).loginCodeSent());
+    codeSentCard_ = AppSnackbar::current();
     QTimer::singleShot(0, this, [this] { otpController_.focus(); });
 }
 

@@ -5,6 +5,7 @@
 #include "core/time/timer_source.h"
 
 #include <QMap>
+#include <QPointer>
 #include <QWidget>
 
 #include <memory>
@@ -77,6 +78,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The "code sent" card: it says nothing once the page is gone.
+    QPointer<QWidget> codeSentCard_;
     void buildUi();
     void refresh();
     void refreshPrimaryButton();

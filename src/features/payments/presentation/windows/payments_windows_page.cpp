@@ -186,7 +186,8 @@ void PaymentsWindowsPage::pickDate()
     const QDate first = firstPickableDay();
     const QDate shown = std::clamp(cubit().state().selectedDate.date(), first, today);
     QPointer<PaymentsWindowsPage> self(this);
-    const auto picked = deps_.pickDate(this, first, today, shown);
+    // Anchored to the date chip it opened from.
+    const auto picked = deps_.pickDate(chip_ ? static_cast<QWidget*>(chip_) : this, first, today, shown);
     if (!self || !picked)
         return;
     cubit().changeDate(*picked);

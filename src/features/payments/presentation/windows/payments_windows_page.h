@@ -3,6 +3,7 @@
 
 #include "core/contact/help_support_sheet.h"
 #include "core/forms/date_input_field.h"
+#include "core/forms/day_picker.h"
 
 #include <QWidget>
 
@@ -26,7 +27,7 @@ struct PaymentsPageDeps {
     // Makes the page's state holder; called once, at its first read.
     std::function<std::shared_ptr<PaymentSummaryCubit>()> cubit;
     HelpSupportDeps help;
-    DatePicker pickDate = showCalendarDialog;
+    DatePicker pickDate = showDayPicker;
     std::shared_ptr<const Clock> clock;
 };
 

@@ -7,6 +7,7 @@
 
 #include "core/error/failure_resolver.h"
 #include "core/forms/date_input_field.h"
+#include "core/forms/day_picker.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
 #include "core/phone/country_dial_chip.h"
@@ -111,7 +112,7 @@ void paintPickerBox(QWidget* w, bool dark, bool hasError, bool placeholder, cons
 ReservationDateField::ReservationDateField(QString date, QDate today, bool dark,
                                            std::function<void(const QString&)> onPicked, QWidget* parent)
     : QWidget(parent), date_(std::move(date)), today_(today), dark_(dark), onPicked_(std::move(onPicked)),
-      picker_(showCalendarDialog)
+      picker_(showDayPicker)
 {
     setObjectName(QStringLiteral("reservationDate"));
     setCursor(Qt::PointingHandCursor);
@@ -138,7 +139,7 @@ void ReservationDateField::pick()
     const QDate current = QDate::fromString(date_, QStringLiteral("yyyy-MM-dd"));
     const QDate initial = current.isValid() ? std::clamp(current, firstDate(), lastDate()) : firstDate();
     QPointer<ReservationDateField> self(this);
-    const std::optional<QDate> picked = picker_(window(), firstDate(), lastDate(), initial);
+    const std::optional<QDate> picked = picker_(this, firstDate(), lastDate(), initial);
     if (!self || !picked)
         return;
     date_ = picked->toString(QStringLiteral("yyyy-MM-dd"));

@@ -468,7 +468,9 @@ void ReservationWindowsPage::pickReservationDate()
     const QDate last = deps_.clock->now().toLocalTime().date().addDays(365);
     const QDate initial = std::clamp(selectedDay(), first, last);
     QPointer<ReservationWindowsPage> self(this);
-    const std::optional<QDate> picked = deps_.pickDate(this, first, last, initial);
+    // Anchored to the calendar button it opened from.
+    QWidget* anchor = strip_ && strip_->calendarButton() ? static_cast<QWidget*>(strip_->calendarButton()) : this;
+    const std::optional<QDate> picked = deps_.pickDate(anchor, first, last, initial);
     if (!self || !picked)
         return;
     bloc_->add(ReservationDateChanged{fmtDate(*picked)});

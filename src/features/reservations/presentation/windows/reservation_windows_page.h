@@ -7,6 +7,7 @@
 #include "core/error/failure.h"
 #include "core/contact/help_support_sheet.h"
 #include "core/forms/date_input_field.h"
+#include "core/forms/day_picker.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -40,7 +41,7 @@ struct ReservationPageDeps {
     std::shared_ptr<const ClinicPreferencesService> preferences;
     HelpSupportDeps help;
     ContactCallDeps contact;
-    DatePicker pickDate = showCalendarDialog;
+    DatePicker pickDate = showDayPicker;
     std::shared_ptr<const Clock> clock;
 };
 

@@ -214,7 +214,10 @@ void VisitDangerButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    QColor fill = Qv2Palette::of(this).pillRed().fg;
+    // White reads on the solid danger red in both themes; the red pill's
+    // text colour is a light salmon in dark.
+    const Qv2Palette pal = Qv2Palette::of(this);
+    QColor fill = pal.isDark() ? pal.danger() : pal.pillRed().fg;
     if (!isEnabled())
         fill = withOpacity(fill, 0.5);
     else if (hovered())

@@ -23,8 +23,8 @@ DeleteAttachmentConfirmDialog::DeleteAttachmentConfirmDialog(const QString& file
     cancel_->setObjectName(QStringLiteral("deleteAttachmentCancel"));
     delete_ = new VisitDangerButton(l.visitDeleteAction(), [this] { close(true); }, this);
     delete_->setObjectName(QStringLiteral("deleteAttachmentConfirm"));
-    buttons->addWidget(cancel_, 1);
-    buttons->addWidget(delete_, 1);
+    addButton(buttons, cancel_);
+    addButton(buttons, delete_);
 }
 
 NoVisitAttachmentDialog::NoVisitAttachmentDialog(QWidget* parent) : VisitDialogCard(parent)

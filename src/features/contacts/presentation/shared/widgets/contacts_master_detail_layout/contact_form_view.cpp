@@ -24,6 +24,10 @@
 namespace orv {
 
 namespace {
+
+// The floating add button stands 16 above the card's bottom and is 42 high;
+// the form's actions keep 12 above it.
+constexpr int kContactFormClearOfAddButton = 16 + 42 + 12;
 bool isIraq(const PhoneCountry& c) { return c.regionCode == u"IQ"; }
 } // namespace
 
@@ -128,21 +132,24 @@ ContactFormView::ContactFormView(ContactsBloc& bloc, std::optional<Contact> cont
     col->addWidget(notes_);
     col->addSpacing(18);
 
+    col->addStretch();
+
+    // The actions stay below the fields, outside their scrolling, and above
+    // the floating add button over the card's bottom corner, so Save is in
+    // view and clear of it at every size.
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
+    buttons->setContentsMargins(28, 10, 28, kContactFormClearOfAddButton);
     cancel_ = new ContactButton(ContactButton::Kind::secondary, [this] {
         if (onCancel_)
             onCancel_();
-    }, body);
+    }, this);
     cancel_->setObjectName(QStringLiteral("contactFormCancel"));
-    save_ = new ContactButton(ContactButton::Kind::primary, [this] { submit(); }, body);
+    save_ = new ContactButton(ContactButton::Kind::primary, [this] { submit(); }, this);
     save_->setObjectName(QStringLiteral("contactFormSave"));
     buttons->addWidget(cancel_, 1);
     buttons->addWidget(save_, 1);
-    col->addLayout(buttons);
-    // Room to scroll the buttons clear of the floating add button.
-    col->addSpacing(58);
-    col->addStretch();
+    static_cast<QVBoxLayout*>(layout())->addLayout(buttons);
 
     connect(bloc_, &StateHolderBase::stateChanged, this, [this] { onBlocState(); });
     onBlocState();

@@ -1,0 +1,313 @@
+#include "core/forms/day_picker.h"
+
+#include "core/l10n/digit_localization.h"
+#include "core/theme/app_text.h"
+#include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/qv2_icon.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QVBoxLayout>
+
+namespace orv {
+
+namespace {
+
+constexpr int kPad = 14;
+constexpr int kHeader = 44;
+constexpr int kWeekdays = 28;
+constexpr int kCellW = 40;
+constexpr int kCellH = 36;
+constexpr int kRows = 6;
+constexpr int kArrow = 32;
+constexpr int kRadius = 20;
+
+QDate monthOf(QDate day) { return QDate(day.year(), day.month(), 1); }
+
+} // namespace
+
+DayPickerCard::DayPickerCard(QDate first, QDate last, QDate initial, QDate today, QWidget* parent)
+    : QWidget(parent), first_(first), last_(last), today_(today),
+      chosen_(std::clamp(initial.isValid() ? initial : today, first, last)), month_(monthOf(chosen_))
+{
+    setObjectName(QStringLiteral("DayPickerCard"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
+    setFixedSize(sizeHint());
+}
+
+QSize DayPickerCard::sizeHint() const { return {2 * kPad + 7 * kCellW, 2 * kPad + kHeader + kWeekdays + kRows * kCellH}; }
+
+QString DayPickerCard::title() const
+{
+    return DateTimeLocalization::toLocalized(month_, locale(), u"MMMM yyyy");
+}
+
+QDate DayPickerCard::gridStart() const
+{
+    // Back from the 1st to the locale's first day of the week (Saturday in Arabic).
+    const int firstDay = int(locale().firstDayOfWeek());
+    const int back = (month_.dayOfWeek() - firstDay + 7) % 7;
+    return month_.addDays(-back);
+}
+
+QRect DayPickerCard::dayRect(QDate day) const
+{
+    const qint64 index = gridStart().daysTo(day);
+    if (index < 0 || index >= 7 * kRows)
+        return {};
+    const int column = int(index % 7);
+    const int row = int(index / 7);
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int x = kPad + (rtl ? 6 - column : column) * kCellW;
+    return {x, kPad + kHeader + kWeekdays + row * kCellH, kCellW, kCellH};
+}
+
+std::optional<QDate> DayPickerCard::dayAt(QPoint at) const
+{
+    const QRect grid(kPad, kPad + kHeader + kWeekdays, 7 * kCellW, kRows * kCellH);
+    if (!grid.contains(at))
+        return std::nullopt;
+    int column = (at.x() - grid.left()) / kCellW;
+    if (layoutDirection() == Qt::RightToLeft)
+        column = 6 - column;
+    const int row = (at.y() - grid.top()) / kCellH;
+    const QDate day = gridStart().addDays(row * 7 + column);
+    // Days of the months beside are not shown.
+    if (monthOf(day) != month_)
+        return std::nullopt;
+    return day;
+}
+
+// The arrow toward earlier months stands at the start side.
+QRect DayPickerCard::previousRect() const
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int y = kPad + (kHeader - kArrow) / 2;
+    return {rtl ? width() - kPad - kArrow : kPad, y, kArrow, kArrow};
+}
+
+QRect DayPickerCard::nextRect() const
+{
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const int y = kPad + (kHeader - kArrow) / 2;
+    return {rtl ? kPad : width() - kPad - kArrow, y, kArrow, kArrow};
+}
+
+bool DayPickerCard::canGoBack() const { return month_ > monthOf(first_); }
+bool DayPickerCard::canGoOn() const { return month_ < monthOf(last_); }
+
+void DayPickerCard::showMonth(QDate month)
+{
+    month_ = std::clamp(monthOf(month), monthOf(first_), monthOf(last_));
+    hovered_.reset();
+    update();
+}
+
+void DayPickerCard::choose(QDate day)
+{
+    chosen_ = std::clamp(day, first_, last_);
+    if (monthOf(chosen_) != month_)
+        showMonth(chosen_);
+    update();
+}
+
+void DayPickerCard::paintEvent(QPaintEvent*)
+{
+    const Qv2Palette pal = Qv2Palette::of(this);
+    const QColor primary = QColor::fromRgba(brand::primary);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    paintBox(p, QRectF(rect()), kRadius, pal.card(), pal.cardBorder());
+
+    // Header: the month between its arrows.
+    const TextStyle titleStyle = qv2Text(this, {.size = 15, .weight = weight::bold, .color = pal.heading()});
+    p.setFont(titleStyle.font(font()));
+    p.setPen(titleStyle.colorOr(pal.heading()));
+    p.drawText(QRect(kPad + kArrow, kPad, width() - 2 * (kPad + kArrow), kHeader), Qt::AlignCenter, title());
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const auto arrow = [&](const QRect& r, bool earlier, bool enabled) {
+        if (enabled && r.contains(mapFromGlobal(QCursor::pos())) && underMouse())
+            paintBox(p, QRectF(r), 10, pal.btnGhostBg());
+        // Earlier points toward the start side.
+        const bool left = earlier != rtl;
+        paintIcon(p, left ? icons::chevronLeft() : icons::chevronRight(), QRectF(r).adjusted(7, 7, -7, -7),
+                  enabled ? pal.text() : pal.mutedLight());
+    };
+    arrow(previousRect(), true, canGoBack());
+    arrow(nextRect(), false, canGoOn());
+
+    // Weekday initials: every day of the week alike, weekends included.
+    const TextStyle dayName = qv2Text(this, {.size = 12, .weight = weight::semibold, .color = pal.muted()});
+    p.setFont(dayName.font(font()));
+    p.setPen(dayName.colorOr(pal.muted()));
+    const QDate start = gridStart();
+    for (int i = 0; i < 7; ++i) {
+        const QDate day = start.addDays(i);
+        const QRect cell = dayRect(day);
+        p.drawText(QRect(cell.left(), kPad + kHeader, kCellW, kWeekdays), Qt::AlignCenter,
+                   locale().dayName(day.dayOfWeek(), QLocale::NarrowFormat));
+    }
+
+    const TextStyle dayStyle = qv2Text(this, {.size = 13.5, .weight = weight::semibold});
+    p.setFont(dayStyle.font(font()));
+    for (int i = 0; i < 7 * kRows; ++i) {
+        const QDate day = start.addDays(i);
+        if (monthOf(day) != month_)
+            continue;
+        const QRectF cell = QRectF(dayRect(day)).adjusted(3, 1, -3, -1);
+        const QRectF dot(cell.center().x() - 16, cell.center().y() - 16, 32, 32);
+        const bool open = inBounds(day);
+        const bool selected = day == chosen_;
+        QColor text = open ? pal.text() : pal.mutedLight();
+        if (selected && open) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(primary);
+            p.drawEllipse(dot);
+            text = Qt::white;
+        } else if (open && hovered_ == day) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(withOpacity(primary, 0.10));
+            p.drawEllipse(dot);
+        }
+        if (day == today_ && !selected) {
+            p.setPen(QPen(primary, 1.5));
+            p.setBrush(Qt::NoBrush);
+            p.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
+            if (open)
+                text = primary;
+        }
+        p.setPen(text);
+        p.drawText(cell, Qt::AlignCenter, StringLocalization::toLocalized(QString::number(day.day()), locale()));
+    }
+}
+
+void DayPickerCard::mouseMoveEvent(QMouseEvent* e)
+{
+    const std::optional<QDate> day = dayAt(e->position().toPoint());
+    const std::optional<QDate> shown = day && inBounds(*day) ? day : std::nullopt;
+    setCursor(shown || (previousRect().contains(e->position().toPoint()) && canGoBack())
+                      || (nextRect().contains(e->position().toPoint()) && canGoOn())
+                  ? Qt::PointingHandCursor
+                  : Qt::ArrowCursor);
+    if (shown != hovered_) {
+        hovered_ = shown;
+        update();
+    }
+}
+
+void DayPickerCard::leaveEvent(QEvent* e)
+{
+    hovered_.reset();
+    update();
+    QWidget::leaveEvent(e);
+}
+
+void DayPickerCard::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton)
+        return;
+    const QPoint at = e->position().toPoint();
+    if (previousRect().contains(at)) {
+        if (canGoBack())
+            showMonth(month_.addMonths(-1));
+        return;
+    }
+    if (nextRect().contains(at)) {
+        if (canGoOn())
+            showMonth(month_.addMonths(1));
+        return;
+    }
+    if (const std::optional<QDate> day = dayAt(at); day && inBounds(*day)) {
+        chosen_ = *day;
+        update();
+        Q_EMIT picked(*day);
+    }
+}
+
+void DayPickerCard::keyPressEvent(QKeyEvent* e)
+{
+    // Left and right keep their sense on the screen: on a right-to-left page
+    // the earlier day stands to the right.
+    const int back = layoutDirection() == Qt::RightToLeft ? Qt::Key_Right : Qt::Key_Left;
+    const int on = layoutDirection() == Qt::RightToLeft ? Qt::Key_Left : Qt::Key_Right;
+    const int key = e->key();
+    if (key == back)
+        choose(chosen_.addDays(-1));
+    else if (key == on)
+        choose(chosen_.addDays(1));
+    else if (key == Qt::Key_Up)
+        choose(chosen_.addDays(-7));
+    else if (key == Qt::Key_Down)
+        choose(chosen_.addDays(7));
+    else if (key == Qt::Key_PageUp)
+        choose(chosen_.addMonths(-1));
+    else if (key == Qt::Key_PageDown)
+        choose(chosen_.addMonths(1));
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+        Q_EMIT picked(chosen_);
+    else if (key == Qt::Key_Escape)
+        Q_EMIT cancelled();
+    else
+        QWidget::keyPressEvent(e);
+}
+
+void DayPickerCard::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::LayoutDirectionChange
+        || e->type() == QEvent::PaletteChange)
+        update();
+    QWidget::changeEvent(e);
+}
+
+std::optional<QDate> showDayPicker(QWidget* anchor, QDate first, QDate last, QDate initial)
+{
+    QDialog popup(anchor, Qt::Popup | Qt::FramelessWindowHint);
+    popup.setObjectName(QStringLiteral("DayPicker"));
+    popup.setLocale(anchor->locale());
+    popup.setLayoutDirection(anchor->layoutDirection());
+    auto* layout = new QVBoxLayout(&popup);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* card = new DayPickerCard(first, last, initial, QDate::currentDate(), &popup);
+    layout->addWidget(card);
+    popup.setFixedSize(card->sizeHint());
+    // No compositor draws see-through corners here: the window takes the
+    // card's rounded shape instead.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(card->sizeHint())), kRadius, kRadius);
+        popup.setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    }
+
+    // Below the anchor, at its start edge; where that would leave the
+    // anchor's window, the card's end meets the anchor's end instead.
+    const bool rtl = anchor->layoutDirection() == Qt::RightToLeft;
+    const QRect chip(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+    const QWidget* window = anchor->window();
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    QRect place(QPoint(rtl ? chip.right() + 1 - popup.width() : chip.left(), chip.bottom() + 9), popup.size());
+    if (place.right() > area.right() || place.left() < area.left())
+        place.moveLeft(rtl ? chip.left() : chip.right() + 1 - popup.width());
+    if (place.bottom() > area.bottom())
+        place.moveBottom(chip.top() - 9);
+    popup.move(place.topLeft());
+
+    std::optional<QDate> picked;
+    QObject::connect(card, &DayPickerCard::picked, &popup, [&](QDate day) {
+        picked = day;
+        popup.accept();
+    });
+    QObject::connect(card, &DayPickerCard::cancelled, &popup, [&] { popup.reject(); });
+    card->setFocus();
+    popup.exec();
+    return picked;
+}
+
+} // namespace orv
