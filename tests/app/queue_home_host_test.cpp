@@ -45,7 +45,7 @@ protected:
                 std::make_shared<ReorderQueueEntryUseCase>(repo), std::make_shared<SearchPatientsUseCase>(patientsRepo),
                 std::make_shared<ArriveQueueEntryUseCase>(repo), std::make_shared<AssignReservationPatientUseCase>(repo),
                 std::make_shared<CreateReservationUseCase>(std::make_shared<test::ScriptedBookings>()),
-                std::make_shared<CreatePatientUseCase>(patientsRepo), std::make_shared<test::RecordingAnalytics>(),
+                std::make_shared<CreatePatientUseCase>(patientsRepo), std::make_shared<test::CapturingAnalytics>(),
                 clientTime, clientTime);
         };
         d.preferences = preferences;

@@ -213,7 +213,8 @@ public:
     QCoro::Task<Result<Reservation>> arriveReservation(qint64, qint64) override { co_return fail(Failure::unexpected()); }
 };
 
-class RecordingAnalytics final : public AnalyticsService {
+// Keeps each captured event with its properties, for checks of single keys.
+class CapturingAnalytics final : public AnalyticsService {
 public:
     QCoro::Task<> capture(QString event, Json properties) override
     {

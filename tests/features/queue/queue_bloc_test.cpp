@@ -39,7 +39,7 @@ protected:
         queue = std::make_shared<test::ScriptedQueue>();
         patients = std::make_shared<test::ScriptedPatients>();
         bookings = std::make_shared<test::ScriptedBookings>();
-        analytics = std::make_shared<test::RecordingAnalytics>();
+        analytics = std::make_shared<test::CapturingAnalytics>();
         emits = 0;
         bloc = test::makeScriptedBloc(queue, patients, bookings, analytics, time);
         QObject::connect(bloc.get(), &StateHolderBase::stateChanged, [this] { ++emits; });
@@ -65,7 +65,7 @@ protected:
     std::shared_ptr<test::ScriptedQueue> queue;
     std::shared_ptr<test::ScriptedPatients> patients;
     std::shared_ptr<test::ScriptedBookings> bookings;
-    std::shared_ptr<test::RecordingAnalytics> analytics;
+    std::shared_ptr<test::CapturingAnalytics> analytics;
     test::VirtualTime time{QDateTime(QDate(2026, 3, 2), QTime(9, 0), Qt::UTC)};
     std::unique_ptr<QueueV2Bloc> bloc;
     int emits = 0;

@@ -58,7 +58,7 @@ protected:
     void SetUp() override
     {
         Motion::setEnabled(false);
-        bloc = test::makeScriptedBloc(queue, patients, bookings, std::make_shared<test::RecordingAnalytics>(), time);
+        bloc = test::makeScriptedBloc(queue, patients, bookings, std::make_shared<test::CapturingAnalytics>(), time);
         bloc->add(QueueV2Started{});
         queue->push(entries);
         window.resize(900, 760);
@@ -639,7 +639,7 @@ TEST_F(NewPatientModalTest, TheOutcomeIsRoutedInItsOrder)
     };
     for (const Case& c : cases) {
         bloc->close();
-        bloc = test::makeScriptedBloc(queue, patients, bookings, std::make_shared<test::RecordingAnalytics>(), time);
+        bloc = test::makeScriptedBloc(queue, patients, bookings, std::make_shared<test::CapturingAnalytics>(), time);
         bloc->add(QueueV2Started{});
         queue->push(entries);
         outcomes.clear();

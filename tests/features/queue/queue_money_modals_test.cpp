@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         Motion::setEnabled(false);
-        bloc = test::makeScriptedBloc(queue, patients, bookings, std::make_shared<test::RecordingAnalytics>(), time);
+        bloc = test::makeScriptedBloc(queue, patients, bookings, std::make_shared<test::CapturingAnalytics>(), time);
         bloc->add(QueueV2Started{});
         queue->push(entries);
         window.resize(800, 700);

@@ -160,7 +160,7 @@ TEST_F(QueuePageServiceTest, AFrameFromTheServiceRedrawsItsCard)
             std::make_shared<ArriveQueueEntryUseCase>(queueRepository),
             std::make_shared<AssignReservationPatientUseCase>(queueRepository),
             std::make_shared<CreateReservationUseCase>(std::make_shared<test::ScriptedBookings>()),
-            std::make_shared<CreatePatientUseCase>(patientsRepository), std::make_shared<test::RecordingAnalytics>(),
+            std::make_shared<CreatePatientUseCase>(patientsRepository), std::make_shared<test::CapturingAnalytics>(),
             clientTime, clientTime);
     };
     d.preferences = preferences;

@@ -88,7 +88,7 @@ protected:
         QueuePageDeps d;
         d.bloc = [this] {
             auto made = std::shared_ptr<QueueV2Bloc>(
-                test::makeScriptedBloc(queue, patients, bookings, std::make_shared<test::RecordingAnalytics>(), time)
+                test::makeScriptedBloc(queue, patients, bookings, std::make_shared<test::CapturingAnalytics>(), time)
                     .release());
             bloc = made.get();
             return made;
