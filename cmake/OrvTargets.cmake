@@ -1,11 +1,14 @@
 # One place for warnings, defines, precompiled headers and include roots, so
 # every library, executable and test is built the same way.
 option(ORV_WERROR "Treat warnings as errors" OFF)
-# The ci and sanitize presets compile the libraries in batches of sources: a
-# cold build parses the toolkit's headers once per batch instead of once per
-# file. Off in local builds, where a change recompiles one file, not a batch.
-option(ORV_UNITY_BUILD "Compile library sources in batches (unity build)" OFF)
+# The ci and sanitize presets compile libraries and test groups in batches of
+# sources: a cold build parses the toolkit's headers, and emits the inline code
+# of the headers under test, once per batch instead of once per file. Off in
+# local builds, where a change recompiles one file, not a batch.
+option(ORV_UNITY_BUILD "Compile library and test sources in batches (unity build)" OFF)
 set(ORV_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per batch of a library's unity build")
+# Smaller: a test source takes about 1 GB to compile at -O0.
+set(ORV_TEST_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a test group's unity build")
 # Optimisation of the test groups' own sources (e.g. -O0), after the build
 # type's: the libraries under test keep the build type's. Tests never ship, and
 # at -O2 they were most of a cold CI build.
@@ -55,10 +58,23 @@ function(orv_pch_carriers)
   target_precompile_headers(orv_pch PRIVATE ${ORV_PCH_HEADERS})
   target_link_libraries(orv_widgets_pch PRIVATE Qt6::Widgets)
   target_precompile_headers(orv_widgets_pch PRIVATE ${ORV_PCH_HEADERS} ${ORV_WIDGET_PCH_HEADERS})
-  target_link_libraries(orv_test_pch PRIVATE GTest::gtest)
+  # Every test links the widgets: half of the test sources use them.
+  target_link_libraries(orv_test_pch PRIVATE GTest::gtest Qt6::Widgets)
   # A PCH is only valid for the optimisation level it was built with.
   target_compile_options(orv_test_pch PRIVATE ${ORV_TEST_OPTIMIZATION})
-  target_precompile_headers(orv_test_pch PRIVATE ${ORV_PCH_HEADERS} <gtest/gtest.h>)
+  target_precompile_headers(orv_test_pch PRIVATE ${ORV_PCH_HEADERS} ${ORV_WIDGET_PCH_HEADERS} <gtest/gtest.h>)
+endfunction()
+
+# With ORV_UNITY_BUILD, compiles the target's sources in batches of `size`.
+function(orv_unity_batches target size)
+  if(ORV_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${size})
+    # In a batch only the first source is the main file, so GCC takes a
+    # source's own anonymous-namespace helpers for a header's.
+    if(NOT MSVC)
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
+  endif()
 endfunction()
 
 # orv_library(<name> SOURCES ... [DEPS ...] [WIDGETS])
@@ -70,14 +86,7 @@ function(orv_library name)
   # The developer gallery links every library, so views of any area can join it.
   set_property(GLOBAL APPEND PROPERTY ORV_LIBRARIES ${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  if(ORV_UNITY_BUILD)
-    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${ORV_UNITY_BATCH_SIZE})
-    # In a batch only the first source is the main file, so GCC takes a
-    # source's own anonymous-namespace helpers for a header's.
-    if(NOT MSVC)
-      target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
-    endif()
-  endif()
+  orv_unity_batches(${name} ${ORV_UNITY_BATCH_SIZE})
   if(ARG_WIDGETS)
     target_precompile_headers(${name} REUSE_FROM orv_widgets_pch)
   else()
@@ -98,7 +107,7 @@ function(orv_test name)
   add_library(${name} OBJECT ${ARG_SOURCES})
   orv_apply_defaults(${name})
   target_compile_options(${name} PRIVATE ${ORV_TEST_OPTIMIZATION})
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  orv_unity_batches(${name} ${ORV_TEST_UNITY_BATCH_SIZE})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} GTest::gtest GTest::gmock Qt6::Test Qt6::Widgets)
   target_precompile_headers(${name} REUSE_FROM orv_test_pch)
@@ -152,6 +161,97 @@ ${rows}    };
   orv_apply_defaults(${exe})
   target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   set_target_properties(${exe} PROPERTIES UNITY_BUILD OFF AUTOMOC OFF)
+endfunction()
+
+# Turns AUTOMOC off on every target none of whose sources declares a
+# meta-object: the tests have none, and each such target still cost a moc run
+# and a compiled unit of its own. Reads what AUTOMOC reads (the sources and the
+# header next to each). A generated source that moc may read keeps it on.
+# orv_moc_check reads those files again at build time: a meta-object added
+# later fails that build with its name and has CMake configure again, so the
+# next build has moc on; a link with a missing moc never happens.
+function(orv_automoc_where_needed)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  set(targets "")
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    get_property(dir_targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND dirs ${subdirs})
+    list(APPEND targets ${dir_targets})
+  endwhile()
+  set(read "")
+  set(without "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(automoc ${target} AUTOMOC)
+    if(type STREQUAL "INTERFACE_LIBRARY" OR type STREQUAL "UTILITY" OR NOT automoc)
+      continue()
+    endif()
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    get_target_property(sources ${target} SOURCES)
+    set(needed FALSE)
+    set(files "")
+    foreach(src IN LISTS sources)
+      if(src MATCHES "\\$<")
+        set(needed TRUE)
+        break()
+      endif()
+      get_filename_component(path ${src} ABSOLUTE BASE_DIR ${source_dir})
+      get_property(skip SOURCE ${path} TARGET_DIRECTORY ${target} PROPERTY SKIP_AUTOMOC)
+      get_property(skip_gen SOURCE ${path} TARGET_DIRECTORY ${target} PROPERTY SKIP_AUTOGEN)
+      if(skip OR skip_gen)
+        continue()
+      endif()
+      if(NOT EXISTS ${path})
+        set(needed TRUE)
+        break()
+      endif()
+      list(APPEND files ${path})
+      get_filename_component(stem ${path} NAME_WLE)
+      get_filename_component(folder ${path} DIRECTORY)
+      foreach(header ${stem}.h ${stem}.hpp ${stem}_p.h)
+        if(EXISTS ${folder}/${header})
+          list(APPEND files ${folder}/${header})
+        endif()
+      endforeach()
+    endforeach()
+    if(NOT needed)
+      list(REMOVE_DUPLICATES files)
+      foreach(file IN LISTS files)
+        file(STRINGS ${file} hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA" LIMIT_COUNT 1)
+        if(hits)
+          set(needed TRUE)
+          break()
+        endif()
+      endforeach()
+    endif()
+    if(NOT needed)
+      set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+      list(APPEND read ${files})
+      list(APPEND without ${target})
+    endif()
+  endforeach()
+  if(NOT without)
+    return()
+  endif()
+  set(again ${PROJECT_BINARY_DIR}/orv_moc_configure_again)
+  if(NOT EXISTS ${again})
+    file(TOUCH ${again})
+  endif()
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${again})
+  list(JOIN read "\n" listed)
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/orv_moc_off_files.txt CONTENT "${listed}\n")
+  add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/orv_moc_check.stamp
+      COMMAND ${CMAKE_COMMAND} -DFILES=${PROJECT_BINARY_DIR}/orv_moc_off_files.txt -DAGAIN=${again}
+              -DSTAMP=${PROJECT_BINARY_DIR}/orv_moc_check.stamp -P ${PROJECT_SOURCE_DIR}/cmake/OrvMocCheck.cmake
+      DEPENDS ${read} ${PROJECT_BINARY_DIR}/orv_moc_off_files.txt ${PROJECT_SOURCE_DIR}/cmake/OrvMocCheck.cmake
+      COMMENT "Checking that the targets without moc still declare no meta-object"
+      VERBATIM)
+  add_custom_target(orv_moc_check DEPENDS ${PROJECT_BINARY_DIR}/orv_moc_check.stamp)
+  foreach(target IN LISTS without)
+    add_dependencies(${target} orv_moc_check)
+  endforeach()
 endfunction()
 
 # Adds each listed subdirectory that exists yet, in the order given, so the

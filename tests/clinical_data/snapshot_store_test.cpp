@@ -9,7 +9,7 @@ namespace {
 
 const QDateTime t0(QDate(2026, 2, 1), QTime(8, 0), Qt::UTC);
 
-PropertyValue prop(const char* key, std::optional<Json> value)
+PropertyValue snapshotStoreProp(const char* key, std::optional<Json> value)
 {
     return PropertyValue{QString::fromLatin1(key), std::move(value), QStringLiteral("measured"), t0, true};
 }
@@ -105,11 +105,11 @@ TEST_F(SnapshotStoreTest, BlueprintIsStoredWholeInPositionOrderAndWatchersSeeOnl
 
 TEST_F(SnapshotStoreTest, ReplyWithDuplicateKeysIsRolledBackWhole)
 {
-    awaitOrThrow(store.saveWorkingSet(1, t0, {PatientSnapshot{7, {prop("weight", Json{{"kg", 70.0}})}}}));
+    awaitOrThrow(store.saveWorkingSet(1, t0, {PatientSnapshot{7, {snapshotStoreProp("weight", Json{{"kg", 70.0}})}}}));
     auto watch = record(store.watchPatient(1, 7));
     settle(database->db());
 
-    const PatientSnapshot duplicated{7, {prop("height", Json{{"cm", 170.0}}), prop("height", Json{{"cm", 171.0}})}};
+    const PatientSnapshot duplicated{7, {snapshotStoreProp("height", Json{{"cm", 170.0}}), snapshotStoreProp("height", Json{{"cm", 171.0}})}};
     EXPECT_THROW(awaitOrThrow(store.saveWorkingSet(1, t0.addSecs(60), {PatientSnapshot{8, {}}, duplicated})),
                  db::SqliteError);
     EXPECT_THROW(awaitOrThrow(store.saveBlueprint(1, std::nullopt, t0,
@@ -117,7 +117,7 @@ TEST_F(SnapshotStoreTest, ReplyWithDuplicateKeysIsRolledBackWhole)
                  db::SqliteError);
     settle(database->db());
     EXPECT_EQ(watch->values.size(), 1u);
-    EXPECT_EQ(patient(1, 7), (PatientSnapshot{7, {prop("weight", Json{{"kg", 70.0}})}}));
+    EXPECT_EQ(patient(1, 7), (PatientSnapshot{7, {snapshotStoreProp("weight", Json{{"kg", 70.0}})}}));
     EXPECT_EQ(patient(1, 8), std::nullopt);
     EXPECT_EQ(awaitOrThrow(store.cacheState(1)).workingSetGeneratedAt, t0);
     EXPECT_EQ(awaitOrThrow(store.cacheState(1)).blueprintFetchedAt, std::nullopt);
@@ -126,24 +126,24 @@ TEST_F(SnapshotStoreTest, ReplyWithDuplicateKeysIsRolledBackWhole)
 TEST_F(SnapshotStoreTest, WorkingSetMovesPatientsInAndOutWithoutDeletingAny)
 {
     awaitOrThrow(store.savePatient(1, t0, PatientSnapshot{30, {}})); // cached, never in the set
-    awaitOrThrow(store.saveWorkingSet(1, t0, {PatientSnapshot{10, {prop("weight", Json{{"kg", 1.0}})}},
+    awaitOrThrow(store.saveWorkingSet(1, t0, {PatientSnapshot{10, {snapshotStoreProp("weight", Json{{"kg", 1.0}})}},
                                              PatientSnapshot{20, {}}}));
     awaitOrThrow(store.saveWorkingSet(1, t0.addSecs(60),
-                                      {PatientSnapshot{20, {prop("weight", std::nullopt)}}, PatientSnapshot{40, {}}}));
+                                      {PatientSnapshot{20, {snapshotStoreProp("weight", std::nullopt)}}, PatientSnapshot{40, {}}}));
     EXPECT_EQ(flags(1, 10), std::pair(false, true));
     EXPECT_EQ(flags(1, 20), std::pair(true, false));
     EXPECT_EQ(flags(1, 30), std::pair(false, false));
     EXPECT_EQ(awaitOrThrow(store.workingSetPatientIds(1)), (QList<qint64>{20, 40}));
     EXPECT_EQ(patient(1, 10)->properties.size(), 1); // left the set, kept
-    EXPECT_EQ(patient(1, 20)->properties, (QList<PropertyValue>{prop("weight", std::nullopt)}));
+    EXPECT_EQ(patient(1, 20)->properties, (QList<PropertyValue>{snapshotStoreProp("weight", std::nullopt)}));
     EXPECT_EQ(patient(1, 30), (PatientSnapshot{30, {}}));
 
     // A single-patient refresh keeps the flag, clears stale, replaces properties.
     awaitOrThrow(store.markPatientStale(1, 20));
     EXPECT_TRUE(awaitOrThrow(store.patientStatus(1, 20))->stale);
-    awaitOrThrow(store.savePatient(1, t0.addSecs(90), PatientSnapshot{20, {prop("height", Json::object())}}));
+    awaitOrThrow(store.savePatient(1, t0.addSecs(90), PatientSnapshot{20, {snapshotStoreProp("height", Json::object())}}));
     EXPECT_EQ(flags(1, 20), std::pair(true, false));
-    EXPECT_EQ(patient(1, 20)->properties, (QList<PropertyValue>{prop("height", Json::object())}));
+    EXPECT_EQ(patient(1, 20)->properties, (QList<PropertyValue>{snapshotStoreProp("height", Json::object())}));
 
     awaitOrThrow(store.markPatientStale(1, 99));
     EXPECT_EQ(awaitOrThrow(store.patientStatus(1, 99)), std::nullopt);
@@ -160,7 +160,7 @@ TEST_F(SnapshotStoreTest, WorkingSetMovesPatientsInAndOutWithoutDeletingAny)
 
 TEST_F(SnapshotStoreTest, CurrentVisitsReplaceOnlyTheOpenVisitsOfTheListedPatients)
 {
-    awaitOrThrow(store.saveVisitHistory(1, {visit(10, 100, 0), visit(10, 101, 5, std::nullopt, {prop("weight", Json{{"kg", 2.0}})}),
+    awaitOrThrow(store.saveVisitHistory(1, {visit(10, 100, 0), visit(10, 101, 5, std::nullopt, {snapshotStoreProp("weight", Json{{"kg", 2.0}})}),
                                             visit(20, 200, 0), visit(10, 102, 30, t0.addSecs(3600))}));
     auto current = record(store.watchCurrentVisit(1, 10));
     auto open = record(store.watchOpenVisits(1));
@@ -196,7 +196,7 @@ TEST_F(SnapshotStoreTest, CurrentVisitsReplaceOnlyTheOpenVisitsOfTheListedPatien
 
 TEST_F(SnapshotStoreTest, StoredValueThatIsNotAnObjectFailsTheWatchWhichGoesOn)
 {
-    awaitOrThrow(store.savePatient(1, t0, PatientSnapshot{5, {prop("weight", Json{{"kg", 3.0}})}}));
+    awaitOrThrow(store.savePatient(1, t0, PatientSnapshot{5, {snapshotStoreProp("weight", Json{{"kg", 3.0}})}}));
     awaitOrThrow(database->db().write({tables::patientPropertyRows}, [](db::Connection& c) {
         c.execute(R"(UPDATE "patient_property_rows" SET "value" = '[1]')");
     }));

@@ -48,12 +48,12 @@ using namespace test::wire;
 
 // The failures a reader is allowed to end in.
 enum Named : unsigned {
-    JsonShape = 1u << 0,         // JsonFormatError
-    DateTime = 1u << 1,          // DateTimeFormatError
-    QueueEvent = 1u << 2,        // QueueEventFormatError
-    ConversationEvent = 1u << 3, // ConversationEventFormatError
-    NotificationEvent = 1u << 4, // NotificationEventFormatError
-    ClinicalShape = 1u << 5,     // clinical::ClinicalFormatError
+    JsonShape = 1u << 0,              // JsonFormatError
+    DateTime = 1u << 1,               // DateTimeFormatError
+    QueueEventShape = 1u << 2,        // QueueEventFormatError
+    ConversationEventShape = 1u << 3, // ConversationEventFormatError
+    NotificationEventShape = 1u << 4, // NotificationEventFormatError
+    ClinicalShape = 1u << 5,          // clinical::ClinicalFormatError
 };
 
 // How a body reaches its reader: an HTTP answer decoded by the transport
@@ -97,21 +97,21 @@ std::vector<ReaderCase> readers()
              for (const auto& m : QueuePageResponse::fromJson(b).results)
                  QueueEntryModelMapper::toEntity(m);
          }},
-        {"queue snapshot frame", kQueueSnapshotFrame, Road::Frame, JsonShape | DateTime | QueueEvent,
+        {"queue snapshot frame", kQueueSnapshotFrame, Road::Frame, JsonShape | DateTime | QueueEventShape,
          [](const Json& b) { queueSocketEventFromJson(JsonView(b)); }},
-        {"queue update frame", kQueueUpdateFrame, Road::Frame, JsonShape | DateTime | QueueEvent,
+        {"queue update frame", kQueueUpdateFrame, Road::Frame, JsonShape | DateTime | QueueEventShape,
          [](const Json& b) {
              const auto e = queueSocketEventFromJson(JsonView(b));
              if (const auto* u = std::get_if<QueueUpdateEvent>(&e))
                  u->entry.toEntity(u->entry.arrivedAt, 11, std::nullopt, u->entry.requiresVitals.value_or(false));
          }},
-        {"queue remove frame", kQueueRemoveFrame, Road::Frame, JsonShape | DateTime | QueueEvent,
+        {"queue remove frame", kQueueRemoveFrame, Road::Frame, JsonShape | DateTime | QueueEventShape,
          [](const Json& b) { queueSocketEventFromJson(JsonView(b)); }},
-        {"queue payment frame", kQueuePaymentFrame, Road::Frame, JsonShape | DateTime | QueueEvent,
+        {"queue payment frame", kQueuePaymentFrame, Road::Frame, JsonShape | DateTime | QueueEventShape,
          [](const Json& b) { queueSocketEventFromJson(JsonView(b)); }},
-        {"queue vitals frame", kQueueVitalsFrame, Road::Frame, JsonShape | DateTime | QueueEvent,
+        {"queue vitals frame", kQueueVitalsFrame, Road::Frame, JsonShape | DateTime | QueueEventShape,
          [](const Json& b) { queueSocketEventFromJson(JsonView(b)); }},
-        {"queue clinical data frame", kQueueClinicalFrame, Road::Frame, JsonShape | DateTime | QueueEvent,
+        {"queue clinical data frame", kQueueClinicalFrame, Road::Frame, JsonShape | DateTime | QueueEventShape,
          [](const Json& b) { queueSocketEventFromJson(JsonView(b)); }},
         {"conversation page", kConversation, Road::Http, JsonShape,
          [](const Json& b) {
@@ -121,7 +121,7 @@ std::vector<ReaderCase> readers()
                  ConversationModelMapper::toEntity(m);
              ConversationModelMapper::toEntity(ConversationModel::fromJson(JsonView(b), clock()));
          }},
-        {"conversation snapshot frame", kConversationSnapshotFrame, Road::Frame, JsonShape | ConversationEvent,
+        {"conversation snapshot frame", kConversationSnapshotFrame, Road::Frame, JsonShape | ConversationEventShape,
          [](const Json& b) {
              const auto e = readConversationSocketEvent(JsonView(b), clock());
              if (const auto* snapshot = std::get_if<ConversationSnapshotFrame>(&e)) {
@@ -129,19 +129,19 @@ std::vector<ReaderCase> readers()
                      ConversationModelMapper::toEntity(m);
              }
          }},
-        {"conversation updated frame", kConversationUpdatedFrame, Road::Frame, JsonShape | ConversationEvent,
+        {"conversation updated frame", kConversationUpdatedFrame, Road::Frame, JsonShape | ConversationEventShape,
          [](const Json& b) { readConversationSocketEvent(JsonView(b), clock()); }},
-        {"conversation message frame", kConversationMessageFrame, Road::Frame, JsonShape | ConversationEvent,
+        {"conversation message frame", kConversationMessageFrame, Road::Frame, JsonShape | ConversationEventShape,
          [](const Json& b) {
              const auto e = readConversationSocketEvent(JsonView(b), clock());
              if (const auto* m = std::get_if<ConversationMessageFrame>(&e))
                  ConversationMessageModelMapper::toEntity(m->message);
          }},
-        {"conversation status frame", kConversationStatusFrame, Road::Frame, JsonShape | ConversationEvent,
+        {"conversation status frame", kConversationStatusFrame, Road::Frame, JsonShape | ConversationEventShape,
          [](const Json& b) { readConversationSocketEvent(JsonView(b), clock()); }},
         {"notification", kNotification, Road::Http, JsonShape,
          [](const Json& b) { NotificationModelMapper::toEntity(NotificationModel::fromJson(JsonView(b), clock())); }},
-        {"notification snapshot frame", kNotificationSnapshotFrame, Road::Frame, JsonShape | NotificationEvent,
+        {"notification snapshot frame", kNotificationSnapshotFrame, Road::Frame, JsonShape | NotificationEventShape,
          [](const Json& b) {
              const auto e = readNotificationSocketEvent(JsonView(b), clock());
              if (const auto* snapshot = std::get_if<NotificationSnapshotEvent>(&e)) {
@@ -149,7 +149,7 @@ std::vector<ReaderCase> readers()
                      NotificationModelMapper::toEntity(m);
              }
          }},
-        {"notification frame", kNotificationFrame, Road::Frame, JsonShape | NotificationEvent,
+        {"notification frame", kNotificationFrame, Road::Frame, JsonShape | NotificationEventShape,
          [](const Json& b) { readNotificationSocketEvent(JsonView(b), clock()); }},
         {"patient profile", kPatientProfile, Road::Http, JsonShape,
          [](const Json& b) { PatientFullProfileModelMapper::toEntity(PatientFullProfileModel::fromJson(JsonView(b))); }},
@@ -377,11 +377,11 @@ Outcome readOnce(const ReaderCase& reader, const Json& body)
     } catch (const DateTimeFormatError&) {
         return refused(DateTime, "DateTimeFormatError");
     } catch (const QueueEventFormatError&) {
-        return refused(QueueEvent, "QueueEventFormatError");
+        return refused(QueueEventShape, "QueueEventFormatError");
     } catch (const ConversationEventFormatError&) {
-        return refused(ConversationEvent, "ConversationEventFormatError");
+        return refused(ConversationEventShape, "ConversationEventFormatError");
     } catch (const NotificationEventFormatError&) {
-        return refused(NotificationEvent, "NotificationEventFormatError");
+        return refused(NotificationEventShape, "NotificationEventFormatError");
     } catch (const clinical::ClinicalFormatError&) {
         return refused(ClinicalShape, "ClinicalFormatError");
     } catch (const std::exception& e) {

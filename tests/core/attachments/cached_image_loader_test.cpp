@@ -33,7 +33,7 @@ QByteArray pngOf(QSize size, QColor colour)
 }
 
 template <typename F>
-bool waitUntil(F done)
+bool cachedImageLoaderWaitUntil(F done)
 {
     QElapsedTimer t;
     t.start();
@@ -159,7 +159,7 @@ TEST_F(CachedImageLoaderTest, TheImageWidgetShowsPlaceholderPictureOrErrorView)
     EXPECT_EQ(view->state(), CachedNetworkImage::State::loading);
     EXPECT_TRUE(placeholder->isVisible());
     EXPECT_FALSE(error->isVisible());
-    ASSERT_TRUE(waitUntil([&] { return view->state() != CachedNetworkImage::State::loading; }));
+    ASSERT_TRUE(cachedImageLoaderWaitUntil([&] { return view->state() != CachedNetworkImage::State::loading; }));
     EXPECT_EQ(view->state(), CachedNetworkImage::State::shown);
     EXPECT_EQ(view->image().size(), QSize(60, 20));
     EXPECT_FALSE(placeholder->isVisible());
@@ -175,7 +175,7 @@ TEST_F(CachedImageLoaderTest, TheImageWidgetShowsPlaceholderPictureOrErrorView)
 
     for (const QUrl& bad : {url("broken.png"), QUrl()}) {
         view->setUrl(bad);
-        ASSERT_TRUE(waitUntil([&] { return view->state() == CachedNetworkImage::State::failed; }));
+        ASSERT_TRUE(cachedImageLoaderWaitUntil([&] { return view->state() == CachedNetworkImage::State::failed; }));
         EXPECT_TRUE(error->isVisible());
         EXPECT_FALSE(placeholder->isVisible());
         EXPECT_TRUE(view->image().isNull());
@@ -193,10 +193,10 @@ TEST_F(CachedImageLoaderTest, AnEarlierAnswerIsDroppedWhenTheAddressChangesOrThe
     auto* gone = new CachedNetworkImage(&loader, QSize(36, 36), 8, &window);
     gone->setUrl(url("other.png"));
     delete gone;
-    ASSERT_TRUE(waitUntil([&] { return gets("photo.png") == 1 && gets("other.png") == 1; }));
-    ASSERT_TRUE(waitUntil([&] { return view->state() == CachedNetworkImage::State::shown; }));
+    ASSERT_TRUE(cachedImageLoaderWaitUntil([&] { return gets("photo.png") == 1 && gets("other.png") == 1; }));
+    ASSERT_TRUE(cachedImageLoaderWaitUntil([&] { return view->state() == CachedNetworkImage::State::shown; }));
     // Let the slower answers land too; the view keeps the last address's picture.
-    ASSERT_TRUE(waitUntil([&] { return loader.cachedInMemory(url("wide.png")).has_value(); }));
+    ASSERT_TRUE(cachedImageLoaderWaitUntil([&] { return loader.cachedInMemory(url("wide.png")).has_value(); }));
     EXPECT_EQ(view->image().size(), QSize(20, 20));
 }
 
@@ -209,7 +209,7 @@ TEST_F(CachedImageLoaderTest, TheImageViewerTakesItsPictureFromTheCache)
     AttachmentViewerDeps deps{&http, nullptr, {}, &loader};
     for (int i = 0; i < 2; ++i) {
         AttachmentImageViewer viewer(&window, url("photo.png"), deps);
-        ASSERT_TRUE(waitUntil([&] { return viewer.state() != AttachmentImageViewer::State::loading; }));
+        ASSERT_TRUE(cachedImageLoaderWaitUntil([&] { return viewer.state() != AttachmentImageViewer::State::loading; }));
         EXPECT_EQ(viewer.state(), AttachmentImageViewer::State::shown);
         EXPECT_EQ(viewer.image().size(), QSize(20, 20));
     }

@@ -1,15 +1,9 @@
 #pragma once
 #include "core/logging/logger.h"
 
+#include "support/qstring_printer.h"
+
 #include <QStringList>
-
-#include <ostream>
-
-// Readable strings in assertion messages.
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace orv::test {
 

@@ -5,8 +5,8 @@
 namespace orv {
 namespace {
 
-const QLocale kEn(QLocale::English);
-const QLocale kAr(QLocale::Arabic);
+const QLocale kDigitLocalizationEn(QLocale::English);
+const QLocale kDigitLocalizationAr(QLocale::Arabic);
 const QString kLrm(QChar(0x200E));
 
 TEST(DigitConversion, LatinizeAcceptsBothArabicDigitSets)
@@ -28,14 +28,14 @@ TEST(DigitConversion, ArabicizeConvertsOnlyAscii)
 
 TEST(StringLocalizationTest, LocalizedTextAndDates)
 {
-    EXPECT_EQ(StringLocalization::toLocalized(QStringLiteral("Room 12"), kEn), u"Room 12");
-    EXPECT_EQ(StringLocalization::toLocalized(QStringLiteral("Room 12"), kAr), kLrm + u"Room \u0661\u0662" + kLrm);
+    EXPECT_EQ(StringLocalization::toLocalized(QStringLiteral("Room 12"), kDigitLocalizationEn), u"Room 12");
+    EXPECT_EQ(StringLocalization::toLocalized(QStringLiteral("Room 12"), kDigitLocalizationAr), kLrm + u"Room \u0661\u0662" + kLrm);
 
-    EXPECT_EQ(StringLocalization::toLocalizedDate(QStringLiteral("2024-05-07"), kAr),
+    EXPECT_EQ(StringLocalization::toLocalizedDate(QStringLiteral("2024-05-07"), kDigitLocalizationAr),
               u"\u0660\u0667-\u0660\u0665-\u0662\u0660\u0662\u0664");
-    EXPECT_EQ(StringLocalization::toLocalizedDate(QStringLiteral("2024"), kAr), u"\u0662\u0660\u0662\u0664");
-    EXPECT_EQ(StringLocalization::toLocalizedDate(QStringLiteral("a-b"), kAr), u"b-a");
-    EXPECT_EQ(StringLocalization::toLocalizedDate(QStringLiteral("not a date"), kEn), u"not a date");
+    EXPECT_EQ(StringLocalization::toLocalizedDate(QStringLiteral("2024"), kDigitLocalizationAr), u"\u0662\u0660\u0662\u0664");
+    EXPECT_EQ(StringLocalization::toLocalizedDate(QStringLiteral("a-b"), kDigitLocalizationAr), u"b-a");
+    EXPECT_EQ(StringLocalization::toLocalizedDate(QStringLiteral("not a date"), kDigitLocalizationEn), u"not a date");
 }
 
 TEST(StringLocalizationTest, ParsesAnyDigitSet)
@@ -52,8 +52,8 @@ TEST(StringLocalizationTest, ParsesAnyDigitSet)
 
 TEST(NumLocalizationTest, EnglishDecimalPatternInBothLanguages)
 {
-    EXPECT_EQ(NumLocalization::toLocalized(1234567, kEn), u"1,234,567");
-    EXPECT_EQ(NumLocalization::toLocalized(1234567, kAr),
+    EXPECT_EQ(NumLocalization::toLocalized(1234567, kDigitLocalizationEn), u"1,234,567");
+    EXPECT_EQ(NumLocalization::toLocalized(1234567, kDigitLocalizationAr),
               kLrm + u"\u0661,\u0662\u0663\u0664,\u0665\u0666\u0667" + kLrm);
     struct Case {
         double value;
@@ -64,8 +64,8 @@ TEST(NumLocalizationTest, EnglishDecimalPatternInBothLanguages)
         {2.0, u"2"}, {0.12345, u"0.123"}, {1234.9999, u"1,235"}, {-0.0001, u"0"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NumLocalization::toLocalized(c.value, kEn), QStringView(c.expected)) << c.value;
-    EXPECT_EQ(NumLocalization::toLocalized(qint64(-9876543210), kEn), u"-9,876,543,210");
+        EXPECT_EQ(NumLocalization::toLocalized(c.value, kDigitLocalizationEn), QStringView(c.expected)) << c.value;
+    EXPECT_EQ(NumLocalization::toLocalized(qint64(-9876543210), kDigitLocalizationEn), u"-9,876,543,210");
 }
 
 TEST(DateTimeLocalizationTest, PatternsInBothLanguages)
@@ -89,23 +89,23 @@ TEST(DateTimeLocalizationTest, PatternsInBothLanguages)
         {u"'at' HH:mm:ss", u"at 14:05:09"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DateTimeLocalization::toLocalized(t, kEn, c.pattern), QStringView(c.english)) << QString::fromUtf16(c.pattern).toStdString();
+        EXPECT_EQ(DateTimeLocalization::toLocalized(t, kDigitLocalizationEn, c.pattern), QStringView(c.english)) << QString::fromUtf16(c.pattern).toStdString();
 
-    const QString may = kAr.monthName(5, QLocale::ShortFormat);
-    EXPECT_EQ(DateTimeLocalization::toLocalized(t, kAr, u"d MMM yyyy"),
+    const QString may = kDigitLocalizationAr.monthName(5, QLocale::ShortFormat);
+    EXPECT_EQ(DateTimeLocalization::toLocalized(t, kDigitLocalizationAr, u"d MMM yyyy"),
               kLrm + u"\u0667 " + may + u" \u0662\u0660\u0662\u0664" + kLrm);
-    EXPECT_EQ(DateTimeLocalization::toLocalized(t, kAr, u"yMMMd"),
+    EXPECT_EQ(DateTimeLocalization::toLocalized(t, kDigitLocalizationAr, u"yMMMd"),
               kLrm + u"\u0667 " + may + u" \u0662\u0660\u0662\u0664" + kLrm);
-    EXPECT_EQ(DateTimeLocalization::toLocalized(t.date(), kAr, u"HH:mm"),
+    EXPECT_EQ(DateTimeLocalization::toLocalized(t.date(), kDigitLocalizationAr, u"HH:mm"),
               kLrm + u"\u0660\u0660:\u0660\u0660" + kLrm);
 }
 
 TEST(DateTimeLocalizationTest, KeepsTheTimesOwnZone)
 {
     const QDateTime utc(QDate(2024, 12, 31), QTime(23, 30), Qt::UTC);
-    EXPECT_EQ(DateTimeLocalization::toLocalized(utc, kEn, u"d MMM HH:mm"), u"31 Dec 23:30");
+    EXPECT_EQ(DateTimeLocalization::toLocalized(utc, kDigitLocalizationEn, u"d MMM HH:mm"), u"31 Dec 23:30");
     const QDateTime offset(QDate(2024, 1, 1), QTime(1, 0), Qt::OffsetFromUTC, 3 * 3600);
-    EXPECT_EQ(DateTimeLocalization::toLocalized(offset, kEn, u"d MMM HH:mm"), u"1 Jan 01:00");
+    EXPECT_EQ(DateTimeLocalization::toLocalized(offset, kDigitLocalizationEn, u"d MMM HH:mm"), u"1 Jan 01:00");
 }
 
 } // namespace

@@ -9,12 +9,14 @@
 
 #include "core/platform/preference_store.h"
 #include "core/services/clinic_preferences_service.h"
+#include "core/widgets/end_visit_dialog.h"
 #include "features/patients/patient_fakes.h"
 #include "support/recording_analytics.h"
 #include "support/virtual_time.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHash>
 #include <QSet>
 
@@ -71,6 +73,15 @@ inline Prescription rx(qint64 id, qint64 visitId, QDateTime createdAt, bool sign
 }
 
 inline Failure failure(const char* code) { return Failure{FailureKind::Validation, QString::fromLatin1(code)}; }
+
+// The end-visit dialog on screen, if any.
+inline EndVisitDialog* endVisitDialog()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<EndVisitDialog*>(w); d && d->isVisible())
+            return d;
+    return nullptr;
+}
 
 // The patient file, visit deletion and documents answered from scripts,
 // each after its delay in virtual time.

@@ -31,7 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace test::visit;
 
-const ActiveVisitLoaded* bloc_state(const std::shared_ptr<ActiveVisitBloc>& holder)
+const ActiveVisitLoaded* active_visit_page_bloc_state(const std::shared_ptr<ActiveVisitBloc>& holder)
 {
     return holder->state().get<ActiveVisitLoaded>();
 }
@@ -94,14 +94,6 @@ TEST_F(ActiveVisitPageTest, SkeletonThenFailedViewThenRetryWithTheSeed)
     ASSERT_TRUE(seeded);
     EXPECT_TRUE(seeded->seeded);
     EXPECT_TRUE(closes.isEmpty());
-}
-
-EndVisitDialog* endVisitDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<EndVisitDialog*>(w); d && d->isVisible())
-            return d;
-    return nullptr;
 }
 
 TEST_F(ActiveVisitPageTest, ColumnsAndButtonsFollowRightsQueueEntryAndVisit)
@@ -425,7 +417,7 @@ TEST_F(ActiveVisitPageTest, EndingAVisitClosesOrCompletesByHowThePageWasOpened)
         EXPECT_EQ(closes.size(), c.pageCloses ? 1 : 0);
         if (!c.pageCloses) {
             // The page stays: the closed visit is shown as a past one, with no End visit.
-            const auto* loaded = bloc_state(holder);
+            const auto* loaded = active_visit_page_bloc_state(holder);
             ASSERT_NE(loaded, nullptr);
             EXPECT_FALSE(loaded->currentVisitId);
             EXPECT_EQ(loaded->selectedVisitId, 1);

@@ -54,7 +54,7 @@ private:
     test::VirtualTime* time_;
 };
 
-const Medicine kAmoxil{.id = 31, .name = QStringLiteral("Amoxil"), .type = MedicineType::product,
+const Medicine kMedicineSearchFieldAmoxil{.id = 31, .name = QStringLiteral("Amoxil"), .type = MedicineType::product,
                        .scientificName = QStringLiteral("Amoxicillin")};
 const Medicine kAmobarbital{.id = 32, .name = QStringLiteral("<b>Amobarbital</b>"), .isControlled = true,
                             .controlledCategory = QStringLiteral("Schedule II")};
@@ -82,7 +82,7 @@ class MedicineSearchFieldTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        catalogue->answers[QStringLiteral("amo")] = {kAmoxil, kAmobarbital};
+        catalogue->answers[QStringLiteral("amo")] = {kMedicineSearchFieldAmoxil, kAmobarbital};
         window.resize(520, 640);
         auto* column = new QVBoxLayout(&window);
         other = new QLineEdit(&window);
@@ -270,7 +270,7 @@ TEST_F(MedicineSearchFieldTest, EscapeAndOutsidePressesCloseAtOnceInsidePressesK
     }
 
     // A press on the list's scrollbar or the card's empty area keeps the input focused.
-    catalogue->answers[QStringLiteral("amo")] = QList<Medicine>(50, kAmoxil);
+    catalogue->answers[QStringLiteral("amo")] = QList<Medicine>(50, kMedicineSearchFieldAmoxil);
     field->input()->clear();
     type(QStringLiteral("amo"));
     time.advance(300ms);

@@ -17,8 +17,8 @@ using Status = PrescriptionActionStatus;
 using Op = PrescriptionOp;
 using test::Harness;
 
-constexpr qint64 kPatient = 1101;
-constexpr qint64 kVisit = 11010;
+constexpr qint64 kPrescriptionBlocPatient = 1101;
+constexpr qint64 kPrescriptionBlocVisit = 11010;
 constexpr qint64 kOtherVisit = 11011;
 
 QList<PrescriptionLineItem> lines(const char* name = "Amoxil")
@@ -30,7 +30,7 @@ QList<PrescriptionLineItem> lines(const char* name = "Amoxil")
     return {line};
 }
 
-Prescription stored(qint64 id, PrescriptionStatus status, qint64 visitId = kVisit)
+Prescription stored(qint64 id, PrescriptionStatus status, qint64 visitId = kPrescriptionBlocVisit)
 {
     Prescription p;
     p.id = id;
@@ -47,13 +47,13 @@ Prescription stored(qint64 id, PrescriptionStatus status, qint64 visitId = kVisi
     return p;
 }
 
-const PrescriptionEvent kSave = PrescriptionDraftSaved{kPatient, kVisit, lines()};
-const PrescriptionEvent kSign = PrescriptionSigned{kPatient, kVisit, lines(), 42, QStringLiteral("female")};
+const PrescriptionEvent kSave = PrescriptionDraftSaved{kPrescriptionBlocPatient, kPrescriptionBlocVisit, lines()};
+const PrescriptionEvent kPrescriptionBlocSign = PrescriptionSigned{kPrescriptionBlocPatient, kPrescriptionBlocVisit, lines(), 42, QStringLiteral("female")};
 const PrescriptionEvent kAmendStart = PrescriptionAmendStarted{};
 const PrescriptionEvent kAmendCancel = PrescriptionAmendCancelled{};
-const PrescriptionEvent kAmend = PrescriptionAmended{kPatient, kVisit, lines("Zithromax"), 42, QStringLiteral("female")};
-const PrescriptionEvent kRevoke = PrescriptionRevoked{kPatient, kVisit};
-const PrescriptionEvent kSend = PrescriptionSendRequested{kPatient, kVisit, 42, QStringLiteral("female")};
+const PrescriptionEvent kAmend = PrescriptionAmended{kPrescriptionBlocPatient, kPrescriptionBlocVisit, lines("Zithromax"), 42, QStringLiteral("female")};
+const PrescriptionEvent kRevoke = PrescriptionRevoked{kPrescriptionBlocPatient, kPrescriptionBlocVisit};
+const PrescriptionEvent kSend = PrescriptionSendRequested{kPrescriptionBlocPatient, kPrescriptionBlocVisit, 42, QStringLiteral("female")};
 
 struct Scenario {
     const char* name;
@@ -75,14 +75,14 @@ TEST(PrescriptionBloc, ActionSequencesMakeTheirRequestsAndEndInTheirStates)
     using S = PrescriptionStatus;
     const QStringList none;
     const std::vector<Scenario> scenarios = {
-        {"sign without a held prescription creates then signs", std::nullopt, {}, {kSign},
+        {"sign without a held prescription creates then signs", std::nullopt, {}, {kPrescriptionBlocSign},
          {u"create"_s, u"sign #100"_s}, Status::success, Op::sign, std::nullopt, {{100, S::Signed}}},
-        {"sign of a held draft updates it then signs", S::Draft, {}, {kSign},
+        {"sign of a held draft updates it then signs", S::Draft, {}, {kPrescriptionBlocSign},
          {u"update #7"_s, u"sign #7"_s}, Status::success, Op::sign, std::nullopt, {{7, S::Signed}}},
-        {"a failing signing keeps the saved draft", std::nullopt, {{u"sign"_s, {u"DOCTOR_REQUIRED"_s}}}, {kSign},
+        {"a failing signing keeps the saved draft", std::nullopt, {{u"sign"_s, {u"DOCTOR_REQUIRED"_s}}}, {kPrescriptionBlocSign},
          {u"create"_s, u"sign #100"_s}, Status::error, Op::sign, u"DOCTOR_REQUIRED"_s, {{100, S::Draft}}},
         {"a repeated sign updates the draft the failed one saved", std::nullopt, {{u"sign"_s, {u"DOCTOR_REQUIRED"_s}}},
-         {kSign, kSign}, {u"create"_s, u"sign #100"_s, u"update #100"_s, u"sign #100"_s}, Status::success, Op::sign,
+         {kPrescriptionBlocSign, kPrescriptionBlocSign}, {u"create"_s, u"sign #100"_s, u"update #100"_s, u"sign #100"_s}, Status::success, Op::sign,
          std::nullopt, {{100, S::Signed}}},
         {"a failing save holds nothing", std::nullopt, {{u"create"_s, {u"invalid_response"_s}}}, {kSave},
          {u"create"_s}, Status::error, Op::save, u"invalid_response"_s, std::nullopt},
@@ -138,12 +138,12 @@ TEST(PrescriptionBloc, AnActionInProgressDropsEveryOtherActionUntilItEnds)
 {
     Harness h(stored(7, PrescriptionStatus::Draft));
     h.rx->gate.holding = true;
-    h.bloc.add(kSign);
+    h.bloc.add(kPrescriptionBlocSign);
     // Set before the first answer arrives.
     EXPECT_EQ(h.state().actionStatus, Status::inProgress);
     EXPECT_EQ(h.state().lastOp, Op::sign);
     const PrescriptionState during = h.state();
-    h.run({kSave, kSign, kAmendStart, kAmendCancel, kAmend, kRevoke, kSend});
+    h.run({kSave, kPrescriptionBlocSign, kAmendStart, kAmendCancel, kAmend, kRevoke, kSend});
     // Dismissing while nothing has failed does not free the guard either.
     h.bloc.add(PrescriptionActionErrorDismissed{});
     EXPECT_EQ(h.state(), during);
@@ -207,7 +207,7 @@ TEST(PrescriptionBloc, ALoadDuringAnActionStaysBusyUntilItEndsAndOnlyThePageHear
 {
     Harness h;
     h.rx->gate.holding = true;
-    h.bloc.add(kSign);
+    h.bloc.add(kPrescriptionBlocSign);
     const Prescription other = stored(8, PrescriptionStatus::Signed, kOtherVisit);
     h.rx->seed(other);
     h.bloc.add(PrescriptionLoaded{other});
@@ -215,7 +215,7 @@ TEST(PrescriptionBloc, ALoadDuringAnActionStaysBusyUntilItEndsAndOnlyThePageHear
     EXPECT_EQ(h.state().prescription, other);
     EXPECT_EQ(h.state().actionStatus, Status::inProgress);
     EXPECT_EQ(h.state().lastOp, Op::sign);
-    h.bloc.add(PrescriptionRevoked{kPatient, kOtherVisit});
+    h.bloc.add(PrescriptionRevoked{kPrescriptionBlocPatient, kOtherVisit});
     h.bloc.add(PrescriptionActionErrorDismissed{});
     EXPECT_EQ(h.state().actionStatus, Status::inProgress);
     EXPECT_EQ(h.rx->log, QStringList{u"create"_s});
@@ -225,11 +225,11 @@ TEST(PrescriptionBloc, ALoadDuringAnActionStaysBusyUntilItEndsAndOnlyThePageHear
     // and its outcome is not shown over the other prescription.
     ASSERT_EQ(h.saved.size(), 1);
     EXPECT_EQ(h.saved[0].id, 100);
-    EXPECT_EQ(h.saved[0].visitId, kVisit);
+    EXPECT_EQ(h.saved[0].visitId, kPrescriptionBlocVisit);
     EXPECT_EQ(h.state(), PrescriptionState{.prescription = other});
 
     h.rx->gate.holding = false;
-    h.bloc.add(PrescriptionRevoked{kPatient, kOtherVisit});
+    h.bloc.add(PrescriptionRevoked{kPrescriptionBlocPatient, kOtherVisit});
     EXPECT_EQ(h.rx->log, (QStringList{u"create"_s, u"revoke #8"_s}));
     EXPECT_EQ(h.state().status(), PrescriptionStatus::Revoked);
     EXPECT_EQ(h.state().actionStatus, Status::success);
@@ -284,7 +284,7 @@ TEST(PrescriptionBloc, OnlySigningAmendingAndSendingAreCapturedWithThePatient)
 {
     Harness h;
     h.rx->failures[QStringLiteral("sign")] = {QStringLiteral("DOCTOR_REQUIRED")};
-    h.run({kSave, kSign, kSign, kAmendStart, kAmend, kSend, kRevoke});
+    h.run({kSave, kPrescriptionBlocSign, kPrescriptionBlocSign, kAmendStart, kAmend, kSend, kRevoke});
     ASSERT_EQ(h.rx->log.size(), 10);
     const QString patient = QStringLiteral(R"({"patient_id":1101})");
     EXPECT_EQ(h.analytics->calls, (QStringList{u"capture prescription_signed "_s + patient,

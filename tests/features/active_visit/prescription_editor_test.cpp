@@ -36,7 +36,7 @@ namespace {
 
 const QString kSign = kSignRight;
 
-ActiveVisitLoaded page(ClinicCapabilities caps = ClinicCapabilities(kDoctorRights, true))
+ActiveVisitLoaded prescriptionEditorPage(ClinicCapabilities caps = ClinicCapabilities(kDoctorRights, true))
 {
     return stubPage(std::move(caps));
 }
@@ -282,13 +282,13 @@ protected:
     }
 
     EditablePrescription* open(QList<PrescriptionDrug> drugs = {}, std::optional<Prescription> held = std::nullopt,
-                               std::optional<ActiveVisitLoaded> loaded = page(),
+                               std::optional<ActiveVisitLoaded> loaded = prescriptionEditorPage(),
                                const QLocale& locale = QLocale(QLocale::English))
     {
         window.reset();
         h = std::make_unique<Harness>(held);
         if (held) {
-            ActiveVisitLoaded withHeld = loaded.value_or(page());
+            ActiveVisitLoaded withHeld = loaded.value_or(prescriptionEditorPage());
             withHeld.prescriptionsByVisit.insert(held->visitId, *held);
             loaded = loaded ? std::optional(withHeld) : std::nullopt;
         }
@@ -456,7 +456,7 @@ TEST_F(PrescriptionEditorTest, EveryCardShowsItsOwnRecordAfterRemovingReplacingA
 
 TEST_F(PrescriptionEditorTest, ReplacingWithTheLastPrescriptionShowsTheLoadedValuesInEveryInput)
 {
-    ActiveVisitLoaded p = page();
+    ActiveVisitLoaded p = prescriptionEditorPage();
     Prescription earlier = prescription(5, 60, {item(QStringLiteral("Omeprazole"), QStringLiteral("20 mg"), 9)}, true);
     earlier.lineItems[0].notes = QStringLiteral("قبل الفطور");
     earlier.lineItems[0].frequency = DrugFrequency::onceDaily;
@@ -486,7 +486,7 @@ TEST_F(PrescriptionEditorTest, ReplacingWithTheLastPrescriptionShowsTheLoadedVal
 TEST_F(PrescriptionEditorTest, LoadingAsksOnlyWithLinesAndAChoiceMadeTooLateChangesNothing)
 {
     ScopedTimeZone baghdad("Asia/Baghdad");
-    ActiveVisitLoaded p = page();
+    ActiveVisitLoaded p = prescriptionEditorPage();
     p.prescriptionsByVisit.insert(
         60, prescription(5, 60, {item(QStringLiteral("Amoxil"), QStringLiteral("500mg"), 31),
                                  item(QStringLiteral("Zinc"), QStringLiteral("5 ml"))},
@@ -538,7 +538,7 @@ TEST_F(PrescriptionEditorTest, TheLoadCardIsMutedWithoutAnEarlierPrescription)
     EXPECT_TRUE(editor()->lines().empty());
 
     // A prescription without lines of another visit loads nothing, without a question.
-    ActiveVisitLoaded p = page();
+    ActiveVisitLoaded p = prescriptionEditorPage();
     Prescription empty = prescription(5, 60, {}, false);
     p.prescriptionsByVisit.insert(60, empty);
     visit->set(p);
@@ -594,7 +594,7 @@ TEST_F(PrescriptionEditorTest, TheNoteWarningComesOncePerTurnFromArabicToLatin)
 TEST_F(PrescriptionEditorTest, ALockedColumnIsDimmedAndIgnoresClicks)
 {
     const Prescription held = prescription(9, 70, {item(QStringLiteral("Amoxil"), QStringLiteral("1 capsule"), 31)}, true);
-    ActiveVisitLoaded p = page();
+    ActiveVisitLoaded p = prescriptionEditorPage();
     p.prescriptionsByVisit.insert(60, prescription(5, 60, {item(QStringLiteral("Zinc"), QStringLiteral("5 ml"))}, true));
     open(prescriptionDrugsOf(held.lineItems), held, p);
     DrugFormColumn* column = editor()->column();
@@ -632,7 +632,7 @@ TEST_F(PrescriptionEditorTest, ControlsFollowLinesRightsAndTheRunningAction)
         QList<PrescriptionDrug> drugs;
         for (const QString& n : c.names)
             drugs << drug(drugs.size() + 1, n, QString());
-        open(drugs, std::nullopt, page(c.caps));
+        open(drugs, std::nullopt, prescriptionEditorPage(c.caps));
         EXPECT_TRUE(actions()->saveButton()->isVisible()) << c.what;
         EXPECT_EQ(actions()->saveButton()->isEnabled(), c.saveActive) << c.what;
         EXPECT_EQ(actions()->signButton()->isVisible(), c.signShown) << c.what;
@@ -730,7 +730,7 @@ TEST_F(PrescriptionEditorTest, SaveAndSignSendNothingWithoutALoadedPageOrACurren
     open({drug(1, QStringLiteral("Zinc"), QString())}, std::nullopt, std::nullopt);
     editor()->save();
     editor()->sign();
-    ActiveVisitLoaded noVisit = page();
+    ActiveVisitLoaded noVisit = prescriptionEditorPage();
     noVisit.currentVisitId.reset();
     visit->set(noVisit);
     editor()->save();
@@ -814,7 +814,7 @@ TEST_F(PrescriptionEditorTest, AQuestionAnsweredAfterTheEditorWentChangesNothing
 
 TEST_F(PrescriptionEditorTest, CardsSpeakArabicAndShowNamesAsPlainText)
 {
-    open({drug(1, QStringLiteral("<b>Zinc</b>"), QString())}, std::nullopt, page(), QLocale(QLocale::Arabic));
+    open({drug(1, QStringLiteral("<b>Zinc</b>"), QString())}, std::nullopt, prescriptionEditorPage(), QLocale(QLocale::Arabic));
     EXPECT_EQ(card(0)->headerText(), QStringLiteral("دواء ") + QChar(0x200E) + QChar(0x0661) + QChar(0x200E));
     EXPECT_EQ(card(0)->nameField()->text(), QStringLiteral("<b>Zinc</b>"));
     ASSERT_TRUE(card(0)->offCatalogChip());
@@ -845,7 +845,7 @@ TEST_F(PrescriptionEditorTest, RevokeIsOfferedToSignersOnlyAndActsOnlyWhenConfir
          ClinicCapabilities({QStringLiteral("prescription.read"), QStringLiteral("prescription.write")}, true), false, false, {}},
     };
     for (const Case& c : cases) {
-        open(prescriptionDrugsOf(held.lineItems), held, page(c.caps));
+        open(prescriptionDrugsOf(held.lineItems), held, prescriptionEditorPage(c.caps));
         EXPECT_EQ(actions()->revokeButton()->isVisible(), c.shown) << c.what;
         if (c.shown) {
             EXPECT_EQ(actions()->revokeButton()->isEnabled(), c.active) << c.what;

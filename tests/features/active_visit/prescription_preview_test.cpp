@@ -41,7 +41,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QString kSign = kSignRight;
+const QString kPrescriptionPreviewSign = kSignRight;
 const QSet<QString> kFrontDeskRights{QStringLiteral("prescription.read")};
 const QString kSignFirst = QStringLiteral("Sign the prescription to enable printing and sharing");
 const QString kExpired =
@@ -51,12 +51,12 @@ const QString kNoLink = QStringLiteral("This prescription has no share link, so 
 // The virtual clock starts on 1 Jan 2026, 09:00 UTC.
 const QDateTime kSignedAt(QDate(2025, 12, 31), QTime(21, 30), Qt::UTC);
 
-ActiveVisitLoaded page(ClinicCapabilities caps = ClinicCapabilities(kDoctorRights, true))
+ActiveVisitLoaded prescriptionPreviewPage(ClinicCapabilities caps = ClinicCapabilities(kDoctorRights, true))
 {
     return stubPage(std::move(caps));
 }
 
-PrescriptionLineItem item(const QString& name, const QString& dose)
+PrescriptionLineItem prescriptionPreviewItem(const QString& name, const QString& dose)
 {
     PrescriptionLineItem i;
     i.drugName = name;
@@ -69,13 +69,13 @@ PrescriptionLineItem item(const QString& name, const QString& dose)
 
 enum class Kind { draft, shareable, expired, noExpiry, noToken, revoked };
 
-Prescription prescription(Kind kind)
+Prescription prescriptionPreviewPrescription(Kind kind)
 {
     Prescription p;
     p.id = 9;
     p.visitId = 70;
     p.createdAt = kSignedAt.addSecs(-600);
-    p.lineItems = {item(QStringLiteral("Amoxil"), QStringLiteral("500 mg"))};
+    p.lineItems = {prescriptionPreviewItem(QStringLiteral("Amoxil"), QStringLiteral("500 mg"))};
     if (kind == Kind::draft)
         return p;
     p.signedAt = kSignedAt;
@@ -102,7 +102,7 @@ protected:
         Motion::setEnabled(true);
     }
 
-    PrescriptionTab* open(bool readOnly, std::optional<Prescription> held, std::optional<ActiveVisitLoaded> loaded = page(),
+    PrescriptionTab* open(bool readOnly, std::optional<Prescription> held, std::optional<ActiveVisitLoaded> loaded = prescriptionPreviewPage(),
                           const QLocale& locale = QLocale(QLocale::English), QSize size = QSize(1100, 900))
     {
         window.reset();
@@ -184,14 +184,14 @@ TEST_F(PrescriptionPreviewTest, TheActionsFollowTheStatusAndTheAmendment)
         {"nothing held", std::nullopt, false, QStringLiteral("DRAFT"), QStringLiteral("Doctor signature"),
          {QStringLiteral("save"), QStringLiteral("sign"), QStringLiteral("print"), QStringLiteral("share"),
           QStringLiteral("hint")}},
-        {"a draft", prescription(Kind::draft), false, QStringLiteral("DRAFT"), QStringLiteral("Doctor signature"),
+        {"a draft", prescriptionPreviewPrescription(Kind::draft), false, QStringLiteral("DRAFT"), QStringLiteral("Doctor signature"),
          {QStringLiteral("save"), QStringLiteral("sign"), QStringLiteral("print"), QStringLiteral("share"),
           QStringLiteral("hint")}},
-        {"signed", prescription(Kind::shareable), false, QStringLiteral("SIGNED"), QStringLiteral("Signed"),
+        {"signed", prescriptionPreviewPrescription(Kind::shareable), false, QStringLiteral("SIGNED"), QStringLiteral("Signed"),
          {QStringLiteral("print"), QStringLiteral("share"), QStringLiteral("edit"), QStringLiteral("revoke")}},
-        {"amending", prescription(Kind::shareable), true, QStringLiteral("SIGNED"), QStringLiteral("Signed"),
+        {"amending", prescriptionPreviewPrescription(Kind::shareable), true, QStringLiteral("SIGNED"), QStringLiteral("Signed"),
          {QStringLiteral("resign"), QStringLiteral("cancel")}},
-        {"revoked", prescription(Kind::revoked), false, QStringLiteral("REVOKED"), QStringLiteral("Revoked"),
+        {"revoked", prescriptionPreviewPrescription(Kind::revoked), false, QStringLiteral("REVOKED"), QStringLiteral("Revoked"),
          {QStringLiteral("revokedNote")}},
     };
     for (const Case& c : cases) {
@@ -218,7 +218,7 @@ TEST_F(PrescriptionPreviewTest, TheActionsFollowTheStatusAndTheAmendment)
     }
 
     // A draft's disabled print and send say how to enable them, and send nothing.
-    open(false, prescription(Kind::draft));
+    open(false, prescriptionPreviewPrescription(Kind::draft));
     click(actions()->printButton());
     EXPECT_EQ(toast(), kSignFirst);
     clearToast();
@@ -259,7 +259,7 @@ TEST_F(PrescriptionPreviewTest, TheLikenessFollowsTheNamedLinesAsTheyAreTyped)
     EXPECT_EQ(likeness->drugRows()[0][0], QStringLiteral("1.")) << "numbers follow the named lines";
 
     // In Arabic a typed duration is isolated, so "7 days" does not read "days 7".
-    open(false, std::nullopt, page(), QLocale(QLocale::Arabic));
+    open(false, std::nullopt, prescriptionPreviewPage(), QLocale(QLocale::Arabic));
     tab->editor()->addLine();
     type(tab->editor()->column()->cards()[0]->nameField()->input(), QStringLiteral("Zinc"));
     type(tab->editor()->column()->cards()[0]->durationInput()->input(), QStringLiteral("7 days"));
@@ -278,11 +278,11 @@ TEST_F(PrescriptionPreviewTest, PatientRowsShowTheAgeAndTheLocalDate)
         QString patient;
         QString age;
     };
-    ActiveVisitLoaded months = page();
+    ActiveVisitLoaded months = prescriptionPreviewPage();
     months.patient.dateOfBirth = QDateTime(QDate(2025, 8, 1), QTime(0, 0));
-    ActiveVisitLoaded noAge = page();
+    ActiveVisitLoaded noAge = prescriptionPreviewPage();
     noAge.patient.age.reset();
-    ActiveVisitLoaded three = page();
+    ActiveVisitLoaded three = prescriptionPreviewPage();
     three.patient.age = 3;
     const QLocale en(QLocale::English);
     const QLocale ar(QLocale::Arabic);
@@ -305,7 +305,7 @@ TEST_F(PrescriptionPreviewTest, PatientRowsShowTheAgeAndTheLocalDate)
     open(false, std::nullopt);
     EXPECT_EQ(preview()->likeness()->patientInfo()->dateText(), QStringLiteral("1 Jan 2026"));
     // A prescription signed 21:30 UTC on 31 Dec is signed on 1 Jan in Baghdad.
-    open(true, prescription(Kind::shareable));
+    open(true, prescriptionPreviewPrescription(Kind::shareable));
     EXPECT_EQ(readOnly()->sheet()->patientInfo()->dateText(), QStringLiteral("1 Jan 2026"));
     EXPECT_EQ(readOnly()->sheet()->validity()->text(), QStringLiteral("Valid until 31 Jan 2026"));
 }
@@ -338,24 +338,24 @@ TEST_F(PrescriptionPreviewTest, TheRailOffersWhatStillMakesSense)
     };
     const ClinicCapabilities doctor(kDoctorRights, true);
     const std::vector<Case> cases{
-        {"signed and shareable", prescription(Kind::shareable), doctor, true, true, true, {}, false,
+        {"signed and shareable", prescriptionPreviewPrescription(Kind::shareable), doctor, true, true, true, {}, false,
          QStringLiteral("Valid until 30 Jan 2026")},
-        {"front desk", prescription(Kind::shareable), ClinicCapabilities(kFrontDeskRights, false), true, true, false,
+        {"front desk", prescriptionPreviewPrescription(Kind::shareable), ClinicCapabilities(kFrontDeskRights, false), true, true, false,
          {}, false, QStringLiteral("Valid until 30 Jan 2026")},
         // Signed and not revoked: a signer may revoke it whatever its link.
-        {"expired", prescription(Kind::expired), doctor, true, false, true, kExpired, false,
+        {"expired", prescriptionPreviewPrescription(Kind::expired), doctor, true, false, true, kExpired, false,
          QStringLiteral("Link expired on 31 Dec 2025")},
-        {"expired, front desk", prescription(Kind::expired), ClinicCapabilities(kFrontDeskRights, false), true, false,
+        {"expired, front desk", prescriptionPreviewPrescription(Kind::expired), ClinicCapabilities(kFrontDeskRights, false), true, false,
          false, kExpired, false, QStringLiteral("Link expired on 31 Dec 2025")},
-        {"without expiry", prescription(Kind::noExpiry), doctor, true, false, true, kNoLink, false, QString()},
-        {"without token", prescription(Kind::noToken), doctor, true, false, true, kNoLink, false,
+        {"without expiry", prescriptionPreviewPrescription(Kind::noExpiry), doctor, true, false, true, kNoLink, false, QString()},
+        {"without token", prescriptionPreviewPrescription(Kind::noToken), doctor, true, false, true, kNoLink, false,
          QStringLiteral("Valid until 30 Jan 2026")},
-        {"revoked", prescription(Kind::revoked), doctor, false, false, false, {}, true, QString()},
-        {"draft", prescription(Kind::draft), doctor, false, false, false, {}, false, QString()},
+        {"revoked", prescriptionPreviewPrescription(Kind::revoked), doctor, false, false, false, {}, true, QString()},
+        {"draft", prescriptionPreviewPrescription(Kind::draft), doctor, false, false, false, {}, false, QString()},
         {"none", std::nullopt, doctor, false, false, false, {}, false, QString()},
     };
     for (const Case& c : cases) {
-        open(true, c.held, page(c.caps));
+        open(true, c.held, prescriptionPreviewPage(c.caps));
         EXPECT_EQ(rail()->showsActions(), c.actions) << c.what;
         EXPECT_EQ(rail()->revokedNote()->isVisible(), c.revokedNote) << c.what;
         EXPECT_EQ(readOnly()->sheet()->validity()->text(), c.validity) << c.what;
@@ -380,8 +380,8 @@ TEST_F(PrescriptionPreviewTest, TheRailOffersWhatStillMakesSense)
     EXPECT_TRUE(h->rx->log.isEmpty());
 
     // Without a held prescription the page's selected one is shown.
-    ActiveVisitLoaded withSelected = page();
-    withSelected.prescriptionsByVisit.insert(70, prescription(Kind::revoked));
+    ActiveVisitLoaded withSelected = prescriptionPreviewPage();
+    withSelected.prescriptionsByVisit.insert(70, prescriptionPreviewPrescription(Kind::revoked));
     open(true, std::nullopt, withSelected);
     EXPECT_EQ(readOnly()->sheet()->chip()->label(), QStringLiteral("REVOKED"));
     EXPECT_TRUE(rail()->revokedNote()->isVisible());
@@ -390,7 +390,7 @@ TEST_F(PrescriptionPreviewTest, TheRailOffersWhatStillMakesSense)
 TEST_F(PrescriptionPreviewTest, TheRailStandsBesideTheSheetFrom560Wide)
 {
     for (const auto& [width, beside] : std::vector<std::pair<int, bool>>{{599, false}, {600, true}, {900, true}}) {
-        open(true, prescription(Kind::shareable), page(), QLocale(QLocale::English), QSize(width, 800));
+        open(true, prescriptionPreviewPrescription(Kind::shareable), prescriptionPreviewPage(), QLocale(QLocale::English), QSize(width, 800));
         EXPECT_EQ(readOnly()->railBeside(), beside) << width;
         QWidget* content = readOnly()->sheet()->parentWidget()->parentWidget();
         const QRect sheet(readOnly()->sheet()->mapTo(content, QPoint()), readOnly()->sheet()->size());
@@ -422,11 +422,11 @@ TEST_F(PrescriptionPreviewTest, PrintGatesWarnBeforeAnyQuestion)
         QString warning;
     };
     const std::vector<Case> cases{
-        {"nothing held", std::nullopt, page(), kUnavailable},
-        {"page not loaded", prescription(Kind::shareable), std::nullopt, kUnavailable},
-        {"expired", prescription(Kind::expired), page(), kExpired},
-        {"no expiry", prescription(Kind::noExpiry), page(), kNoLink},
-        {"no token", prescription(Kind::noToken), page(), kNoLink},
+        {"nothing held", std::nullopt, prescriptionPreviewPage(), kUnavailable},
+        {"page not loaded", prescriptionPreviewPrescription(Kind::shareable), std::nullopt, kUnavailable},
+        {"expired", prescriptionPreviewPrescription(Kind::expired), prescriptionPreviewPage(), kExpired},
+        {"no expiry", prescriptionPreviewPrescription(Kind::noExpiry), prescriptionPreviewPage(), kNoLink},
+        {"no token", prescriptionPreviewPrescription(Kind::noToken), prescriptionPreviewPage(), kNoLink},
     };
     for (const Case& c : cases) {
         open(false, c.held, c.loaded);
@@ -435,7 +435,7 @@ TEST_F(PrescriptionPreviewTest, PrintGatesWarnBeforeAnyQuestion)
         EXPECT_EQ(toast(), c.warning) << c.what;
     }
     // An enabled print in the preview still looks at the link.
-    open(false, prescription(Kind::expired));
+    open(false, prescriptionPreviewPrescription(Kind::expired));
     ASSERT_TRUE(actions()->printButton()->isActive());
     clearToast();
     click(actions()->printButton());
@@ -454,7 +454,7 @@ TEST_F(PrescriptionPreviewTest, PrintSendsTheSheetUnderItsJobNameAndRecordsIt)
     };
     for (const Case& c : {Case{PaperSize::a4, false, PageFormat::a4()}, Case{PaperSize::a5, true, PageFormat::a5()}}) {
         (void)test::await(paperSizes->save(c.size));
-        open(false, prescription(Kind::shareable));
+        open(false, prescriptionPreviewPrescription(Kind::shareable));
         printer->jobs.clear();
         printer->cancel = c.cancel;
         const qsizetype events = printedEvents().size();
@@ -492,7 +492,7 @@ TEST_F(PrescriptionPreviewTest, PrintSendsTheSheetUnderItsJobNameAndRecordsIt)
 
 TEST_F(PrescriptionPreviewTest, ADismissedPaperQuestionPrintsNothingAndAFailureIsTold)
 {
-    open(false, prescription(Kind::shareable));
+    open(false, prescriptionPreviewPrescription(Kind::shareable));
     click(actions()->printButton());
     ASSERT_TRUE(modal()) << "no paper remembered: the question";
     modal()->dismiss();
@@ -532,7 +532,7 @@ TEST_F(PrescriptionPreviewTest, SendingCountsDownFiveMinutesInBothLanguages)
     const QString lrm(QChar(0x200E));
     for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Arabic)}) {
         const bool arabic = locale.language() == QLocale::Arabic;
-        open(false, prescription(Kind::shareable), page(), locale);
+        open(false, prescriptionPreviewPrescription(Kind::shareable), prescriptionPreviewPage(), locale);
         ShareButton* share = actions()->shareButton();
         const auto clockText = [&](const char* ascii) {
             if (arabic)
@@ -572,7 +572,7 @@ TEST_F(PrescriptionPreviewTest, SendingCountsDownFiveMinutesInBothLanguages)
 TEST_F(PrescriptionPreviewTest, ATabClosedDuringTheCountdownLeavesCleanly)
 {
     // The tab's own timer source, held by nothing but its services.
-    open(false, prescription(Kind::shareable));
+    open(false, prescriptionPreviewPrescription(Kind::shareable));
     PrescriptionTabServices services = tabServices(*h, visit);
     auto timers = std::make_shared<VirtualTime>(h->time.now());
     std::weak_ptr<VirtualTime> alive = timers;
@@ -590,7 +590,7 @@ TEST_F(PrescriptionPreviewTest, ATabClosedDuringTheCountdownLeavesCleanly)
 
 TEST_F(PrescriptionPreviewTest, ARateLimitedSendCountsDownAndSendWaitsForOtherActions)
 {
-    open(false, prescription(Kind::shareable));
+    open(false, prescriptionPreviewPrescription(Kind::shareable));
     ShareButton* share = actions()->shareButton();
     h->rx->failures[QStringLiteral("send")] = {QStringLiteral("PRESCRIPTION_SEND_RATE_LIMITED")};
     click(share->button());
@@ -622,7 +622,7 @@ TEST_F(PrescriptionPreviewTest, ARateLimitedSendCountsDownAndSendWaitsForOtherAc
 
 TEST_F(PrescriptionPreviewTest, TheRailRevokesOnlyAfterConfirmation)
 {
-    open(true, prescription(Kind::shareable));
+    open(true, prescriptionPreviewPrescription(Kind::shareable));
     ASSERT_TRUE(rail()->revoke()->isVisible());
     click(rail()->revoke()->button());
     auto* question = qobject_cast<RevokeConfirmDialog*>(modal()->content());
@@ -638,7 +638,7 @@ TEST_F(PrescriptionPreviewTest, TheRailRevokesOnlyAfterConfirmation)
     EXPECT_EQ(readOnly()->sheet()->signature()->label(), QStringLiteral("Revoked"));
 
     // Without a licence on file it is there but off, and says why.
-    open(true, prescription(Kind::shareable), page(ClinicCapabilities(kDoctorRights, false)));
+    open(true, prescriptionPreviewPrescription(Kind::shareable), prescriptionPreviewPage(ClinicCapabilities(kDoctorRights, false)));
     ASSERT_TRUE(rail()->revoke()->isVisible());
     EXPECT_FALSE(rail()->revoke()->button()->isEnabled());
     EXPECT_EQ(rail()->revoke()->button()->toolTip(),

@@ -30,7 +30,7 @@ SheetIdentity layla()
             QStringLiteral("MBChB, FIBMS"), QStringLiteral("بغداد، المنصور، شارع 14"), QStringLiteral("IQ-BGD-2231")};
 }
 
-PrescriptionSheetDrug drug(int i)
+PrescriptionSheetDrug prescriptionSheetDrug(int i)
 {
     return {QStringLiteral("%1 mg").arg(250 * i), QStringLiteral("%1 days").arg(i + 4), DrugForm::capsule,
             DrugFrequency::thriceDaily, QStringLiteral("Amoxicillin %1").arg(i), QStringLiteral("بعد الأكل")};
@@ -43,7 +43,7 @@ PrescriptionSheetInput input(int drugs, PageFormat format = PageFormat::a5())
     in.clinicName = QStringLiteral("عيادة حسن العائلية");
     in.doctorName = QStringLiteral("Dr. Layla Hassan");
     for (int i = 1; i <= drugs; ++i)
-        in.drugs.push_back(drug(i));
+        in.drugs.push_back(prescriptionSheetDrug(i));
     in.expiresAt = QDateTime(QDate(2026, 4, 1), QTime(9, 0), Qt::UTC);
     in.format = format;
     in.identity = layla();

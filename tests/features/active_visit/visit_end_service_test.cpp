@@ -24,8 +24,9 @@ namespace orv {
 namespace {
 
 using namespace std::chrono_literals;
+using test::visit::endVisitDialog;
 
-Json serviceVisit(qint64 id, qint64 patient, const char* createdAt, Json closedAt)
+Json visitEndServiceServiceVisit(qint64 id, qint64 patient, const char* createdAt, Json closedAt)
 {
     return Json{{"id", id},         {"patient", patient}, {"clinic", 11},  {"created_by", 101}, {"title", nullptr},
                 {"title_overridden_at", nullptr}, {"created_at", createdAt}, {"closed_at", closedAt},
@@ -40,14 +41,6 @@ Json documents(qint64 patient)
                              {"visit_id", nullptr}, {"file_name", "scan.pdf"}, {"created_at", "2026-01-01T08:00:00Z"},
                              {"mime_type", "application/pdf"}, {"file_size", 1000}, {"uploaded_by_user_id", 101},
                              {"uploaded_by_display", "Dr. Layla Hassan"}, {"label", nullptr}, {"description", nullptr}}});
-}
-
-EndVisitDialog* endVisitDialog()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<EndVisitDialog*>(w); d && d->isVisible())
-            return d;
-    return nullptr;
 }
 
 class VisitEndServiceTest : public test::QueueServiceFixture {
@@ -66,8 +59,8 @@ protected:
                                          {"gender", "male"}, {"age", 41}, {"visits", std::move(visits)},
                                          {"documents", documents(id)}});
         };
-        person(5, "Ali Hassan", Json::array({serviceVisit(70, 5, "2026-03-01T08:30:00Z", nullptr)}));
-        person(6, "Huda Salih", Json::array({serviceVisit(80, 6, "2025-03-01T08:30:00Z", "2025-03-01T09:30:00Z")}));
+        person(5, "Ali Hassan", Json::array({visitEndServiceServiceVisit(70, 5, "2026-03-01T08:30:00Z", nullptr)}));
+        person(6, "Huda Salih", Json::array({visitEndServiceServiceVisit(80, 6, "2025-03-01T08:30:00Z", "2025-03-01T09:30:00Z")}));
         store = makeStore();
         watching = store->watchQueue().listen([](const QueueStreamState&) {});
     }
@@ -184,7 +177,7 @@ TEST_F(VisitEndServiceTest, EndingAVisitClosesItOrCompletesTheEntryByHowThePageW
     // From the patient file: the visit closes and the page stays, the visit now a past one.
     patients.addPatient(11, Json{{"id", 7}, {"full_name", "Samir Naji"}, {"phone", "+9647703334444"},
                                  {"gender", "male"}, {"age", 52}, {"documents", documents(7)},
-                                 {"visits", Json::array({serviceVisit(90, 7, "2026-03-02T08:30:00Z", nullptr)})}});
+                                 {"visits", Json::array({visitEndServiceServiceVisit(90, 7, "2026-03-02T08:30:00Z", nullptr)})}});
     openPage({std::nullopt, 7, true, std::nullopt});
     QTest::mouseClick(endButton(), Qt::LeftButton);
     EndVisitDialog* dialog = nullptr;

@@ -16,14 +16,13 @@
 #include "fake_session.h"
 #include "support/task_runner.h"
 #include "support/virtual_time.h"
+#include "support/qstring_printer.h"
 
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <limits>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace orv;
 using namespace orv::fake;

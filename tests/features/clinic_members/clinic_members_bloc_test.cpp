@@ -13,7 +13,7 @@ using namespace orv::test;
 
 namespace {
 
-const QString kMembers = QStringLiteral("/11/settings/members/");
+const QString kClinicMembersBlocMembers = QStringLiteral("/11/settings/members/");
 
 class ClinicMembersBlocTest : public ::testing::Test {
 protected:
@@ -69,33 +69,33 @@ TEST_F(ClinicMembersBlocTest, WritesOutsideAnIdleRosterAreDropped)
         {"initial", [] {}},
         {"loading",
          [&] {
-             stack.hold(QStringLiteral("GET"), kMembers);
+             stack.hold(QStringLiteral("GET"), kClinicMembersBlocMembers);
              bloc.add(ClinicMembersLoadRequested{});
-             ASSERT_TRUE(stack.arrived(QStringLiteral("GET"), kMembers));
+             ASSERT_TRUE(stack.arrived(QStringLiteral("GET"), kClinicMembersBlocMembers));
          }},
         {"error",
          [&] {
-             stack.service.script(QStringLiteral("GET"), kMembers, fake::FakeScript{.status = 500, .body = Json()});
+             stack.service.script(QStringLiteral("GET"), kClinicMembersBlocMembers, fake::FakeScript{.status = 500, .body = Json()});
              load();
          }},
         {"forbidden",
          [&] {
-             stack.service.script(QStringLiteral("GET"), kMembers,
+             stack.service.script(QStringLiteral("GET"), kClinicMembersBlocMembers,
                                   fake::FakeScript{.status = 403, .body = Json{{"code", "PERMISSION_DENIED"}}});
              load();
          }},
         {"adding",
          [&] {
              load();
-             stack.hold(QStringLiteral("POST"), kMembers);
+             stack.hold(QStringLiteral("POST"), kClinicMembersBlocMembers);
              bloc.add(ClinicMembersAddRequested{QStringLiteral("Sara"), QStringLiteral("+9647811111111"),
                                                 memberAt(2).roleId});
-             ASSERT_TRUE(stack.arrived(QStringLiteral("POST"), kMembers));
+             ASSERT_TRUE(stack.arrived(QStringLiteral("POST"), kClinicMembersBlocMembers));
          }},
         {"removing",
          [&] {
              load();
-             const QString path = kMembers + QStringLiteral("%1/").arg(memberAt(1).userId);
+             const QString path = kClinicMembersBlocMembers + QStringLiteral("%1/").arg(memberAt(1).userId);
              stack.hold(QStringLiteral("DELETE"), path);
              bloc.add(ClinicMembersRemoveRequested{memberAt(1).userId});
              ASSERT_TRUE(stack.arrived(QStringLiteral("DELETE"), path));
@@ -153,13 +153,13 @@ TEST_F(ClinicMembersBlocTest, OutcomesPatchTheRosterTheWriteStartedFrom)
     EXPECT_EQ(loaded()->removedName, QStringLiteral("Zainab Ali"));
 
     // A removal the service accepts for someone not shown names nobody.
-    stack.service.script(QStringLiteral("DELETE"), kMembers + QStringLiteral("777/"),
+    stack.service.script(QStringLiteral("DELETE"), kClinicMembersBlocMembers + QStringLiteral("777/"),
                          fake::FakeScript{.status = 204, .body = Json()});
     bloc.add(ClinicMembersNoticeConsumed{});
     const auto shown = ids();
     bloc.add(ClinicMembersRemoveRequested{777});
     settle();
-    EXPECT_EQ(stack.service.countOf(QStringLiteral("DELETE"), kMembers + QStringLiteral("777/")), 1);
+    EXPECT_EQ(stack.service.countOf(QStringLiteral("DELETE"), kClinicMembersBlocMembers + QStringLiteral("777/")), 1);
     EXPECT_EQ(ids(), shown);
     EXPECT_FALSE(loaded()->removedName);
 }
@@ -178,7 +178,7 @@ TEST_F(ClinicMembersBlocTest, AFailedWriteKeepsTheRosterAndAFinishedLoadIsOverwr
     // A reload that finishes while a removal is held sees a new member; the
     // removal's outcome, built from the older roster, replaces it.
     const qint64 hussein = start[2];
-    const QString held = kMembers + QStringLiteral("%1/").arg(hussein);
+    const QString held = kClinicMembersBlocMembers + QStringLiteral("%1/").arg(hussein);
     stack.hold(QStringLiteral("DELETE"), held);
     bloc.add(ClinicMembersRemoveRequested{hussein});
     stack.admin.addMember(11, fake::FakeMember{8888, QStringLiteral("New"), QStringLiteral("+9647800000001"),
@@ -199,7 +199,7 @@ TEST_F(ClinicMembersBlocTest, NoticesAreClearedTogether)
     settle();
     bloc.add(ClinicMembersAddRequested{QStringLiteral("Ali Hadi"), QStringLiteral("+9647812345678"), memberAt(1).roleId});
     settle();
-    stack.service.script(QStringLiteral("PUT"), kMembers + QStringLiteral("%1/role/").arg(start[1]),
+    stack.service.script(QStringLiteral("PUT"), kClinicMembersBlocMembers + QStringLiteral("%1/role/").arg(start[1]),
                          fake::FakeScript{.status = 500, .body = Json()});
     bloc.add(ClinicMembersRoleChangeRequested{start[1], memberAt(0).roleId});
     settle();
@@ -213,12 +213,12 @@ TEST_F(ClinicMembersBlocTest, NoticesAreClearedTogether)
 
 TEST_F(ClinicMembersBlocTest, OnlyTheServicesOwnRefusalIsForbidden)
 {
-    stack.service.script(QStringLiteral("GET"), kMembers, fake::FakeScript{.status = 403, .body = Json::object()});
+    stack.service.script(QStringLiteral("GET"), kClinicMembersBlocMembers, fake::FakeScript{.status = 403, .body = Json::object()});
     load();
     ASSERT_TRUE(std::holds_alternative<ClinicMembersError>(bloc.state()));
     EXPECT_EQ(std::get<ClinicMembersError>(bloc.state()).failure.code, QStringLiteral("FORBIDDEN"));
 
-    stack.service.script(QStringLiteral("GET"), kMembers,
+    stack.service.script(QStringLiteral("GET"), kClinicMembersBlocMembers,
                          fake::FakeScript{.status = 403, .body = Json{{"code", "PERMISSION_DENIED"}}});
     load();
     EXPECT_TRUE(std::holds_alternative<ClinicMembersForbidden>(bloc.state()));

@@ -16,6 +16,7 @@
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/responsive_modal.h"
 #include "core/widgets/shared_controls.h"
+#include "support/qstring_printer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,8 +26,6 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace orv;
 using namespace orv::clinic_members;

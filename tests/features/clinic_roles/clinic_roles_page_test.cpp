@@ -13,6 +13,7 @@
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/responsive_modal.h"
 #include "core/widgets/shared_controls.h"
+#include "support/qstring_printer.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,8 +21,6 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace orv;
 using namespace orv::clinic_roles;

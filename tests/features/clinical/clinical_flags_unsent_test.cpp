@@ -31,7 +31,7 @@ using test::collected;
 using test::componentView;
 using test::stageView;
 
-constexpr qint64 kPatient = 41;
+constexpr qint64 kClinicalFlagsUnsentPatient = 41;
 const QString kAllergies = QStringLiteral("allergies_v1");
 const QString kChronic = QStringLiteral("chronic_diseases_v1");
 
@@ -63,7 +63,7 @@ protected:
 
     ClinicalFlagsBlock* block()
     {
-        auto* b = new ClinicalFlagsBlock(kPatient, [this](QWidget*, ClinicalFlagsStrip* strip) -> QWidget* {
+        auto* b = new ClinicalFlagsBlock(kClinicalFlagsUnsentPatient, [this](QWidget*, ClinicalFlagsStrip* strip) -> QWidget* {
             ++builderCalls;
             return strip;
         }, std::nullopt, window.get());
@@ -159,10 +159,10 @@ TEST_F(ClinicalFlagsTest, ToggledGroupsAreStoredAndTheNextPatientStartsFromThem)
 {
     store->setString(QStringLiteral("collapsedClinicalFlags"), QStringLiteral(",legacy_v1,,"));
     reopenPreferences();
-    data->emitStages(7, kPatient, {});
+    data->emitStages(7, kClinicalFlagsUnsentPatient, {});
     auto* first = block();
     EXPECT_EQ(builderCalls, 0) << "no flag component yet";
-    data->emitStages(7, kPatient, {stageView(QStringLiteral("history"), {flag(kAllergies, std::nullopt), flag(kChronic, std::nullopt)})});
+    data->emitStages(7, kClinicalFlagsUnsentPatient, {stageView(QStringLiteral("history"), {flag(kAllergies, std::nullopt), flag(kChronic, std::nullopt)})});
     ASSERT_EQ(builderCalls, 1);
     ASSERT_NE(first->strip(), nullptr);
     auto groups = first->strip()->groups();
@@ -178,15 +178,15 @@ TEST_F(ClinicalFlagsTest, ToggledGroupsAreStoredAndTheNextPatientStartsFromThem)
               QStringLiteral("allergies_v1,chronic_diseases_v1,legacy_v1"));
 
     // A change of the record builds the strip again with the kept set.
-    data->emitStages(7, kPatient, {stageView(QStringLiteral("history"), {flag(kAllergies, Json{{"items", {"Latex"}}})})});
+    data->emitStages(7, kClinicalFlagsUnsentPatient, {stageView(QStringLiteral("history"), {flag(kAllergies, Json{{"items", {"Latex"}}})})});
     ASSERT_NE(first->strip(), nullptr);
     EXPECT_TRUE(first->strip()->groups()[0]->collapsed());
 
     // Another patient's page.
-    data->emitStages(7, kPatient + 1, {});
-    auto* other = new ClinicalFlagsBlock(kPatient + 1, {}, std::nullopt, window.get());
+    data->emitStages(7, kClinicalFlagsUnsentPatient + 1, {});
+    auto* other = new ClinicalFlagsBlock(kClinicalFlagsUnsentPatient + 1, {}, std::nullopt, window.get());
     column->addWidget(other);
-    data->emitStages(7, kPatient + 1, {stageView(QStringLiteral("history"), {flag(kChronic, std::nullopt)})});
+    data->emitStages(7, kClinicalFlagsUnsentPatient + 1, {stageView(QStringLiteral("history"), {flag(kChronic, std::nullopt)})});
     ASSERT_NE(other->strip(), nullptr);
     EXPECT_TRUE(other->strip()->groups()[0]->collapsed());
 }
@@ -196,7 +196,7 @@ TEST_F(ClinicalFlagsTest, WithoutPreferencesNothingIsCollapsedAndTogglingStillWo
     store->setString(QStringLiteral("collapsedClinicalFlags"), kAllergies);
     preferencesRegistered = false;
     auto* b = block();
-    data->emitStages(7, kPatient, {stageView(QStringLiteral("history"), {flag(kAllergies, std::nullopt)})});
+    data->emitStages(7, kClinicalFlagsUnsentPatient, {stageView(QStringLiteral("history"), {flag(kAllergies, std::nullopt)})});
     ASSERT_NE(b->strip(), nullptr);
     EXPECT_FALSE(b->strip()->groups()[0]->collapsed());
     QApplication::processEvents();

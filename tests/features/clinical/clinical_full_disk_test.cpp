@@ -27,7 +27,7 @@ namespace {
 using namespace clinical::test;
 
 constexpr qint64 kClinic = 3;
-constexpr qint64 kPatient = 40;
+constexpr qint64 kClinicalFullDiskPatient = 40;
 
 class FullDiskTest : public StoreFixture {
 protected:
@@ -68,7 +68,7 @@ protected:
 
     QList<clinical::OutboxEntry> rows()
     {
-        auto watch = record(stack.outbox.watchForPatient(kClinic, kPatient));
+        auto watch = record(stack.outbox.watchForPatient(kClinic, kClinicalFullDiskPatient));
         settle(stack.outboxDb->db());
         QCoreApplication::processEvents();
         EXPECT_FALSE(watch->values.empty());
@@ -87,7 +87,7 @@ protected:
         o.sending = sendingFeed.stream();
         o.clock = &time;
         o.record = [this](QString id, int version, Json value) {
-            return stack.data.record(kClinic, kPatient, std::move(id), version, std::move(value));
+            return stack.data.record(kClinic, kClinicalFullDiskPatient, std::move(id), version, std::move(value));
         };
         task.emplace(ClinicalRecordSheet::show(window.get(), std::move(o)));
         QApplication::processEvents();
@@ -116,13 +116,13 @@ protected:
 TEST_F(FullDiskTest, AFullOutboxRefusesTheReadingByNameAndKeepsWhatItAccepted)
 {
     // Readings go in until the file cannot grow any more.
-    awaitOrThrow(stack.data.record(kClinic, kPatient, QStringLiteral("weight_v1"), 1, Json{{"kg", 60}}));
+    awaitOrThrow(stack.data.record(kClinic, kClinicalFullDiskPatient, QStringLiteral("weight_v1"), 1, Json{{"kg", 60}}));
     limitGrowth(1);
     int accepted = 1;
     std::optional<db::SqliteError> full;
     for (int i = 0; i < 2000 && !full; ++i) {
         try {
-            awaitOrThrow(stack.data.record(kClinic, kPatient, QStringLiteral("weight_v1"), 1,
+            awaitOrThrow(stack.data.record(kClinic, kClinicalFullDiskPatient, QStringLiteral("weight_v1"), 1,
                                            Json{{"kg", 61 + i % 100}}));
             ++accepted;
         } catch (const db::SqliteError& e) {

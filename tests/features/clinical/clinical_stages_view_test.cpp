@@ -31,7 +31,7 @@ namespace {
 using clinical::StageView;
 using Arrangement = ClinicalStagesView::Arrangement;
 
-StageView stage(const char* key, QStringList ids, bool satisfied = false)
+StageView clinicalStagesViewStage(const char* key, QStringList ids, bool satisfied = false)
 {
     QList<clinical::ComponentView> components;
     for (const auto& id : ids)
@@ -45,12 +45,12 @@ StageView stage(const char* key, QStringList ids, bool satisfied = false)
 
 QList<StageView> stages()
 {
-    return {stage("check_in", {QStringLiteral("dob_estimated_v1")}, true),
-            stage("complaint", {QStringLiteral("presenting_complaint_v1")}),
-            stage("examination", {QStringLiteral("weight_v1"), QStringLiteral("height_v1"), QStringLiteral("systolic_bp_v1"),
+    return {clinicalStagesViewStage("check_in", {QStringLiteral("dob_estimated_v1")}, true),
+            clinicalStagesViewStage("complaint", {QStringLiteral("presenting_complaint_v1")}),
+            clinicalStagesViewStage("examination", {QStringLiteral("weight_v1"), QStringLiteral("height_v1"), QStringLiteral("systolic_bp_v1"),
                                   QStringLiteral("diastolic_bp_v1"), QStringLiteral("heart_rate_v1"),
                                   QStringLiteral("temperature_v1")}),
-            stage("history", {QStringLiteral("allergies_v1"), QStringLiteral("chronic_diseases_v1")})};
+            clinicalStagesViewStage("history", {QStringLiteral("allergies_v1"), QStringLiteral("chronic_diseases_v1")})};
 }
 
 class StagesViewTest : public ::testing::Test {
@@ -160,7 +160,7 @@ TEST_F(StagesViewTest, TheArrangementAndDockFollowTheWidth)
         EXPECT_EQ(view->current(), 1) << c.width;
     }
     // One stage: no rail and no Back/Next at any width.
-    open({stage("check_in", {QStringLiteral("dob_estimated_v1")})}, 500);
+    open({clinicalStagesViewStage("check_in", {QStringLiteral("dob_estimated_v1")})}, 500);
     EXPECT_EQ(view->horizontalRail(), nullptr);
     EXPECT_EQ(view->backButton(), nullptr);
 }

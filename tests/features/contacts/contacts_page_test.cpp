@@ -40,14 +40,14 @@ using namespace orv;
 
 namespace {
 
-Contact contact(qint64 id, QString name, QString specialty = {}, ContactSource source = ContactSource::clinic,
+Contact contactsPageContact(qint64 id, QString name, QString specialty = {}, ContactSource source = ContactSource::clinic,
                 QString phone = QStringLiteral("+9647701234567"))
 {
     return Contact{.id = id, .phone = std::move(phone), .name = std::move(name), .specialty = std::move(specialty),
                    .notes = {}, .source = source};
 }
 
-QList<qint64> ids(const QList<Contact>& list)
+QList<qint64> contactsPageIds(const QList<Contact>& list)
 {
     QList<qint64> out;
     for (const Contact& c : list)
@@ -79,10 +79,10 @@ TEST(ContactsLayoutRulesTest, MarginsAndListWidthFollowTheWindowWidth)
 
 TEST(ContactsLayoutRulesTest, SearchMatchesNameOrSpecialtyInAnyCaseAsTyped)
 {
-    const QList<Contact> all{contact(1, QStringLiteral("Dr. Samir Younis"), QStringLiteral("Cardiology")),
-                             contact(2, QStringLiteral("Noor"), QStringLiteral("Dermatology")),
-                             contact(3, QStringLiteral("Dr. Card (ENT)"), QString()),
-                             contact(4, QStringLiteral("Kareem"), QStringLiteral("Orthopaedics"))};
+    const QList<Contact> all{contactsPageContact(1, QStringLiteral("Dr. Samir Younis"), QStringLiteral("Cardiology")),
+                             contactsPageContact(2, QStringLiteral("Noor"), QStringLiteral("Dermatology")),
+                             contactsPageContact(3, QStringLiteral("Dr. Card (ENT)"), QString()),
+                             contactsPageContact(4, QStringLiteral("Kareem"), QStringLiteral("Orthopaedics"))};
     const std::pair<QString, QList<qint64>> cases[] = {
         {QString(), {1, 2, 3, 4}},
         {QStringLiteral("CARD"), {1, 3}},
@@ -96,7 +96,7 @@ TEST(ContactsLayoutRulesTest, SearchMatchesNameOrSpecialtyInAnyCaseAsTyped)
     };
     for (const auto& [search, expected] : cases) {
         SCOPED_TRACE(search.toStdString());
-        EXPECT_EQ(ids(filterContacts(all, search)), expected);
+        EXPECT_EQ(contactsPageIds(filterContacts(all, search)), expected);
     }
 }
 
@@ -109,13 +109,13 @@ TEST(ContactFormRulesTest, StartValuesComeFromTheStoredNumber)
     };
     const Case cases[] = {
         {std::nullopt, "IQ", QString()},
-        {contact(1, QStringLiteral("A"), {}, ContactSource::clinic, QStringLiteral("+9647701234567")), "IQ",
+        {contactsPageContact(1, QStringLiteral("A"), {}, ContactSource::clinic, QStringLiteral("+9647701234567")), "IQ",
          QStringLiteral("07701234567")},
-        {contact(1, QStringLiteral("A"), {}, ContactSource::clinic, QStringLiteral("+962791234567")), "JO",
+        {contactsPageContact(1, QStringLiteral("A"), {}, ContactSource::clinic, QStringLiteral("+962791234567")), "JO",
          splitPhoneE164(QStringLiteral("+962791234567"))->second},
-        {contact(1, QStringLiteral("A"), {}, ContactSource::clinic, QStringLiteral("07701234567")), "IQ",
+        {contactsPageContact(1, QStringLiteral("A"), {}, ContactSource::clinic, QStringLiteral("07701234567")), "IQ",
          QStringLiteral("07701234567")},
-        {contact(1, QStringLiteral("A"), {}, ContactSource::clinic, QStringLiteral("9647701234567")), "IQ",
+        {contactsPageContact(1, QStringLiteral("A"), {}, ContactSource::clinic, QStringLiteral("9647701234567")), "IQ",
          QStringLiteral("9647701234567")},
     };
     for (const Case& c : cases) {
@@ -166,7 +166,7 @@ TEST(ContactFormRulesTest, ChecksAndWhatSaveSends)
 
 TEST(ContactsPageStateTest, AChangeMovesThePageOnFromItsStateOfThatMoment)
 {
-    const QList<Contact> list{contact(9, QStringLiteral("New")), contact(1, QStringLiteral("A"))};
+    const QList<Contact> list{contactsPageContact(9, QStringLiteral("New")), contactsPageContact(1, QStringLiteral("A"))};
     ContactsPageState editing{1, ContactsDetailMode::edit, list[1], {}};
     ContactsPageState adding{std::nullopt, ContactsDetailMode::add, std::nullopt, QStringLiteral("x")};
     // The user picked another contact while the create was saved.
@@ -188,7 +188,7 @@ TEST(ContactsPageStateTest, AChangeMovesThePageOnFromItsStateOfThatMoment)
     EXPECT_EQ(deleted.mode, ContactsDetailMode::empty);
 }
 
-class HeldDirectory final : public ContactRepository {
+class ContactsPageHeldDirectory final : public ContactRepository {
 public:
     test::HeldCalls<QList<Contact>> list;
     test::HeldCalls<Contact> created;
@@ -210,7 +210,7 @@ public:
 // The page over a directory whose answers the test hands in.
 class ContactsPageTest : public ::testing::Test {
 protected:
-    std::shared_ptr<HeldDirectory> directory = std::make_shared<HeldDirectory>();
+    std::shared_ptr<ContactsPageHeldDirectory> directory = std::make_shared<ContactsPageHeldDirectory>();
     std::shared_ptr<ContactsBloc> bloc = std::make_shared<ContactsBloc>(
         std::make_shared<GetContactsUseCase>(directory), std::make_shared<CreateContactUseCase>(directory),
         std::make_shared<UpdateContactUseCase>(directory), std::make_shared<DeleteContactUseCase>(directory));
@@ -247,8 +247,8 @@ TEST_F(ContactsPageTest, ShowsLoadingThenTheErrorWithARetryThenTheEmptyDirectory
 
 TEST_F(ContactsPageTest, ASelectionSurvivesASearchThatHidesItAndAPersonalContactIsReadOnly)
 {
-    loadWith({contact(1, QStringLiteral("Dr. Samir"), QStringLiteral("Cardiology")),
-              contact(2, QStringLiteral("Dr. Yusuf"), QString(), ContactSource::personal)});
+    loadWith({contactsPageContact(1, QStringLiteral("Dr. Samir"), QStringLiteral("Cardiology")),
+              contactsPageContact(2, QStringLiteral("Dr. Yusuf"), QString(), ContactSource::personal)});
     layout().selectContact(1);
     layout().listPanel()->searchField()->setText(QStringLiteral("yus"));
     EXPECT_EQ(layout().listPanel()->model()->rowCount(), 1);
@@ -330,7 +330,7 @@ TEST_F(ContactsPageTest, OnAnArabicPageTypedNotesStartAtTheRight)
 
 TEST_F(ContactsPageTest, WhileSavingBothButtonsAreInactiveAndAFailureKeepsTheValues)
 {
-    loadWith({contact(1, QStringLiteral("Dr. Samir"))});
+    loadWith({contactsPageContact(1, QStringLiteral("Dr. Samir"))});
     layout().selectContact(1);
     layout().startEdit(detail<ContactDetailView>()->contact());
     auto* form = detail<ContactFormView>();
@@ -352,7 +352,7 @@ TEST_F(ContactsPageTest, WhileSavingBothButtonsAreInactiveAndAFailureKeepsTheVal
     EXPECT_FALSE(bloc->loaded()->mutationError.has_value());
 
     form->submit();
-    directory->updated.complete(contact(1, QStringLiteral("Dr. Samir Y")));
+    directory->updated.complete(contactsPageContact(1, QStringLiteral("Dr. Samir Y")));
     EXPECT_EQ(AppSnackbar::current()->message(), u"Contact updated");
     EXPECT_EQ(layout().pageState().mode, ContactsDetailMode::view);
     EXPECT_EQ(layout().pageState().selectedId, 1);
@@ -362,7 +362,7 @@ TEST_F(ContactsPageTest, WhileSavingBothButtonsAreInactiveAndAFailureKeepsTheVal
 
 TEST_F(ContactsPageTest, AddWhileEditingStartsAnEmptyFormAndCancelShowsThePrompt)
 {
-    loadWith({contact(1, QStringLiteral("Dr. Samir"))});
+    loadWith({contactsPageContact(1, QStringLiteral("Dr. Samir"))});
     layout().selectContact(1);
     layout().startEdit(detail<ContactDetailView>()->contact());
     layout().cancelForm();
@@ -405,14 +405,14 @@ TEST_F(ContactsPageTest, TheFormsActionsStayInViewAndClearOfTheAddButton)
 
 TEST_F(ContactsPageTest, ACreateSelectsTheNewContactEvenWhenTheUserMovedOn)
 {
-    loadWith({contact(1, QStringLiteral("Dr. Samir"))});
+    loadWith({contactsPageContact(1, QStringLiteral("Dr. Samir"))});
     layout().startAdd();
     auto* form = detail<ContactFormView>();
     form->nameField()->setText(QStringLiteral("Dr. Noor"));
     form->phoneField()->setText(QStringLiteral("07705550142"));
     form->submit();
     layout().selectContact(1);
-    directory->created.complete(contact(5, QStringLiteral("Dr. Noor"), {}, ContactSource::clinic,
+    directory->created.complete(contactsPageContact(5, QStringLiteral("Dr. Noor"), {}, ContactSource::clinic,
                                         QStringLiteral("+9647705550142")));
     EXPECT_EQ(layout().pageState().selectedId, 5);
     EXPECT_EQ(detail<ContactDetailView>()->contact().id, 5);
@@ -421,7 +421,7 @@ TEST_F(ContactsPageTest, ACreateSelectsTheNewContactEvenWhenTheUserMovedOn)
 
 TEST_F(ContactsPageTest, TheDeleteDialogClosesOnSuccessAndStaysOnAFailure)
 {
-    loadWith({contact(1, QStringLiteral("Dr. Samir")), contact(2, QStringLiteral("Dr. Noor"))});
+    loadWith({contactsPageContact(1, QStringLiteral("Dr. Samir")), contactsPageContact(2, QStringLiteral("Dr. Noor"))});
     layout().selectContact(1);
     QTest::mouseClick(detail<ContactDetailView>()->deleteButton(), Qt::LeftButton);
     auto* modal = ResponsiveModal::current(page.get());
@@ -443,13 +443,13 @@ TEST_F(ContactsPageTest, TheDeleteDialogClosesOnSuccessAndStaysOnAFailure)
     EXPECT_EQ(AppSnackbar::current()->message(), u"Contact deleted");
     EXPECT_FALSE(layout().pageState().selectedId.has_value());
     EXPECT_NE(detail<ContactsSelectPrompt>(), nullptr);
-    EXPECT_EQ(ids(bloc->loaded()->contacts), (QList<qint64>{2}));
+    EXPECT_EQ(contactsPageIds(bloc->loaded()->contacts), (QList<qint64>{2}));
 }
 
 TEST_F(ContactsPageTest, ThePhoneRowShowsTheLocalFormCopiesLatinDigitsAndOpensWhatsApp)
 {
     page->setLocale(QLocale(QLocale::Arabic, QLocale::Iraq));
-    loadWith({contact(1, QStringLiteral("Dr. Samir"))});
+    loadWith({contactsPageContact(1, QStringLiteral("Dr. Samir"))});
     layout().selectContact(1);
     ContactPhoneField* phone = detail<ContactDetailView>()->phoneField();
     // Marked left to right inside the Arabic text.

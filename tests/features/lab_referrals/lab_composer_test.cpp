@@ -27,15 +27,15 @@ namespace {
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
-void settle()
+void labComposerSettle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QApplication::processEvents();
 }
 
-const Lab kCentral{3, u"Central Lab"_s};
-const Lab kNoor{4, u"Al-Noor Laboratories"_s};
-const LabTest kCbc{501, u"CBC"_s, u"58410-2"_s};
+const Lab kLabComposerCentral{3, u"Central Lab"_s};
+const Lab kLabComposerNoor{4, u"Al-Noor Laboratories"_s};
+const LabTest kLabComposerCbc{501, u"CBC"_s, u"58410-2"_s};
 const LabTest kTsh{502, u"TSH"_s, {}};
 const LabTest kLipid{640, u"Lipid panel"_s, u"24331-1"_s};
 
@@ -56,11 +56,11 @@ public:
     void TearDown() override
     {
         delete composer;
-        settle();
+        labComposerSettle();
         Motion::setEnabled(true);
     }
 
-    void loadLabs() { ASSERT_TRUE(repo->answer<QList<Lab>>(u"getLabs"_s, QList<Lab>{kCentral, kNoor})); }
+    void loadLabs() { ASSERT_TRUE(repo->answer<QList<Lab>>(u"getLabs"_s, QList<Lab>{kLabComposerCentral, kLabComposerNoor})); }
     LabChip* chipOf(qint64 labId) const
     {
         for (LabChip* c : composer->labChips())
@@ -72,9 +72,9 @@ public:
     void pickCentral()
     {
         loadLabs();
-        click(chipOf(kCentral.id));
-        settle();
-        ASSERT_TRUE(repo->answer<QList<LabTest>>(u"getLabTests 3"_s, QList<LabTest>{kCbc, kTsh}));
+        click(chipOf(kLabComposerCentral.id));
+        labComposerSettle();
+        ASSERT_TRUE(repo->answer<QList<LabTest>>(u"getLabTests 3"_s, QList<LabTest>{kLabComposerCbc, kTsh}));
     }
     LabMenuChip* menuChip(qint64 testId) const
     {
@@ -134,11 +134,11 @@ TEST_F(LabComposerTest, TheLabRowFollowsTheLoadOfLabs)
     ASSERT_TRUE(repo->answer<QList<LabReferral>>(u"getReferrals 77"_s, QList<LabReferral>{}));
     loadLabs();
     ASSERT_EQ(composer->labChips().size(), 2);
-    EXPECT_EQ(composer->labChips()[0]->lab().name, kCentral.name);
+    EXPECT_EQ(composer->labChips()[0]->lab().name, kLabComposerCentral.name);
     EXPECT_FALSE(composer->labRowMessage());
-    click(chipOf(kNoor.id));
-    EXPECT_TRUE(chipOf(kNoor.id)->isSelected());
-    EXPECT_FALSE(chipOf(kCentral.id)->isSelected());
+    click(chipOf(kLabComposerNoor.id));
+    EXPECT_TRUE(chipOf(kLabComposerNoor.id)->isSelected());
+    EXPECT_FALSE(chipOf(kLabComposerCentral.id)->isSelected());
     EXPECT_TRUE(composer->selectedLabPart()->isVisibleTo(composer));
 }
 
@@ -170,7 +170,7 @@ TEST_F(LabComposerTest, MenuChipsDraftOnlyChipsAndTheCountBadge)
     EXPECT_EQ(composer->countBadge(), u"2"_s);
 
     ASSERT_TRUE(repo->answer<void>(u"attachTest 3 640"_s, {}));
-    ASSERT_TRUE(repo->answer<QList<LabTest>>(u"getLabTests 3"_s, QList<LabTest>{kCbc, kTsh, kLipid}));
+    ASSERT_TRUE(repo->answer<QList<LabTest>>(u"getLabTests 3"_s, QList<LabTest>{kLabComposerCbc, kTsh, kLipid}));
     ASSERT_TRUE(menuChip(kLipid.id));
     EXPECT_TRUE(menuChip(kLipid.id)->removeControl()) << "once the menu has it";
 
@@ -180,7 +180,7 @@ TEST_F(LabComposerTest, MenuChipsDraftOnlyChipsAndTheCountBadge)
     ASSERT_TRUE(dialog);
     click(dialog->removeButton());
     ASSERT_TRUE(repo->answer<void>(u"detachTest 3 502"_s, {}));
-    settle();
+    labComposerSettle();
     EXPECT_FALSE(menuChip(kTsh.id));
     EXPECT_EQ(composer->countBadge(), u"1"_s);
 
@@ -193,10 +193,10 @@ TEST_F(LabComposerTest, MenuChipsDraftOnlyChipsAndTheCountBadge)
 TEST_F(LabComposerTest, MenuAndSearchMessages)
 {
     loadLabs();
-    click(chipOf(kCentral.id));
+    click(chipOf(kLabComposerCentral.id));
     ASSERT_TRUE(repo->answer<QList<LabTest>>(u"getLabTests 3"_s, fail(Failure{FailureKind::Network, u"NETWORK"_s})));
     EXPECT_EQ(composer->menuMessage(), u"Couldn't load this lab's tests"_s);
-    click(chipOf(kNoor.id));
+    click(chipOf(kLabComposerNoor.id));
     ASSERT_TRUE(repo->answer<QList<LabTest>>(u"getLabTests 4"_s, QList<LabTest>{}));
     EXPECT_EQ(composer->menuMessage(), u"This lab has no listed tests. Search the catalogue below."_s);
 
@@ -225,7 +225,7 @@ TEST_F(LabComposerTest, SwitchingLabsAsksOnlyWithUnsavedWork)
          Answer::none, true},
         {"search text only", [](LabComposerTest& t) { t.composer->searchField()->setText(u"c"_s); }, false, Answer::none,
          true},
-        {"a ticked test, keep editing", [](LabComposerTest& t) { click(t.menuChip(kCbc.id)); }, true, Answer::keep, false},
+        {"a ticked test, keep editing", [](LabComposerTest& t) { click(t.menuChip(kLabComposerCbc.id)); }, true, Answer::keep, false},
         {"notes, a tap outside", [](LabComposerTest& t) { t.composer->notesField()->setPlainText(u"fasting"_s); }, true,
          Answer::barrier, false},
     };
@@ -235,14 +235,14 @@ TEST_F(LabComposerTest, SwitchingLabsAsksOnlyWithUnsavedWork)
         composer->setUrgency(LabReferralUrgency::normal);
         composer->notesField()->clear();
         composer->searchField()->clear();
-        bloc.add(LabSelected{kNoor});
+        bloc.add(LabSelected{kLabComposerNoor});
         ASSERT_TRUE(repo->answer<QList<LabTest>>(u"getLabTests 4"_s, QList<LabTest>{}));
-        click(chipOf(kCentral.id));
-        settle();
-        ASSERT_TRUE(repo->answer<QList<LabTest>>(u"getLabTests 3"_s, QList<LabTest>{kCbc, kTsh}));
+        click(chipOf(kLabComposerCentral.id));
+        labComposerSettle();
+        ASSERT_TRUE(repo->answer<QList<LabTest>>(u"getLabTests 3"_s, QList<LabTest>{kLabComposerCbc, kTsh}));
         c.prepare(*this);
-        click(chipOf(kNoor.id));
-        settle();
+        click(chipOf(kLabComposerNoor.id));
+        labComposerSettle();
         auto* confirm = open<LabSwitchConfirm>();
         EXPECT_EQ(confirm != nullptr, c.asks);
         if (confirm) {
@@ -252,11 +252,11 @@ TEST_F(LabComposerTest, SwitchingLabsAsksOnlyWithUnsavedWork)
                 click(confirm->switchButton());
             else
                 clickBarrier();
-            settle();
+            labComposerSettle();
             EXPECT_FALSE(open<LabSwitchConfirm>());
         }
         ASSERT_TRUE(bloc.state().selectedLab);
-        EXPECT_EQ(bloc.state().selectedLab->id, c.switched ? kNoor.id : kCentral.id);
+        EXPECT_EQ(bloc.state().selectedLab->id, c.switched ? kLabComposerNoor.id : kLabComposerCentral.id);
         if (c.switched) {
             EXPECT_TRUE(repo->answer<QList<LabTest>>(u"getLabTests 4"_s, QList<LabTest>{}));
             EXPECT_EQ(composer->urgency(), LabReferralUrgency::normal);
@@ -267,7 +267,7 @@ TEST_F(LabComposerTest, SwitchingLabsAsksOnlyWithUnsavedWork)
         }
         // Tapping the selected lab does nothing, with or without unsaved work.
         click(chipOf(bloc.state().selectedLab->id));
-        settle();
+        labComposerSettle();
         EXPECT_FALSE(open<LabSwitchConfirm>());
         EXPECT_EQ(repo->openCount(), 0u) << repo->log.join(u'\n').toStdString();
     }
@@ -277,49 +277,49 @@ TEST_F(LabComposerTest, AddLabAsksTheSameAndACancelledDialogKeepsEverything)
 {
     loadLabs();
     click(composer->addLabButton());
-    settle();
+    labComposerSettle();
     EXPECT_FALSE(open<LabSwitchConfirm>()) << "no lab selected: no question";
     ASSERT_TRUE(open<CreateLabDialog>());
     click(open<CreateLabDialog>()->actions()->cancelButton());
-    settle();
+    labComposerSettle();
 
-    click(chipOf(kCentral.id));
-    ASSERT_TRUE(repo->answer<QList<LabTest>>(u"getLabTests 3"_s, QList<LabTest>{kCbc, kTsh}));
-    click(menuChip(kCbc.id));
+    click(chipOf(kLabComposerCentral.id));
+    ASSERT_TRUE(repo->answer<QList<LabTest>>(u"getLabTests 3"_s, QList<LabTest>{kLabComposerCbc, kTsh}));
+    click(menuChip(kLabComposerCbc.id));
     composer->setUrgency(LabReferralUrgency::urgent);
     composer->notesField()->setPlainText(u"Fasting"_s);
 
     click(composer->addLabButton());
-    settle();
+    labComposerSettle();
     ASSERT_TRUE(open<LabSwitchConfirm>());
     click(open<LabSwitchConfirm>()->keepButton());
-    settle();
+    labComposerSettle();
     EXPECT_FALSE(open<CreateLabDialog>()) << "keep editing opens no dialog";
 
     click(composer->addLabButton());
-    settle();
+    labComposerSettle();
     click(open<LabSwitchConfirm>()->switchButton());
-    settle();
+    labComposerSettle();
     ASSERT_TRUE(open<CreateLabDialog>());
     click(open<CreateLabDialog>()->actions()->cancelButton());
-    settle();
-    EXPECT_EQ(bloc.state().selectedLab->id, kCentral.id);
+    labComposerSettle();
+    EXPECT_EQ(bloc.state().selectedLab->id, kLabComposerCentral.id);
     EXPECT_EQ(bloc.state().draftLineItems.size(), 1);
     EXPECT_EQ(composer->urgency(), LabReferralUrgency::urgent);
     EXPECT_EQ(composer->notesField()->toPlainText(), u"Fasting"_s);
 
     // Created: the new lab is selected and the local part starts over.
     click(composer->addLabButton());
-    settle();
+    labComposerSettle();
     click(open<LabSwitchConfirm>()->switchButton());
-    settle();
+    labComposerSettle();
     auto* d = open<CreateLabDialog>();
     ASSERT_TRUE(d);
     d->nameField()->input()->setText(u"Dar Lab"_s);
     d->phoneField()->input()->setText(u"07701234567"_s);
     d->submit();
     ASSERT_TRUE(repo->answer<Lab>(u"createLab Dar Lab +9647701234567"_s, Lab{9, u"Dar Lab"_s}));
-    settle();
+    labComposerSettle();
     EXPECT_FALSE(open<CreateLabDialog>());
     EXPECT_EQ(bloc.state().selectedLab->id, 9);
     EXPECT_EQ(composer->urgency(), LabReferralUrgency::normal);
@@ -333,7 +333,7 @@ TEST_F(LabComposerTest, SendIsEnabledOnlyWithALineAndNoActionRunning)
     composer->setUrgency(LabReferralUrgency::urgent);
     composer->notesField()->setPlainText(u"  fasting  "_s);
     EXPECT_FALSE(composer->sendButton()->canSend()) << "notes and urgency without a test";
-    click(menuChip(kCbc.id));
+    click(menuChip(kLabComposerCbc.id));
     EXPECT_TRUE(composer->sendButton()->canSend());
     EXPECT_DOUBLE_EQ(composer->sendButton()->glow(), 1.0);
 
@@ -347,7 +347,7 @@ TEST_F(LabComposerTest, SendIsEnabledOnlyWithALineAndNoActionRunning)
     EXPECT_FALSE(composer->sendButton()->isBusy());
     ASSERT_TRUE(repo->answer<LabTest>(u"createTest  Ferritin"_s, fail(Failure{FailureKind::Network, u"NETWORK"_s})));
     click(d->actions()->cancelButton());
-    settle();
+    labComposerSettle();
     bloc.add(LabReferralActionStatusReset{});
     EXPECT_TRUE(composer->sendButton()->canSend());
 
@@ -377,14 +377,14 @@ TEST_F(LabComposerTest, SendIsEnabledOnlyWithALineAndNoActionRunning)
 TEST_F(LabComposerTest, ASuccessfulSendResetsAndAsksToClose)
 {
     pickCentral();
-    click(menuChip(kCbc.id));
+    click(menuChip(kLabComposerCbc.id));
     composer->setUrgency(LabReferralUrgency::low);
     composer->notesField()->setPlainText(u"Fasting"_s);
     composer->searchField()->setText(u"tsh"_s);
     click(composer->sendButton());
     LabReferral sent;
     sent.id = 900;
-    sent.labName = kCentral.name;
+    sent.labName = kLabComposerCentral.name;
     ASSERT_TRUE(repo->answer<LabReferral>(u"createReferral"_s, sent));
     EXPECT_EQ(closes, 1);
     EXPECT_EQ(composer->urgency(), LabReferralUrgency::normal);
@@ -417,7 +417,7 @@ TEST_F(LabComposerTest, UnsavedWorkIsReportedIntoTheLabSlot)
     composer->setUrgency(LabReferralUrgency::urgent);
     EXPECT_TRUE(registry.isDirty(VisitDraftSlot::lab));
     composer->setUrgency(LabReferralUrgency::normal);
-    click(menuChip(kCbc.id));
+    click(menuChip(kLabComposerCbc.id));
     EXPECT_TRUE(registry.isDirty(VisitDraftSlot::lab)) << "every new bloc state";
     delete composer;
     composer = nullptr;

@@ -15,7 +15,7 @@ using namespace Qt::StringLiterals;
 using Status = LabReferralActionStatus;
 using Op = LabReferralOp;
 
-constexpr qint64 kPatient = 1101;
+constexpr qint64 kLabReferralBlocPatient = 1101;
 const Lab kCentral{3, u"Central Lab"_s};
 const Lab kNoor{4, u"Al-Noor"_s};
 const LabTest kCbc{501, u"CBC"_s, u"CBC"_s};
@@ -73,7 +73,7 @@ public:
 
 TEST_F(LabReferralBlocTest, StartLoadsTheListThenTheLabs)
 {
-    bloc.add(LabReferralStarted{kPatient, std::nullopt, std::nullopt});
+    bloc.add(LabReferralStarted{kLabReferralBlocPatient, std::nullopt, std::nullopt});
     EXPECT_EQ(state().listStatus, LabLoadStatus::loading);
     EXPECT_EQ(state().labsStatus, LabLoadStatus::loading);
     EXPECT_EQ(repo->log, (QStringList{u"getReferrals 1101"_s})) << "labs only after the list";
@@ -85,7 +85,7 @@ TEST_F(LabReferralBlocTest, StartLoadsTheListThenTheLabs)
     EXPECT_EQ(state().labs.size(), 2);
 
     // A refresh keeps the shown referrals while it loads; labs are not asked again.
-    bloc.add(LabReferralListRefreshed{kPatient});
+    bloc.add(LabReferralListRefreshed{kLabReferralBlocPatient});
     EXPECT_EQ(state().listStatus, LabLoadStatus::loading);
     EXPECT_FALSE(state().listError);
     ASSERT_TRUE(repo->answer<QList<LabReferral>>(u"getReferrals 1101"_s, QList<LabReferral>{referral(1)}));
@@ -101,7 +101,7 @@ TEST_F(LabReferralBlocTest, ActionsAreDroppedWhileOneRunsButLoadsAndDraftEditsGo
     const qsizetype before = repo->log.size();
     bloc.add(LabNewTestCreated{u"Zinc"_s, {}});
     bloc.add(LabMenuTestDeleted{kCbc});
-    bloc.add(LabReferralCreateRequested{kPatient, std::nullopt, kCentral.id, LabReferralUrgency::normal, {}});
+    bloc.add(LabReferralCreateRequested{kLabReferralBlocPatient, std::nullopt, kCentral.id, LabReferralUrgency::normal, {}});
     bloc.add(LabReferralRefreshed{1});
     bloc.add(LabReferralRevokeRequested{1});
     EXPECT_EQ(repo->log.size(), before) << repo->log.join(u'\n').toStdString();
@@ -112,7 +112,7 @@ TEST_F(LabReferralBlocTest, ActionsAreDroppedWhileOneRunsButLoadsAndDraftEditsGo
     bloc.add(LabCatalogueTestPicked{kVitaminD});
     EXPECT_EQ(testIds(state().draftLineItems), (QList<qint64>{501, 502, 503}));
     EXPECT_TRUE(repo->isOpen(u"attachTest 3 503"_s));
-    bloc.add(LabReferralListRefreshed{kPatient});
+    bloc.add(LabReferralListRefreshed{kLabReferralBlocPatient});
     EXPECT_TRUE(repo->isOpen(u"getReferrals 1101"_s));
 
     // The lab answered: the action ends and a new one may start.
@@ -128,7 +128,7 @@ TEST_F(LabReferralBlocTest, ActionsAreDroppedWhileOneRunsButLoadsAndDraftEditsGo
 
 TEST_F(LabReferralBlocTest, InterleavedHandlersEachChangeOnlyTheirOwnFields)
 {
-    bloc.add(LabReferralStarted{kPatient, std::nullopt, std::nullopt});
+    bloc.add(LabReferralStarted{kLabReferralBlocPatient, std::nullopt, std::nullopt});
     bloc.add(LabSelected{kCentral});
     bloc.add(LabDraftTestToggled{kCbc}); // while the menu still loads
     ASSERT_TRUE(repo->answer<QList<LabTest>>(u"getLabTests 3"_s, QList<LabTest>{kCbc}));
@@ -153,18 +153,18 @@ TEST_F(LabReferralBlocTest, InterleavedHandlersEachChangeOnlyTheirOwnFields)
 
 TEST_F(LabReferralBlocTest, ASendResetsTheComposerAndPutsTheReferralFirst)
 {
-    bloc.add(LabReferralStarted{kPatient, 41, u" Female "_s});
+    bloc.add(LabReferralStarted{kLabReferralBlocPatient, 41, u" Female "_s});
     ASSERT_TRUE(repo->answer<QList<LabReferral>>(u"getReferrals 1101"_s, QList<LabReferral>{referral(1)}));
     ASSERT_TRUE(repo->answer<QList<Lab>>(u"getLabs"_s, QList<Lab>{kCentral}));
-    bloc.add(LabReferralCreateRequested{kPatient, std::nullopt, kCentral.id, LabReferralUrgency::normal, {}});
+    bloc.add(LabReferralCreateRequested{kLabReferralBlocPatient, std::nullopt, kCentral.id, LabReferralUrgency::normal, {}});
     EXPECT_EQ(state().actionStatus, Status::idle) << "an empty draft sends nothing";
     selectCentral();
     bloc.add(LabDraftTestToggled{kCbc});
     bloc.add(LabSelected{kNoor}); // the event's lab is what counts, not the selection
     bloc.add(LabDraftTestToggled{kFerritin});
 
-    bloc.add(LabReferralCreateRequested{kPatient, 11010, kCentral.id, LabReferralUrgency::urgent, u" Fasting "_s});
-    bloc.add(LabReferralCreateRequested{kPatient, 11010, kCentral.id, LabReferralUrgency::urgent, u"again"_s});
+    bloc.add(LabReferralCreateRequested{kLabReferralBlocPatient, 11010, kCentral.id, LabReferralUrgency::urgent, u" Fasting "_s});
+    bloc.add(LabReferralCreateRequested{kLabReferralBlocPatient, 11010, kCentral.id, LabReferralUrgency::urgent, u"again"_s});
     EXPECT_EQ(repo->log.count(u"createReferral"_s), 1);
     EXPECT_TRUE(repo->log.contains(u"  lab 3 patient 1101 visit 11010 urgency 2 notes ' Fasting ' tests Ferritin"_s))
         << repo->log.join(u'\n').toStdString();
@@ -175,7 +175,7 @@ TEST_F(LabReferralBlocTest, ASendResetsTheComposerAndPutsTheReferralFirst)
     EXPECT_EQ(state().draftLineItems.size(), 1);
     EXPECT_TRUE(analytics->calls.isEmpty());
 
-    bloc.add(LabReferralCreateRequested{kPatient, 11010, kNoor.id, LabReferralUrgency::urgent, {}});
+    bloc.add(LabReferralCreateRequested{kLabReferralBlocPatient, 11010, kNoor.id, LabReferralUrgency::urgent, {}});
     ASSERT_TRUE(repo->answer<LabReferral>(u"createReferral"_s, referral(2)));
     EXPECT_EQ(state().actionStatus, Status::success);
     EXPECT_EQ(state().lastOp, Op::create);
@@ -215,10 +215,10 @@ TEST_F(LabReferralBlocTest, LabOrderedCarriesThePatientsIdAlone)
                           std::make_shared<CreateLabTestUseCase>(hand), std::make_shared<AttachLabTestUseCase>(hand),
                           std::make_shared<DetachLabTestUseCase>(hand),
                           std::make_shared<GetLabAttachmentUrlUseCase>(hand), recorded);
-        b.add(LabReferralStarted{kPatient, c.age, c.gender});
+        b.add(LabReferralStarted{kLabReferralBlocPatient, c.age, c.gender});
         b.add(LabSelected{kCentral});
         b.add(LabDraftTestToggled{kCbc});
-        b.add(LabReferralCreateRequested{kPatient, std::nullopt, kCentral.id, LabReferralUrgency::low, {}});
+        b.add(LabReferralCreateRequested{kLabReferralBlocPatient, std::nullopt, kCentral.id, LabReferralUrgency::low, {}});
         ASSERT_TRUE(hand->answer<LabReferral>(u"createReferral"_s, referral(5)));
         EXPECT_EQ(recorded->calls, QStringList{u"capture lab_ordered "_s + QString::fromLatin1(c.properties)});
     }
@@ -333,7 +333,7 @@ TEST_F(LabReferralBlocTest, AMenuAnswerLandsOnlyUnderItsOwnLab)
 
 TEST_F(LabReferralBlocTest, RefreshAndCancelReplaceTheReferralByItsId)
 {
-    bloc.add(LabReferralStarted{kPatient, std::nullopt, std::nullopt});
+    bloc.add(LabReferralStarted{kLabReferralBlocPatient, std::nullopt, std::nullopt});
     ASSERT_TRUE(repo->answer<QList<LabReferral>>(u"getReferrals 1101"_s,
                                                  QList<LabReferral>{referral(1), referral(2), referral(3)}));
     bloc.add(LabReferralRefreshed{2});
@@ -371,7 +371,7 @@ TEST_F(LabReferralBlocTest, RefreshAndCancelReplaceTheReferralByItsId)
 
 TEST_F(LabReferralBlocTest, NothingIsEmittedAfterClose)
 {
-    bloc.add(LabReferralStarted{kPatient, std::nullopt, std::nullopt});
+    bloc.add(LabReferralStarted{kLabReferralBlocPatient, std::nullopt, std::nullopt});
     bloc.add(LabSelected{kCentral});
     bloc.close();
     const int before = emits;

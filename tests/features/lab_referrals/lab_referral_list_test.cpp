@@ -31,7 +31,7 @@ namespace {
 using namespace std::chrono_literals;
 using namespace Qt::StringLiterals;
 
-void settle()
+void labReferralListSettle()
 {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -41,7 +41,7 @@ void settle()
 
 const QDateTime kNow(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC);
 
-LabReferral referral(qint64 id, std::optional<qint64> visit, QDateTime created, int tests = 1)
+LabReferral labReferralListReferral(qint64 id, std::optional<qint64> visit, QDateTime created, int tests = 1)
 {
     LabReferral r;
     r.id = id;
@@ -166,9 +166,9 @@ TEST(LabVisitGroups, CurrentFirstThenVisitsNewestFirstThenTheRest)
     const QList<Visit> visits{visit(1, kNow.addDays(-30), u"Check-up"_s), visit(2, kNow.addDays(-10), u"  "_s),
                               visit(3, kNow)};
     const QList<LabReferral> referrals{
-        referral(10, 1, kNow.addDays(-29)), referral(11, std::nullopt, kNow.addDays(-40)),
-        referral(12, 2, kNow.addDays(-9)),  referral(13, 99, kNow.addDays(-5)),
-        referral(14, 3, kNow.addDays(-1)),  referral(15, 1, kNow.addDays(-28))};
+        labReferralListReferral(10, 1, kNow.addDays(-29)), labReferralListReferral(11, std::nullopt, kNow.addDays(-40)),
+        labReferralListReferral(12, 2, kNow.addDays(-9)),  labReferralListReferral(13, 99, kNow.addDays(-5)),
+        labReferralListReferral(14, 3, kNow.addDays(-1)),  labReferralListReferral(15, 1, kNow.addDays(-28))};
     const struct {
         const char* name;
         std::optional<qint64> current;
@@ -218,7 +218,7 @@ public:
     {
         delete tab;
         scope.reset();
-        settle();
+        labReferralListSettle();
         TransientOverlay::setTimerSource(nullptr);
         Motion::setEnabled(true);
     }
@@ -287,15 +287,15 @@ TEST_F(LabReferralListTest, StatesAndWhenTheComposerShows)
 
     // Referrals listed: the button, then the composer on demand; the cross hides it.
     scope->bloc().add(LabReferralListRefreshed{1102});
-    ASSERT_TRUE(repo->answer<QList<LabReferral>>(u"getReferrals 1102"_s, QList<LabReferral>{referral(1, 5, kNow)}));
-    settle();
+    ASSERT_TRUE(repo->answer<QList<LabReferral>>(u"getReferrals 1102"_s, QList<LabReferral>{labReferralListReferral(1, 5, kNow)}));
+    labReferralListSettle();
     EXPECT_FALSE(tab->composer());
     EXPECT_TRUE(tab->newReferralButton()->isVisibleTo(tab));
     EXPECT_EQ(tab->listHeading(), u"LAB REFERRALS · 1"_s);
     click(tab->newReferralButton());
     ASSERT_TRUE(tab->composer());
     click(tab->composer()->closeControl());
-    settle();
+    labReferralListSettle();
     EXPECT_FALSE(tab->composer());
 
     // Read only: never a composer; a past visit without referrals: the empty state.
@@ -315,12 +315,12 @@ TEST_F(LabReferralListTest, TestsKeptAfterTheComposerClosesStayUnsentWork)
     VisitDraftScope draftScope(&registry, &window);
     const LabTest cbc{501, u"CBC"_s, u"58410-2"_s};
     open(5, {}, std::nullopt, false);
-    answerList({referral(1, 5, kNow)});
-    settle();
+    answerList({labReferralListReferral(1, 5, kNow)});
+    labReferralListSettle();
     LabReferralBloc& bloc = scope->bloc();
     auto closeComposer = [&] {
         click(tab->composer()->closeControl());
-        settle();
+        labReferralListSettle();
         ASSERT_FALSE(tab->composer());
     };
     click(tab->newReferralButton());
@@ -346,20 +346,20 @@ TEST_F(LabReferralListTest, TestsKeptAfterTheComposerClosesStayUnsentWork)
     delete tab;
     EXPECT_FALSE(registry.isDirty(VisitDraftSlot::lab)) << "the page's tab is gone with the page";
     open(5, {}, 4, true);
-    settle();
+    labReferralListSettle();
     EXPECT_FALSE(registry.isDirty(VisitDraftSlot::lab));
 }
 
 TEST_F(LabReferralListTest, RefreshKeepsTheListAndAFailedReloadSaysNothing)
 {
     open(5, {}, std::nullopt, false);
-    answerList({referral(1, 5, kNow), referral(2, 4, kNow.addDays(-3))});
+    answerList({labReferralListReferral(1, 5, kNow), labReferralListReferral(2, 4, kNow.addDays(-3))});
     EXPECT_EQ(tab->groupHeaders(), (QStringList{u"This visit"_s, u"Other referrals"_s}));
     click(tab->refreshControl());
     EXPECT_TRUE(tab->refreshSpinning());
     EXPECT_EQ(tab->cards().size(), 2) << "kept on screen while reloading";
     ASSERT_TRUE(repo->answer<QList<LabReferral>>(u"getReferrals 1102"_s, fail(Failure{FailureKind::Network, u"NETWORK"_s})));
-    settle();
+    labReferralListSettle();
     EXPECT_FALSE(tab->refreshSpinning());
     EXPECT_EQ(tab->cards().size(), 2);
     EXPECT_EQ(AppSnackbar::current(), nullptr);
@@ -376,7 +376,7 @@ TEST_F(LabReferralListTest, RefreshKeepsTheListAndAFailedReloadSaysNothing)
 TEST_F(LabReferralListTest, ASendInsertsAboveWhileCardsKeepTheirExpansionAndOneSnackbarThenTheReset)
 {
     open(5, {}, std::nullopt, false);
-    LabReferral older = referral(1, 5, kNow.addDays(-1));
+    LabReferral older = labReferralListReferral(1, 5, kNow.addDays(-1));
     answerList({older});
     LabReferralCard* first = tab->card(1);
     ASSERT_TRUE(first);
@@ -388,12 +388,12 @@ TEST_F(LabReferralListTest, ASendInsertsAboveWhileCardsKeepTheirExpansionAndOneS
     ASSERT_TRUE(repo->answer<QList<LabTest>>(u"getLabTests 3"_s, QList<LabTest>{LabTest{500, u"CBC"_s, {}}}));
     scope->bloc().add(LabDraftTestToggled{LabTest{500, u"CBC"_s, {}}});
     composer->send();
-    LabReferral sent = referral(2, 5, kNow);
+    LabReferral sent = labReferralListReferral(2, 5, kNow);
     ASSERT_TRUE(repo->answer<LabReferral>(u"createReferral"_s, sent));
     ASSERT_TRUE(AppSnackbar::current());
     EXPECT_EQ(AppSnackbar::current()->message(), u"Referral sent to Central Lab"_s);
     AppSnackbarCard* shownCard = AppSnackbar::current();
-    settle();
+    labReferralListSettle();
     EXPECT_EQ(scope->bloc().state().actionStatus, LabReferralActionStatus::idle) << "the reset follows";
     EXPECT_EQ(AppSnackbar::current(), shownCard) << "once";
     EXPECT_FALSE(tab->composer()) << "the composer closed after the send";
@@ -408,14 +408,14 @@ TEST_F(LabReferralListTest, ASendInsertsAboveWhileCardsKeepTheirExpansionAndOneS
     ASSERT_TRUE(repo->answer<LabReferral>(u"getReferral 1"_s, fail(Failure{FailureKind::Network, u"NETWORK"_s})));
     ASSERT_TRUE(AppSnackbar::current());
     EXPECT_EQ(AppSnackbar::current()->variant(), AppSnackbarVariant::error);
-    settle();
+    labReferralListSettle();
     time.advance(10s);
-    settle();
+    labReferralListSettle();
     EXPECT_EQ(AppSnackbar::current(), nullptr) << "gone in virtual time";
     scope->bloc().add(LabCreateRequested{u"Dar Lab"_s, u"+9647701234567"_s});
     ASSERT_TRUE(repo->answer<Lab>(u"createLab Dar Lab +9647701234567"_s, fail(Failure{FailureKind::Network, u"NETWORK"_s})));
     EXPECT_EQ(AppSnackbar::current(), nullptr) << "the dialog shows it";
-    settle();
+    labReferralListSettle();
     EXPECT_EQ(scope->bloc().state().actionStatus, LabReferralActionStatus::idle);
 }
 
@@ -423,7 +423,7 @@ TEST_F(LabReferralListTest, GroupsFadeInOneAfterAnotherOnlyWhenNew)
 {
     Motion::setEnabled(true);
     open(5, {visit(4, kNow.addDays(-10))}, std::nullopt, false);
-    answerList({referral(1, 5, kNow), referral(2, 4, kNow.addDays(-9)), referral(3, std::nullopt, kNow.addDays(-20))});
+    answerList({labReferralListReferral(1, 5, kNow), labReferralListReferral(2, 4, kNow.addDays(-9)), labReferralListReferral(3, std::nullopt, kNow.addDays(-20))});
     QList<double> o = tab->groupOpacities();
     ASSERT_EQ(o.size(), 3);
     EXPECT_EQ(o[1], 0.0);
@@ -435,8 +435,8 @@ TEST_F(LabReferralListTest, GroupsFadeInOneAfterAnotherOnlyWhenNew)
     // Running now; a later rebuild replays nothing.
     scope->bloc().add(LabReferralListRefreshed{1102});
     ASSERT_TRUE(repo->answer<QList<LabReferral>>(u"getReferrals 1102"_s,
-                                                 QList<LabReferral>{referral(1, 5, kNow), referral(2, 4, kNow.addDays(-9)),
-                                                                    referral(3, std::nullopt, kNow.addDays(-20))}));
+                                                 QList<LabReferral>{labReferralListReferral(1, 5, kNow), labReferralListReferral(2, 4, kNow.addDays(-9)),
+                                                                    labReferralListReferral(3, std::nullopt, kNow.addDays(-20))}));
     Motion::setEnabled(false);
 
     // Reduced motion: every group at once.
@@ -449,7 +449,7 @@ TEST_F(LabReferralListTest, GroupsFadeInOneAfterAnotherOnlyWhenNew)
             [this] { return std::make_shared<LabTestSearchCubit>(std::make_shared<SearchLabTestsUseCase>(repo), time); }},
         LabReferralScope::Services{{}, &time});
     open(5, {visit(4, kNow.addDays(-10))}, std::nullopt, false);
-    answerList({referral(1, 5, kNow), referral(2, 4, kNow.addDays(-9)), referral(3, std::nullopt, kNow.addDays(-20))});
+    answerList({labReferralListReferral(1, 5, kNow), labReferralListReferral(2, 4, kNow.addDays(-9)), labReferralListReferral(3, std::nullopt, kNow.addDays(-20))});
     EXPECT_EQ(tab->groupOpacities(), (QList<double>{1.0, 1.0, 1.0}));
 }
 
@@ -461,24 +461,24 @@ TEST_F(LabReferralListTest, CardsAndGroupsShowTheLocalDay)
     LabVisitGroup group{visit(2, lateUtc, u"Check-up"_s), false, {}};
     EXPECT_EQ(labVisitGroupLabel(group, QLocale(QLocale::English)), u"1 Jan • Check-up"_s);
     open(5, {}, std::nullopt, false);
-    answerList({referral(1, 5, lateUtc)});
+    answerList({labReferralListReferral(1, 5, lateUtc)});
     EXPECT_EQ(tab->card(1)->metaTexts(), (QStringList{u"Sent Jan 1"_s, u"Expires Jan 31"_s}));
 }
 
 TEST_F(LabReferralListTest, CardBodiesAndActions)
 {
     open(5, {}, std::nullopt, false);
-    LabReferral four = referral(1, 5, kNow, 4);
+    LabReferral four = labReferralListReferral(1, 5, kNow, 4);
     four.lineItems[3].labTestId.reset();
     four.notes = u"  fasting  "_s;
-    LabReferral three = referral(2, 5, kNow, 3);
+    LabReferral three = labReferralListReferral(2, 5, kNow, 3);
     three.notes = u"   "_s;
-    LabReferral none = referral(3, 5, kNow, 0);
+    LabReferral none = labReferralListReferral(3, 5, kNow, 0);
     none.status = LabReferralStatus::revoked;
     none.urgency = LabReferralUrgency::urgent;
-    LabReferral expired = referral(4, 5, kNow, 1);
+    LabReferral expired = labReferralListReferral(4, 5, kNow, 1);
     expired.status = LabReferralStatus::expired;
-    LabReferral urgent = referral(5, 5, kNow, 1);
+    LabReferral urgent = labReferralListReferral(5, 5, kNow, 1);
     urgent.urgency = LabReferralUrgency::urgent;
     answerList({four, three, none, expired, urgent});
 
@@ -519,20 +519,20 @@ TEST_F(LabReferralListTest, CardBodiesAndActions)
     click(c4->cancelButton());
     ASSERT_TRUE(shown<LabCancelReferralDialog>());
     QTest::mouseClick(ResponsiveModal::current(&window), Qt::LeftButton, {}, QPoint(4, 4));
-    settle();
+    labReferralListSettle();
     click(c4->cancelButton());
     click(shown<LabCancelReferralDialog>()->keepButton());
-    settle();
+    labReferralListSettle();
     EXPECT_TRUE(repo->log.filter(u"revoke"_s).isEmpty());
     click(c4->cancelButton());
     click(shown<LabCancelReferralDialog>()->confirmButton());
-    settle();
+    labReferralListSettle();
     ASSERT_TRUE(repo->isOpen(u"revoke 1"_s));
     EXPECT_TRUE(c4->busyRing()) << "busy: a ring in place of Refresh";
     EXPECT_FALSE(c4->refreshButton());
     EXPECT_FALSE(c4->cancelButton());
     ASSERT_TRUE(repo->answer<void>(u"revoke 1"_s, {}));
-    settle();
+    labReferralListSettle();
 }
 
 } // namespace

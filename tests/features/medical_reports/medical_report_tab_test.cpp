@@ -27,9 +27,9 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr qint64 kPatient = 1101;
+constexpr qint64 kMedicalReportTabPatient = 1101;
 
-void settle()
+void medicalReportTabSettle()
 {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -37,12 +37,12 @@ void settle()
     }
 }
 
-MedicalReport report(qint64 id, qint64 visit, ReportStatus status = ReportStatus::unsigned_)
+MedicalReport medicalReportTabReport(qint64 id, qint64 visit, ReportStatus status = ReportStatus::unsigned_)
 {
     MedicalReport r;
     r.id = id;
     r.visitId = visit;
-    r.patientId = kPatient;
+    r.patientId = kMedicalReportTabPatient;
     r.title = u"Report %1"_s.arg(id);
     r.body = u"Body"_s;
     r.status = status;
@@ -50,7 +50,7 @@ MedicalReport report(qint64 id, qint64 visit, ReportStatus status = ReportStatus
     return r;
 }
 
-QList<qint64> ids(const QList<MedicalReportCard*>& cards)
+QList<qint64> medicalReportTabIds(const QList<MedicalReportCard*>& cards)
 {
     QList<qint64> out;
     for (const MedicalReportCard* c : cards)
@@ -78,7 +78,7 @@ protected:
     {
         if (ResponsiveModal* modal = ResponsiveModal::current(&window))
             modal->dismiss();
-        settle();
+        medicalReportTabSettle();
         Motion::setEnabled(true);
     }
 
@@ -89,12 +89,12 @@ protected:
         auto* holder = new QWidget;
         auto* column = new QVBoxLayout(holder);
         column->setContentsMargins(0, 0, 0, 0);
-        scope = new MedicalReportScope([this] { return makeBloc(); }, {}, kPatient, 41, u"male"_s, holder);
+        scope = new MedicalReportScope([this] { return makeBloc(); }, {}, kMedicalReportTabPatient, 41, u"male"_s, holder);
         window.layout()->addWidget(scope);
-        auto* t = new MedicalReportTab(*scope, kPatient, in.current, in.history, in.readOnly, u"Sara"_s, 41, u"male"_s,
+        auto* t = new MedicalReportTab(*scope, kMedicalReportTabPatient, in.current, in.history, in.readOnly, u"Sara"_s, 41, u"male"_s,
                                        holder);
         column->addWidget(t);
-        settle();
+        medicalReportTabSettle();
         return t;
     }
     std::shared_ptr<MedicalReportBloc> makeBloc()
@@ -108,7 +108,7 @@ protected:
     void loaded(QList<MedicalReport> reports)
     {
         ASSERT_TRUE(repo->answer<QList<MedicalReport>>(u"list"_s, std::move(reports)));
-        settle();
+        medicalReportTabSettle();
     }
     MedicalReportComposer* composer() const
     {
@@ -125,7 +125,7 @@ protected:
 
 TEST_F(MedicalReportTabTest, ShowsTheReportsOfTheVisitInView)
 {
-    const QList<MedicalReport> all{report(1, 10), report(2, 9, ReportStatus::signed_), report(3, 10)};
+    const QList<MedicalReport> all{medicalReportTabReport(1, 10), medicalReportTabReport(2, 9, ReportStatus::signed_), medicalReportTabReport(3, 10)};
     struct Case {
         const char* name;
         TabInputs in;
@@ -152,7 +152,7 @@ TEST_F(MedicalReportTabTest, ShowsTheReportsOfTheVisitInView)
         EXPECT_EQ(t->section(), MedicalReportTab::Section::content);
         EXPECT_EQ(t->composeButton() != nullptr, c.compose);
         EXPECT_EQ(t->caption(), c.caption);
-        EXPECT_EQ(ids(t->cards()), c.shown);
+        EXPECT_EQ(medicalReportTabIds(t->cards()), c.shown);
         if (!c.shown.isEmpty()) {
             EXPECT_EQ(t->countText(), u"· %1"_s.arg(c.shown.size()));
         }
@@ -163,7 +163,7 @@ TEST_F(MedicalReportTabTest, ShowsTheReportsOfTheVisitInView)
     MedicalReportTab* t = tab({10, std::nullopt, true});
     loaded(all);
     click(t->cards()[0]);
-    settle();
+    medicalReportTabSettle();
     ASSERT_TRUE(composer());
     EXPECT_EQ(composer()->currentReport()->id, 1);
     EXPECT_TRUE(composer()->titleField()->input()->isReadOnly());
@@ -172,32 +172,32 @@ TEST_F(MedicalReportTabTest, ShowsTheReportsOfTheVisitInView)
 TEST_F(MedicalReportTabTest, ComposeOpensANewReportAndASaveListsItFirst)
 {
     MedicalReportTab* t = tab({10, std::nullopt, false});
-    loaded({report(1, 10)});
+    loaded({medicalReportTabReport(1, 10)});
     click(t->composeButton());
-    settle();
+    medicalReportTabSettle();
     ASSERT_TRUE(composer());
     EXPECT_EQ(composer()->phase(), MedicalReportComposer::Phase::configure);
-    bloc->add(MedicalReportSaveRequested{kPatient, 10, u"New"_s, ReportLanguage::en, u"b"_s});
-    ASSERT_TRUE(repo->answer<MedicalReport>(u"save"_s, report(4, 10)));
-    settle();
-    EXPECT_EQ(ids(t->cards()), (QList<qint64>{4, 1}));
+    bloc->add(MedicalReportSaveRequested{kMedicalReportTabPatient, 10, u"New"_s, ReportLanguage::en, u"b"_s});
+    ASSERT_TRUE(repo->answer<MedicalReport>(u"save"_s, medicalReportTabReport(4, 10)));
+    medicalReportTabSettle();
+    EXPECT_EQ(medicalReportTabIds(t->cards()), (QList<qint64>{4, 1}));
     EXPECT_EQ(repo->log.filter(u"list"_s).size(), 1) << "no reload";
 }
 
 TEST_F(MedicalReportTabTest, ABusyCardShowsARingAndIgnoresPresses)
 {
     MedicalReportTab* t = tab({10, std::nullopt, false});
-    loaded({report(1, 10), report(3, 10)});
+    loaded({medicalReportTabReport(1, 10), medicalReportTabReport(3, 10)});
     bloc->add(MedicalReportUpdateRequested{1, u"x"_s, u"y"_s});
-    settle();
+    medicalReportTabSettle();
     ASSERT_EQ(t->cards().size(), 2);
     EXPECT_TRUE(t->cards()[0]->isBusy());
     EXPECT_FALSE(t->cards()[1]->isBusy());
     click(t->cards()[0]);
-    settle();
+    medicalReportTabSettle();
     EXPECT_FALSE(composer());
     click(t->cards()[1]);
-    settle();
+    medicalReportTabSettle();
     ASSERT_TRUE(composer());
     EXPECT_EQ(composer()->currentReport()->id, 3);
 }
@@ -206,22 +206,22 @@ TEST_F(MedicalReportTabTest, AFailedFirstLoadOffersARetry)
 {
     MedicalReportTab* t = tab({10, std::nullopt, false});
     ASSERT_TRUE(repo->answer<QList<MedicalReport>>(u"list"_s, fail(Failure::network())));
-    settle();
+    medicalReportTabSettle();
     ASSERT_EQ(t->section(), MedicalReportTab::Section::error);
     EXPECT_EQ(t->errorState()->titleLabel()->text(), u"Couldn't load reports"_s);
     EXPECT_EQ(t->errorState()->messageLabel()->text(), u"Couldn't load reports"_s);
     click(t->errorState()->retryButton());
-    settle();
+    medicalReportTabSettle();
     EXPECT_TRUE(repo->isOpen(u"list"_s));
     EXPECT_EQ(t->section(), MedicalReportTab::Section::error) << "no ring while the retry runs";
-    loaded({report(1, 10)});
+    loaded({medicalReportTabReport(1, 10)});
     EXPECT_EQ(t->section(), MedicalReportTab::Section::content);
     // A failed reload over a shown list changes nothing.
-    bloc->add(MedicalReportListRefreshed{kPatient});
+    bloc->add(MedicalReportListRefreshed{kMedicalReportTabPatient});
     ASSERT_TRUE(repo->answer<QList<MedicalReport>>(u"list"_s, fail(Failure::network())));
-    settle();
+    medicalReportTabSettle();
     EXPECT_EQ(t->section(), MedicalReportTab::Section::content);
-    EXPECT_EQ(ids(t->cards()), QList<qint64>{1});
+    EXPECT_EQ(medicalReportTabIds(t->cards()), QList<qint64>{1});
 }
 
 TEST_F(MedicalReportTabTest, CardsShowTheirBadgesAndTheDateWhenItReads)
@@ -255,7 +255,7 @@ TEST_F(MedicalReportTabTest, CardsShowTheirBadgesAndTheDateWhenItReads)
         SCOPED_TRACE(c.name);
         window.setLocale(c.ui);
         MedicalReportTab* t = tab({10, std::nullopt, false});
-        MedicalReport r = report(1, 10, c.status);
+        MedicalReport r = medicalReportTabReport(1, 10, c.status);
         r.language = c.language;
         r.createdAt = c.createdAt;
         loaded({r});
@@ -266,7 +266,7 @@ TEST_F(MedicalReportTabTest, CardsShowTheirBadgesAndTheDateWhenItReads)
     // Arabic digits in the count, which reads right to left: the dot, then the count.
     window.setLayoutDirection(Qt::RightToLeft);
     MedicalReportTab* t = tab({10, std::nullopt, false});
-    loaded({report(1, 10), report(2, 10)});
+    loaded({medicalReportTabReport(1, 10), medicalReportTabReport(2, 10)});
     EXPECT_EQ(t->countText(), u"\u200f· \u200e٢\u200e"_s);
     window.setLayoutDirection(Qt::LeftToRight);
     window.setLocale(QLocale(QLocale::English));

@@ -40,10 +40,10 @@ namespace {
 using namespace Qt::StringLiterals;
 using Phase = MedicalReportComposer::Phase;
 
-constexpr qint64 kPatient = 1101;
+constexpr qint64 kReportComposerPatient = 1101;
 constexpr qint64 kVisit = 11010;
 
-void settle()
+void reportComposerSettle()
 {
     for (int i = 0; i < 3; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -57,7 +57,7 @@ MedicalReport stored(qint64 id, ReportStatus status = ReportStatus::unsigned_,
     MedicalReport r;
     r.id = id;
     r.visitId = kVisit;
-    r.patientId = kPatient;
+    r.patientId = kReportComposerPatient;
     r.title = u"Sick leave"_s;
     r.body = u"Rest for three days."_s;
     r.status = status;
@@ -91,7 +91,7 @@ protected:
         };
         services.printing = SheetPrinting{paperSizes, printer, preferences};
         services.clock = clock;
-        scope = new MedicalReportScope([this] { return bloc; }, services, kPatient, 41, u"female"_s, anchor);
+        scope = new MedicalReportScope([this] { return bloc; }, services, kReportComposerPatient, 41, u"female"_s, anchor);
         layout->addWidget(scope);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -103,7 +103,7 @@ protected:
     {
         if (ResponsiveModal* modal = ResponsiveModal::current(&window))
             modal->dismiss();
-        settle();
+        reportComposerSettle();
         delete AppSnackbar::current();
         Motion::setEnabled(true);
     }
@@ -111,7 +111,7 @@ protected:
     MedicalReportComposer* open(std::optional<MedicalReport> existing = std::nullopt, bool readOnly = false)
     {
         MedicalReportComposerArgs args;
-        args.patientId = kPatient;
+        args.patientId = kReportComposerPatient;
         args.visitId = kVisit;
         args.existing = std::move(existing);
         args.patientName = u"Sara Ahmed"_s;
@@ -119,7 +119,7 @@ protected:
         args.patientGender = u"female"_s;
         args.readOnly = readOnly;
         showMedicalReportComposer(anchor, std::move(args));
-        settle();
+        reportComposerSettle();
         return composer();
     }
     MedicalReportComposer* composer() const
@@ -148,16 +148,16 @@ protected:
         type(c->promptField(), u"Sick leave"_s);
         click(c->generateButton());
         EXPECT_TRUE(repo->answer<ReportDraft>(u"generate"_s, draft));
-        settle();
+        reportComposerSettle();
         return c;
     }
     void signViaConfirmation(MedicalReportComposer* c)
     {
         click(c->signButton());
-        settle();
+        reportComposerSettle();
         ASSERT_TRUE(confirmation()) << "the confirmation opens over the composer";
         click(confirmation()->signButton());
-        settle();
+        reportComposerSettle();
     }
 
     QWidget window;
@@ -229,7 +229,7 @@ TEST_F(ReportComposerTest, OpensInThePhaseOfItsReport)
             EXPECT_TRUE(opened->printButton()->hasAction());
         }
         click(opened->closeButton());
-        settle();
+        reportComposerSettle();
         EXPECT_FALSE(composer());
     }
     window.setLocale(QLocale(QLocale::English));
@@ -261,7 +261,7 @@ TEST_F(ReportComposerTest, GeneratingValidatesThePromptAndFillsTheDraft)
     EXPECT_EQ(o.notesBreadth, VisitNotesBreadth::all);
 
     ASSERT_TRUE(repo->answer<ReportDraft>(u"generate"_s, ReportDraft{u"Medical leave"_s, u"Rest."_s}));
-    settle();
+    reportComposerSettle();
     EXPECT_EQ(c->phase(), Phase::draft);
     EXPECT_EQ(c->titleField()->text(), u"Medical leave"_s);
     EXPECT_TRUE(shown(c->regenerateButton()));
@@ -279,7 +279,7 @@ TEST_F(ReportComposerTest, GeneratingValidatesThePromptAndFillsTheDraft)
     click(c->regenerateButton());
     click(c->generateButton());
     ASSERT_TRUE(repo->answer<ReportDraft>(u"generate"_s, ReportDraft{u"Second"_s, u"Other body"_s}));
-    settle();
+    reportComposerSettle();
     EXPECT_EQ(c->titleField()->text(), u"Second"_s);
     EXPECT_EQ(c->bodyField()->text(), u"Other body"_s);
 }
@@ -296,7 +296,7 @@ TEST_F(ReportComposerTest, EveryPhaseLiesOnTheCardColour)
         // The stage's start margin, half way down, holds nothing of its own.
         EXPECT_EQ(image.pixelColor(11 * image.devicePixelRatio(), image.height() / 2), Qv2Palette::of(c).card());
         ResponsiveModal::current(&window)->dismiss();
-        settle();
+        reportComposerSettle();
     }
 }
 
@@ -330,7 +330,7 @@ TEST_F(ReportComposerTest, FieldsHoldTheirLinesWithoutScrollingUpToTheirMost)
         for (int i = 0; i < k.lines; ++i)
             lines << u"%1 %2"_s.arg(k.line).arg(i + 1);
         field->setText(lines.join(u'\n'));
-        settle();
+        reportComposerSettle();
         QScrollBar* bar = field->input()->verticalScrollBar();
         EXPECT_EQ(bar->maximum() > 0, k.scrolls);
         EXPECT_EQ(bar->isVisible(), k.scrolls);
@@ -351,7 +351,7 @@ TEST_F(ReportComposerTest, InsertingATemplateTitle)
     MedicalReportComposer* c = open();
     ASSERT_TRUE(templateRepo->answer<QList<MedicalReportTemplate>>(
         u"list"_s, QList<MedicalReportTemplate>{{1, std::nullopt, u"Fitness to Work"_s, u"[NAME] is fit."_s}}));
-    settle();
+    reportComposerSettle();
     ASSERT_EQ(c->templateChips().size(), 1);
     for (const Case& k : cases) {
         SCOPED_TRACE(k.prompt.toStdString());
@@ -369,7 +369,7 @@ TEST_F(ReportComposerTest, TemplateChipsFollowTheirHolderAndManageReloadsThem)
     MedicalReportComposer* c = open();
     EXPECT_TRUE(shown(c->templateSpinner())) << "loading with nothing listed";
     ASSERT_TRUE(templateRepo->answer<QList<MedicalReportTemplate>>(u"list"_s, fail(Failure::network())));
-    settle();
+    reportComposerSettle();
     EXPECT_TRUE(shown(c->noTemplatesText()));
     EXPECT_EQ(c->noTemplatesText()->text(), u"No templates yet"_s);
 
@@ -377,10 +377,10 @@ TEST_F(ReportComposerTest, TemplateChipsFollowTheirHolderAndManageReloadsThem)
     EXPECT_EQ(templatePagesOpened, 1);
     EXPECT_FALSE(templateRepo->isOpen(u"list"_s)) << "nothing reloads while the page is open";
     templatesPage->finish();
-    settle();
+    reportComposerSettle();
     ASSERT_TRUE(templateRepo->answer<QList<MedicalReportTemplate>>(
         u"list"_s, QList<MedicalReportTemplate>{{3, 11, u"School note"_s, u"b"_s}, {4, std::nullopt, u"Leave"_s, u"b"_s}}));
-    settle();
+    reportComposerSettle();
     ASSERT_EQ(c->templateChips().size(), 2);
     EXPECT_FALSE(shown(c->noTemplatesText()));
     EXPECT_TRUE(composer()) << "the composer stays open beneath the page";
@@ -407,7 +407,7 @@ TEST_F(ReportComposerTest, SavingADraftAndTheUnchangedCases)
         click(c->saveButton());
         EXPECT_EQ(repo->log, k.requests);
         if (k.requests.isEmpty()) {
-            settle();
+            reportComposerSettle();
             EXPECT_FALSE(composer()) << "closed without a request";
             EXPECT_EQ(snackbar(), QString());
             continue;
@@ -415,7 +415,7 @@ TEST_F(ReportComposerTest, SavingADraftAndTheUnchangedCases)
         MedicalReport updated = stored(5);
         updated.title = c->titleField()->text().trimmed();
         ASSERT_TRUE(repo->answer<MedicalReport>(u"update 5"_s, updated));
-        settle();
+        reportComposerSettle();
         EXPECT_FALSE(composer());
         EXPECT_EQ(snackbar(), u"Draft saved"_s);
     }
@@ -437,7 +437,7 @@ TEST_F(ReportComposerTest, DraftMessagesFollowTheTypingOnceShown)
     c->titleField()->setText(u"Leave"_s);
     c->bodyField()->setText(u"  \n "_s);
     click(c->signButton());
-    settle();
+    reportComposerSettle();
     EXPECT_TRUE(shown(c->bodyError()));
     EXPECT_FALSE(confirmation());
 }
@@ -447,17 +447,17 @@ TEST_F(ReportComposerTest, SigningANewReportSavesThenSignsTheSavedOne)
     MedicalReportComposer* c = generated();
     // Keep editing and a click outside send nothing.
     click(c->signButton());
-    settle();
+    reportComposerSettle();
     ASSERT_TRUE(confirmation());
     EXPECT_EQ(confirmation()->keepEditingButton()->label(), u"Keep editing"_s);
     click(confirmation()->keepEditingButton());
-    settle();
+    reportComposerSettle();
     ASSERT_EQ(composer(), c);
     click(c->signButton());
-    settle();
+    reportComposerSettle();
     ASSERT_TRUE(confirmation());
     QTest::mouseClick(ResponsiveModal::current(&window), Qt::LeftButton, {}, QPoint(3, 3));
-    settle();
+    reportComposerSettle();
     EXPECT_EQ(repo->log, QStringList{u"generate"_s});
     EXPECT_EQ(c->titleField()->text(), u"Medical leave"_s);
 
@@ -467,16 +467,16 @@ TEST_F(ReportComposerTest, SigningANewReportSavesThenSignsTheSavedOne)
     MedicalReport saved = stored(77);
     saved.title = u"Medical leave"_s;
     ASSERT_TRUE(repo->answer<MedicalReport>(u"save"_s, saved));
-    settle();
+    reportComposerSettle();
     EXPECT_EQ(repo->log.last(), u"sign 77"_s) << "the sign takes the saved report's id";
     EXPECT_EQ(snackbar(), QString()) << "no \"Draft saved\" on the way to signing";
     ASSERT_TRUE(repo->answer<MedicalReport>(u"sign 77"_s, stored(77, ReportStatus::signed_, u"tok77"_s)));
-    settle();
+    reportComposerSettle();
     EXPECT_EQ(c->phase(), Phase::share);
     EXPECT_EQ(c->publicLink(), ApiEndpoints::medicalReportPublicView(u"tok77"_s));
     EXPECT_FALSE(shown(c->shareMessage())) << "the WhatsApp banner instead";
     click(c->doneButton());
-    settle();
+    reportComposerSettle();
     EXPECT_FALSE(composer());
 }
 
@@ -499,9 +499,9 @@ TEST_F(ReportComposerTest, FailuresShowInTheirPhaseAndClearThePendingSign)
         saved.title = u"Medical leave"_s;
         saved.body = u"Rest for three days."_s;
         ASSERT_TRUE(repo->answer<MedicalReport>(u"save"_s, saved));
-        settle();
+        reportComposerSettle();
         ASSERT_TRUE(repo->answer<MedicalReport>(u"sign 80"_s, fail(Failure{FailureKind::Network, k.code})));
-        settle();
+        reportComposerSettle();
         EXPECT_EQ(c->phase(), Phase::draft);
         EXPECT_FALSE(c->pendingSign());
         ASSERT_TRUE(c->errorText());
@@ -515,11 +515,11 @@ TEST_F(ReportComposerTest, FailuresShowInTheirPhaseAndClearThePendingSign)
         EXPECT_EQ(repo->log.last(), u"sign 80"_s);
         EXPECT_FALSE(c->errorText()) << "the next action clears the banner";
         ASSERT_TRUE(repo->answer<MedicalReport>(u"sign 80"_s, fail(Failure::network())));
-        settle();
+        reportComposerSettle();
         // Unchanged text and Save draft: closes without a request.
         const qsizetype before = repo->log.size();
         click(c->saveButton());
-        settle();
+        reportComposerSettle();
         EXPECT_EQ(repo->log.size(), before);
         EXPECT_FALSE(composer());
     }
@@ -528,7 +528,7 @@ TEST_F(ReportComposerTest, FailuresShowInTheirPhaseAndClearThePendingSign)
     type(c->promptField(), u"Leave"_s);
     click(c->generateButton());
     ASSERT_TRUE(repo->answer<ReportDraft>(u"generate"_s, fail(Failure{FailureKind::Validation, u"PROMPT_TOO_VAGUE"_s})));
-    settle();
+    reportComposerSettle();
     EXPECT_EQ(c->phase(), Phase::configure);
     EXPECT_EQ(c->errorBanner()->message(), u"Couldn't generate the report. Please try again."_s);
     EXPECT_TRUE(c->generateButton()->hasAction());
@@ -542,11 +542,11 @@ TEST_F(ReportComposerTest, FollowsOnlyItsOwnRequests)
     EXPECT_FALSE(c->busy());
     EXPECT_TRUE(c->saveButton()->hasAction());
     ASSERT_TRUE(repo->answer<MedicalReport>(u"sign 5"_s, stored(5, ReportStatus::signed_, u"t"_s)));
-    settle();
+    reportComposerSettle();
     EXPECT_EQ(c->phase(), Phase::draft) << "someone else's sign does not move this composer on";
     bloc->add(MedicalReportUpdateRequested{5, u"x"_s, u"y"_s});
     ASSERT_TRUE(repo->answer<MedicalReport>(u"update 5"_s, fail(Failure::network())));
-    settle();
+    reportComposerSettle();
     EXPECT_FALSE(c->errorText());
     EXPECT_TRUE(composer()) << "nor does someone else's save close it";
 }
@@ -596,17 +596,17 @@ TEST_F(ReportComposerTest, DismissingEditedTextAsksFirst)
                     QTest::mouseClick(ResponsiveModal::current(&window), Qt::LeftButton, {}, QPoint(3, 3));
                 else
                     QTest::keyClick(ResponsiveModal::of(opened), Qt::Key_Escape);
-                settle();
+                reportComposerSettle();
                 auto* question = window.findChild<DestructiveConfirm*>();
                 ASSERT_EQ(question != nullptr, c.asks);
                 if (question) {
                     click(discard ? question->confirmButton() : question->keepButton());
-                    settle();
+                    reportComposerSettle();
                 }
                 EXPECT_EQ(composer() != nullptr, c.asks && !discard);
                 if (composer())
                     composer()->closeComposer();
-                settle();
+                reportComposerSettle();
                 EXPECT_TRUE(repo->log.isEmpty()) << "a dismissal sends nothing";
             }
         }
@@ -619,15 +619,15 @@ TEST_F(ReportComposerTest, ClosingDuringAnActionClosesAtOnce)
     type(c->promptField(), u"Leave"_s);
     click(c->generateButton());
     click(c->closeButton());
-    settle();
+    reportComposerSettle();
     // The typed request is asked about first; discarding closes at once.
     auto* question = window.findChild<DestructiveConfirm*>();
     ASSERT_TRUE(question);
     click(question->confirmButton());
-    settle();
+    reportComposerSettle();
     EXPECT_FALSE(composer());
     ASSERT_TRUE(repo->answer<ReportDraft>(u"generate"_s, ReportDraft{u"t"_s, u"b"_s}));
-    settle();
+    reportComposerSettle();
     EXPECT_FALSE(composer());
     // The next composer starts clean.
     c = open();
@@ -646,17 +646,17 @@ TEST_F(ReportComposerTest, AReadOnlyComposerShowsAndPrintsButNeverWrites)
     EXPECT_FALSE(shown(c->regenerateButton()));
     c->persist(true);
     c->confirmAndSign();
-    settle();
+    reportComposerSettle();
     EXPECT_TRUE(repo->log.isEmpty());
     EXPECT_FALSE(confirmation());
     click(c->closeButton());
-    settle();
+    reportComposerSettle();
 
     (void)test::await(paperSizes->save(PaperSize::a5));
     c = open(stored(6, ReportStatus::signed_, u"tok"_s), true);
     EXPECT_EQ(c->phase(), Phase::share);
     click(c->printButton());
-    settle();
+    reportComposerSettle();
     EXPECT_EQ(printer->jobs.size(), 1u);
 }
 
@@ -665,22 +665,22 @@ TEST_F(ReportComposerTest, PrintPressedTwicePrintsOnce)
     MedicalReportComposer* c = open(stored(6, ReportStatus::signed_, u"tok"_s));
     // The first print asks for the paper; a second press meanwhile does nothing.
     click(c->printButton());
-    settle();
+    reportComposerSettle();
     auto* question = qobject_cast<PaperSizeDialog*>(ResponsiveModal::current(&window)->content());
     ASSERT_TRUE(question);
     EXPECT_TRUE(c->printing());
     EXPECT_TRUE(c->printButton()->isBusy());
     c->print();
-    settle();
+    reportComposerSettle();
     EXPECT_EQ(qobject_cast<PaperSizeDialog*>(ResponsiveModal::current(&window)->content()), question);
     click(question->option(PaperSize::a5));
     for (int i = 0; i < 3; ++i)
-        settle();
+        reportComposerSettle();
     ASSERT_EQ(printer->jobs.size(), 1u);
     EXPECT_EQ(printer->jobs[0].jobName, u"medical-report-6"_s);
     EXPECT_FALSE(c->printing());
     click(c->printButton());
-    settle();
+    reportComposerSettle();
     EXPECT_EQ(printer->jobs.size(), 2u) << "once printed, Print works again";
 }
 

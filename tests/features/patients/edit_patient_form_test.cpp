@@ -68,7 +68,7 @@ public:
     }
 };
 
-PatientProfile profile(qint64 id, QString name, QString phone = QStringLiteral("+9647701234567"))
+PatientProfile editPatientFormProfile(qint64 id, QString name, QString phone = QStringLiteral("+9647701234567"))
 {
     PatientProfile p;
     p.id = id;
@@ -253,7 +253,7 @@ TEST_F(EditPatientFormTest, SaveSendsOnlyWhatChangedAndNothingChangedClosesWitho
         EXPECT_EQ(recording().sent, QStringList{c.sent});
         EXPECT_TRUE(form()->saving());
         EXPECT_TRUE(form()->actions()->busy());
-        recording().answers.complete(profile(5, QStringLiteral("Ali Hasan")));
+        recording().answers.complete(editPatientFormProfile(5, QStringLiteral("Ali Hasan")));
     }
 }
 
@@ -349,7 +349,7 @@ TEST_F(EditPatientFormTest, SuccessClosesFirstThenHandsOnTheProfileOnceAndToasts
     // While saving the back action cannot close it.
     window->findChild<EditPatientBasicInfoModal*>()->cancel();
     EXPECT_TRUE(isOpen());
-    recording().answers.complete(profile(5, QStringLiteral("علي حسن الكبير")));
+    recording().answers.complete(editPatientFormProfile(5, QStringLiteral("علي حسن الكبير")));
     EXPECT_FALSE(isOpen());
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(savedWhileOpen, QList<bool>{false});

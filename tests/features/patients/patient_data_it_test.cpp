@@ -34,7 +34,7 @@ namespace {
 const QString kPhone = QStringLiteral("+9647701234567");
 
 template <typename T>
-std::string outcome(const Result<T>& r)
+std::string patientDataItOutcome(const Result<T>& r)
 {
     return r ? "ok" : r.error().code.toStdString();
 }
@@ -161,24 +161,24 @@ std::vector<Call> operations()
     using R = std::shared_ptr<PatientRepository>;
     const auto shared = [](PatientRepository& r) { return R(&r, [](PatientRepository*) {}); };
     return {
-        {"first page", [=](auto& r) { return outcome(test::await(GetPatientsUseCase(shared(r)).call(1))); },
+        {"first page", [=](auto& r) { return patientDataItOutcome(test::await(GetPatientsUseCase(shared(r)).call(1))); },
          "GET /11/patients/?page=1&page_size=20", "ok"},
         {"sorted page",
          [=](auto& r) {
-             return outcome(test::await(
+             return patientDataItOutcome(test::await(
                  GetPatientsUseCase(shared(r)).call(2, QStringLiteral("last_visit_at"), QStringLiteral("desc"))));
          },
          "GET /11/patients/?page=2&page_size=20&order_by=last_visit_at&order_dir=desc", "ok"},
-        {"search", [=](auto& r) { return outcome(test::await(SearchPatientsUseCase(shared(r)).call(QStringLiteral("Ali")))); },
+        {"search", [=](auto& r) { return patientDataItOutcome(test::await(SearchPatientsUseCase(shared(r)).call(QStringLiteral("Ali")))); },
          "GET /11/patients/search/?q=Ali", "ok"},
         {"search rows",
          [=](auto& r) {
-             return outcome(test::await(SearchPatientProfilesUseCase(shared(r)).call(QStringLiteral("0770 111 2222"))));
+             return patientDataItOutcome(test::await(SearchPatientProfilesUseCase(shared(r)).call(QStringLiteral("0770 111 2222"))));
          },
          "GET /11/patients/search/?q=7701112222", "ok"},
         {"create without age",
          [=](auto& r) {
-             return outcome(test::await(CreatePatientUseCase(shared(r))
+             return patientDataItOutcome(test::await(CreatePatientUseCase(shared(r))
                                             .call(QStringLiteral("Sara Ahmed"), QStringLiteral("female"),
                                                   QStringLiteral("0770 123 4567"))));
          },
@@ -186,7 +186,7 @@ std::vector<Call> operations()
          "ok"},
         {"create with age",
          [=](auto& r) {
-             return outcome(test::await(CreatePatientUseCase(shared(r))
+             return patientDataItOutcome(test::await(CreatePatientUseCase(shared(r))
                                             .call(QStringLiteral("Omar"), QStringLiteral("male"),
                                                   QStringLiteral("+9647705556666"), 34)));
          },
@@ -194,56 +194,56 @@ std::vector<Call> operations()
          "ok"},
         {"gender only",
          [=](auto& r) {
-             return outcome(test::await(UpdatePatientBasicInfoUseCase(shared(r))
+             return patientDataItOutcome(test::await(UpdatePatientBasicInfoUseCase(shared(r))
                                             .call(5, std::nullopt, QStringLiteral("female"), std::nullopt)));
          },
          R"(PATCH /11/patients/5/basic-info/ {"gender":"female"})", "ok"},
         {"every basic field",
          [=](auto& r) {
-             return outcome(test::await(UpdatePatientBasicInfoUseCase(shared(r))
+             return patientDataItOutcome(test::await(UpdatePatientBasicInfoUseCase(shared(r))
                                             .call(5, QStringLiteral("Ali H."), QStringLiteral("male"),
                                                   QStringLiteral("0771 000 0000"))));
          },
          R"(PATCH /11/patients/5/basic-info/ {"full_name":"Ali H.","phone":"+9647710000000","gender":"male"})", "ok"},
         {"taken phone",
          [=](auto& r) {
-             return outcome(test::await(UpdatePatientBasicInfoUseCase(shared(r))
+             return patientDataItOutcome(test::await(UpdatePatientBasicInfoUseCase(shared(r))
                                             .call(5, std::nullopt, std::nullopt, QStringLiteral("07703334444"))));
          },
          R"(PATCH /11/patients/5/basic-info/ {"phone":"+9647703334444"})", "VALIDATION_ERROR"},
-        {"profile", [=](auto& r) { return outcome(test::await(GetPatientProfileUseCase(shared(r)).call(5))); },
+        {"profile", [=](auto& r) { return patientDataItOutcome(test::await(GetPatientProfileUseCase(shared(r)).call(5))); },
          "GET /11/patients/5/profile/", "ok"},
         {"title cleared",
-         [=](auto& r) { return outcome(test::await(UpdateVisitTitleUseCase(shared(r)).call(5, 70, std::nullopt))); },
+         [=](auto& r) { return patientDataItOutcome(test::await(UpdateVisitTitleUseCase(shared(r)).call(5, 70, std::nullopt))); },
          R"(PATCH /11/patients/5/visits/70/title/ {"title":null})", "ok"},
         {"title set",
          [=](auto& r) {
-             return outcome(test::await(UpdateVisitTitleUseCase(shared(r)).call(5, 70, QStringLiteral("Review"))));
+             return patientDataItOutcome(test::await(UpdateVisitTitleUseCase(shared(r)).call(5, 70, QStringLiteral("Review"))));
          },
          R"(PATCH /11/patients/5/visits/70/title/ {"title":"Review"})", "ok"},
         {"visit file link",
-         [=](auto& r) { return outcome(test::await(GetVisitAttachmentUrlUseCase(shared(r)).call(5, 71, 700))); },
+         [=](auto& r) { return patientDataItOutcome(test::await(GetVisitAttachmentUrlUseCase(shared(r)).call(5, 71, 700))); },
          "GET /11/patients/5/visits/71/attachments/700/url/", "ok"},
         {"visit file deleted",
-         [=](auto& r) { return outcome(test::await(DeleteVisitAttachmentUseCase(shared(r)).call(5, 71, 700))); },
+         [=](auto& r) { return patientDataItOutcome(test::await(DeleteVisitAttachmentUseCase(shared(r)).call(5, 71, 700))); },
          "DELETE /11/patients/5/visits/71/attachments/700/", "ok"},
-        {"visit deleted", [=](auto& r) { return outcome(test::await(DeleteVisitUseCase(shared(r)).call(5, 72))); },
+        {"visit deleted", [=](auto& r) { return patientDataItOutcome(test::await(DeleteVisitUseCase(shared(r)).call(5, 72))); },
          "DELETE /11/patients/5/visits/72/", "ok"},
-        {"documents", [=](auto& r) { return outcome(test::await(GetPatientAttachmentsUseCase(shared(r)).call(5))); },
+        {"documents", [=](auto& r) { return patientDataItOutcome(test::await(GetPatientAttachmentsUseCase(shared(r)).call(5))); },
          "GET /11/patients/5/attachments/", "ok"},
         {"document link",
          [=](auto& r) {
-             return outcome(test::await(GetPatientAttachmentUrlUseCase(shared(r)).call(5, QStringLiteral("doc-a"))));
+             return patientDataItOutcome(test::await(GetPatientAttachmentUrlUseCase(shared(r)).call(5, QStringLiteral("doc-a"))));
          },
          "GET /11/patients/5/attachments/doc-a/url/", "ok"},
         {"document with a path in its uuid",
          [=](auto& r) {
-             return outcome(test::await(DeletePatientAttachmentUseCase(shared(r)).call(5, QStringLiteral("../x"))));
+             return patientDataItOutcome(test::await(DeletePatientAttachmentUseCase(shared(r)).call(5, QStringLiteral("../x"))));
          },
          "DELETE /11/patients/5/attachments/..%2Fx/", "ATTACHMENT_NOT_FOUND"},
         {"document deleted",
          [=](auto& r) {
-             return outcome(test::await(DeletePatientAttachmentUseCase(shared(r)).call(5, QStringLiteral("doc-b"))));
+             return patientDataItOutcome(test::await(DeletePatientAttachmentUseCase(shared(r)).call(5, QStringLiteral("doc-b"))));
          },
          "DELETE /11/patients/5/attachments/doc-b/", "ok"},
     };
@@ -271,9 +271,9 @@ TEST_F(PatientDataTest, WithoutASelectedClinicNothingIsSent)
     for (const auto& c : operations())
         EXPECT_EQ(c.run(unselected), "NO_CLINIC_SELECTED") << c.name;
     const QString file = writeFile(QStringLiteral("a.pdf"), "x");
-    EXPECT_EQ(outcome(test::await(unselected.uploadPatientAttachment(5, QStringLiteral("a.pdf"), file, 1))),
+    EXPECT_EQ(patientDataItOutcome(test::await(unselected.uploadPatientAttachment(5, QStringLiteral("a.pdf"), file, 1))),
               "NO_CLINIC_SELECTED");
-    EXPECT_EQ(outcome(test::await(unselected.closeVisit(5, 70, QDateTime::currentDateTime()))), "NO_CLINIC_SELECTED");
+    EXPECT_EQ(patientDataItOutcome(test::await(unselected.closeVisit(5, 70, QDateTime::currentDateTime()))), "NO_CLINIC_SELECTED");
     EXPECT_TRUE(service.requests().isEmpty());
 }
 
@@ -303,7 +303,7 @@ TEST_F(PatientDataTest, SearchTextsReachTheServiceAsOneNormalisedValue)
     };
     SearchPatientsUseCase search(repository);
     for (const auto& c : cases) {
-        EXPECT_EQ(outcome(test::await(search.call(c.typed))), "ok") << c.query;
+        EXPECT_EQ(patientDataItOutcome(test::await(search.call(c.typed))), "ok") << c.query;
         EXPECT_EQ(service.requests().last().query.toStdString(), c.query);
     }
 
@@ -355,7 +355,7 @@ TEST_F(PatientDataTest, AnUploadStreamsTheFileToTheSignedAddressThenRegistersThe
     const QString path = writeFile(QStringLiteral("letter.PDF"), bytes);
     // The picker's size is older than the file: the service is told what went out.
     const auto uploaded = test::await(UploadPatientAttachmentUseCase(repository).call(5, QStringLiteral("letter.PDF"), path, 999));
-    ASSERT_EQ(outcome(uploaded), "ok");
+    ASSERT_EQ(patientDataItOutcome(uploaded), "ok");
 
     const auto& log0 = service.requests();
     ASSERT_EQ(log0.size(), 3);
@@ -431,7 +431,7 @@ TEST_F(PatientDataTest, NothingIsRegisteredAfterARefusedOrFailedPut)
         service.clearScripts();
         c.arrange();
         const auto result = test::await(UploadPatientAttachmentUseCase(repository).call(5, QStringLiteral("scan.png"), path, 9));
-        EXPECT_EQ(outcome(result), c.result) << c.name;
+        EXPECT_EQ(patientDataItOutcome(result), c.result) << c.name;
         // The transport may try a dropped connection twice.
         EXPECT_EQ(!requestsTo(QStringLiteral("PUT"), QStringLiteral("/")).isEmpty(), c.putSent) << c.name;
         EXPECT_TRUE(requestsTo(QStringLiteral("POST"), QStringLiteral("/11/patients/5/attachments/")).isEmpty()) << c.name;
@@ -444,13 +444,13 @@ TEST_F(PatientDataTest, AFailedRegistrationOrAVanishedFileIsReported)
     service.script(QStringLiteral("POST"), QStringLiteral("/{clinicId}/patients/{patientId}/attachments/"),
                    FakeScript{.status = 500, .body = Json{{"code", "STORAGE_FAILED"}}});
     const QString path = writeFile(QStringLiteral("scan.png"), "png bytes");
-    EXPECT_EQ(outcome(test::await(UploadPatientAttachmentUseCase(repository).call(5, QStringLiteral("scan.png"), path, 9))),
+    EXPECT_EQ(patientDataItOutcome(test::await(UploadPatientAttachmentUseCase(repository).call(5, QStringLiteral("scan.png"), path, 9))),
               "STORAGE_FAILED");
     EXPECT_EQ(requestsTo(QStringLiteral("PUT"), QStringLiteral("/s3/")).size(), 1);
 
     service.clearLog();
     const QString gone = folder.filePath(QStringLiteral("gone.pdf"));
-    EXPECT_EQ(outcome(test::await(UploadPatientAttachmentUseCase(repository).call(5, QStringLiteral("gone.pdf"), gone, 9))),
+    EXPECT_EQ(patientDataItOutcome(test::await(UploadPatientAttachmentUseCase(repository).call(5, QStringLiteral("gone.pdf"), gone, 9))),
               "unexpected");
     EXPECT_TRUE(requestsTo(QStringLiteral("PUT"), QStringLiteral("/")).isEmpty());
 }
@@ -465,18 +465,18 @@ TEST_F(PatientDataTest, AMalformedAnswerFailsAsAWholeWithInvalidResponse)
     } cases[] = {
         {"GET", "/{clinicId}/patients/",
          Json{{"results", Json::array({Json{{"id", 1}, {"full_name", "A"}}})}, {"total", 1}, {"page", 1}, {"page_size", 20}},
-         [&] { return outcome(test::await(GetPatientsUseCase(repository).call(1))); }},
+         [&] { return patientDataItOutcome(test::await(GetPatientsUseCase(repository).call(1))); }},
         {"GET", "/{clinicId}/patients/search/", Json::array({Json{{"id", 1}, {"full_name", "A"}, {"phone", "1"}, {"age", 34.0}}}),
-         [&] { return outcome(test::await(SearchPatientsUseCase(repository).call(QStringLiteral("A")))); }},
+         [&] { return patientDataItOutcome(test::await(SearchPatientsUseCase(repository).call(QStringLiteral("A")))); }},
         {"GET", "/{clinicId}/patients/search/", Json::object(),
-         [&] { return outcome(test::await(SearchPatientsUseCase(repository).call(QStringLiteral("A")))); }},
+         [&] { return patientDataItOutcome(test::await(SearchPatientsUseCase(repository).call(QStringLiteral("A")))); }},
         {"GET", "/{clinicId}/patients/{patientId}/profile/",
          Json{{"id", 5}, {"full_name", "A"}, {"clinic", 11},
               {"referrals", Json::array({Json{{"id", 1}, {"contact_id", 2}, {"patient_id", 5},
                                               {"created_at", "2025-03-01T08:30:00Z"}, {"shared_visits", Json::array({"70"})}}})}},
-         [&] { return outcome(test::await(GetPatientProfileUseCase(repository).call(5))); }},
+         [&] { return patientDataItOutcome(test::await(GetPatientProfileUseCase(repository).call(5))); }},
         {"GET", "/{clinicId}/patients/{patientId}/attachments/{uuid}/url/", Json{{"link", "x"}},
-         [&] { return outcome(test::await(GetPatientAttachmentUrlUseCase(repository).call(5, QStringLiteral("doc-a")))); }},
+         [&] { return patientDataItOutcome(test::await(GetPatientAttachmentUrlUseCase(repository).call(5, QStringLiteral("doc-a")))); }},
     };
     for (const auto& c : cases) {
         service.script(QString::fromLatin1(c.method), QString::fromLatin1(c.route), FakeScript{.status = 200, .body = c.body});

@@ -29,7 +29,7 @@ using namespace orv;
 namespace {
 
 // 01:30 on 11 March in Baghdad, still the 10th in UTC.
-const QDateTime kStart(QDate(2026, 3, 10), QTime(22, 30), Qt::UTC);
+const QDateTime kPaymentsPageStart(QDate(2026, 3, 10), QTime(22, 30), Qt::UTC);
 const QString kLrm = QStringLiteral("\u200E");
 
 struct PickerCall {
@@ -39,7 +39,7 @@ struct PickerCall {
 class PaymentsPageTest : public ::testing::Test {
 public:
     test::ScopedTimeZone zone{"Asia/Baghdad"};
-    test::VirtualTime time{kStart};
+    test::VirtualTime time{kPaymentsPageStart};
     std::shared_ptr<test::ScriptedSummaries> summaries = std::make_shared<test::ScriptedSummaries>();
     RecordingUrlLauncher launcher;
     QList<PickerCall> pickerCalls;

@@ -80,7 +80,7 @@ ReferralNote note(QString content, QString author)
     return ReferralNote{std::move(content), std::move(author), utc(3, 7)};
 }
 
-ReferralAttachment file(qint64 id, QString name, QString type)
+ReferralAttachment referralCardFile(qint64 id, QString name, QString type)
 {
     return ReferralAttachment{id, std::move(name), std::move(type), u"Dr. Samir"_s};
 }
@@ -101,7 +101,7 @@ TEST_F(ReferralCardTest, CollapsedAndExpandedTexts)
         {"a letter, one note and two files",
          [](Referral& r) {
              r.notes = {note(u"Seen."_s, u"Dr. Samir"_s)};
-             r.attachments = {file(1, u"a.pdf"_s, u"application/pdf"_s), file(2, u"b.pdf"_s, u"application/pdf"_s)};
+             r.attachments = {referralCardFile(1, u"a.pdf"_s, u"application/pdf"_s), referralCardFile(2, u"b.pdf"_s, u"application/pdf"_s)};
              r.sharedVisits = {10, 11};
          },
          {u"Sent Mar 5"_s, u"Expires Apr 4"_s}, u"Please assess."_s, u"3 replies"_s, u"Please assess."_s, {u"2 visits"_s}, std::nullopt},
@@ -251,7 +251,7 @@ TEST_F(ReferralCardTest, OnlyAnExplicitYesCancels)
 TEST_F(ReferralCardTest, ReplyLinksAreKeptTwelveMinutesOnTheClock)
 {
     Referral r = sentReferral(1);
-    r.attachments = {file(5, u"scan"_s, u"image/png"_s), file(6, u"report.pdf"_s, QString())};
+    r.attachments = {referralCardFile(5, u"scan"_s, u"image/png"_s), referralCardFile(6, u"report.pdf"_s, QString())};
     ReferralCard* k = make(r);
     k->setExpanded(true);
     ASSERT_EQ(replies.calls.log, QStringList{u"reply 5"_s}) << "only the picture asks, at once";
@@ -288,7 +288,7 @@ TEST_F(ReferralCardTest, OpeningAReplyFileAlwaysAsksAndTellsAFailure)
 {
     Referral r = sentReferral(1);
     r.notes = {note(u"All clear."_s, u"  "_s), note(u"Come back in a week."_s, u"Dr. Samir"_s)};
-    r.attachments = {file(6, u"report.pdf"_s, u"application/pdf"_s), file(7, u"photo.HEIC"_s, QString())};
+    r.attachments = {referralCardFile(6, u"report.pdf"_s, u"application/pdf"_s), referralCardFile(7, u"photo.HEIC"_s, QString())};
     ReferralCard* k = make(r);
     k->setExpanded(true);
     EXPECT_EQ(k->replies()->noteHeads(), (QStringList{u"Mar 7"_s, u"Dr. Samir · Mar 7"_s}));

@@ -17,6 +17,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/responsive_modal.h"
 #include "referral_fakes.h"
+#include "referral_view_fixture.h"
 #include "support/recording_analytics.h"
 #include "support/task_runner.h"
 
@@ -36,13 +37,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-void settle()
-{
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-    }
-}
+using test::settle;
 
 class ReferralDialogsTest : public ::testing::Test {
 protected:

@@ -8,7 +8,7 @@
 namespace orv {
 namespace {
 
-Visit visit(qint64 id, QList<qint64> files)
+Visit referralShareSelectionVisit(qint64 id, QList<qint64> files)
 {
     Visit v;
     v.id = id;
@@ -26,9 +26,9 @@ Look lookOf(const ReferralShareSelection& s, const Visit& v)
 
 TEST(ReferralShareSelectionTest, StepsAndWhatEachVisitLooksLike)
 {
-    const Visit current = visit(3, {31, 32});
-    const Visit past = visit(1, {11, 12, 13});
-    const Visit bare = visit(2, {});
+    const Visit current = referralShareSelectionVisit(3, {31, 32});
+    const Visit past = referralShareSelectionVisit(1, {11, 12, 13});
+    const Visit bare = referralShareSelectionVisit(2, {});
     enum class Step { reset, toggleVisitPast, toggleVisitCurrent, toggleVisitBare, file11, file12, file13, file31 };
     struct Case {
         std::vector<Step> steps;
@@ -89,7 +89,7 @@ TEST(ReferralShareSelectionTest, StepsAndWhatEachVisitLooksLike)
 
 TEST(ReferralShareSelectionTest, WithoutACurrentVisitNothingIsTheDefault)
 {
-    const Visit past = visit(1, {11});
+    const Visit past = referralShareSelectionVisit(1, {11});
     ReferralShareSelection s;
     s.reset(std::nullopt);
     EXPECT_TRUE(s.isDefault(std::nullopt));
@@ -107,8 +107,8 @@ TEST(ReferralShareSelectionTest, WithoutACurrentVisitNothingIsTheDefault)
 
 TEST(ReferralShareSelectionTest, TheSummarySaysWhatASendShares)
 {
-    const Visit current = visit(3, {31, 32});
-    const Visit past = visit(1, {11, 12});
+    const Visit current = referralShareSelectionVisit(3, {31, 32});
+    const Visit past = referralShareSelectionVisit(1, {11, 12});
     struct Case {
         bool withCurrent;
         bool pastWhole;
@@ -151,24 +151,24 @@ TEST(ReferralShareSelectionTest, AWholeCurrentVisitFollowsItsFilesATrimmedOneDoe
         {true, {31, 32, 33}, {32}},          // trimmed by the user: kept
     };
     for (const Case& c : cases) {
-        const Visit before = visit(3, {31, 32});
+        const Visit before = referralShareSelectionVisit(3, {31, 32});
         ReferralShareSelection s;
         s.reset(before);
         if (c.trimmed)
             s.toggleAttachment(before, 31);
-        const Visit after = visit(3, c.after);
+        const Visit after = referralShareSelectionVisit(3, c.after);
         s.followCurrentVisit(before, after);
         EXPECT_EQ(s.sharedFileIds(), c.files) << c.after.size();
         EXPECT_EQ(s.isWhole(after), !c.trimmed) << c.after.size();
     }
     // A visit listing a file twice is whole with that file once.
-    const Visit twice = visit(4, {41, 41});
+    const Visit twice = referralShareSelectionVisit(4, {41, 41});
     ReferralShareSelection s;
     s.reset(twice);
     EXPECT_TRUE(s.isWhole(twice));
     EXPECT_EQ(s.sharedFileIds(), QList<qint64>{41});
-    EXPECT_EQ(currentVisitIn({visit(1, {}), twice}, 4)->id, 4);
-    EXPECT_FALSE(currentVisitIn({visit(1, {})}, 4));
+    EXPECT_EQ(currentVisitIn({referralShareSelectionVisit(1, {}), twice}, 4)->id, 4);
+    EXPECT_FALSE(currentVisitIn({referralShareSelectionVisit(1, {})}, 4));
 }
 
 } // namespace

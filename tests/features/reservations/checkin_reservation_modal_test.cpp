@@ -7,10 +7,9 @@
 #include "features/reservations/reservation_view_fixture.h"
 
 #include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "support/qstring_printer.h"
 
 #include <QLabel>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace orv {
 namespace {

@@ -10,14 +10,13 @@
 #include "core/phone/country_dial_chip.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "support/text_line_place.h"
+#include "support/qstring_printer.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollBar>
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace orv {
 namespace {
