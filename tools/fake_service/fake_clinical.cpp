@@ -96,6 +96,18 @@ void FakeClinical::closeVisit(qint64 clinicId, qint64 visitId, const QString& cl
             v.closedAt = closedAt;
 }
 
+const FakeClinical::Patient* FakeClinical::patientOf(qint64 clinicId, qint64 patientId) const
+{
+    static const Patient kFileOnly{false, Json::array()};
+    const auto clinic = clinics_.constFind(clinicId);
+    if (clinic != clinics_.constEnd()) {
+        const auto it = clinic->patients.constFind(patientId);
+        if (it != clinic->patients.constEnd())
+            return &*it;
+    }
+    return patientLookup_ && patientLookup_(clinicId, patientId) ? &kFileOnly : nullptr;
+}
+
 Json FakeClinical::patientProperties(qint64 clinicId, qint64 patientId) const
 {
     const auto clinic = clinics_.constFind(clinicId);
@@ -165,12 +177,11 @@ FakeAnswer FakeClinical::patient(const FakeRequest& request) const
 {
     if (auto refused = refuse(request))
         return *refused;
-    const Clinic clinic = clinics_.value(*id(request, "clinicId"));
     const auto patientId = id(request, "patientId");
-    if (!patientId || !clinic.patients.contains(*patientId))
+    const Patient* known = patientId ? patientOf(*id(request, "clinicId"), *patientId) : nullptr;
+    if (!known)
         return FakeAnswer::error(404, "PATIENT_NOT_FOUND");
-    return FakeAnswer::json(200,
-                            Json{{"patient_id", *patientId}, {"properties", clinic.patients.value(*patientId).properties}});
+    return FakeAnswer::json(200, Json{{"patient_id", *patientId}, {"properties", known->properties}});
 }
 
 FakeAnswer FakeClinical::visitHistory(const FakeRequest& request) const
@@ -179,7 +190,7 @@ FakeAnswer FakeClinical::visitHistory(const FakeRequest& request) const
         return *refused;
     const Clinic clinic = clinics_.value(*id(request, "clinicId"));
     const auto patientId = id(request, "patientId");
-    if (!patientId || !clinic.patients.contains(*patientId))
+    if (!patientId || !patientOf(*id(request, "clinicId"), *patientId))
         return FakeAnswer::error(404, "PATIENT_NOT_FOUND");
     Json results = Json::array();
     for (const auto& v : clinic.visits) {
@@ -201,10 +212,13 @@ FakeAnswer FakeClinical::upload(const FakeRequest& request)
     if (!key || !componentId || !recordedAt || !body.contains("value") || !body["value"].is_object() ||
         !body.contains("component_version") || !body["component_version"].is_number_integer())
         return FakeAnswer::json(400, Json{{"code", "VALIDATION_ERROR"}, {"title", "Malformed data entry event"}});
-    Clinic& clinic = clinics_[*id(request, "clinicId")];
+    const qint64 clinicId = *id(request, "clinicId");
     const auto patientId = id(request, "patientId");
-    if (!patientId || !clinic.patients.contains(*patientId))
+    if (!patientId || !patientOf(clinicId, *patientId))
         return FakeAnswer::json(404, Json{{"code", "PATIENT_NOT_FOUND"}, {"title", "No such patient"}});
+    Clinic& clinic = clinics_[clinicId];
+    if (!clinic.patients.contains(*patientId))
+        clinic.patients.insert(*patientId, Patient{false, Json::array()});
 
     ++uploads_[*key];
     if (!accepted_.contains(*key)) {

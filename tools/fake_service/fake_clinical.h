@@ -36,6 +36,10 @@ public:
     // key and the recorded value.
     using AcceptedListener = std::function<void(qint64 clinicId, qint64 patientId, const QString& property, const Json& value)>;
     void setAcceptedListener(AcceptedListener listener) { acceptedListener_ = std::move(listener); }
+    // Whether the clinic holds a file of the patient: as the service, every
+    // patient with a file takes readings, whether or not it was synced yet.
+    using PatientLookup = std::function<bool(qint64 clinicId, qint64 patientId)>;
+    void setPatientLookup(PatientLookup lookup) { patientLookup_ = std::move(lookup); }
 
     // Uploads seen with this key, and whether one of them was applied.
     int uploadsOf(const QString& idempotencyKey) const { return uploads_.value(idempotencyKey); }
@@ -70,11 +74,15 @@ private:
     FakeAnswer patient(const FakeRequest& request) const;
     FakeAnswer visitHistory(const FakeRequest& request) const;
     FakeAnswer upload(const FakeRequest& request);
+    // A patient of the clinic's records, or one with a file, which joins
+    // them (outside the working set) on first use.
+    const Patient* patientOf(qint64 clinicId, qint64 patientId) const;
 
     const FakeSession* session_;
     QHash<qint64, Clinic> clinics_;
     QHash<QString, int> uploads_;
     AcceptedListener acceptedListener_;
+    PatientLookup patientLookup_;
     QStringList accepted_;
 };
 

@@ -12,6 +12,9 @@ namespace orv::fake {
 void linkServiceParts(FakePatients& patients, FakeClinical& clinical, FakeQueue& queue)
 {
     patients.onPatientCreated([&clinical](qint64 clinic, qint64 patient) { clinical.addPatient(clinic, patient); });
+    clinical.setPatientLookup([&patients](qint64 clinic, qint64 patient) {
+        return patients.patientRecord(clinic, patient) != nullptr;
+    });
     // A recorded presenting complaint names the patient's open visit; a
     // recorded date of birth is the file's too.
     clinical.setAcceptedListener([&patients](qint64 clinic, qint64 patient, const QString& property, const Json& value) {

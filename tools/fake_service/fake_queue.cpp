@@ -115,6 +115,16 @@ FakeQueue::FakeQueue(FakeService& service, FakeBookings& bookings, const FakeSes
         const FakeBooking* b = bookings_->find(r.json["clinic"].get<qint64>(), r.json["id"].get<qint64>());
         return b ? FakeAnswer::json(200, b->toJson()) : notFound();
     });
+    // {"clinic": n}: today's bookings as the queue's routes answer them, so a
+    // tester can follow one patient through the day by name.
+    service.control(post, QStringLiteral("queue-day"), [this](const FakeRequest& r) {
+        if (!r.json.is_object() || !isInt(r.json, "clinic"))
+            return fakeQueueInvalid();
+        Json out = Json::array();
+        for (const FakeBooking* b : bookings_->day(r.json["clinic"].get<qint64>(), today()))
+            out.push_back(b->toJson());
+        return FakeAnswer::json(200, out);
+    });
     // {"clinic": n}: the clinic is withdrawn from the caller (close 4003).
     service.control(post, QStringLiteral("queue-withdraw"), [this](const FakeRequest& r) {
         if (!r.json.is_object() || !isInt(r.json, "clinic"))

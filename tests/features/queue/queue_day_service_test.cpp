@@ -96,6 +96,29 @@ TEST_F(QueueDayTest, APatientJustCreatedTakesReadingsAtOnceAndItsFileTheDateOfBi
     EXPECT_EQ(file.value("age", Json()), Json(QDate::currentDate().year() - 1990)); // born on a 1 January
 }
 
+// A walk-in with a file is checked in before the doctor calls them: their
+// readings are taken, and a patient without a file is still refused.
+TEST_F(QueueDayTest, APatientWithAFileTakesReadingsBeforeBeingCalledIn)
+{
+    patients.addPatient(11, Json{{"id", 7002}, {"full_name", "Omar Farouk"}, {"phone", "+9647745550000"},
+                                 {"gender", "male"}, {"age", 45}, {"date_of_birth", nullptr},
+                                 {"last_visit_at", nullptr}, {"visits", Json::array()},
+                                 {"referrals", Json::array()}, {"documents", Json::array()}});
+    ASSERT_FALSE(clinical.hasPatient(11, 7002));
+    const auto ageOf = [](const char* key) {
+        return Json{{"idempotency_key", key}, {"component_id", "age_v1"}, {"component_version", 1},
+                    {"recorded_at", "2026-03-01T10:00:00.000Z"}, {"value", Json{{"value", 45}, {"unit", "years"}}}};
+    };
+    EXPECT_EQ(test::await(api->http().get(QStringLiteral("/11/sync/patients/7002/")))->status, 200);
+    EXPECT_EQ(post(QStringLiteral("/11/patients/7002/data-entry-events/"), ageOf("k-2")).status, 201);
+    EXPECT_TRUE(clinical.hasPatient(11, 7002));
+    auto refused = test::await(api->http().post(QStringLiteral("/11/patients/7999/data-entry-events/"), ageOf("k-3")));
+    ASSERT_FALSE(refused);
+    ASSERT_TRUE(refused.error().response);
+    EXPECT_EQ(refused.error().response->status, 404);
+    EXPECT_EQ(refused.error().response->data.value("code", std::string()), "PATIENT_NOT_FOUND");
+}
+
 TEST_F(QueueDayTest, OnlyTodaysBookingsReachTodaysQueue)
 {
     const qint64 today = addEntry("waiting").id;
