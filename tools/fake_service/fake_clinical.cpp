@@ -216,9 +216,9 @@ FakeAnswer FakeClinical::upload(const FakeRequest& request)
     const auto patientId = id(request, "patientId");
     if (!patientId || !patientOf(clinicId, *patientId))
         return FakeAnswer::json(404, Json{{"code", "PATIENT_NOT_FOUND"}, {"title", "No such patient"}});
+    if (!hasPatient(clinicId, *patientId))
+        addPatient(clinicId, *patientId, false);
     Clinic& clinic = clinics_[clinicId];
-    if (!clinic.patients.contains(*patientId))
-        clinic.patients.insert(*patientId, Patient{false, Json::array()});
 
     ++uploads_[*key];
     if (!accepted_.contains(*key)) {
