@@ -1,5 +1,5 @@
-#include "features/patients/data/mappers/patient_mappers.h"
-#include "features/patients/data/models/server_time.h"
+#include "features/patients/wire/patient_mappers.h"
+#include "features/patients/wire/server_time.h"
 #include "support/scoped_time_zone.h"
 
 #include <gtest/gtest.h>

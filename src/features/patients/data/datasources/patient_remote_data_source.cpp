@@ -1,7 +1,7 @@
 #include "features/patients/data/datasources/patient_remote_data_source.h"
 
 #include "features/patients/data/datasources/document_media_type.h"
-#include "features/patients/data/models/server_time.h"
+#include "features/patients/wire/server_time.h"
 
 #include "core/l10n/digit_localization.h"
 #include "core/logging/logger.h"

@@ -1,4 +1,4 @@
-#include "features/patients/data/models/referral_models.h"
+#include "features/patients/wire/referral_models.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "features/patients/data/models/patient_models.h"
-#include "features/patients/data/models/referral_models.h"
+#include "features/patients/wire/patient_models.h"
+#include "features/patients/wire/referral_models.h"
 #include "features/patients/domain/entities/patient.h"
 #include "features/patients/domain/entities/referral.h"
 

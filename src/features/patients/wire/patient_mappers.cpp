@@ -1,6 +1,6 @@
-#include "features/patients/data/mappers/patient_mappers.h"
+#include "features/patients/wire/patient_mappers.h"
 
-#include "features/patients/data/models/server_time.h"
+#include "features/patients/wire/server_time.h"
 
 namespace orv {
 

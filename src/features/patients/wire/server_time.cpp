@@ -1,4 +1,4 @@
-#include "features/patients/data/models/server_time.h"
+#include "features/patients/wire/server_time.h"
 
 #include "core/json/json_view.h"
 
