@@ -17,9 +17,14 @@ struct Qv2Pill {
 namespace brand {
 inline constexpr QRgb primary = 0xFF72C6A2;
 inline constexpr QRgb primaryDark = 0xFF4FA888;
+// The glow under a raised primary button.
+inline constexpr QRgb primaryGlow = 0x4D72C6A2;
 inline constexpr QRgb amber = 0xFFD98A12;
 inline constexpr QRgb messaging = 0xFF25D366;
 inline constexpr QRgb messagingHover = 0xFF1DA851;
+// The logo's tile and its dot.
+inline constexpr QRgb logoAmber = 0xFFFDB813;
+inline constexpr QRgb logoAmberDot = 0xFFFABC2A;
 } // namespace brand
 
 // (name, dark, light) of every plain colour.
@@ -74,7 +79,20 @@ inline constexpr QRgb messagingHover = 0xFF1DA851;
     X(noteChipBg, 0xFF141A1F, 0xFFF3F4EF)                   \
     X(doneChipText, 0xFF63CF98, 0xFF2E9E6B)                 \
     X(vitalsPendBorder, 0xFF414A53, 0xFFBCC2B7)             \
-    X(vitalsPendHoverBorder, 0xFF4C5660, 0xFFA7AE9F)
+    X(vitalsPendHoverBorder, 0xFF4C5660, 0xFFA7AE9F)       \
+    X(amberDot, 0xFFD99016, 0xFFD99016)                     \
+    X(dockShadow, 0x60000000, 0x1E000000)                   \
+    X(chatAccent, 0xFF5FD68C, 0xFF1FA855)                   \
+    X(chatAccentBg, 0x2922C35E, 0xFFE4F6EA)                 \
+    X(chatAvatarFg, 0xFF63CF98, 0xFF2BB365)                 \
+    X(chatThreadBg, 0xFF0B141A, 0xFFEFEAE2)                 \
+    X(chatThreadDoodle, 0x14C7D8CE, 0x1FB0A794)             \
+    X(chatBubbleShadow, 0x40000000, 0x14000000)             \
+    X(chatInBubble, 0xFF202C33, 0xFFFFFFFF)                 \
+    X(chatOutBubble, 0xFF005C4B, 0xFFD9FDD3)                \
+    X(chatShimmerBase, 0xFF232A31, 0xFFDED9CF)              \
+    X(chatShimmerHighlight, 0xFF323A42, 0xFFF3F0EA)         \
+    X(chatReadTicks, 0xFF53BDEB, 0xFF53BDEB)
 
 // (name, dark bg, dark fg, light bg, light fg) of every pill.
 #define ORV_QV2_PILLS(X)                                                    \
@@ -117,6 +135,10 @@ public:
     }
     ORV_QV2_PILLS(ORV_QV2_PILL_GETTER)
 #undef ORV_QV2_PILL_GETTER
+
+    // The fills of the messaging avatars; the index wraps.
+    static constexpr int chatAvatarFills = 8;
+    QColor chatAvatarFill(int index) const;
 
 private:
     bool dark_;

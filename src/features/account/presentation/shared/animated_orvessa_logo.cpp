@@ -13,13 +13,6 @@
 
 namespace orv {
 
-namespace {
-
-constexpr QRgb kAmberTile = 0xFFFDB813;
-constexpr QRgb kAmberDot = 0xFFFABC2A;
-
-} // namespace
-
 AnimatedOrvessaLogo::AnimatedOrvessaLogo(LogoAssembleVariant, AmberDotMode, int size, QWidget* parent)
     : QWidget(parent), size_(size), anim_(new QVariantAnimation(this))
 {
@@ -76,7 +69,7 @@ void AnimatedOrvessaLogo::paintEvent(QPaintEvent*)
         const double s = side * scale;
         const QPointF centre = c + QPointF(dirs[i][0], dirs[i][1]) * (0.2178 * S * e);
         p.setOpacity(std::clamp(e, 0.0, 1.0));
-        p.setBrush(i == 0 ? QColor::fromRgba(kAmberTile) : QColor(Qt::white));
+        p.setBrush(i == 0 ? QColor::fromRgba(brand::logoAmber) : QColor(Qt::white));
         p.drawRoundedRect(QRectF(centre.x() - s / 2, centre.y() - s / 2, s, s), 0.1436 * s, 0.1436 * s);
     }
     p.setOpacity(1);
@@ -85,7 +78,7 @@ void AnimatedOrvessaLogo::paintEvent(QPaintEvent*)
     const double k = 1 + 0.18 * g;
     const double ring = 0.14 * S * k, dot = 0.102 * S * k;
     if (g > 0.01) {
-        QColor glow = QColor::fromRgba(kAmberDot);
+        QColor glow = QColor::fromRgba(brand::logoAmberDot);
         glow.setAlphaF(float(0.55 * g * 0.5));
         const double r = dot / 2 + 1 + 2 * g + (4 + 14 * g) / 2;
         p.setBrush(glow);
@@ -93,7 +86,7 @@ void AnimatedOrvessaLogo::paintEvent(QPaintEvent*)
     }
     p.setBrush(QColor::fromRgba(brand::primary));
     p.drawEllipse(c, ring / 2, ring / 2);
-    p.setBrush(QColor::fromRgba(kAmberDot));
+    p.setBrush(QColor::fromRgba(brand::logoAmberDot));
     p.drawEllipse(c, dot / 2, dot / 2);
 }
 

@@ -5,6 +5,7 @@
 #include "core/print/sheet_footer_band.h"
 #include "core/print/sheet_kit.h"
 #include "core/print/sheet_painter.h"
+#include "core/print/sheet_palette.h"
 #include "core/print/sheet_spans.h"
 #include "core/print/sheet_text.h"
 #include "core/print/sheet_age.h"
@@ -18,7 +19,6 @@ namespace {
 // The sheet's own colours beside the kit's palette.
 const QColor kNavy = sheet::titleBar;
 const QColor kGreen = sheet::green;
-const QColor kBandGrey{0xAE, 0xB9, 0xC7};
 
 QString pdfFreqLabel(const DrugFrequencyValue& frequency, const AppLocalizations& l)
 {
@@ -84,7 +84,7 @@ SheetBlock bandDate(const QString& label, const QString& value, const SheetFonts
     return SheetRow{.children = {boxed(SheetText{.text = label,
                                                  .font = fonts.regular,
                                                  .size = 7.5,
-                                                 .color = kBandGrey,
+                                                 .color = sheet::barLabel,
                                                  .align = SheetTextAlign::right},
                                        {.width = 60}),
                                  hspace(6),
@@ -116,7 +116,7 @@ SheetBlock patientBand(const PrescriptionSheetInput& in, const SheetFonts& fonts
                                                       + QStringLiteral(":"),
                                                   .font = fonts.regular,
                                                   .size = 8.5,
-                                                  .color = kBandGrey},
+                                                  .color = sheet::barLabel},
                                         hspace(sheetSpaceWidth(fonts.regular, 8.5)),
                                         SheetBlock(SheetText{.text = in.patientName,
                                                              .font = fonts.bold,
@@ -134,7 +134,7 @@ SheetBlock patientBand(const PrescriptionSheetInput& in, const SheetFonts& fonts
         who.children.push_back(SheetText{.text = ageAndGender.join(QStringLiteral(" · ")),
                                          .font = fonts.regular,
                                          .size = 8,
-                                         .color = kBandGrey,
+                                         .color = sheet::barLabel,
                                          .align = SheetTextAlign::right});
     }
     const QString issued = sheetDate(in.signedAt.value_or(today));

@@ -40,9 +40,6 @@ namespace orv {
 namespace {
 
 const QString kSign = QStringLiteral("prescription.sign");
-constexpr QRgb kPrintGreen = 0xFF72C6A2;
-constexpr QRgb kPrintGreenHover = 0xFF4FA888;
-constexpr QRgb kPrintShadow = 0x4D72C6A2;
 
 const AppLocalizations& prescriptionControlsL10n(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
@@ -249,7 +246,7 @@ PrintButton::PrintButton(PrescriptionEnvironment& env, QWidget* parent) : QWidge
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor::fromRgba(kPrintShadow));
+    shadow->setColor(QColor::fromRgba(brand::primaryGlow));
     shadow->setOffset(0, 3);
     shadow->setBlurRadius(12);
     setGraphicsEffect(shadow);
@@ -281,7 +278,7 @@ void PrintButton::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     QColor fg = Qt::white;
     if (enabled_) {
-        paintBox(p, QRectF(rect()), 10, QColor::fromRgba(hovered_ ? kPrintGreenHover : kPrintGreen));
+        paintBox(p, QRectF(rect()), 10, QColor::fromRgba(hovered_ ? brand::primaryDark : brand::primary));
     } else {
         paintBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, pal.btnGhostBg(), pal.btnGhostBorder());
         fg = pal.mutedLight();

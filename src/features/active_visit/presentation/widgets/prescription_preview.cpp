@@ -30,7 +30,6 @@ namespace orv {
 namespace {
 
 const QString kPrescriptionPreviewSign = QStringLiteral("prescription.sign");
-constexpr QRgb kNumberGreen = 0xFF72C6A2;
 const QString kDash = QStringLiteral("—");
 
 const AppLocalizations& prescriptionPreviewL10n(const QWidget* w) { return AppLocalizations::of(w->locale()); }
@@ -86,7 +85,7 @@ public:
         row->setContentsMargins(0, 0, 0, 8);
         row->setSpacing(8);
         number_ = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 12, .weight = weight::bold,
-                                                    .color = QColor::fromRgba(kNumberGreen)}));
+                                                    .color = QColor::fromRgba(brand::primary)}));
         row->addWidget(number_, 0, Qt::AlignTop);
         auto* col = new QVBoxLayout;
         col->setSpacing(1);

@@ -399,7 +399,7 @@ void ClinicalStagesView::rebuild()
     }, working_);
     dock_->setObjectName(QStringLiteral("clinicalDock"));
     auto* shadow = new QGraphicsDropShadowEffect(dock_);
-    shadow->setColor(QColor(0, 0, 0, int(255 * (Qv2Palette::of(this).isDark() ? 0.38 : 0.12))));
+    shadow->setColor(Qv2Palette::of(this).dockShadow());
     shadow->setOffset(0, 8);
     shadow->setBlurRadius(24);
     dock_->setGraphicsEffect(shadow);

@@ -18,7 +18,6 @@
 namespace orv {
 
 namespace {
-constexpr QRgb kWindowClosedDot = 0xFFD99016;
 constexpr double kBadgeDot = 6;
 constexpr double kBadgeGap = 6;
 constexpr double kBadgePadX = 8;
@@ -145,7 +144,7 @@ ChatStateBadge::Look ChatStateBadge::look() const
     case ChatState::Freeform:
         return {chat.accentBg(), chat.accent(), chat.accent()};
     case ChatState::TemplateOnly:
-        return {palette.pillAmber().bg, palette.pillAmber().fg, QColor::fromRgba(kWindowClosedDot)};
+        return {palette.pillAmber().bg, palette.pillAmber().fg, palette.amberDot()};
     case ChatState::OneWay:
         break;
     }

@@ -9,10 +9,6 @@
 
 namespace orv {
 
-namespace {
-constexpr QRgb kReadTicks = 0xFF53BDEB;
-} // namespace
-
 QList<ThreadEntry> threadEntries(const QList<ConversationMessage>& messages)
 {
     QList<ThreadEntry> entries;
@@ -87,7 +83,7 @@ QColor MessageTicks::colorFor(MessageStatus status, bool dark)
 {
     const Qv2Palette palette(dark);
     if (status == MessageStatus::Read)
-        return QColor::fromRgba(kReadTicks);
+        return palette.chatReadTicks();
     if (status == MessageStatus::Failed)
         return palette.pillRed().fg;
     return palette.mutedLight();

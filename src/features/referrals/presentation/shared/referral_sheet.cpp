@@ -6,6 +6,7 @@
 #include "core/print/sheet_footer_band.h"
 #include "core/print/sheet_kit.h"
 #include "core/print/sheet_painter.h"
+#include "core/print/sheet_palette.h"
 #include "core/print/sheet_text.h"
 
 
@@ -13,13 +14,14 @@ namespace orv {
 
 namespace {
 
-const QColor kBarLabel{0xAE, 0xB9, 0xC7};
-
 // The send mark of the header: an arrowhead pointing right with a notched
-// back, its tip at the middle of the right edge.
-const QByteArray kSendMark = QByteArrayLiteral(
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 17 17\" width=\"17\" height=\"17\">"
-    "<path d=\"M1 1.5 L17 8.5 L1 15.5 L4.5 8.5 Z\" fill=\"#FFFFFF\"/></svg>");
+// back, its tip at the middle of the right edge, in paper white.
+QByteArray referralSendMark()
+{
+    return QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 17 17\" width=\"17\" height=\"17\">"
+                             "<path d=\"M1 1.5 L17 8.5 L1 15.5 L4.5 8.5 Z\" fill=\"")
+        + sheet::white.name().toLatin1() + QByteArrayLiteral("\"/></svg>");
+}
 
 const AppLocalizations& arabic()
 {
@@ -39,7 +41,7 @@ QString urgencyLabel(ReferralUrgency urgency, const AppLocalizations& l)
 
 SheetBlock header(const ReferralSheetInput& in, const SheetFonts& fonts, bool emoji)
 {
-    const SheetBlock mark = boxed(SheetSvg{kSendMark, 17, 17}, {.fill = sheet::green,
+    const SheetBlock mark = boxed(SheetSvg{referralSendMark(), 17, 17}, {.fill = sheet::green,
                                                                .radius = 7,
                                                                .width = 28,
                                                                .height = 28,
@@ -82,7 +84,7 @@ SheetBlock referredToBar(const ReferralSheetInput& in, const SheetFonts& fonts, 
     const SheetRow row{.children = {SheetText{.text = ar.referralSheetReferredTo(),
                                               .font = fonts.regular,
                                               .size = 9,
-                                              .color = kBarLabel},
+                                              .color = sheet::barLabel},
                                     hspace(8),
                                     SheetBlock(SheetText{.text = in.referredTo,
                                                          .font = fonts.bold,
@@ -199,11 +201,11 @@ void letterFlow(const ReferralSheetInput& in, const SheetFonts& fonts, bool emoj
 ReferralUrgencyColors referralUrgencyColors(ReferralUrgency urgency)
 {
     switch (urgency) {
-    case ReferralUrgency::urgent: return {QColor(0xFE, 0xE2, 0xE2), QColor(0xB9, 0x1C, 0x1C)};
-    case ReferralUrgency::low: return {QColor(0xDC, 0xFC, 0xE7), QColor(0x15, 0x80, 0x3D)};
+    case ReferralUrgency::urgent: return {sheet::redPill, sheet::redPillInk};
+    case ReferralUrgency::low: return {sheet::greenPill, sheet::greenPillInk};
     case ReferralUrgency::normal: break;
     }
-    return {QColor(0xE2, 0xE8, 0xF0), QColor(0x33, 0x41, 0x55)};
+    return {sheet::greyPill, sheet::greyPillInk};
 }
 
 QString referralSheetDate(const QDateTime& time)

@@ -31,10 +31,6 @@ namespace {
 
 const AppLocalizations& queueCardV2Texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
-constexpr QRgb kMint = 0xFF72C6A2;
-constexpr QRgb kPaleMint = 0xFFE8F6F0;
-constexpr QRgb kAmberDot = 0xFFD99016;
-
 bool refundable(const QueueEntry& e)
 {
     return e.payment && e.payment->collected > 0 && e.payment->refunded < e.payment->collected;
@@ -192,7 +188,7 @@ void QueueCardV2::buildActive(const QueueCardContext& context)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(inProgress ? 18 : 14);
-    const QColor badgeBg = inProgress ? QColor::fromRgba(kMint)
+    const QColor badgeBg = inProgress ? QColor::fromRgba(brand::primary)
                                       : (entry_.state == QueueEntryState::pending ? p.numMuted().bg : p.numNeutral().bg);
     const QColor badgeFg = inProgress ? QColor(Qt::white)
                                       : (entry_.state == QueueEntryState::pending ? p.numMuted().fg : p.numNeutral().fg);
@@ -306,7 +302,7 @@ void QueueCardV2::buildActive(const QueueCardContext& context)
     quietRow->setSpacing(4);
     quietRow->addStretch(1);
     for (const QueueQuietActionV2& q : queueQuietActions(entry_, l10n)) {
-        const QColor color = q.destructive ? QColor::fromRgba(dark_ ? 0xFFF0928A : 0xFFC0392B) : p.muted();
+        const QColor color = q.destructive ? p.pillRed().fg : p.muted();
         const QString label = q.label;
         auto* button = new Qv2HoverBox([this, color, label](QPainter& painter, const QRect& r, bool hovered, bool) {
             const Qv2Palette pal(dark_);
@@ -450,9 +446,7 @@ void QueueCardV2::paintEvent(QPaintEvent*)
         return;
     }
     if (entry_.state == QueueEntryState::inProgress) {
-        QColor tint = dark_ ? QColor::fromRgba(kMint) : QColor::fromRgba(kPaleMint);
-        if (dark_)
-            tint.setAlphaF(0.10);
+        const QColor tint = dark_ ? withOpacity(QColor::fromRgba(brand::primary), 0.10) : p.docCardBg();
         paintBox(painter, QRectF(rect()), 16, tint, p.docCardBorder());
     } else {
         paintBox(painter, QRectF(rect()), 16, p.card(), p.cardBorder());
@@ -466,7 +460,7 @@ QWidget* makeQueueGroupHeaderV2(const QString& title, qint64 count, bool dark, Q
 {
     const Qv2Palette p(dark);
     const bool mint = accent == QueueGroupAccentV2::mint;
-    return new Qv2SectionHeader(QColor::fromRgba(mint ? kMint : kAmberDot), title.toUpper(),
+    return new Qv2SectionHeader(mint ? QColor::fromRgba(brand::primary) : p.amberDot(), title.toUpper(),
                                 Qv2SectionHeader::Count{count, mint ? p.greenChip() : p.amberChip()}, topPadding,
                                 nullptr, parent);
 }
@@ -508,8 +502,7 @@ QueueEmptyStateV2::QueueEmptyStateV2(bool dark, QWidget* parent) : QWidget(paren
 QueueSkeletonCardV2::QueueSkeletonCardV2(bool dark, QWidget* parent) : QWidget(parent), dark_(dark)
 {
     setFixedHeight(96);
-    shimmer_ = new Qv2Shimmer(QColor::fromRgba(dark ? 0xFF242A31 : 0xFFECEAE6),
-                              QColor::fromRgba(dark ? 0xFF232A31 : 0xFFF4F3EF), this);
+    shimmer_ = new Qv2Shimmer(Qv2Palette(dark).hover(), Qv2Palette(dark).btnHover(), this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(shimmer_);
