@@ -5,13 +5,13 @@
 
 #include "core/analytics/analytics_service.h"
 
-#include "support/hand_calls.h"
+#include "support/held_calls.h"
 
 namespace orv::test {
 
 // A repository whose every call waits until the test answers it by name
 // ("getLabTests 3", "attachTest 3 501").
-class HandRepository final : public LabReferralRepository, public HandCalls {
+class HandRepository final : public LabReferralRepository, public HeldCalls<> {
 public:
     // The key of every send, in order.
     QStringList sendKeys;

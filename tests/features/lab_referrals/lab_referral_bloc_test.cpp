@@ -252,7 +252,7 @@ TEST_F(LabReferralBlocTest, TheMenuLearnsTestsPickedFromTheCatalogue)
     bloc.add(LabCatalogueTestPicked{zinc});
     ASSERT_TRUE(repo->answer<void>(u"attachTest 3 504"_s, fail(Failure::network())));
     EXPECT_EQ(state().draftLineItems.size(), 3);
-    EXPECT_EQ(repo->openCount(), 0u);
+    EXPECT_EQ(repo->waiting(), 0u);
 
     // A toggle of a catalogue line removes it.
     bloc.add(LabDraftTestToggled{kVitaminD});
