@@ -85,7 +85,7 @@ inline std::unique_ptr<LabReferralBloc> labBloc(const std::shared_ptr<LabReferra
         std::make_shared<GetLabReferralUseCase>(repo), std::make_shared<RevokeLabReferralUseCase>(repo),
         std::make_shared<CreateLabUseCase>(repo), std::make_shared<CreateLabTestUseCase>(repo),
         std::make_shared<AttachLabTestUseCase>(repo), std::make_shared<DetachLabTestUseCase>(repo),
-        std::make_shared<GetLabAttachmentUrlUseCase>(repo), std::move(analytics));
+        std::make_shared<GetLabAttachmentUrlUseCase>(repo), std::move(analytics), SecureRandom::instance());
 }
 
 } // namespace orv::test

@@ -214,7 +214,7 @@ TEST_F(LabReferralBlocTest, LabOrderedCarriesThePatientsIdAlone)
                           std::make_shared<RevokeLabReferralUseCase>(hand), std::make_shared<CreateLabUseCase>(hand),
                           std::make_shared<CreateLabTestUseCase>(hand), std::make_shared<AttachLabTestUseCase>(hand),
                           std::make_shared<DetachLabTestUseCase>(hand),
-                          std::make_shared<GetLabAttachmentUrlUseCase>(hand), recorded);
+                          std::make_shared<GetLabAttachmentUrlUseCase>(hand), recorded, SecureRandom::instance());
         b.add(LabReferralStarted{kLabReferralBlocPatient, c.age, c.gender});
         b.add(LabSelected{kCentral});
         b.add(LabDraftTestToggled{kCbc});
