@@ -138,7 +138,7 @@ int run()
                               [socketUrl](qint64) { return socketUrl; }};
     auto repository = std::make_shared<QueueRepositoryImpl>(
         std::make_shared<QueueRemoteDataSourceImpl>(api.http()), preferences,
-        std::make_shared<QueueWebSocketDataSource>(factory), tokens, status, QueueClinicalHooks{}, std::move(env));
+        std::make_shared<QueueWebSocketDataSource>(factory, QtTimerSource::instance()), tokens, status, QueueClinicalHooks{}, std::move(env));
     auto queue = std::static_pointer_cast<QueueRepository>(repository);
     auto patients = std::make_shared<test::ScriptedPatients>();
 
@@ -153,7 +153,8 @@ int run()
             std::make_shared<ReorderQueueEntryUseCase>(queue), std::make_shared<SearchPatientsUseCase>(patients),
             std::make_shared<ArriveQueueEntryUseCase>(queue), std::make_shared<AssignReservationPatientUseCase>(queue),
             std::make_shared<CreateReservationUseCase>(std::make_shared<test::ScriptedBookings>()),
-            std::make_shared<CreatePatientUseCase>(patients), std::make_shared<test::RecordingAnalytics>());
+            std::make_shared<CreatePatientUseCase>(patients), std::make_shared<test::RecordingAnalytics>(),
+            QtTimerSource::instance(), SystemClock::instance());
         // Ahead of the page's own handler: the state has just been applied.
         QObject::connect(bloc.get(), &StateHolderBase::stateChanged, bloc.get(),
                          [&] { applyStartNs = wall.nsecsElapsed(); });

@@ -19,16 +19,26 @@
 #include "core/services/auth_status_notifier.h"
 #include "core/services/clinic_preferences_service.h"
 #include "core/services/device_info_service.h"
-#include "features/active_visit/active_visit_injection.h"
+#include "features/account/account_registration.h"
+#include "features/active_visit/active_visit_registration.h"
+#include "features/auth/auth_registration.h"
+#include "features/catalogue/catalogue_registration.h"
+#include "features/chief_complaints/chief_complaints_registration.h"
 #include "features/clinic_members/clinic_members_registration.h"
 #include "features/clinic_roles/clinic_roles_registration.h"
 #include "features/clinical_settings/clinical_settings_registration.h"
+#include "features/contacts/contacts_registration.h"
+#include "features/conversations/conversations_registration.h"
 #include "features/lab_referrals/lab_referrals_registration.h"
 #include "features/medical_reports/medical_reports_registration.h"
-#include "features/medicine/medicine_injection.h"
-#include "features/conversations/conversations_registration.h"
+#include "features/medicine/medicine_registration.h"
 #include "features/notifications/notifications_registration.h"
+#include "features/patients/patients_registration.h"
 #include "features/payments/payments_registration.h"
+#include "features/queue/queue_registration.h"
+#include "features/referrals/referrals_registration.h"
+#include "features/reservations/reservations_registration.h"
+#include "features/visit_notes/visit_notes_registration.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -92,6 +102,8 @@ void registerServices(ServiceLocator& s)
 {
     registerShellServices(s);
     registerSessionServices(s);
+    registerAuthServices(s);
+    registerAccountServices(s);
     registerClinicalServices(s);
     registerPrintServices(s);
     registerClinicRolesServices(s);
@@ -99,7 +111,8 @@ void registerServices(ServiceLocator& s)
     registerClinicMembersServices(s);
     registerReservationServices(s);
     registerQueueServices(s);
-    registerClinicalListServices(s);
+    registerCatalogueServices(s);
+    registerChiefComplaintServices(s);
     registerPatientServices(s);
     registerContactServices(s);
     registerReferralServices(s);

@@ -12,19 +12,13 @@ void configureInjection();
 // The one preference file, in the application-support folder.
 QString preferenceFilePath();
 
-// One registration function per subsystem, so later subsystems add theirs.
+// Calls every feature's registration function in order, with the
+// process-wide pieces registered here around them.
 void registerServices(ServiceLocator& locator);
 void registerShellServices(ServiceLocator& locator);
 void registerSessionServices(ServiceLocator& locator);
 void registerClinicalServices(ServiceLocator& locator);
 void registerPrintServices(ServiceLocator& locator);
-void registerReservationServices(ServiceLocator& locator);
-void registerQueueServices(ServiceLocator& locator);
-void registerClinicalListServices(ServiceLocator& locator);
-void registerPatientServices(ServiceLocator& locator);
-void registerContactServices(ServiceLocator& locator);
-void registerReferralServices(ServiceLocator& locator);
-void registerVisitNoteServices(ServiceLocator& locator);
 void registerVisitTabHosts(ServiceLocator& locator);
 void registerPages(ServiceLocator& locator);
 // Lets the clinical entry points reach the engine through the container on

@@ -1,5 +1,6 @@
 // The clinical data engine: two lazily opened databases, their stores, sync,
-// upload drain, the facade and the session bridge, all single instances.
+// upload drain, the facade and the session bridge, all single instances; and
+// the entry points and editors that reach it and the pick lists on each use.
 #include "app/injection.h"
 
 #include "clinical_data/outbox/outbox_database.h"
@@ -13,23 +14,17 @@
 #include "core/clinical/session/app_clinical_http.h"
 #include "core/clinical/session/clinical_session.h"
 #include "core/clinical/sync/clinical_sync.h"
+#include "core/di/registration.h"
 #include "core/platform/platform_info.h"
 #include "core/services/auth_status_notifier.h"
 #include "core/services/clinic_preferences_service.h"
 #include "core/time/clock.h"
 #include "core/time/timer_source.h"
+#include "features/catalogue/presentation/bloc/clinical_catalogue_cubit.h"
+#include "features/chief_complaints/presentation/bloc/chief_complaints_cubit.h"
+#include "features/clinical/presentation/shared/clinical_editor_services.h"
 
 namespace orv {
-
-namespace {
-// Owns `object` and keeps the instances its constructor was handed by
-// reference alive for as long as it lives.
-template <typename T, typename... Kept>
-std::shared_ptr<T> keeping(T* object, std::shared_ptr<Kept>... kept)
-{
-    return std::shared_ptr<T>(object, [... kept = std::move(kept)](T* p) { delete p; });
-}
-} // namespace
 
 void registerClinicalServices(ServiceLocator& s)
 {
@@ -93,6 +88,19 @@ void connectClinicalEntryPoints(ServiceLocator& s)
         [&s]() -> std::shared_ptr<ClinicPreferencesService> {
             return s.isRegistered<ClinicPreferencesService>() ? s.get<ClinicPreferencesService>() : nullptr;
         },
+    });
+}
+
+void connectClinicalEditors(ServiceLocator& s)
+{
+    installClinicalEditorServices({
+        [&s]() -> std::shared_ptr<ChiefComplaintsCubit> {
+            return s.isRegistered<ChiefComplaintsCubit>() ? s.get<ChiefComplaintsCubit>() : nullptr;
+        },
+        [&s]() -> std::shared_ptr<ClinicalCatalogueCubit> {
+            return s.isRegistered<ClinicalCatalogueCubit>() ? s.get<ClinicalCatalogueCubit>() : nullptr;
+        },
+        &SystemClock::instance(),
     });
 }
 

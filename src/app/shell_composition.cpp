@@ -4,6 +4,7 @@
 
 #include "core/clinical/session/clinical_session.h"
 #include "core/navigation/app_routes.h"
+#include "features/patients/patients_registration.h"
 #include "features/account/presentation/bloc/account_bloc.h"
 #include "features/account/presentation/shared/clinic_selection.h"
 #include "features/clinical/presentation/entry/clinical_unsent.h"

@@ -28,6 +28,7 @@
 #include "core/theme/theme_cubit.h"
 #include "core/time/clock.h"
 #include "core/util/app_version.h"
+#include "features/patients/patients_registration.h"
 #include "features/clinic_members/clinic_members_page_registration.h"
 #include "features/clinic_roles/clinic_roles_page_registration.h"
 #include "features/conversations/conversations_page_registration.h"

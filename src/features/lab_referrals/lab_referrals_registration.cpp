@@ -8,19 +8,12 @@
 
 #include "core/analytics/analytics_service.h"
 #include "core/auth/api_client.h"
+#include "core/di/registration.h"
 #include "core/di/service_locator.h"
 #include "core/services/clinic_preferences_service.h"
+#include "core/time/random_source.h"
 
 namespace orv {
-
-namespace {
-template <typename UseCase>
-void useCase(ServiceLocator& s)
-{
-    s.registerFactory<UseCase>(
-        [](ServiceLocator& l) { return std::make_shared<UseCase>(l.get<LabReferralRepository>()); });
-}
-} // namespace
 
 void registerLabReferralServices(ServiceLocator& s)
 {
@@ -31,25 +24,27 @@ void registerLabReferralServices(ServiceLocator& s)
         return std::make_shared<LabReferralRepositoryImpl>(l.get<LabReferralRemoteDataSource>(),
                                                            l.get<ClinicPreferencesService>());
     });
-    useCase<GetPatientLabReferralsUseCase>(s);
-    useCase<GetLabsUseCase>(s);
-    useCase<GetLabTestsUseCase>(s);
-    useCase<CreateLabReferralUseCase>(s);
-    useCase<GetLabReferralUseCase>(s);
-    useCase<RevokeLabReferralUseCase>(s);
-    useCase<CreateLabUseCase>(s);
-    useCase<CreateLabTestUseCase>(s);
-    useCase<AttachLabTestUseCase>(s);
-    useCase<DetachLabTestUseCase>(s);
-    useCase<GetLabAttachmentUrlUseCase>(s);
-    useCase<SearchLabTestsUseCase>(s);
+    registerUseCase<GetPatientLabReferralsUseCase, LabReferralRepository>(s);
+    registerUseCase<GetLabsUseCase, LabReferralRepository>(s);
+    registerUseCase<GetLabTestsUseCase, LabReferralRepository>(s);
+    registerUseCase<CreateLabReferralUseCase, LabReferralRepository>(s);
+    registerUseCase<GetLabReferralUseCase, LabReferralRepository>(s);
+    registerUseCase<RevokeLabReferralUseCase, LabReferralRepository>(s);
+    registerUseCase<CreateLabUseCase, LabReferralRepository>(s);
+    registerUseCase<CreateLabTestUseCase, LabReferralRepository>(s);
+    registerUseCase<AttachLabTestUseCase, LabReferralRepository>(s);
+    registerUseCase<DetachLabTestUseCase, LabReferralRepository>(s);
+    registerUseCase<GetLabAttachmentUrlUseCase, LabReferralRepository>(s);
+    registerUseCase<SearchLabTestsUseCase, LabReferralRepository>(s);
     s.registerFactory<LabReferralBloc>([](ServiceLocator& l) {
-        return std::make_shared<LabReferralBloc>(
-            l.get<GetPatientLabReferralsUseCase>(), l.get<GetLabsUseCase>(), l.get<GetLabTestsUseCase>(),
-            l.get<CreateLabReferralUseCase>(), l.get<GetLabReferralUseCase>(), l.get<RevokeLabReferralUseCase>(),
-            l.get<CreateLabUseCase>(), l.get<CreateLabTestUseCase>(), l.get<AttachLabTestUseCase>(),
-            l.get<DetachLabTestUseCase>(), l.get<GetLabAttachmentUrlUseCase>(), l.get<AnalyticsService>(),
-            SecureRandom::instance());
+        auto random = l.get<RandomSource>();
+        return keeping(new LabReferralBloc(l.get<GetPatientLabReferralsUseCase>(), l.get<GetLabsUseCase>(),
+                                           l.get<GetLabTestsUseCase>(), l.get<CreateLabReferralUseCase>(),
+                                           l.get<GetLabReferralUseCase>(), l.get<RevokeLabReferralUseCase>(),
+                                           l.get<CreateLabUseCase>(), l.get<CreateLabTestUseCase>(),
+                                           l.get<AttachLabTestUseCase>(), l.get<DetachLabTestUseCase>(),
+                                           l.get<GetLabAttachmentUrlUseCase>(), l.get<AnalyticsService>(), *random),
+                       random);
     });
     s.registerFactory<LabTestSearchCubit>([](ServiceLocator& l) {
         // The timer source outlives the cubit: it is held with it.

@@ -9,19 +9,13 @@
 
 #include "core/analytics/analytics_service.h"
 #include "core/auth/api_client.h"
+#include "core/di/registration.h"
 #include "core/di/service_locator.h"
 #include "core/navigation/page_registry.h"
 #include "core/services/clinic_preferences_service.h"
+#include "core/time/random_source.h"
 
 namespace orv {
-
-namespace {
-template <typename UseCase, typename Repository>
-void useCase(ServiceLocator& s)
-{
-    s.registerFactory<UseCase>([](ServiceLocator& l) { return std::make_shared<UseCase>(l.get<Repository>()); });
-}
-} // namespace
 
 void registerMedicalReportServices(ServiceLocator& s)
 {
@@ -39,21 +33,22 @@ void registerMedicalReportServices(ServiceLocator& s)
         return std::make_shared<MedicalReportTemplateRepositoryImpl>(l.get<MedicalReportTemplateRemoteDataSource>(),
                                                                      l.get<ClinicPreferencesService>());
     });
-    useCase<GetPatientReportsUseCase, MedicalReportRepository>(s);
-    useCase<GenerateReportUseCase, MedicalReportRepository>(s);
-    useCase<SaveReportUseCase, MedicalReportRepository>(s);
-    useCase<UpdateReportUseCase, MedicalReportRepository>(s);
-    useCase<SignReportUseCase, MedicalReportRepository>(s);
-    useCase<GetTemplatesUseCase, MedicalReportTemplateRepository>(s);
-    useCase<CreateTemplateUseCase, MedicalReportTemplateRepository>(s);
-    useCase<CreateTemplateFromSampleUseCase, MedicalReportTemplateRepository>(s);
-    useCase<UpdateTemplateUseCase, MedicalReportTemplateRepository>(s);
-    useCase<DeleteTemplateUseCase, MedicalReportTemplateRepository>(s);
+    registerUseCase<GetPatientReportsUseCase, MedicalReportRepository>(s);
+    registerUseCase<GenerateReportUseCase, MedicalReportRepository>(s);
+    registerUseCase<SaveReportUseCase, MedicalReportRepository>(s);
+    registerUseCase<UpdateReportUseCase, MedicalReportRepository>(s);
+    registerUseCase<SignReportUseCase, MedicalReportRepository>(s);
+    registerUseCase<GetTemplatesUseCase, MedicalReportTemplateRepository>(s);
+    registerUseCase<CreateTemplateUseCase, MedicalReportTemplateRepository>(s);
+    registerUseCase<CreateTemplateFromSampleUseCase, MedicalReportTemplateRepository>(s);
+    registerUseCase<UpdateTemplateUseCase, MedicalReportTemplateRepository>(s);
+    registerUseCase<DeleteTemplateUseCase, MedicalReportTemplateRepository>(s);
     s.registerFactory<MedicalReportBloc>([](ServiceLocator& l) {
-        return std::make_shared<MedicalReportBloc>(l.get<GetPatientReportsUseCase>(), l.get<GenerateReportUseCase>(),
-                                                   l.get<SaveReportUseCase>(), l.get<UpdateReportUseCase>(),
-                                                   l.get<SignReportUseCase>(), l.get<AnalyticsService>(),
-                                                   SecureRandom::instance());
+        auto random = l.get<RandomSource>();
+        return keeping(new MedicalReportBloc(l.get<GetPatientReportsUseCase>(), l.get<GenerateReportUseCase>(),
+                                             l.get<SaveReportUseCase>(), l.get<UpdateReportUseCase>(),
+                                             l.get<SignReportUseCase>(), l.get<AnalyticsService>(), *random),
+                       random);
     });
     s.registerFactory<TemplateCubit>([](ServiceLocator& l) {
         return std::make_shared<TemplateCubit>(l.get<GetTemplatesUseCase>(), l.get<CreateTemplateUseCase>(),

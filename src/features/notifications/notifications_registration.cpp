@@ -8,60 +8,47 @@
 
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"
+#include "core/di/registration.h"
 #include "core/di/service_locator.h"
+#include "core/live/registered_live_environment.h"
 #include "core/network/ws_channel_factory.h"
-#include "core/platform/app_lifecycle.h"
-#include "core/platform/connectivity_monitor.h"
 #include "core/services/auth_status_notifier.h"
-#include "core/util/api_endpoints.h"
+#include "core/time/clock.h"
+#include "core/time/timer_source.h"
 
 namespace orv {
-
-namespace {
-template <typename UseCase>
-void useCase(ServiceLocator& s)
-{
-    s.registerFactory<UseCase>(
-        [](ServiceLocator& l) { return std::make_shared<UseCase>(l.get<NotificationRepository>()); });
-}
-} // namespace
 
 void registerNotificationServices(ServiceLocator& s)
 {
     s.registerLazySingleton<NotificationRemoteDataSource>([](ServiceLocator& l) {
-        return std::make_shared<NotificationRemoteDataSourceImpl>(l.get<ApiClient>()->http(), SystemClock::instance());
+        auto clock = l.get<Clock>();
+        return keeping(new NotificationRemoteDataSourceImpl(l.get<ApiClient>()->http(), *clock), clock);
     });
     s.registerFactory<NotificationWebSocketDataSource>([](ServiceLocator& l) {
-        return std::make_shared<NotificationWebSocketDataSource>(l.get<WsChannelFactory>(), QtTimerSource::instance(),
-                                                                 SystemClock::instance());
+        auto timers = l.get<TimerSource>();
+        auto clock = l.get<Clock>();
+        return keeping(new NotificationWebSocketDataSource(l.get<WsChannelFactory>(), *timers, *clock), timers, clock);
     });
     s.registerLazySingleton<NotificationRepository>([](ServiceLocator& l) {
-        auto lifecycle = l.get<AppLifecycle>();
-        LiveChannelEnvironment env{
-            .timers = &QtTimerSource::instance(),
-            .clock = &SystemClock::instance(),
-            .random = &SecureRandom::instance(),
-            .webSocketHost = ApiHosts::fromBuildSettings().webSocket,
-            .connectivity = l.get<ConnectivityMonitor>()->changes(),
-            .resumed = lifecycle->changes().map([](AppLifecycleState s) { return s == AppLifecycleState::Resumed; }),
-        };
         return std::make_shared<NotificationRepositoryImpl>(l.get<NotificationRemoteDataSource>(),
                                                             l.get<NotificationWebSocketDataSource>(),
-                                                            l.get<AuthLocalDataSource>(), std::move(env));
+                                                            l.get<AuthLocalDataSource>(), registeredLiveEnvironment(l));
     });
-    useCase<GetNotificationsUseCase>(s);
-    useCase<MarkNotificationReadUseCase>(s);
-    useCase<WatchNotificationsUseCase>(s);
-    useCase<StopNotificationsUseCase>(s);
-    useCase<RegisterDeviceUseCase>(s);
+    registerUseCase<GetNotificationsUseCase, NotificationRepository>(s);
+    registerUseCase<MarkNotificationReadUseCase, NotificationRepository>(s);
+    registerUseCase<WatchNotificationsUseCase, NotificationRepository>(s);
+    registerUseCase<StopNotificationsUseCase, NotificationRepository>(s);
+    registerUseCase<RegisterDeviceUseCase, NotificationRepository>(s);
     s.registerLazySingleton<PushMessagingService>([](ServiceLocator& l) {
         return std::make_shared<PushMessagingService>(l.get<RegisterDeviceUseCase>(), l.get<AuthStatusNotifier>(),
                                                       Logger(QStringLiteral("Push")));
     });
     s.registerLazySingleton<NotificationsBloc>([](ServiceLocator& l) {
-        return std::make_shared<NotificationsBloc>(l.get<GetNotificationsUseCase>(), l.get<MarkNotificationReadUseCase>(),
-                                                   l.get<WatchNotificationsUseCase>(), l.get<StopNotificationsUseCase>(),
-                                                   l.get<AuthStatusNotifier>(), SystemClock::instance());
+        auto clock = l.get<Clock>();
+        return keeping(new NotificationsBloc(l.get<GetNotificationsUseCase>(), l.get<MarkNotificationReadUseCase>(),
+                                             l.get<WatchNotificationsUseCase>(), l.get<StopNotificationsUseCase>(),
+                                             l.get<AuthStatusNotifier>(), *clock),
+                       clock);
     });
 }
 

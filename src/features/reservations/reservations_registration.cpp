@@ -1,9 +1,16 @@
 #include "features/reservations/reservations_registration.h"
 
+#include "features/patients/domain/usecases/patient_use_cases.h"
+#include "features/reservations/data/datasources/reservation_remote_data_source.h"
+#include "features/reservations/data/repositories/reservation_repository_impl.h"
+#include "features/reservations/domain/usecases/reservation_use_cases.h"
+#include "features/reservations/presentation/bloc/booking_patient.h"
 #include "features/reservations/presentation/bloc/reservation_bloc.h"
 #include "features/reservations/presentation/windows/reservation_windows_page.h"
 
+#include "core/auth/api_client.h"
 #include "core/config/build_config.h"
+#include "core/di/registration.h"
 #include "core/di/service_locator.h"
 #include "core/navigation/page_registry.h"
 #include "core/platform/url_launcher.h"
@@ -12,6 +19,28 @@
 #include "core/time/timer_source.h"
 
 namespace orv {
+
+void registerReservationServices(ServiceLocator& s)
+{
+    s.registerLazySingleton<ReservationRemoteDataSource>([](ServiceLocator& l) {
+        return std::make_shared<ReservationRemoteDataSourceImpl>(l.get<ApiClient>()->http());
+    });
+    s.registerLazySingleton<ReservationRepository>([](ServiceLocator& l) {
+        return std::make_shared<ReservationRepositoryImpl>(l.get<ReservationRemoteDataSource>(),
+                                                           l.get<ClinicPreferencesService>());
+    });
+    registerUseCase<GetReservationsUseCase, ReservationRepository>(s);
+    registerUseCase<CreateReservationUseCase, ReservationRepository>(s);
+    registerUseCase<UpdateReservationUseCase, ReservationRepository>(s);
+    registerUseCase<CancelReservationUseCase, ReservationRepository>(s);
+    registerUseCase<ArriveReservationUseCase, ReservationRepository>(s);
+    s.registerFactory<ReservationBloc>([](ServiceLocator& l) {
+        return std::make_shared<ReservationBloc>(
+            l.get<GetReservationsUseCase>(), l.get<CreateReservationUseCase>(), l.get<UpdateReservationUseCase>(),
+            l.get<CancelReservationUseCase>(), l.get<ArriveReservationUseCase>(),
+            bookingPatientsVia(l.get<CreatePatientUseCase>()));
+    });
+}
 
 void provideReservationPages(ServiceLocator& s)
 {

@@ -2,7 +2,7 @@
 #include "features/active_visit/domain/repositories/prescription_repository.h"
 #include "features/medicine/domain/repositories/medicine_repository.h"
 
-#include "support/call_gate.h"
+#include "support/held_calls.h"
 
 #include <QHash>
 #include <QStringList>
@@ -24,7 +24,7 @@ inline Failure failureWithCode(const QString& code)
 class ScriptedPrescriptions final : public PrescriptionRepository {
 public:
     QStringList log;
-    CallGate gate;
+    HeldCalls<> gate;
     // Codes the next calls of an operation fail with, in order.
     QHash<QString, QStringList> failures;
     qint64 nextId = 100;
@@ -115,7 +115,7 @@ private:
 class ScriptedMedicine final : public MedicineRepository {
 public:
     QList<QList<qint64>> checks;
-    CallGate gate;
+    HeldCalls<> gate;
     // Codes the next checks fail with, in order.
     QStringList failures;
 

@@ -15,7 +15,7 @@
 #include "features/clinical/presentation/shared/clinical_component_field.h"
 #include "features/clinical/presentation/shared/clinical_editors.h"
 #include "features/clinical/presentation/shared/clinical_input_box.h"
-#include "support/call_gate.h"
+#include "support/held_calls.h"
 #include "support/fake_clinical_data.h"
 #include "support/virtual_time.h"
 
@@ -137,7 +137,7 @@ protected:
     test::VirtualTime time{QDateTime(QDate(2026, 6, 1), QTime(9, 0), Qt::UTC)};
     StreamController<QList<StageView>> stagesFeed;
     StreamController<bool> sendingFeed;
-    test::CallGate gate;
+    test::HeldCalls<> gate;
     QStringList records;
     QList<std::exception_ptr> throws;
     std::unique_ptr<QWidget> window;

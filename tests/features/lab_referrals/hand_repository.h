@@ -5,13 +5,13 @@
 
 #include "core/analytics/analytics_service.h"
 
-#include "support/hand_calls.h"
+#include "support/held_calls.h"
 
 namespace orv::test {
 
 // A repository whose every call waits until the test answers it by name
 // ("getLabTests 3", "attachTest 3 501").
-class HandRepository final : public LabReferralRepository, public HandCalls {
+class HandRepository final : public LabReferralRepository, public HeldCalls<> {
 public:
     // The key of every send, in order.
     QStringList sendKeys;
@@ -85,7 +85,7 @@ inline std::unique_ptr<LabReferralBloc> labBloc(const std::shared_ptr<LabReferra
         std::make_shared<GetLabReferralUseCase>(repo), std::make_shared<RevokeLabReferralUseCase>(repo),
         std::make_shared<CreateLabUseCase>(repo), std::make_shared<CreateLabTestUseCase>(repo),
         std::make_shared<AttachLabTestUseCase>(repo), std::make_shared<DetachLabTestUseCase>(repo),
-        std::make_shared<GetLabAttachmentUrlUseCase>(repo), std::move(analytics));
+        std::make_shared<GetLabAttachmentUrlUseCase>(repo), std::move(analytics), SecureRandom::instance());
 }
 
 } // namespace orv::test

@@ -269,7 +269,7 @@ TEST_F(LabComposerTest, SwitchingLabsAsksOnlyWithUnsavedWork)
         click(chipOf(bloc.state().selectedLab->id));
         labComposerSettle();
         EXPECT_FALSE(open<LabSwitchConfirm>());
-        EXPECT_EQ(repo->openCount(), 0u) << repo->log.join(u'\n').toStdString();
+        EXPECT_EQ(repo->waiting(), 0u) << repo->log.join(u'\n').toStdString();
     }
 }
 

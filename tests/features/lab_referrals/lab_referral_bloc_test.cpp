@@ -214,7 +214,7 @@ TEST_F(LabReferralBlocTest, LabOrderedCarriesThePatientsIdAlone)
                           std::make_shared<RevokeLabReferralUseCase>(hand), std::make_shared<CreateLabUseCase>(hand),
                           std::make_shared<CreateLabTestUseCase>(hand), std::make_shared<AttachLabTestUseCase>(hand),
                           std::make_shared<DetachLabTestUseCase>(hand),
-                          std::make_shared<GetLabAttachmentUrlUseCase>(hand), recorded);
+                          std::make_shared<GetLabAttachmentUrlUseCase>(hand), recorded, SecureRandom::instance());
         b.add(LabReferralStarted{kLabReferralBlocPatient, c.age, c.gender});
         b.add(LabSelected{kCentral});
         b.add(LabDraftTestToggled{kCbc});
@@ -252,7 +252,7 @@ TEST_F(LabReferralBlocTest, TheMenuLearnsTestsPickedFromTheCatalogue)
     bloc.add(LabCatalogueTestPicked{zinc});
     ASSERT_TRUE(repo->answer<void>(u"attachTest 3 504"_s, fail(Failure::network())));
     EXPECT_EQ(state().draftLineItems.size(), 3);
-    EXPECT_EQ(repo->openCount(), 0u);
+    EXPECT_EQ(repo->waiting(), 0u);
 
     // A toggle of a catalogue line removes it.
     bloc.add(LabDraftTestToggled{kVitaminD});

@@ -264,7 +264,8 @@ TEST_F(LabReferralServiceTest, OrderingAndCancellingThroughTheBloc)
                          std::make_shared<CreateLabUseCase>(repository), std::make_shared<CreateLabTestUseCase>(repository),
                          std::make_shared<AttachLabTestUseCase>(repository),
                          std::make_shared<DetachLabTestUseCase>(repository),
-                         std::make_shared<GetLabAttachmentUrlUseCase>(repository), analytics);
+                         std::make_shared<GetLabAttachmentUrlUseCase>(repository), analytics,
+                         SecureRandom::instance());
     const auto until = [&](const std::function<bool(const LabReferralState&)>& done) {
         return QTest::qWaitFor([&] { return done(bloc.state()); }, 5000);
     };

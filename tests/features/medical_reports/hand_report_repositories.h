@@ -1,13 +1,13 @@
 #pragma once
 #include "features/medical_reports/domain/repositories/medical_report_repository.h"
 
-#include "support/hand_calls.h"
+#include "support/held_calls.h"
 
 namespace orv::test {
 
 // Report and template repositories whose calls wait until the test answers
 // them by name ("save", "update 4", "deleteTemplate 7").
-class HandReports final : public MedicalReportRepository, public HandCalls {
+class HandReports final : public MedicalReportRepository, public HeldCalls<> {
 public:
     QCoro::Task<Result<QList<MedicalReport>>> getPatientReports(qint64) override
     {
@@ -37,7 +37,7 @@ public:
     }
 };
 
-class HandTemplates final : public MedicalReportTemplateRepository, public HandCalls {
+class HandTemplates final : public MedicalReportTemplateRepository, public HeldCalls<> {
 public:
     QCoro::Task<Result<QList<MedicalReportTemplate>>> listTemplates() override
     {

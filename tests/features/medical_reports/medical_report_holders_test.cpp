@@ -38,7 +38,7 @@ public:
     std::shared_ptr<test::RecordingAnalytics> analytics = std::make_shared<test::RecordingAnalytics>();
     MedicalReportBloc bloc{std::make_shared<GetPatientReportsUseCase>(repo), std::make_shared<GenerateReportUseCase>(repo),
                            std::make_shared<SaveReportUseCase>(repo), std::make_shared<UpdateReportUseCase>(repo),
-                           std::make_shared<SignReportUseCase>(repo), analytics};
+                           std::make_shared<SignReportUseCase>(repo), analytics, SecureRandom::instance()};
     const MedicalReportState& state() const { return bloc.state(); }
 
     void loaded(QList<MedicalReport> reports)

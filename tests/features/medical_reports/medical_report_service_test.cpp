@@ -319,7 +319,8 @@ TEST_F(MedicalReportServiceTest, TheReportsTabWritesSignsAndPrintsAReport)
     auto reportsBloc = std::make_shared<MedicalReportBloc>(
         std::make_shared<GetPatientReportsUseCase>(reports), std::make_shared<GenerateReportUseCase>(reports),
         std::make_shared<SaveReportUseCase>(reports), std::make_shared<UpdateReportUseCase>(reports),
-        std::make_shared<SignReportUseCase>(reports), std::make_shared<test::RecordingAnalytics>());
+        std::make_shared<SignReportUseCase>(reports), std::make_shared<test::RecordingAnalytics>(),
+        SecureRandom::instance());
     auto paperSizes = std::make_shared<PaperSizeService>(store);
     ASSERT_TRUE(test::await(paperSizes->save(PaperSize::a4)));
     auto printer = std::make_shared<RecordingPrintService>();

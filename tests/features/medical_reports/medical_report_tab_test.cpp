@@ -102,7 +102,8 @@ protected:
         bloc = std::make_shared<MedicalReportBloc>(
             std::make_shared<GetPatientReportsUseCase>(repo), std::make_shared<GenerateReportUseCase>(repo),
             std::make_shared<SaveReportUseCase>(repo), std::make_shared<UpdateReportUseCase>(repo),
-            std::make_shared<SignReportUseCase>(repo), std::make_shared<test::RecordingAnalytics>());
+            std::make_shared<SignReportUseCase>(repo), std::make_shared<test::RecordingAnalytics>(),
+            SecureRandom::instance());
         return bloc;
     }
     void loaded(QList<MedicalReport> reports)

@@ -168,7 +168,8 @@ protected:
     std::shared_ptr<MedicalReportBloc> bloc = std::make_shared<MedicalReportBloc>(
         std::make_shared<GetPatientReportsUseCase>(repo), std::make_shared<GenerateReportUseCase>(repo),
         std::make_shared<SaveReportUseCase>(repo), std::make_shared<UpdateReportUseCase>(repo),
-        std::make_shared<SignReportUseCase>(repo), std::make_shared<test::RecordingAnalytics>());
+        std::make_shared<SignReportUseCase>(repo), std::make_shared<test::RecordingAnalytics>(),
+        SecureRandom::instance());
     int templatePagesOpened = 0;
     std::shared_ptr<QPromise<std::any>> templatesPage;
     MemoryPreferenceStore store;

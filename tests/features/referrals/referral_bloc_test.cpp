@@ -89,7 +89,7 @@ protected:
             std::make_shared<GetReferralUseCase>(referrals), std::make_shared<RevokeReferralUseCase>(referrals),
             preferences, std::make_shared<GetVisitAttachmentUrlUseCase>(patients),
             std::make_shared<GetReferralAttachmentUrlUseCase>(referrals),
-            std::make_shared<GenerateReferralLetterDraftUseCase>(referrals), analytics);
+            std::make_shared<GenerateReferralLetterDraftUseCase>(referrals), analytics, SecureRandom::instance());
         emits = 0;
         QObject::connect(bloc.get(), &StateHolderBase::stateChanged, [this] { ++emits; });
     }

@@ -92,7 +92,8 @@ protected:
                       std::make_shared<GetVisitAttachmentUrlUseCase>(patients),
                       std::make_shared<GetReferralAttachmentUrlUseCase>(referrals),
                       std::make_shared<GenerateReferralLetterDraftUseCase>(referrals),
-                      std::make_shared<test::RecordingAnalytics>()};
+                      std::make_shared<test::RecordingAnalytics>(),
+                      SecureRandom::instance()};
     QWidget window;
 };
 

@@ -56,7 +56,7 @@ std::unique_ptr<ReferralBloc> realBloc(test::SignedInService& svc)
                                           std::make_shared<GetVisitAttachmentUrlUseCase>(patientRepository),
                                           std::make_shared<GetReferralAttachmentUrlUseCase>(referralRepository),
                                           std::make_shared<GenerateReferralLetterDraftUseCase>(referralRepository),
-                                          std::make_shared<NoopAnalyticsService>());
+                                          std::make_shared<NoopAnalyticsService>(), SecureRandom::instance());
 }
 
 TEST(ReferralServiceTest, ADuplicateDoctorThenAReferralSentRefreshedAndCancelled)

@@ -145,7 +145,8 @@ protected:
                       std::make_shared<GetVisitAttachmentUrlUseCase>(patients),
                       std::make_shared<GetReferralAttachmentUrlUseCase>(referrals),
                       std::make_shared<GenerateReferralLetterDraftUseCase>(referrals),
-                      std::make_shared<RecordingAnalytics>()};
+                      std::make_shared<RecordingAnalytics>(),
+                      SecureRandom::instance()};
     QWidget window;
 };
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "features/visit_notes/domain/repositories/visit_note_repository.h"
 
-#include "support/call_gate.h"
+#include "support/held_calls.h"
 
 #include <QHash>
 #include <QStringList>
@@ -14,7 +14,7 @@ namespace orv::test {
 class ScriptedNotes final : public VisitNoteRepository {
 public:
     QStringList log;
-    CallGate gate;
+    HeldCalls<> gate;
     QHash<QString, QStringList> failures;
     QHash<qint64, QList<VisitNote>> byVisit;
     qint64 nextId = 500;

@@ -95,7 +95,8 @@ LabReferralTab* tab(QWidget& window, const Look& look)
                     std::make_shared<GetLabReferralUseCase>(r), std::make_shared<RevokeLabReferralUseCase>(r),
                     std::make_shared<CreateLabUseCase>(r), std::make_shared<CreateLabTestUseCase>(r),
                     std::make_shared<AttachLabTestUseCase>(r), std::make_shared<DetachLabTestUseCase>(r),
-                    std::make_shared<GetLabAttachmentUrlUseCase>(r), std::make_shared<SilentAnalytics>());
+                    std::make_shared<GetLabAttachmentUrlUseCase>(r), std::make_shared<SilentAnalytics>(),
+                    SecureRandom::instance());
             },
             [r] { return std::make_shared<LabTestSearchCubit>(std::make_shared<SearchLabTestsUseCase>(r), QtTimerSource::instance()); }},
         LabReferralScope::Services{}, &window);

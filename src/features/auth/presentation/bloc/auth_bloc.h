@@ -64,7 +64,7 @@ class AuthBloc : public Bloc<AuthEvent, AuthState> {
 public:
     AuthBloc(std::shared_ptr<RequestLoginOtpUseCase> requestOtp, std::shared_ptr<VerifyLoginOtpUseCase> verifyOtp,
              std::shared_ptr<LogoutUseCase> logout, std::shared_ptr<AuthStatusNotifier> authStatus,
-             std::shared_ptr<AnalyticsService> analytics, TimerSource& timers = QtTimerSource::instance(),
+             std::shared_ptr<AnalyticsService> analytics, TimerSource& timers,
              QObject* parent = nullptr);
 
 private:

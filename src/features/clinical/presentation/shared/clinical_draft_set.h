@@ -33,7 +33,7 @@ public:
         partlySaved, // the offered drafts were recorded; drafts of fields no longer offered were dropped
     };
 
-    explicit ClinicalDraftSet(const Clock& clock = SystemClock::instance()) : clock_(&clock) {}
+    explicit ClinicalDraftSet(const Clock& clock) : clock_(&clock) {}
 
     // The stages on offer; drafts of components no longer among them stay
     // until a save drops them.

@@ -2,10 +2,10 @@
 
 #include "features/conversations/presentation/shared/conversation_list_skeleton.h"
 #include "features/conversations/presentation/shared/wa_chat_colors.h"
-#include "features/notifications/presentation/shared/notification_visuals.h"
 
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/relative_time.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/time/clock.h"
@@ -237,7 +237,7 @@ void ConversationListView::layoutTiles()
         tile->setGeometry(0, kListPad + (first + i) * ConversationListTile::kHeight - top, viewport()->width(),
                           ConversationListTile::kHeight);
         tile->setConversation(c, selectedId_ && *selectedId_ == c.id,
-                              formatNotificationTime(locale(), l, rowTime(c), now));
+                              formatRelativeTime(locale(), l, rowTime(c), now));
         tile->show();
     }
 }

@@ -29,7 +29,7 @@ public:
     MedicalReportBloc(std::shared_ptr<GetPatientReportsUseCase> getReports,
                       std::shared_ptr<GenerateReportUseCase> generate, std::shared_ptr<SaveReportUseCase> save,
                       std::shared_ptr<UpdateReportUseCase> update, std::shared_ptr<SignReportUseCase> sign,
-                      std::shared_ptr<AnalyticsService> analytics, RandomSource& random = SecureRandom::instance(),
+                      std::shared_ptr<AnalyticsService> analytics, RandomSource& random,
                       QObject* parent = nullptr);
     ~MedicalReportBloc() override;
 

@@ -1,7 +1,5 @@
 #include "features/notifications/presentation/shared/notification_visuals.h"
 
-#include "core/l10n/app_localizations.h"
-#include "core/l10n/digit_localization.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
@@ -66,24 +64,6 @@ void paintNotificationTypeTile(QPainter& p, const QRectF& box, double iconSize, 
     const QRectF icon(box.center().x() - iconSize / 2, box.center().y() - iconSize / 2, iconSize, iconSize);
     paintIcon(p, notificationTypeIconName(notificationTypeIcon(type)), icon, ink);
     p.restore();
-}
-
-QString formatNotificationTime(const QLocale& locale, const AppLocalizations& l, const QDateTime& time,
-                               const QDateTime& now)
-{
-    const qint64 seconds = time.secsTo(now);
-    if (seconds < 60)
-        return l.notificationsTimeJustNow();
-    const qint64 minutes = seconds / 60;
-    if (minutes < 60)
-        return StringLocalization::toLocalized(l.notificationsTimeMinutesAgo(int(minutes)), locale);
-    const qint64 hours = minutes / 60;
-    if (hours < 24)
-        return StringLocalization::toLocalized(l.notificationsTimeHoursAgo(int(hours)), locale);
-    const qint64 days = hours / 24;
-    if (days < 7)
-        return StringLocalization::toLocalized(l.notificationsTimeDaysAgo(int(days)), locale);
-    return DateTimeLocalization::toLocalized(time, locale, u"MMM d");
 }
 
 Observable<int>& notificationOpenSignal()

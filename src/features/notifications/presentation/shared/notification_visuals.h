@@ -3,8 +3,6 @@
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 
-#include <QDateTime>
-#include <QLocale>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
@@ -12,8 +10,6 @@
 class QPainter;
 
 namespace orv {
-
-class AppLocalizations;
 
 enum class NotificationTypeIcon { calendar, paperPlane, group, bell };
 
@@ -27,12 +23,6 @@ bool notificationTypeIsCancel(const QString& type);
 // The tile of a type: rounded, 1.5 border, the icon centred.
 void paintNotificationTypeTile(QPainter& p, const QRectF& box, double iconSize, const QString& type,
                                const Qv2Palette& palette);
-
-// "Just now", minutes, hours or days ago, or the date from the seventh day;
-// whole units cut toward zero, a time ahead of now is "Just now". Both times
-// local.
-QString formatNotificationTime(const QLocale& locale, const AppLocalizations& l, const QDateTime& time,
-                               const QDateTime& now);
 
 // Raised by one whenever a toast is opened; the window shell opens the
 // notifications panel on each change.

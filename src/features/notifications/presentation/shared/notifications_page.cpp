@@ -6,6 +6,7 @@
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
+#include "core/l10n/relative_time.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/time/clock.h"
@@ -388,7 +389,7 @@ QWidget* NotificationsPage::buildList(const NotificationsState& state)
         layout->addWidget(label);
         for (const AppNotification* n : items) {
             const qint64 id = n->id;
-            auto* row = new NotificationRow(*n, dark, formatNotificationTime(locale(), l, n->createdAt, now),
+            auto* row = new NotificationRow(*n, dark, formatRelativeTime(locale(), l, n->createdAt, now),
                                             [this, id] {
                                                 if (bloc_)
                                                     bloc_->add(NotificationMarkReadRequested{id});

@@ -63,7 +63,7 @@ public:
 // redirect, no cookie), made per upload.
 class PatientRemoteDataSourceImpl final : public PatientRemoteDataSource {
 public:
-    explicit PatientRemoteDataSourceImpl(HttpClient& http, TimerSource& timers = QtTimerSource::instance())
+    explicit PatientRemoteDataSourceImpl(HttpClient& http, TimerSource& timers)
         : http_(&http), timers_(&timers)
     {
     }

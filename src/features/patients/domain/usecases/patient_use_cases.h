@@ -1,31 +1,18 @@
 #pragma once
 #include "features/patients/domain/repositories/patient_repository.h"
 
+#include "core/async/repository_use_case.h"
+
 #include <memory>
 
 namespace orv {
 
-// Each use case forwards its arguments to one repository operation and keeps
-// the repository alive until the answer is in.
-class PatientUseCase {
-public:
-    explicit PatientUseCase(std::shared_ptr<PatientRepository> repository) : repository_(std::move(repository)) {}
-
-protected:
-    template <typename T>
-    static QCoro::Task<Result<T>> keepAlive(std::shared_ptr<PatientRepository> repository, QCoro::Task<Result<T>> call)
-    {
-        auto result = co_await std::move(call);
-        repository.reset();
-        co_return result;
-    }
-
-    std::shared_ptr<PatientRepository> repository_;
-};
+// Each use case forwards its arguments to one repository operation.
+using PatientUseCase = RepositoryUseCase<PatientRepository>;
 
 class GetPatientsUseCase : public PatientUseCase {
 public:
-    using PatientUseCase::PatientUseCase;
+    using PatientUseCase::RepositoryUseCase;
     // Every page the list asks for holds this many rows.
     static constexpr int pageSize = 20;
 
@@ -37,7 +24,7 @@ public:
 
 class SearchPatientsUseCase : public PatientUseCase {
 public:
-    using PatientUseCase::PatientUseCase;
+    using PatientUseCase::RepositoryUseCase;
     QCoro::Task<Result<QList<Patient>>> call(QString query)
     {
         return keepAlive(repository_, repository_->search(std::move(query)));
@@ -46,7 +33,7 @@ public:
 
 class SearchPatientProfilesUseCase : public PatientUseCase {
 public:
-    using PatientUseCase::PatientUseCase;
+    using PatientUseCase::RepositoryUseCase;
     QCoro::Task<Result<QList<PatientProfile>>> call(QString query)
     {
         return keepAlive(repository_, repository_->searchProfiles(std::move(query)));
@@ -55,7 +42,7 @@ public:
 
 class CreatePatientUseCase : public PatientUseCase {
 public:
-    using PatientUseCase::PatientUseCase;
+    using PatientUseCase::RepositoryUseCase;
     QCoro::Task<Result<Patient>> call(QString fullName, QString gender, QString phone, std::optional<int> age = {})
     {
         return keepAlive(repository_, repository_->create(std::move(fullName), std::move(gender), std::move(phone), age));
@@ -64,7 +51,7 @@ public:
 
 class UpdatePatientBasicInfoUseCase : public PatientUseCase {
 public:
-    using PatientUseCase::PatientUseCase;
+    using PatientUseCase::RepositoryUseCase;
     QCoro::Task<Result<PatientProfile>> call(qint64 patientId, std::optional<QString> fullName, std::optional<QString> gender, std::optional<QString> phone)
     {
         return keepAlive(repository_, repository_->updateBasicInfo(patientId, std::move(fullName), std::move(gender), std::move(phone)));
@@ -73,7 +60,7 @@ public:
 
 class GetPatientProfileUseCase : public PatientUseCase {
 public:
-    using PatientUseCase::PatientUseCase;
+    using PatientUseCase::RepositoryUseCase;
     QCoro::Task<Result<PatientFullProfile>> call(qint64 patientId)
     {
         return keepAlive(repository_, repository_->getPatientProfile(patientId));
@@ -82,7 +69,7 @@ public:
 
 class CloseVisitUseCase : public PatientUseCase {
 public:
-    using PatientUseCase::PatientUseCase;
+    using PatientUseCase::RepositoryUseCase;
     QCoro::Task<Result<Visit>> call(qint64 patientId, qint64 visitId, QDateTime closedAt)
     {
         return keepAlive(repository_, repository_->closeVisit(patientId, visitId, std::move(closedAt)));
@@ -91,7 +78,7 @@ public:
 
 class UpdateVisitTitleUseCase : public PatientUseCase {
 public:
-    using PatientUseCase::PatientUseCase;
+    using PatientUseCase::RepositoryUseCase;
     QCoro::Task<Result<Visit>> call(qint64 patientId, qint64 visitId, std::optional<QString> title)
     {
         return keepAlive(repository_, repository_->updateVisitTitle(patientId, visitId, std::move(title)));
@@ -100,7 +87,7 @@ public:
 
 class DeleteVisitUseCase : public PatientUseCase {
 public:
-    using PatientUseCase::PatientUseCase;
+    using PatientUseCase::RepositoryUseCase;
     QCoro::Task<Result<void>> call(qint64 patientId, qint64 visitId)
     {
         return keepAlive(repository_, repository_->deleteVisit(patientId, visitId));
@@ -109,7 +96,7 @@ public:
 
 class UploadVisitAttachmentUseCase : public PatientUseCase {
 public:
-    using PatientUseCase::PatientUseCase;
+    using PatientUseCase::RepositoryUseCase;
     QCoro::Task<Result<VisitAttachment>> call(qint64 patientId, qint64 visitId, QString fileName, QString filePath, qint64 fileSize)
     {
         return keepAlive(repository_, repository_->uploadVisitAttachment(patientId, visitId, std::move(fileName), std::move(filePath), fileSize));
@@ -118,7 +105,7 @@ public:
 
 class DeleteVisitAttachmentUseCase : public PatientUseCase {
 public:
-    using PatientUseCase::PatientUseCase;
+    using PatientUseCase::RepositoryUseCase;
     QCoro::Task<Result<void>> call(qint64 patientId, qint64 visitId, qint64 attachmentId)
     {
         return keepAlive(repository_, repository_->deleteVisitAttachment(patientId, visitId, attachmentId));
@@ -127,7 +114,7 @@ public:
 
 class GetVisitAttachmentUrlUseCase : public PatientUseCase {
 public:
-    using PatientUseCase::PatientUseCase;
+    using PatientUseCase::RepositoryUseCase;
     QCoro::Task<Result<QString>> call(qint64 patientId, qint64 visitId, qint64 attachmentId)
     {
         return keepAlive(repository_, repository_->getVisitAttachmentUrl(patientId, visitId, attachmentId));
@@ -136,7 +123,7 @@ public:
 
 class GetPatientAttachmentsUseCase : public PatientUseCase {
 public:
-    using PatientUseCase::PatientUseCase;
+    using PatientUseCase::RepositoryUseCase;
     QCoro::Task<Result<QList<PatientAttachment>>> call(qint64 patientId)
     {
         return keepAlive(repository_, repository_->getPatientAttachments(patientId));
@@ -145,7 +132,7 @@ public:
 
 class UploadPatientAttachmentUseCase : public PatientUseCase {
 public:
-    using PatientUseCase::PatientUseCase;
+    using PatientUseCase::RepositoryUseCase;
     QCoro::Task<Result<void>> call(qint64 patientId, QString fileName, QString filePath, qint64 fileSize)
     {
         return keepAlive(repository_, repository_->uploadPatientAttachment(patientId, std::move(fileName), std::move(filePath), fileSize));
@@ -154,7 +141,7 @@ public:
 
 class DeletePatientAttachmentUseCase : public PatientUseCase {
 public:
-    using PatientUseCase::PatientUseCase;
+    using PatientUseCase::RepositoryUseCase;
     QCoro::Task<Result<void>> call(qint64 patientId, QString uuid)
     {
         return keepAlive(repository_, repository_->deletePatientAttachment(patientId, std::move(uuid)));
@@ -163,7 +150,7 @@ public:
 
 class GetPatientAttachmentUrlUseCase : public PatientUseCase {
 public:
-    using PatientUseCase::PatientUseCase;
+    using PatientUseCase::RepositoryUseCase;
     QCoro::Task<Result<QString>> call(qint64 patientId, QString uuid)
     {
         return keepAlive(repository_, repository_->getPatientAttachmentUrl(patientId, std::move(uuid)));

@@ -58,8 +58,7 @@ private:
 // live store decides what an error or the end means.
 class QueueWebSocketDataSource {
 public:
-    explicit QueueWebSocketDataSource(std::shared_ptr<WsChannelFactory> factory,
-                                      TimerSource& timers = QtTimerSource::instance());
+    QueueWebSocketDataSource(std::shared_ptr<WsChannelFactory> factory, TimerSource& timers);
     virtual ~QueueWebSocketDataSource();
     QueueWebSocketDataSource(const QueueWebSocketDataSource&) = delete;
     QueueWebSocketDataSource& operator=(const QueueWebSocketDataSource&) = delete;

@@ -35,7 +35,7 @@ public:
                 std::shared_ptr<AssignReservationPatientUseCase> assignPatient,
                 std::shared_ptr<CreateReservationUseCase> createReservation,
                 std::shared_ptr<CreatePatientUseCase> createPatient, std::shared_ptr<AnalyticsService> analytics,
-                TimerSource& timers = QtTimerSource::instance(), const Clock& clock = SystemClock::instance(),
+                TimerSource& timers, const Clock& clock,
                 QObject* parent = nullptr);
     ~QueueV2Bloc() override;
 

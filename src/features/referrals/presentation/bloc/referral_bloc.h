@@ -40,7 +40,7 @@ public:
                  std::shared_ptr<GetVisitAttachmentUrlUseCase> getVisitAttachmentUrl,
                  std::shared_ptr<GetReferralAttachmentUrlUseCase> getReferralAttachmentUrl,
                  std::shared_ptr<GenerateReferralLetterDraftUseCase> generateLetterDraft,
-                 std::shared_ptr<AnalyticsService> analytics, RandomSource& random = SecureRandom::instance(),
+                 std::shared_ptr<AnalyticsService> analytics, RandomSource& random,
                  QObject* parent = nullptr);
     ~ReferralBloc() override;
 

@@ -43,7 +43,7 @@ public:
                     std::shared_ptr<AttachLabTestUseCase> attachTest,
                     std::shared_ptr<DetachLabTestUseCase> detachTest,
                     std::shared_ptr<GetLabAttachmentUrlUseCase> attachmentUrl,
-                    std::shared_ptr<AnalyticsService> analytics, RandomSource& random = SecureRandom::instance(),
+                    std::shared_ptr<AnalyticsService> analytics, RandomSource& random,
                     QObject* parent = nullptr);
     ~LabReferralBloc() override;
 

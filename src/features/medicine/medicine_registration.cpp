@@ -1,4 +1,4 @@
-#include "features/medicine/medicine_injection.h"
+#include "features/medicine/medicine_registration.h"
 
 #include "features/medicine/data/datasources/medicine_remote_data_source.h"
 #include "features/medicine/data/repositories/medicine_repository_impl.h"
@@ -6,7 +6,7 @@
 #include "features/medicine/presentation/bloc/medicine_search_cubit.h"
 
 #include "core/auth/api_client.h"
-#include "core/di/service_locator.h"
+#include "core/di/registration.h"
 
 namespace orv {
 
@@ -18,12 +18,8 @@ void registerMedicineServices(ServiceLocator& s)
     s.registerLazySingleton<MedicineRepository>([](ServiceLocator& l) {
         return std::make_shared<MedicineRepositoryImpl>(l.get<MedicineRemoteDataSource>());
     });
-    s.registerFactory<SearchMedicinesUseCase>([](ServiceLocator& l) {
-        return std::make_shared<SearchMedicinesUseCase>(l.get<MedicineRepository>());
-    });
-    s.registerFactory<CheckDrugInteractionsUseCase>([](ServiceLocator& l) {
-        return std::make_shared<CheckDrugInteractionsUseCase>(l.get<MedicineRepository>());
-    });
+    registerUseCase<SearchMedicinesUseCase, MedicineRepository>(s);
+    registerUseCase<CheckDrugInteractionsUseCase, MedicineRepository>(s);
     s.registerFactory<MedicineSearchCubit>([](ServiceLocator& l) {
         // The timer source outlives the cubit: it is held with it.
         auto timers = l.get<TimerSource>();

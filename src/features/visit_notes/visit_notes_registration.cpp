@@ -1,22 +1,14 @@
-// Visit notes: the one clinical note of a visit, for the visit page's Notes
-// tab and the referral composer.
-#include "app/injection.h"
+#include "features/visit_notes/visit_notes_registration.h"
 
-#include "core/auth/api_client.h"
-#include "core/services/clinic_preferences_service.h"
 #include "features/visit_notes/data/datasources/visit_note_remote_data_source.h"
 #include "features/visit_notes/data/repositories/visit_note_repository_impl.h"
 #include "features/visit_notes/presentation/bloc/visit_notes_bloc.h"
 
-namespace orv {
+#include "core/auth/api_client.h"
+#include "core/di/registration.h"
+#include "core/services/clinic_preferences_service.h"
 
-namespace {
-template <typename UseCase>
-void injectionVisitNotesUseCase(ServiceLocator& s)
-{
-    s.registerFactory<UseCase>([](ServiceLocator& l) { return std::make_shared<UseCase>(l.get<VisitNoteRepository>()); });
-}
-} // namespace
+namespace orv {
 
 void registerVisitNoteServices(ServiceLocator& s)
 {
@@ -27,10 +19,10 @@ void registerVisitNoteServices(ServiceLocator& s)
         return std::make_shared<VisitNoteRepositoryImpl>(l.get<VisitNoteRemoteDataSource>(),
                                                          l.get<ClinicPreferencesService>());
     });
-    injectionVisitNotesUseCase<GetVisitNotesUseCase>(s);
-    injectionVisitNotesUseCase<CreateVisitNoteUseCase>(s);
-    injectionVisitNotesUseCase<EditVisitNoteUseCase>(s);
-    injectionVisitNotesUseCase<DeleteVisitNoteUseCase>(s);
+    registerUseCase<GetVisitNotesUseCase, VisitNoteRepository>(s);
+    registerUseCase<CreateVisitNoteUseCase, VisitNoteRepository>(s);
+    registerUseCase<EditVisitNoteUseCase, VisitNoteRepository>(s);
+    registerUseCase<DeleteVisitNoteUseCase, VisitNoteRepository>(s);
     s.registerFactory<VisitNotesBloc>([](ServiceLocator& l) {
         return std::make_shared<VisitNotesBloc>(l.get<GetVisitNotesUseCase>(), l.get<CreateVisitNoteUseCase>(),
                                                 l.get<EditVisitNoteUseCase>(), l.get<DeleteVisitNoteUseCase>());

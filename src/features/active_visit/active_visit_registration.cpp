@@ -1,4 +1,4 @@
-#include "features/active_visit/active_visit_injection.h"
+#include "features/active_visit/active_visit_registration.h"
 
 #include "features/active_visit/data/datasources/prescription_remote_data_source.h"
 #include "features/active_visit/data/datasources/visits_table_remote_data_source.h"
@@ -16,19 +16,11 @@
 #include "core/analytics/analytics_service.h"
 #include "core/auth/api_client.h"
 #include "core/clinical/session/clinical_session.h"
+#include "core/di/registration.h"
 #include "core/di/service_locator.h"
 #include "core/services/clinic_preferences_service.h"
 
 namespace orv {
-
-namespace {
-template <typename UseCase>
-void useCase(ServiceLocator& s)
-{
-    s.registerFactory<UseCase>(
-        [](ServiceLocator& l) { return std::make_shared<UseCase>(l.get<PrescriptionRepository>()); });
-}
-} // namespace
 
 void registerActiveVisitServices(ServiceLocator& s)
 {
@@ -50,12 +42,12 @@ void registerActiveVisitServices(ServiceLocator& s)
         return std::make_shared<PrescriptionRepositoryImpl>(l.get<PrescriptionRemoteDataSource>(),
                                                             l.get<ClinicPreferencesService>());
     });
-    useCase<GetPatientPrescriptionsUseCase>(s);
-    useCase<CreatePrescriptionUseCase>(s);
-    useCase<UpdatePrescriptionUseCase>(s);
-    useCase<SignPrescriptionUseCase>(s);
-    useCase<RevokePrescriptionUseCase>(s);
-    useCase<SendPrescriptionUseCase>(s);
+    registerUseCase<GetPatientPrescriptionsUseCase, PrescriptionRepository>(s);
+    registerUseCase<CreatePrescriptionUseCase, PrescriptionRepository>(s);
+    registerUseCase<UpdatePrescriptionUseCase, PrescriptionRepository>(s);
+    registerUseCase<SignPrescriptionUseCase, PrescriptionRepository>(s);
+    registerUseCase<RevokePrescriptionUseCase, PrescriptionRepository>(s);
+    registerUseCase<SendPrescriptionUseCase, PrescriptionRepository>(s);
     s.registerFactory<PrescriptionBloc>([](ServiceLocator& l) {
         // Time outlives the holder: it is held with it.
         auto clock = l.get<Clock>();

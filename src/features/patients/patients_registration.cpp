@@ -1,63 +1,54 @@
-// Patients: the patient data layer that the queue, the visit workspace,
-// reservations and referrals call, and the document upload of the queue.
-#include "app/injection.h"
-#include "app/session_pages.h"
+#include "features/patients/patients_registration.h"
 
-#include "core/auth/api_client.h"
-#include "core/config/build_config.h"
-#include "core/navigation/page_registry.h"
-#include "core/platform/url_launcher.h"
-#include "core/widgets/navigator.h"
-#include "core/router/app_router.h"
-
-#include <QPromise>
-#include "features/patients/presentation/windows/patients_tab_page.h"
-#include "core/services/clinic_preferences_service.h"
 #include "features/patients/data/datasources/patient_remote_data_source.h"
 #include "features/patients/data/repositories/patient_repository_impl.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/patients/presentation/bloc/patient_attachment_upload_cubit.h"
 #include "features/patients/presentation/bloc/patients_bloc.h"
 #include "features/patients/presentation/edit/edit_patient_basic_info_cubit.h"
-#include "core/time/timer_source.h"
 #include "features/patients/presentation/shared/document_picker.h"
+#include "features/patients/presentation/windows/patients_tab_page.h"
+
+#include "core/auth/api_client.h"
+#include "core/config/build_config.h"
+#include "core/di/registration.h"
+#include "core/navigation/page_registry.h"
+#include "core/platform/url_launcher.h"
+#include "core/router/app_router.h"
+#include "core/services/clinic_preferences_service.h"
+#include "core/time/clock.h"
+#include "core/time/timer_source.h"
+#include "core/widgets/navigator.h"
+
+#include <QPromise>
 
 namespace orv {
-
-namespace {
-template <typename UseCase>
-void useCase(ServiceLocator& s)
-{
-    s.registerFactory<UseCase>([](ServiceLocator& l) { return std::make_shared<UseCase>(l.get<PatientRepository>()); });
-}
-} // namespace
 
 void registerPatientServices(ServiceLocator& s)
 {
     s.registerLazySingleton<PatientRemoteDataSource>([](ServiceLocator& l) {
-        return std::make_shared<PatientRemoteDataSourceImpl>(l.get<ApiClient>()->http(),
-                                                             *l.get<SessionEnvironment>()->timers);
+        return std::make_shared<PatientRemoteDataSourceImpl>(l.get<ApiClient>()->http(), *l.get<TimerSource>());
     });
     s.registerLazySingleton<PatientRepository>([](ServiceLocator& l) {
         return std::make_shared<PatientRepositoryImpl>(l.get<PatientRemoteDataSource>(),
                                                        l.get<ClinicPreferencesService>());
     });
-    useCase<GetPatientsUseCase>(s);
-    useCase<SearchPatientsUseCase>(s);
-    useCase<SearchPatientProfilesUseCase>(s);
-    useCase<CreatePatientUseCase>(s);
-    useCase<UpdatePatientBasicInfoUseCase>(s);
-    useCase<GetPatientProfileUseCase>(s);
-    useCase<CloseVisitUseCase>(s);
-    useCase<UpdateVisitTitleUseCase>(s);
-    useCase<DeleteVisitUseCase>(s);
-    useCase<UploadVisitAttachmentUseCase>(s);
-    useCase<DeleteVisitAttachmentUseCase>(s);
-    useCase<GetVisitAttachmentUrlUseCase>(s);
-    useCase<GetPatientAttachmentsUseCase>(s);
-    useCase<UploadPatientAttachmentUseCase>(s);
-    useCase<DeletePatientAttachmentUseCase>(s);
-    useCase<GetPatientAttachmentUrlUseCase>(s);
+    registerUseCase<GetPatientsUseCase, PatientRepository>(s);
+    registerUseCase<SearchPatientsUseCase, PatientRepository>(s);
+    registerUseCase<SearchPatientProfilesUseCase, PatientRepository>(s);
+    registerUseCase<CreatePatientUseCase, PatientRepository>(s);
+    registerUseCase<UpdatePatientBasicInfoUseCase, PatientRepository>(s);
+    registerUseCase<GetPatientProfileUseCase, PatientRepository>(s);
+    registerUseCase<CloseVisitUseCase, PatientRepository>(s);
+    registerUseCase<UpdateVisitTitleUseCase, PatientRepository>(s);
+    registerUseCase<DeleteVisitUseCase, PatientRepository>(s);
+    registerUseCase<UploadVisitAttachmentUseCase, PatientRepository>(s);
+    registerUseCase<DeleteVisitAttachmentUseCase, PatientRepository>(s);
+    registerUseCase<GetVisitAttachmentUrlUseCase, PatientRepository>(s);
+    registerUseCase<GetPatientAttachmentsUseCase, PatientRepository>(s);
+    registerUseCase<UploadPatientAttachmentUseCase, PatientRepository>(s);
+    registerUseCase<DeletePatientAttachmentUseCase, PatientRepository>(s);
+    registerUseCase<GetPatientAttachmentUrlUseCase, PatientRepository>(s);
     s.registerLazySingleton<DocumentPicker>([](ServiceLocator&) { return std::make_shared<FileDialogDocumentPicker>(); });
     s.registerFactory<PatientAttachmentUploadCubit>([](ServiceLocator& l) {
         return std::make_shared<PatientAttachmentUploadCubit>(l.get<UploadPatientAttachmentUseCase>());
@@ -77,8 +68,7 @@ void providePatientsPages(ServiceLocator& s)
 {
     ServiceLocator* locator = &s;
     s.get<PageRegistry>()->provide(QStringLiteral("PatientsPage"), [locator](const PageRegistry::Args& args) {
-        auto environment = locator->get<SessionEnvironment>();
-        TimerSource* timers = environment->timers;
+        TimerSource* timers = locator->get<TimerSource>().get();
         UrlLauncher* launcher = locator->get<UrlLauncher>().get();
         PatientsPageDeps deps;
         deps.bloc = [locator] { return locator->get<PatientsBloc>(); };

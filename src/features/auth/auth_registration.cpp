@@ -1,0 +1,43 @@
+#include "features/auth/auth_registration.h"
+
+#include "features/auth/data/datasources/auth_local_data_source_impl.h"
+#include "features/auth/data/datasources/auth_remote_data_source.h"
+#include "features/auth/data/repositories/auth_repository_impl.h"
+#include "features/auth/domain/usecases/auth_use_cases.h"
+#include "features/auth/presentation/bloc/auth_bloc.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/auth/api_client.h"
+#include "core/di/registration.h"
+#include "core/platform/secure_store.h"
+#include "core/services/auth_status_notifier.h"
+#include "core/services/clinic_preferences_service.h"
+#include "core/services/device_info_service.h"
+#include "core/time/timer_source.h"
+
+namespace orv {
+
+void registerAuthServices(ServiceLocator& s)
+{
+    s.registerLazySingleton<AuthLocalDataSource>([](ServiceLocator& l) {
+        return std::make_shared<AuthLocalDataSourceImpl>(l.get<SecureStore>());
+    });
+    s.registerLazySingleton<AuthRemoteDataSource>([](ServiceLocator& l) {
+        return std::make_shared<AuthRemoteDataSourceImpl>(l.get<ApiClient>()->http());
+    });
+    s.registerLazySingleton<AuthRepository>([](ServiceLocator& l) {
+        return std::make_shared<AuthRepositoryImpl>(l.get<AuthRemoteDataSource>(), l.get<AuthLocalDataSource>(),
+                                                    l.get<ClinicPreferencesService>(), l.get<AuthStatusNotifier>(),
+                                                    l.get<DeviceInfoService>());
+    });
+    registerUseCase<LogoutUseCase, AuthRepository>(s);
+    registerUseCase<RequestLoginOtpUseCase, AuthRepository>(s);
+    registerUseCase<VerifyLoginOtpUseCase, AuthRepository>(s);
+    s.registerFactory<AuthBloc>([](ServiceLocator& l) {
+        return std::make_shared<AuthBloc>(l.get<RequestLoginOtpUseCase>(), l.get<VerifyLoginOtpUseCase>(),
+                                          l.get<LogoutUseCase>(), l.get<AuthStatusNotifier>(), l.get<AnalyticsService>(),
+                                          *l.get<TimerSource>());
+    });
+}
+
+} // namespace orv

@@ -1,0 +1,33 @@
+#include "features/contacts/contacts_registration.h"
+
+#include "features/contacts/data/datasources/contact_remote_data_source.h"
+#include "features/contacts/data/repositories/contact_repository_impl.h"
+#include "features/contacts/domain/usecases/contact_use_cases.h"
+#include "features/contacts/presentation/bloc/contacts/contacts_bloc.h"
+
+#include "core/auth/api_client.h"
+#include "core/di/registration.h"
+#include "core/services/clinic_preferences_service.h"
+
+namespace orv {
+
+void registerContactServices(ServiceLocator& s)
+{
+    s.registerLazySingleton<ContactRemoteDataSource>([](ServiceLocator& l) {
+        return std::make_shared<ContactRemoteDataSourceImpl>(l.get<ApiClient>()->http());
+    });
+    s.registerLazySingleton<ContactRepository>([](ServiceLocator& l) {
+        return std::make_shared<ContactRepositoryImpl>(l.get<ContactRemoteDataSource>(),
+                                                       l.get<ClinicPreferencesService>());
+    });
+    registerUseCase<GetContactsUseCase, ContactRepository>(s);
+    registerUseCase<CreateContactUseCase, ContactRepository>(s);
+    registerUseCase<UpdateContactUseCase, ContactRepository>(s);
+    registerUseCase<DeleteContactUseCase, ContactRepository>(s);
+    s.registerFactory<ContactsBloc>([](ServiceLocator& l) {
+        return std::make_shared<ContactsBloc>(l.get<GetContactsUseCase>(), l.get<CreateContactUseCase>(),
+                                              l.get<UpdateContactUseCase>(), l.get<DeleteContactUseCase>());
+    });
+}
+
+} // namespace orv
