@@ -4,8 +4,8 @@
 
 #include "core/clinical/session/clinical_session.h"
 #include "core/navigation/app_routes.h"
-#include "features/account/presentation/bloc/account_bloc.h"
-#include "features/account/presentation/shared/clinic_selection.h"
+#include "features/account/presentation/entry/account_bloc.h"
+#include "features/account/presentation/entry/clinic_selection.h"
 #include "features/clinical/presentation/entry/clinical_unsent.h"
 #include "features/notifications/presentation/shared/notification_bell.h"
 #include "features/patients/presentation/widgets/patients_tab_reset.h"
