@@ -20,8 +20,8 @@
 #include "core/services/clinic_preferences_service.h"
 #include "core/time/clock.h"
 #include "core/time/timer_source.h"
-#include "features/catalogue/presentation/bloc/clinical_catalogue_cubit.h"
-#include "features/chief_complaints/presentation/bloc/chief_complaints_cubit.h"
+#include "features/catalogue/presentation/entry/clinical_catalogue_cubit.h"
+#include "features/chief_complaints/presentation/entry/chief_complaints_cubit.h"
 #include "features/clinical/presentation/shared/clinical_editor_services.h"
 
 namespace orv {

@@ -9,7 +9,7 @@
 #include "core/services/clinic_preferences_service.h"
 #include "features/active_visit/domain/usecases/prescription_use_cases.h"
 #include "features/active_visit/presentation/bloc/prescription_bloc.h"
-#include "features/medicine/presentation/bloc/medicine_search_cubit.h"
+#include "features/medicine/presentation/entry/medicine_search_cubit.h"
 
 #include "demo_accounts.h"
 #include "fake_medicine.h"

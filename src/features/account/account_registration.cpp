@@ -3,7 +3,7 @@
 #include "features/account/data/datasources/account_remote_data_source.h"
 #include "features/account/data/repositories/account_repository_impl.h"
 #include "features/account/domain/usecases/get_account_use_case.h"
-#include "features/account/presentation/bloc/account_bloc.h"
+#include "features/account/presentation/entry/account_bloc.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/auth/api_client.h"

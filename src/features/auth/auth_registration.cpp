@@ -4,7 +4,7 @@
 #include "features/auth/data/datasources/auth_remote_data_source.h"
 #include "features/auth/data/repositories/auth_repository_impl.h"
 #include "features/auth/domain/usecases/auth_use_cases.h"
-#include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/auth/presentation/entry/auth_bloc.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/auth/api_client.h"

@@ -2,7 +2,7 @@
 
 #include "features/catalogue/data/datasources/catalogue_remote_data_source.h"
 #include "features/catalogue/data/repositories/catalogue_repository_impl.h"
-#include "features/catalogue/presentation/bloc/clinical_catalogue_cubit.h"
+#include "features/catalogue/presentation/entry/clinical_catalogue_cubit.h"
 
 #include "core/auth/api_client.h"
 #include "core/di/registration.h"

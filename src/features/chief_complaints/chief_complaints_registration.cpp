@@ -2,7 +2,7 @@
 
 #include "features/chief_complaints/data/datasources/chief_complaint_remote_data_source.h"
 #include "features/chief_complaints/data/repositories/chief_complaint_repository_impl.h"
-#include "features/chief_complaints/presentation/bloc/chief_complaints_cubit.h"
+#include "features/chief_complaints/presentation/entry/chief_complaints_cubit.h"
 
 #include "core/auth/api_client.h"
 #include "core/di/registration.h"

@@ -3,7 +3,7 @@
 #include "features/medicine/data/datasources/medicine_remote_data_source.h"
 #include "features/medicine/data/repositories/medicine_repository_impl.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
-#include "features/medicine/presentation/bloc/medicine_search_cubit.h"
+#include "features/medicine/presentation/entry/medicine_search_cubit.h"
 
 #include "core/auth/api_client.h"
 #include "core/di/registration.h"

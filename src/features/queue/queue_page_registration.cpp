@@ -1,9 +1,9 @@
 #include "features/queue/queue_page_registration.h"
 
 #include "features/patients/domain/usecases/patient_use_cases.h"
-#include "features/patients/presentation/bloc/patient_attachment_upload_cubit.h"
-#include "features/patients/presentation/edit/edit_patient_basic_info_cubit.h"
-#include "features/patients/presentation/shared/document_picker.h"
+#include "features/patients/presentation/entry/patient_attachment_upload_cubit.h"
+#include "features/patients/presentation/entry/edit_patient_basic_info_cubit.h"
+#include "features/patients/presentation/entry/document_picker.h"
 #include "features/queue/domain/usecases/queue_use_cases.h"
 #include "features/queue/presentation/bloc/queue_v2_bloc.h"
 #include "features/queue/presentation/windows/queue_windows_page_v2.h"

@@ -2,8 +2,8 @@
 
 #include "features/settings/presentation/windows/pages/settings_windows_page.h"
 
-#include "features/account/presentation/bloc/account_bloc.h"
-#include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/account/presentation/entry/account_bloc.h"
+#include "features/auth/presentation/entry/auth_bloc.h"
 
 #include "core/config/build_config.h"
 #include "core/di/service_locator.h"

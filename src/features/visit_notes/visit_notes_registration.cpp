@@ -2,7 +2,7 @@
 
 #include "features/visit_notes/data/datasources/visit_note_remote_data_source.h"
 #include "features/visit_notes/data/repositories/visit_note_repository_impl.h"
-#include "features/visit_notes/presentation/bloc/visit_notes_bloc.h"
+#include "features/visit_notes/presentation/entry/visit_notes_bloc.h"
 
 #include "core/auth/api_client.h"
 #include "core/di/registration.h"

@@ -1,4 +1,4 @@
-#include "features/account/presentation/bloc/account_bloc.h"
+#include "features/account/presentation/entry/account_bloc.h"
 
 #include "features/account/account_fakes.h"
 #include "support/recording_analytics.h"

@@ -1,4 +1,4 @@
-#include "features/account/presentation/bloc/account_bloc.h"
+#include "features/account/presentation/entry/account_bloc.h"
 #include "features/account/presentation/shared/clinic_views.h"
 #include "features/account/presentation/windows/account_loading_page.h"
 #include "features/account/presentation/windows/clinic_picker_page.h"

@@ -1,4 +1,4 @@
-#include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/auth/presentation/entry/auth_bloc.h"
 
 #include "core/services/auth_status_notifier.h"
 

@@ -1,6 +1,6 @@
 #include "features/auth/presentation/windows/login_page.h"
 
-#include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/auth/presentation/entry/auth_bloc.h"
 #include "features/auth/presentation/shared/login_primary_button.h"
 
 #include "core/services/auth_status_notifier.h"

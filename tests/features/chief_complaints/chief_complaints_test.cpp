@@ -1,6 +1,6 @@
 #include "clinical_lists_fixture.h"
 
-#include "features/chief_complaints/presentation/shared/chief_complaint_suggestions.h"
+#include "features/chief_complaints/presentation/entry/chief_complaint_suggestions.h"
 #include "../clinical/clinical_looks.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "support/task_runner.h"

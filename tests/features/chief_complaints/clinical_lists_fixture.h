@@ -5,10 +5,10 @@
 
 #include "features/catalogue/data/datasources/catalogue_remote_data_source.h"
 #include "features/catalogue/data/repositories/catalogue_repository_impl.h"
-#include "features/catalogue/presentation/bloc/clinical_catalogue_cubit.h"
+#include "features/catalogue/presentation/entry/clinical_catalogue_cubit.h"
 #include "features/chief_complaints/data/datasources/chief_complaint_remote_data_source.h"
 #include "features/chief_complaints/data/repositories/chief_complaint_repository_impl.h"
-#include "features/chief_complaints/presentation/bloc/chief_complaints_cubit.h"
+#include "features/chief_complaints/presentation/entry/chief_complaints_cubit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
-#include "features/medicine/presentation/bloc/medicine_search_cubit.h"
+#include "features/medicine/presentation/entry/medicine_search_cubit.h"
 
 #include "support/virtual_time.h"
 

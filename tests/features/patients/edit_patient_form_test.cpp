@@ -17,10 +17,10 @@
 #include "features/patients/data/datasources/patient_remote_data_source.h"
 #include "features/patients/data/repositories/patient_repository_impl.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
-#include "features/patients/presentation/edit/edit_patient_basic_info_cubit.h"
-#include "features/patients/presentation/edit/edit_patient_basic_info_form.h"
-#include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
-#include "features/queue/presentation/shared/widgets/queue_modal_shell_v2.h"
+#include "features/patients/presentation/entry/edit_patient_basic_info_cubit.h"
+#include "features/patients/presentation/entry/edit_patient_basic_info_form.h"
+#include "core/widgets/modal_kit/modal_actions.h"
+#include "core/widgets/modal_kit/modal_shell.h"
 #include "core/phone/country_dial_chip.h"
 #include "core/phone/country_picker_sheet.h"
 #include "fake_patients.h"
@@ -150,7 +150,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return window->findChild<EditPatientBasicInfoForm*>() != nullptr;
     }
-    QString error(QueueModalFormFieldV2* field) const
+    QString error(ModalFormField* field) const
     {
         return field->errorLabel() ? field->errorLabel()->text() : QString();
     }

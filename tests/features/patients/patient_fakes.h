@@ -1,6 +1,6 @@
 #pragma once
 #include "features/patients/domain/repositories/patient_repository.h"
-#include "features/patients/presentation/shared/document_picker.h"
+#include "features/patients/presentation/entry/document_picker.h"
 #include "support/held_calls.h"
 
 #include <QCoroFuture>

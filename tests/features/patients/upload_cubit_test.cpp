@@ -1,5 +1,5 @@
-#include "features/patients/presentation/bloc/patient_attachment_upload_cubit.h"
-#include "features/patients/presentation/shared/patient_attachment_upload_context.h"
+#include "features/patients/presentation/entry/patient_attachment_upload_cubit.h"
+#include "features/patients/presentation/entry/patient_attachment_upload_context.h"
 
 #include "core/auth/log_capture.h"
 #include "features/patients/patient_fakes.h"

@@ -1,5 +1,5 @@
 #include "features/queue/presentation/shared/widgets/queue_arrive_existing_modal_v2.h"
-#include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
+#include "core/widgets/modal_kit/modal_actions.h"
 #include "features/queue/presentation/shared/widgets/queue_modal_parts_v2.h"
 #include "features/queue/presentation/shared/widgets/queue_new_patient_modal_v2.h"
 

@@ -1,5 +1,5 @@
 #include "features/queue/presentation/shared/widgets/arrive_retry_dialog.h"
-#include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
+#include "core/widgets/modal_kit/modal_actions.h"
 #include "features/queue/presentation/shared/widgets/queue_money_modals_v2.h"
 
 #include "features/patients/domain/usecases/patient_use_cases.h"

@@ -1,8 +1,8 @@
 #include "features/queue/presentation/windows/queue_page_body_v2.h"
 #include "features/queue/presentation/windows/queue_windows_page_v2.h"
 
-#include "features/patients/presentation/bloc/patient_attachment_upload_cubit.h"
-#include "features/patients/presentation/shared/document_picker.h"
+#include "features/patients/presentation/entry/patient_attachment_upload_cubit.h"
+#include "features/patients/presentation/entry/document_picker.h"
 #include "features/queue/presentation/bloc/queue_v2_bloc.h"
 #include "features/queue/presentation/shared/widgets/arrive_retry_dialog.h"
 #include "features/queue/presentation/shared/widgets/queue_arrive_existing_modal_v2.h"

@@ -1,7 +1,7 @@
 #include "features/reservations/presentation/shared/checkin_reservation_modal.h"
 
-#include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
-#include "features/queue/presentation/shared/widgets/queue_modal_shell_v2.h"
+#include "core/widgets/modal_kit/modal_actions.h"
+#include "core/widgets/modal_kit/modal_shell.h"
 
 #include "features/reservations/presentation/shared/reservation_inline_error.h"
 #include "features/reservations/reservation_view_fixture.h"

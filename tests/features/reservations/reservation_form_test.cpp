@@ -1,6 +1,6 @@
 #include "features/reservations/presentation/shared/reservation_form.h"
 
-#include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
+#include "core/widgets/modal_kit/modal_actions.h"
 #include "features/reservations/presentation/shared/reservation_created_dialog.h"
 
 #include "features/reservations/presentation/shared/reservation_inline_error.h"

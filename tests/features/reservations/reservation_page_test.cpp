@@ -1,6 +1,6 @@
 #include "features/reservations/presentation/windows/reservation_windows_page.h"
 
-#include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
+#include "core/widgets/modal_kit/modal_actions.h"
 #include "features/reservations/presentation/shared/checkin_reservation_modal.h"
 #include "features/reservations/presentation/shared/reservation_created_dialog.h"
 #include "features/reservations/presentation/shared/reservation_day_strip.h"

@@ -4,8 +4,8 @@
 #include "features/settings/presentation/windows/widgets/settings_row.h"
 #include "features/settings/presentation/windows/widgets/settings_segmented.h"
 
-#include "features/account/presentation/bloc/account_bloc.h"
-#include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/account/presentation/entry/account_bloc.h"
+#include "features/auth/presentation/entry/auth_bloc.h"
 
 #include "features/account/account_fakes.h"
 #include "features/auth/auth_fakes.h"

@@ -1,6 +1,6 @@
 // The visit note holder over a scripted repository whose calls complete on
 // command: bindings, loads, writes, failures and answers of older bindings.
-#include "features/visit_notes/presentation/bloc/visit_notes_bloc.h"
+#include "features/visit_notes/presentation/entry/visit_notes_bloc.h"
 
 #include "scripted_notes.h"
 

@@ -2,7 +2,7 @@
 // answers that fail as malformed, and nothing sent without a clinic.
 #include "features/visit_notes/data/datasources/visit_note_remote_data_source.h"
 #include "features/visit_notes/data/repositories/visit_note_repository_impl.h"
-#include "features/visit_notes/presentation/bloc/visit_notes_bloc.h"
+#include "features/visit_notes/presentation/entry/visit_notes_bloc.h"
 
 #include "fake_patients.h"
 #include "support/signed_in_service.h"

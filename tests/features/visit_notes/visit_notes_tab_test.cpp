@@ -1,8 +1,8 @@
 // The Notes tab offscreen over a scripted repository: which section shows,
 // the editor's save rules and draft slot, the delete confirmation, the
 // other visits' notes and the past-visit view, and local note times.
-#include "features/visit_notes/presentation/bloc/visit_notes_bloc.h"
-#include "features/visit_notes/presentation/widgets/visit_notes_scope.h"
+#include "features/visit_notes/presentation/entry/visit_notes_bloc.h"
+#include "features/visit_notes/presentation/entry/visit_notes_scope.h"
 #include "features/visit_notes/presentation/widgets/visit_notes_tab.h"
 
 #include "core/widgets/app_snackbar.h"

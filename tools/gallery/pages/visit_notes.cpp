@@ -1,7 +1,7 @@
 // The Notes tab of a visit page in its states, over notes held in memory.
 #include "gallery.h"
 
-#include "features/visit_notes/presentation/bloc/visit_notes_bloc.h"
+#include "features/visit_notes/presentation/entry/visit_notes_bloc.h"
 #include "features/visit_notes/presentation/widgets/visit_notes_tab.h"
 
 #include <QTextEdit>

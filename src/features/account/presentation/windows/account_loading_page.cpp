@@ -1,6 +1,6 @@
 #include "features/account/presentation/windows/account_loading_page.h"
 
-#include "features/account/presentation/bloc/account_bloc.h"
+#include "features/account/presentation/entry/account_bloc.h"
 #include "features/account/presentation/shared/animated_orvessa_logo.h"
 
 #include "core/error/failure_resolver.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "features/account/presentation/shared/clinic_selection.h"
+#include "features/account/presentation/entry/clinic_selection.h"
 
 #include <QPointer>
 #include <QWidget>

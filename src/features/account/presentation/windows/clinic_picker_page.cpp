@@ -1,6 +1,6 @@
 #include "features/account/presentation/windows/clinic_picker_page.h"
 
-#include "features/account/presentation/bloc/account_bloc.h"
+#include "features/account/presentation/entry/account_bloc.h"
 #include "features/account/presentation/shared/clinic_views.h"
 
 #include "core/analytics/analytics_service.h"

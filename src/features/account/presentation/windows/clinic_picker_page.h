@@ -1,6 +1,6 @@
 #pragma once
 #include "features/account/domain/entities/account.h"
-#include "features/account/presentation/shared/clinic_selection.h"
+#include "features/account/presentation/entry/clinic_selection.h"
 
 #include <QCoroTask>
 #include <QHash>

@@ -1,5 +1,5 @@
 #pragma once
-#include "features/medicine/presentation/bloc/medicine_search_cubit.h"
+#include "features/medicine/presentation/entry/medicine_search_cubit.h"
 
 #include "features/active_visit/presentation/widgets/medicine_search_dropdown.h"
 

@@ -13,10 +13,10 @@
 #include "features/active_visit/presentation/widgets/visit_top_bar.h"
 #include "features/active_visit/presentation/windows/visit_leave.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
-#include "features/patients/presentation/shared/document_picker.h"
+#include "features/patients/presentation/entry/document_picker.h"
 #include "features/queue/domain/usecases/queue_use_cases.h"
-#include "features/visit_notes/presentation/bloc/visit_notes_bloc.h"
-#include "features/visit_notes/presentation/widgets/visit_notes_scope.h"
+#include "features/visit_notes/presentation/entry/visit_notes_bloc.h"
+#include "features/visit_notes/presentation/entry/visit_notes_scope.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/attachments/open_attachment.h"

@@ -1,8 +1,8 @@
 #include "features/patients/presentation/windows/patients_tab_page.h"
 
 #include "features/patients/presentation/bloc/patients_bloc.h"
-#include "features/patients/presentation/edit/edit_patient_basic_info_cubit.h"
-#include "features/patients/presentation/edit/edit_patient_basic_info_form.h"
+#include "features/patients/presentation/entry/edit_patient_basic_info_cubit.h"
+#include "features/patients/presentation/entry/edit_patient_basic_info_form.h"
 #include "features/patients/presentation/widgets/patient_card_list.h"
 #include "features/patients/presentation/widgets/patient_row_card.h"
 #include "features/patients/presentation/widgets/patient_skeleton_card.h"

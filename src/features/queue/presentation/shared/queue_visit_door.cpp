@@ -2,7 +2,6 @@
 
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/queue/domain/usecases/queue_use_cases.h"
-#include "features/queue/presentation/shared/widgets/queue_modal_shell_v2.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
@@ -13,6 +12,7 @@
 #include "core/time/clock.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/end_visit_dialog.h"
+#include "core/widgets/modal_kit/modal_shell.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/responsive_modal.h"
@@ -160,7 +160,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override { e->accept(); }
     void resizeEvent(QResizeEvent*) override
     {
-        const int width = std::min(400, this->width() - 2 * QueueModalShellV2::kSideMargin);
+        const int width = std::min(400, this->width() - 2 * ModalShell::kSideMargin);
         const int h = card_->layout()->heightForWidth(width);
         const int height = h > 0 ? h : card_->sizeHint().height();
         card_->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);

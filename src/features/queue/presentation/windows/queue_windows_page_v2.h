@@ -1,5 +1,5 @@
 #pragma once
-#include "features/patients/presentation/bloc/patient_attachment_upload_cubit.h"
+#include "features/patients/presentation/entry/patient_attachment_upload_cubit.h"
 #include "features/queue/presentation/bloc/queue_v2_event.h"
 #include "features/queue/presentation/bloc/queue_v2_state.h"
 #include "features/queue/presentation/shared/queue_visit_door.h"

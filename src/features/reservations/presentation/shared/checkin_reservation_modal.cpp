@@ -1,15 +1,15 @@
 #include "features/reservations/presentation/shared/checkin_reservation_modal.h"
 
-#include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
-#include "features/queue/presentation/shared/widgets/queue_modal_shell_v2.h"
 #include "features/reservations/presentation/bloc/reservation_bloc.h"
 #include "features/reservations/presentation/shared/reservation_inline_error.h"
-#include "features/reservations/presentation/shared/reservation_modal_close.h"
 
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"
 #include "core/theme/qv2_palette.h"
 #include "core/util/iraqi_phone.h"
+#include "core/widgets/modal_close.h"
+#include "core/widgets/modal_kit/modal_actions.h"
+#include "core/widgets/modal_kit/modal_shell.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/navigator.h"
@@ -43,7 +43,7 @@ CheckinReservationModal::CheckinReservationModal(ReservationBloc* bloc, Reservat
         sheet_ = new MobileModalSheet(title, body, dark, [this] { cancel(); }, true, true, this);
         layout->addWidget(sheet_);
     } else {
-        shell_ = new QueueModalShellV2(title, body, dark, [this] { cancel(); }, kMaxWidth, std::nullopt, true, this);
+        shell_ = new ModalShell(title, body, dark, [this] { cancel(); }, kMaxWidth, std::nullopt, true, this);
         layout->addWidget(shell_);
         setFocusProxy(shell_);
     }
@@ -101,8 +101,8 @@ QWidget* CheckinReservationModal::buildBody(bool dark, bool inSheet)
     errorSlot_->hide();
     column->addWidget(errorSlot_);
     column->addSpacing(4);
-    actions_ = new QueueModalActionsV2(l10n.reservationCancel(), l10n.reservationConfirm(), [this] { cancel(); },
-                                       [this] { confirm(); }, false, false, dark, body);
+    actions_ = new ModalActions(l10n.reservationCancel(), l10n.reservationConfirm(), [this] { cancel(); },
+                                [this] { confirm(); }, false, false, dark, body);
     column->addWidget(actions_);
     return body;
 }

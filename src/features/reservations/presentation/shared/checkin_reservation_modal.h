@@ -13,9 +13,9 @@ class QLabel;
 namespace orv {
 
 class MobileModalSheet;
-class QueueModalActionsV2;
+class ModalActions;
 class ReservationInlineError;
-class QueueModalShellV2;
+class ModalShell;
 class ReservationBloc;
 
 // "Add to Queue": checks a pending booking in through the page's holder (a
@@ -33,9 +33,9 @@ public:
                             std::function<void()> onClose, std::function<void()> onArrived, QWidget* parent = nullptr);
 
     bool busy() const { return busy_; }
-    QueueModalShellV2* shell() const { return shell_; }
+    ModalShell* shell() const { return shell_; }
     MobileModalSheet* sheet() const { return sheet_; }
-    QueueModalActionsV2* actions() const { return actions_; }
+    ModalActions* actions() const { return actions_; }
     ReservationInlineError* inlineError() const { return inlineError_; }
     QLabel* question() const { return question_; }
     QLabel* phone() const { return phone_; }
@@ -54,13 +54,13 @@ private:
     bool dark_;
     std::function<void()> onClose_;
     std::function<void()> onArrived_;
-    QueueModalShellV2* shell_ = nullptr;
+    ModalShell* shell_ = nullptr;
     MobileModalSheet* sheet_ = nullptr;
     QLabel* question_ = nullptr;
     QLabel* phone_ = nullptr;
     QWidget* errorSlot_ = nullptr;
     ReservationInlineError* inlineError_ = nullptr;
-    QueueModalActionsV2* actions_ = nullptr;
+    ModalActions* actions_ = nullptr;
     bool busy_ = false;
     bool lastLoaded_ = false;
     bool lastBusy_ = false;

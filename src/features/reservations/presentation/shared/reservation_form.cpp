@@ -1,9 +1,7 @@
 #include "features/reservations/presentation/shared/reservation_form.h"
 
-#include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
 #include "features/reservations/presentation/bloc/reservation_bloc.h"
 #include "features/reservations/presentation/shared/reservation_inline_error.h"
-#include "features/reservations/presentation/shared/reservation_modal_close.h"
 
 #include "core/error/failure_resolver.h"
 #include "core/forms/date_input_field.h"
@@ -17,6 +15,8 @@
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/time/clock.h"
+#include "core/widgets/modal_close.h"
+#include "core/widgets/modal_kit/modal_actions.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -451,7 +451,7 @@ ReservationCreateForm::ReservationCreateForm(ReservationBloc* bloc, bool dark, Q
     column->setSpacing(14);
 
     if (!isEdit()) {
-        doctorBox_ = new QueueModalFormFieldV2(l10n.reservationDoctorLabel(), nullptr, dark, std::nullopt, fields);
+        doctorBox_ = new ModalFormField(l10n.reservationDoctorLabel(), nullptr, dark, std::nullopt, fields);
         doctorBox_->hide();
         column->addWidget(doctorBox_);
     }
@@ -462,7 +462,7 @@ ReservationCreateForm::ReservationCreateForm(ReservationBloc* bloc, bool dark, Q
     if (reservation_)
         name_->setText(reservation_->fullName);
     connect(name_, &QLineEdit::textEdited, this, [this] { onFieldChanged(); });
-    nameBox_ = new QueueModalFormFieldV2(l10n.reservationFullNameLabel(), name_, dark, std::nullopt, fields);
+    nameBox_ = new ModalFormField(l10n.reservationFullNameLabel(), name_, dark, std::nullopt, fields);
     column->addWidget(nameBox_);
 
     phone_ = new QLineEdit(fields);
@@ -478,15 +478,15 @@ ReservationCreateForm::ReservationCreateForm(ReservationBloc* bloc, bool dark, Q
         phone_->setText(split ? split->second : localFromE164(reservation_->phone));
     }
     connect(phone_, &QLineEdit::textEdited, this, [this] { onFieldChanged(); });
-    phoneBox_ = new QueueModalFormFieldV2(l10n.reservationPhoneLabel(), phone_, dark, std::nullopt, fields);
+    phoneBox_ = new ModalFormField(l10n.reservationPhoneLabel(), phone_, dark, std::nullopt, fields);
     column->addWidget(phoneBox_);
 
-    genderPicker_ = new QueueGenderPickerV2(gender_, dark, [this](const QString& value) {
+    genderPicker_ = new ModalGenderPicker(gender_, dark, [this](const QString& value) {
         gender_ = value;
         genderPicker_->setValue(value);
         onFieldChanged();
     }, fields);
-    column->addWidget(new QueueModalFormFieldV2(l10n.reservationGenderLabel() + QLatin1Char(' ') +
+    column->addWidget(new ModalFormField(l10n.reservationGenderLabel() + QLatin1Char(' ') +
                                                     l10n.reservationOptional(),
                                                 genderPicker_, dark, std::nullopt, fields));
 
@@ -499,7 +499,7 @@ ReservationCreateForm::ReservationCreateForm(ReservationBloc* bloc, bool dark, Q
                                                   onFieldChanged();
                                               },
                                               fields);
-        dateBox_ = new QueueModalFormFieldV2(l10n.reservationDateLabel(), dateField_, dark, std::nullopt, fields);
+        dateBox_ = new ModalFormField(l10n.reservationDateLabel(), dateField_, dark, std::nullopt, fields);
         column->addWidget(dateBox_);
     }
 
@@ -512,7 +512,7 @@ ReservationCreateForm::ReservationCreateForm(ReservationBloc* bloc, bool dark, Q
     notes_->setFixedHeight(QFontMetrics(notes_->font()).lineSpacing() * 2 + 30);
     if (reservation_)
         notes_->setPlainText(reservation_->notes);
-    column->addWidget(new QueueModalFormFieldV2(l10n.reservationNotesLabel(), notes_, dark, std::nullopt, fields));
+    column->addWidget(new ModalFormField(l10n.reservationNotesLabel(), notes_, dark, std::nullopt, fields));
 
     scroll_ = new ReservationScrollableFields(fields, dark, body_);
     bodyColumn->addWidget(scroll_, 1);
@@ -524,9 +524,9 @@ ReservationCreateForm::ReservationCreateForm(ReservationBloc* bloc, bool dark, Q
     bodyColumn->addWidget(errorSlot_);
     bodyColumn->addSpacing(18);
 
-    actions_ = new QueueModalActionsV2(l10n.reservationCancel(),
-                                       isEdit() ? l10n.reservationSaveChanges() : l10n.reservationCreateSubmit(),
-                                       [this] {
+    actions_ = new ModalActions(l10n.reservationCancel(),
+                                isEdit() ? l10n.reservationSaveChanges() : l10n.reservationCreateSubmit(),
+                                [this] {
                                            if (!busy_ && onCancel_)
                                                onCancel_();
                                        },
@@ -639,9 +639,9 @@ void ReservationCreateForm::showErrors()
     if (doctor_)
         doctor_->setHasError(errors_.contains(QStringLiteral("doctor")));
     nameBox_->setError(errorOf("name"));
-    queueModalInputDecoration(name_, dark_, l10n.reservationFullNameHint(), errors_.contains(QStringLiteral("name")));
+    modalInputDecoration(name_, dark_, l10n.reservationFullNameHint(), errors_.contains(QStringLiteral("name")));
     phoneBox_->setError(errorOf("phone"));
-    queueModalInputDecoration(phone_, dark_, phoneHint(l10n, country_), errors_.contains(QStringLiteral("phone")));
+    modalInputDecoration(phone_, dark_, phoneHint(l10n, country_), errors_.contains(QStringLiteral("phone")));
     applyPhoneCountry();
     if (dateBox_) {
         dateBox_->setError(errorOf("date"));
@@ -824,7 +824,7 @@ void ReservationCreateForm::setFailure(std::optional<Failure> failure)
 // ---- modals -----------------------------------------------------------------------
 
 ReservationFormModal::ReservationFormModal(QString title, bool dark, std::function<void()> onClose, QWidget* parent)
-    : QueueModalShellV2(std::move(title), nullptr, dark, std::move(onClose), kMaxWidth, std::nullopt, false, parent)
+    : ModalShell(std::move(title), nullptr, dark, std::move(onClose), kMaxWidth, std::nullopt, false, parent)
 {
 }
 
@@ -841,7 +841,7 @@ void ReservationFormModal::keyPressEvent(QKeyEvent* e)
         e->accept();
         return;
     }
-    QueueModalShellV2::keyPressEvent(e);
+    ModalShell::keyPressEvent(e);
 }
 
 CreateReservationModal::CreateReservationModal(ReservationBloc* bloc, const ClinicPreferencesService* preferences,

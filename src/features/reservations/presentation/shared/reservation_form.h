@@ -1,11 +1,11 @@
 #pragma once
-#include "features/queue/presentation/shared/widgets/queue_modal_shell_v2.h"
 #include "features/reservations/domain/entities/reservation.h"
 
 #include "core/error/failure.h"
 #include "core/forms/date_input_field.h"
 #include "core/phone/phone_country.h"
 #include "core/services/clinic_preferences_service.h"
+#include "core/widgets/modal_kit/modal_shell.h"
 
 #include <QDate>
 #include <QMap>
@@ -25,9 +25,9 @@ class AnimatedValue;
 class Clock;
 class CountryDialChip;
 class LimitedPhoneInputFilter;
-class QueueGenderPickerV2;
-class QueueModalActionsV2;
-class QueueModalFormFieldV2;
+class ModalGenderPicker;
+class ModalActions;
+class ModalFormField;
 class ReservationInlineError;
 class ReservationBloc;
 class ResponsiveModal;
@@ -177,9 +177,9 @@ public:
     CountryDialChip* countryChip() const { return chip_; }
     // Null while the doctor field is not offered.
     ReservationDoctorDropdown* doctorDropdown() const;
-    QueueGenderPickerV2* genderPicker() const { return genderPicker_; }
+    ModalGenderPicker* genderPicker() const { return genderPicker_; }
     ReservationDateField* dateField() const { return dateField_; }
-    QueueModalActionsV2* actions() const { return actions_; }
+    ModalActions* actions() const { return actions_; }
     ReservationInlineError* inlineError() const { return inlineError_; }
     ReservationScrollableFields* scrollableFields() const { return scroll_; }
     QWidget* body() const { return body_; }
@@ -230,28 +230,28 @@ private:
     std::optional<Failure> failure_;
 
     QWidget* body_;
-    QueueModalFormFieldV2* doctorBox_ = nullptr;
+    ModalFormField* doctorBox_ = nullptr;
     ReservationDoctorDropdown* doctor_ = nullptr;
-    QueueModalFormFieldV2* nameBox_;
+    ModalFormField* nameBox_;
     QLineEdit* name_;
-    QueueModalFormFieldV2* phoneBox_;
+    ModalFormField* phoneBox_;
     QLineEdit* phone_;
     LimitedPhoneInputFilter* phoneFilter_;
     CountryDialChip* chip_;
-    QueueGenderPickerV2* genderPicker_;
-    QueueModalFormFieldV2* dateBox_ = nullptr;
+    ModalGenderPicker* genderPicker_;
+    ModalFormField* dateBox_ = nullptr;
     ReservationDateField* dateField_ = nullptr;
     QPlainTextEdit* notes_;
     ReservationScrollableFields* scroll_;
     QWidget* errorSlot_;
     ReservationInlineError* inlineError_ = nullptr;
-    QueueModalActionsV2* actions_;
+    ModalActions* actions_;
 };
 
 // The shell both booking modals share: 480 wide at most, 85 % of the window
 // high, the form scrolling its own fields; Escape (the back action) is
 // refused while the form is busy, the close button and backdrop are not.
-class ReservationFormModal : public QueueModalShellV2 {
+class ReservationFormModal : public ModalShell {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 480;

@@ -1,12 +1,10 @@
 #include "features/reservations/presentation/windows/reservation_windows_page.h"
 
-#include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
 #include "features/reservations/presentation/bloc/reservation_bloc.h"
 #include "features/reservations/presentation/shared/checkin_reservation_modal.h"
 #include "features/reservations/presentation/shared/reservation_created_dialog.h"
 #include "features/reservations/presentation/shared/reservation_day_strip.h"
 #include "features/reservations/presentation/shared/reservation_form.h"
-#include "features/reservations/presentation/shared/reservation_modal_close.h"
 #include "features/reservations/presentation/shared/reservation_row_visuals.h"
 #include "features/reservations/presentation/windows/reservation_row_windows.h"
 
@@ -17,6 +15,8 @@
 #include "core/theme/qv2_palette.h"
 #include "core/time/clock.h"
 #include "core/widgets/app_snackbar.h"
+#include "core/widgets/modal_close.h"
+#include "core/widgets/modal_kit/modal_actions.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
@@ -79,8 +79,8 @@ QString countText(qsizetype count, const AppLocalizations& l10n)
 ReservationCancelConfirmDialog::ReservationCancelConfirmDialog(ReservationBloc* bloc, Reservation reservation,
                                                                bool dark, std::function<void()> onClose,
                                                                std::function<void()> onCancelled, QWidget* parent)
-    : QueueModalShellV2(AppLocalizations::of(parent ? parent->locale() : QLocale()).reservationCancelTitle(), nullptr,
-                        dark, {}, kMaxWidth, std::nullopt, true, parent),
+    : ModalShell(AppLocalizations::of(parent ? parent->locale() : QLocale()).reservationCancelTitle(), nullptr,
+                 dark, {}, kMaxWidth, std::nullopt, true, parent),
       bloc_(bloc), reservation_(std::move(reservation)), onClose_(std::move(onClose)),
       onCancelled_(std::move(onCancelled))
 {
@@ -91,7 +91,7 @@ ReservationCancelConfirmDialog::ReservationCancelConfirmDialog(ReservationBloc* 
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(new QueueModalPatientLineV2(dark, reservation_.fullName, p.pillRed(), body));
+    column->addWidget(new ModalPatientLine(dark, reservation_.fullName, p.pillRed(), body));
     auto* text = styledLabel(l10n.reservationCancelText(),
                              qv2Text(body, {.size = 13.5, .weight = weight::semibold, .color = p.text()}), body);
     text->setWordWrap(true);
@@ -102,8 +102,8 @@ ReservationCancelConfirmDialog::ReservationCancelConfirmDialog(ReservationBloc* 
     column->addSpacing(6);
     const qint64 id = reservation_.id;
     QPointer<ReservationBloc> target = bloc;
-    actions_ = new QueueModalActionsV2(l10n.reservationCancel(), l10n.reservationCancelConfirm(), [this] { close(); },
-                                       [target, id] {
+    actions_ = new ModalActions(l10n.reservationCancel(), l10n.reservationCancelConfirm(), [this] { close(); },
+                                [target, id] {
                                            if (target)
                                                target->add(ReservationCancelRequested{id});
                                        },

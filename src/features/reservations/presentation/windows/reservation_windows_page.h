@@ -1,5 +1,4 @@
 #pragma once
-#include "features/queue/presentation/shared/widgets/queue_modal_shell_v2.h"
 #include "features/reservations/domain/entities/reservation.h"
 #include "features/reservations/presentation/shared/reservation_visuals.h"
 
@@ -8,6 +7,7 @@
 #include "core/contact/help_support_sheet.h"
 #include "core/forms/date_input_field.h"
 #include "core/forms/day_picker.h"
+#include "core/widgets/modal_kit/modal_shell.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -23,7 +23,7 @@ namespace orv {
 
 class ClinicPreferencesService;
 class Clock;
-class QueueModalActionsV2;
+class ModalActions;
 class Qv2ErrorState;
 class Qv2Hover;
 class Qv2RefreshButton;
@@ -47,7 +47,7 @@ struct ReservationPageDeps {
 
 // "Cancel Reservation": done when the booking comes back cancelled; while its
 // request runs nothing leaves it.
-class ReservationCancelConfirmDialog : public QueueModalShellV2 {
+class ReservationCancelConfirmDialog : public ModalShell {
     Q_OBJECT
 public:
     static constexpr int kMaxWidth = 400;
@@ -55,7 +55,7 @@ public:
     ReservationCancelConfirmDialog(ReservationBloc* bloc, Reservation reservation, bool dark,
                                    std::function<void()> onClose, std::function<void()> onCancelled,
                                    QWidget* parent = nullptr);
-    QueueModalActionsV2* actions() const { return actions_; }
+    ModalActions* actions() const { return actions_; }
     bool busy() const { return busy_; }
 
 private:
@@ -66,7 +66,7 @@ private:
     Reservation reservation_;
     std::function<void()> onClose_;
     std::function<void()> onCancelled_;
-    QueueModalActionsV2* actions_ = nullptr;
+    ModalActions* actions_ = nullptr;
     bool busy_ = false;
     bool lastLoaded_ = false;
     bool lastBusy_ = false;

@@ -1,6 +1,6 @@
 #include "features/visit_notes/presentation/widgets/visit_notes_tab.h"
 
-#include "features/visit_notes/presentation/bloc/visit_notes_bloc.h"
+#include "features/visit_notes/presentation/entry/visit_notes_bloc.h"
 
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"

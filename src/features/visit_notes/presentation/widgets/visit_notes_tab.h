@@ -1,6 +1,6 @@
 #pragma once
 #include "features/patients/domain/entities/patient.h"
-#include "features/visit_notes/presentation/bloc/visit_notes_state.h"
+#include "features/visit_notes/presentation/entry/visit_notes_state.h"
 
 #include <QCoroTask>
 #include <QDialog>

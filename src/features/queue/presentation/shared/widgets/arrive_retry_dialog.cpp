@@ -1,12 +1,12 @@
 #include "features/queue/presentation/shared/widgets/arrive_retry_dialog.h"
 
 #include "features/queue/presentation/bloc/queue_v2_bloc.h"
-#include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
-#include "features/queue/presentation/shared/widgets/queue_modal_shell_v2.h"
 
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
+#include "core/widgets/modal_kit/modal_actions.h"
+#include "core/widgets/modal_kit/modal_shell.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -77,9 +77,9 @@ ArriveRetryDialog::ArriveRetryDialog(QueueV2Bloc* bloc, qint64 entryId, qint64 p
     errorSlot_->layout()->setContentsMargins(0, 0, 0, 0);
     errorSlot_->hide();
     column->addWidget(errorSlot_);
-    actions_ = new QueueModalActionsV2(l10n.queueRetryLater(), l10n.queueRetryCheckIn(),
-                                       [this] { resolve(onLater_); },
-                                       [this] {
+    actions_ = new ModalActions(l10n.queueRetryLater(), l10n.queueRetryCheckIn(),
+                                [this] { resolve(onLater_); },
+                                [this] {
                                            if (bloc_)
                                                bloc_->add(QueueV2ArriveRetryRequested{entryId_, patientId_});
                                        },
@@ -109,8 +109,8 @@ void ArriveRetryDialog::follow()
     inlineError_ = nullptr;
     const std::optional<Failure> failure = s && s->arriveRetry ? s->arriveRetry->failure : std::nullopt;
     if (failure) {
-        inlineError_ = new QueueModalInlineErrorV2(FailureResolver::toMessage(*failure, AppLocalizations::of(locale())),
-                                                   dark_, errorSlot_);
+        inlineError_ = new ModalInlineError(FailureResolver::toMessage(*failure, AppLocalizations::of(locale())),
+                                            dark_, errorSlot_);
         errorSlot_->layout()->addWidget(inlineError_);
     }
     errorSlot_->setVisible(failure.has_value());
@@ -159,7 +159,7 @@ void ArriveRetryDialog::mousePressEvent(QMouseEvent* e) { e->accept(); }
 
 void ArriveRetryDialog::resizeEvent(QResizeEvent*)
 {
-    const int width = std::min(400, this->width() - 2 * QueueModalShellV2::kSideMargin);
+    const int width = std::min(400, this->width() - 2 * ModalShell::kSideMargin);
     const int height = card_->layout()->heightForWidth(width) > 0 ? card_->layout()->heightForWidth(width)
                                                                    : card_->sizeHint().height();
     card_->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);

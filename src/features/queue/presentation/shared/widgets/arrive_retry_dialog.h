@@ -8,8 +8,8 @@
 
 namespace orv {
 
-class QueueModalActionsV2;
-class QueueModalInlineErrorV2;
+class ModalActions;
+class ModalInlineError;
 class QueueV2Bloc;
 
 // "Something went wrong" after a walk-in's check-in failed: retry with the
@@ -23,8 +23,8 @@ public:
                       std::function<void()> onGone, QWidget* parent = nullptr);
 
     QWidget* card() const { return card_; }
-    QueueModalActionsV2* actions() const { return actions_; }
-    QueueModalInlineErrorV2* inlineError() const { return inlineError_; }
+    ModalActions* actions() const { return actions_; }
+    ModalInlineError* inlineError() const { return inlineError_; }
     bool resolved() const { return resolved_; }
 
 protected:
@@ -47,8 +47,8 @@ private:
     std::function<void()> onGone_;
     QWidget* card_;
     QWidget* errorSlot_;
-    QueueModalInlineErrorV2* inlineError_ = nullptr;
-    QueueModalActionsV2* actions_;
+    ModalInlineError* inlineError_ = nullptr;
+    ModalActions* actions_;
     bool resolved_ = false;
 };
 

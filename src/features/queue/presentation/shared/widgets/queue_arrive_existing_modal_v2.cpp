@@ -2,14 +2,14 @@
 
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/queue/presentation/bloc/queue_v2_bloc.h"
-#include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
-#include "features/queue/presentation/shared/widgets/queue_modal_shell_v2.h"
 #include "features/queue/presentation/shared/widgets/queue_modal_parts_v2.h"
 
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
 #include "core/util/iraqi_phone.h"
+#include "core/widgets/modal_kit/modal_actions.h"
+#include "core/widgets/modal_kit/modal_shell.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -178,18 +178,18 @@ QueueArriveDetailsFormV2::QueueArriveDetailsFormV2(QueueEntry entry, std::option
         auto* field = new QLineEdit(text, this);
         field->setReadOnly(true);
         field->setFocusPolicy(Qt::NoFocus);
-        queueModalInputDecoration(field, dark);
+        modalInputDecoration(field, dark);
         if (leftToRight)
             field->setLayoutDirection(Qt::LeftToRight);
         return field;
     };
-    column->addWidget(new QueueModalFormFieldV2(l10n.queueFullName(), readOnly(entry_.fullName, false), dark,
-                                                std::nullopt, this));
-    column->addWidget(new QueueModalFormFieldV2(
+    column->addWidget(new ModalFormField(l10n.queueFullName(), readOnly(entry_.fullName, false), dark,
+                                         std::nullopt, this));
+    column->addWidget(new ModalFormField(
         l10n.queuePhoneNumber(), readOnly(shownPhone(entry_.phone, locale()), true),
         dark, std::nullopt, this));
-    picker_ = new QueueGenderPickerV2(gender_, dark, [this](const QString& g) { setGender(g); }, this);
-    genderField_ = new QueueModalFormFieldV2(l10n.queueGender(), picker_, dark, std::nullopt, this);
+    picker_ = new ModalGenderPicker(gender_, dark, [this](const QString& g) { setGender(g); }, this);
+    genderField_ = new ModalFormField(l10n.queueGender(), picker_, dark, std::nullopt, this);
     column->addWidget(genderField_);
     column->addSpacing(4);
     if (phoneLayout) {
@@ -204,8 +204,8 @@ QueueArriveDetailsFormV2::QueueArriveDetailsFormV2(QueueEntry entry, std::option
         cancel_ = cancel;
         column->addWidget(cancel);
     } else {
-        actions_ = new QueueModalActionsV2(l10n.queueCancel(), l10n.queueConfirmArrival(),
-                                           [this] {
+        actions_ = new ModalActions(l10n.queueCancel(), l10n.queueConfirmArrival(),
+                                    [this] {
                                                if (!busy_ && onCancel_)
                                                    onCancel_();
                                            },
@@ -781,7 +781,7 @@ void QueueArriveExistingModalV2::placePanel()
         rebuild();
         return;
     }
-    const int w = phone ? width() : std::max(0, std::min(kMaxCardWidth, width() - 2 * QueueModalShellV2::kSideMargin));
+    const int w = phone ? width() : std::max(0, std::min(kMaxCardWidth, width() - 2 * ModalShell::kSideMargin));
     const int limit = int(height() * (phone ? 0.9 : 0.85));
     QWidget* header = panelLayout_->itemAt(1)->widget();
     const int wanted = (phone ? kHandleHeight : 0) + heightAt(header, w) + heightAt(fixedTop_, w) +

@@ -19,9 +19,9 @@ class QVBoxLayout;
 
 namespace orv {
 
-class QueueGenderPickerV2;
-class QueueModalActionsV2;
-class QueueModalFormFieldV2;
+class ModalGenderPicker;
+class ModalActions;
+class ModalFormField;
 class QueueV2Bloc;
 class Qv2Hover;
 class Qv2HoverBox;
@@ -40,8 +40,8 @@ public:
     // While busy the form is dimmed and takes no input.
     void setBusy(bool busy);
     const QString& gender() const { return gender_; }
-    QueueGenderPickerV2* genderPicker() const { return picker_; }
-    QueueModalFormFieldV2* genderField() const { return genderField_; }
+    ModalGenderPicker* genderPicker() const { return picker_; }
+    ModalFormField* genderField() const { return genderField_; }
     // The notice, or null without one.
     QLabel* notice() const { return notice_; }
     // Confirm and Cancel: the actions row, or the phone layout's two buttons.
@@ -60,11 +60,11 @@ private:
     QHash<QString, QString> errors_;
     bool submitted_ = false;
     QLabel* notice_ = nullptr;
-    QueueGenderPickerV2* picker_ = nullptr;
-    QueueModalFormFieldV2* genderField_ = nullptr;
+    ModalGenderPicker* picker_ = nullptr;
+    ModalFormField* genderField_ = nullptr;
     Qv2Hover* confirm_ = nullptr;
     Qv2Hover* cancel_ = nullptr;
-    QueueModalActionsV2* actions_ = nullptr;
+    ModalActions* actions_ = nullptr;
     QWidget* ring_ = nullptr;
 };
 

@@ -1,13 +1,13 @@
 #include "features/queue/presentation/shared/widgets/queue_money_modals_v2.h"
 
 #include "features/queue/presentation/bloc/queue_v2_bloc.h"
-#include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
 
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
 #include "core/theme/app_text.h"
 #include "core/widgets/app_snackbar.h"
+#include "core/widgets/modal_kit/modal_actions.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -106,13 +106,13 @@ QueueMoneyFormV2::QueueMoneyFormV2(Kind kind, QueueEntry entry, qint64 defaultFe
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    column->addWidget(new QueueModalPatientLineV2(dark, entry_.fullName, std::nullopt, this));
+    column->addWidget(new ModalPatientLine(dark, entry_.fullName, std::nullopt, this));
 
     amount_ = new QLineEdit(this);
     amount_->setObjectName(QStringLiteral("queueAmount"));
     digitsOnly(amount_);
     suffix_ = styledLabel(QString(), qv2Text(this, {.size = 13, .weight = weight::semibold, .color = p.muted()}), amount_);
-    queueModalInputDecoration(amount_, dark);
+    modalInputDecoration(amount_, dark);
     auto* amountColumn = new QWidget(this);
     auto* amountLayout = new QVBoxLayout(amountColumn);
     amountLayout->setContentsMargins(0, 0, 0, 0);
@@ -124,8 +124,8 @@ QueueMoneyFormV2::QueueMoneyFormV2(Kind kind, QueueEntry entry, qint64 defaultFe
         maxLine_->setObjectName(QStringLiteral("queueMaxRefundable"));
         amountLayout->addWidget(maxLine_);
     }
-    amountBox_ = new QueueModalFormFieldV2(refund ? l10n.queueRefundAmount() : l10n.queueVisitFee(), amountColumn, dark,
-                                           std::nullopt, this);
+    amountBox_ = new ModalFormField(refund ? l10n.queueRefundAmount() : l10n.queueVisitFee(), amountColumn, dark,
+                                    std::nullopt, this);
     column->addWidget(amountBox_);
     QObject::connect(amount_, &QLineEdit::textChanged, this, [this] {
         if (amountError_)
@@ -135,8 +135,8 @@ QueueMoneyFormV2::QueueMoneyFormV2(Kind kind, QueueEntry entry, qint64 defaultFe
     const PaymentMethod start = refund && entry_.payment && entry_.payment->method ? *entry_.payment->method
                                                                                     : PaymentMethod::cash;
     methods_ = new PaymentMethodSelector(start, dark, [this](PaymentMethod m) { methods_->setMethod(m); }, this);
-    column->addWidget(new QueueModalFormFieldV2(refund ? l10n.queueRefundMethod() : l10n.queuePaymentMethod(), methods_,
-                                                dark, std::nullopt, this));
+    column->addWidget(new ModalFormField(refund ? l10n.queueRefundMethod() : l10n.queuePaymentMethod(), methods_,
+                                         dark, std::nullopt, this));
 
     auto* noteColumn = new QWidget(this);
     auto* noteLayout = new QVBoxLayout(noteColumn);
@@ -145,14 +145,14 @@ QueueMoneyFormV2::QueueMoneyFormV2(Kind kind, QueueEntry entry, qint64 defaultFe
     note_ = new QLineEdit(noteColumn);
     note_->setObjectName(QStringLiteral("queueNote"));
     note_->setMaxLength(kNoteLimit);
-    queueModalInputDecoration(note_, dark, refund ? QString() : l10n.queueNoteHint());
+    modalInputDecoration(note_, dark, refund ? QString() : l10n.queueNoteHint());
     noteLayout->addWidget(note_);
     counter_ = styledLabel(QString(), qv2Text(this, {.size = 11, .color = p.muted()}), noteColumn);
     counter_->setObjectName(QStringLiteral("queueNoteCounter"));
     noteLayout->addWidget(counter_, 0, Qt::AlignTrailing);
     QObject::connect(note_, &QLineEdit::textChanged, this, [this] { refreshCounter(); });
-    column->addWidget(new QueueModalFormFieldV2(refund ? l10n.queueReasonOptional() : l10n.queueNotesOptional(),
-                                                noteColumn, dark, std::nullopt, this));
+    column->addWidget(new ModalFormField(refund ? l10n.queueReasonOptional() : l10n.queueNotesOptional(),
+                                         noteColumn, dark, std::nullopt, this));
 
     errorSlot_ = new QWidget(this);
     auto* errorLayout = new QVBoxLayout(errorSlot_);
@@ -160,8 +160,8 @@ QueueMoneyFormV2::QueueMoneyFormV2(Kind kind, QueueEntry entry, qint64 defaultFe
     errorSlot_->hide();
     column->addWidget(errorSlot_);
 
-    actions_ = new QueueModalActionsV2(l10n.queueCancel(), refund ? l10n.queueConfirmRefund() : l10n.queueConfirmPayment(),
-                                       std::move(onCancel), [this] { submit(); }, false, false, dark, this);
+    actions_ = new ModalActions(l10n.queueCancel(), refund ? l10n.queueConfirmRefund() : l10n.queueConfirmPayment(),
+                                std::move(onCancel), [this] { submit(); }, false, false, dark, this);
     column->addWidget(actions_);
 }
 
@@ -214,7 +214,7 @@ void QueueMoneyFormV2::setAmountError(std::optional<QString> error)
 {
     amountError_ = error;
     amountBox_->setError(error);
-    queueModalInputDecoration(amount_, dark_, {}, error.has_value());
+    modalInputDecoration(amount_, dark_, {}, error.has_value());
     if (maxLine_)
         maxLine_->setVisible(!error);
 }
@@ -261,7 +261,7 @@ void QueueMoneyFormV2::setFailure(std::optional<Failure> failure)
     delete inlineError_;
     inlineError_ = nullptr;
     if (failure) {
-        inlineError_ = new QueueModalInlineErrorV2(FailureResolver::toMessage(*failure, texts(this)), dark_, errorSlot_);
+        inlineError_ = new ModalInlineError(FailureResolver::toMessage(*failure, texts(this)), dark_, errorSlot_);
         errorSlot_->layout()->addWidget(inlineError_);
     }
     errorSlot_->setVisible(failure.has_value());
@@ -272,7 +272,7 @@ void QueueMoneyFormV2::setFailure(std::optional<Failure> failure)
 QueueMoneyModalV2::QueueMoneyModalV2(QueueMoneyFormV2::Kind kind, QueueV2Bloc* bloc, QueueEntry entry,
                                      qint64 defaultFee, bool dark, std::function<void()> onClose,
                                      std::function<void()> onDone, QWidget* parent)
-    : QueueModalShellV2(kind == QueueMoneyFormV2::Kind::refund ? AppLocalizations::of(parent ? parent->locale() : QLocale()).queueRefundTitle()
+    : ModalShell(kind == QueueMoneyFormV2::Kind::refund ? AppLocalizations::of(parent ? parent->locale() : QLocale()).queueRefundTitle()
                                                                : AppLocalizations::of(parent ? parent->locale() : QLocale()).queuePayTitle(),
                         nullptr, dark, {}, 460, std::nullopt, true, parent),
       kind_(kind), bloc_(bloc), entryId_(entry.id), onClose_(std::move(onClose)), onDone_(std::move(onDone))
@@ -332,8 +332,8 @@ void QueueMoneyModalV2::follow()
 
 RemoveModalV2::RemoveModalV2(QueueV2Bloc* bloc, QueueEntry entry, bool dark, std::function<void()> onClose,
                              QWidget* parent)
-    : QueueModalShellV2(AppLocalizations::of(parent ? parent->locale() : QLocale()).queueRemoveTitle(), nullptr, dark,
-                        {}, 400, std::nullopt, true, parent),
+    : ModalShell(AppLocalizations::of(parent ? parent->locale() : QLocale()).queueRemoveTitle(), nullptr, dark,
+                 {}, 400, std::nullopt, true, parent),
       bloc_(bloc), entry_(std::move(entry)), dark_(dark), onClose_(std::move(onClose))
 {
     const Qv2Palette p(dark);
@@ -342,7 +342,7 @@ RemoveModalV2::RemoveModalV2(QueueV2Bloc* bloc, QueueEntry entry, bool dark, std
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    column->addWidget(new QueueModalPatientLineV2(dark, entry_.fullName, p.pillRed(), body));
+    column->addWidget(new ModalPatientLine(dark, entry_.fullName, p.pillRed(), body));
     auto* message = styledLabel(l10n.queueRemoveMessage(),
                                 qv2Text(body, {.size = 13.5, .weight = weight::semibold, .color = p.text()}), body);
     message->setWordWrap(true);
@@ -358,8 +358,8 @@ RemoveModalV2::RemoveModalV2(QueueV2Bloc* bloc, QueueEntry entry, bool dark, std
     column->addSpacing(6);
     const qint64 id = entry_.id;
     QPointer<QueueV2Bloc> target = bloc;
-    actions_ = new QueueModalActionsV2(l10n.queueCancel(), l10n.queueRemove(), [this] { cancel(); },
-                                       [target, id] {
+    actions_ = new ModalActions(l10n.queueCancel(), l10n.queueRemove(), [this] { cancel(); },
+                                [target, id] {
                                            if (target)
                                                target->add(QueueV2EntryRemoveRequested{id});
                                        },
@@ -407,8 +407,8 @@ void RemoveModalV2::follow()
     inlineError_ = nullptr;
     const std::optional<Failure> failure = s ? s->removeError : std::nullopt;
     if (failure) {
-        inlineError_ = new QueueModalInlineErrorV2(FailureResolver::toMessage(*failure, AppLocalizations::of(locale())),
-                                                   dark_, errorSlot_);
+        inlineError_ = new ModalInlineError(FailureResolver::toMessage(*failure, AppLocalizations::of(locale())),
+                                            dark_, errorSlot_);
         errorSlot_->layout()->addWidget(inlineError_);
     }
     errorSlot_->setVisible(failure.has_value());

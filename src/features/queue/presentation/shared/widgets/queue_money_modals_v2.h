@@ -1,5 +1,5 @@
 #pragma once
-#include "features/queue/presentation/shared/widgets/queue_modal_shell_v2.h"
+#include "core/widgets/modal_kit/modal_shell.h"
 
 #include "core/booking/queue_entry.h"
 #include "core/error/failure.h"
@@ -14,9 +14,9 @@ class QLineEdit;
 
 namespace orv {
 
-class QueueModalActionsV2;
-class QueueModalFormFieldV2;
-class QueueModalInlineErrorV2;
+class ModalActions;
+class ModalFormField;
+class ModalInlineError;
 class QueueV2Bloc;
 class Qv2HoverBox;
 
@@ -56,10 +56,10 @@ public:
     QLineEdit* noteField() const { return note_; }
     QLabel* counter() const { return counter_; }
     QLabel* maxLine() const { return maxLine_; }
-    QueueModalFormFieldV2* amountBox() const { return amountBox_; }
-    QueueModalActionsV2* actions() const { return actions_; }
+    ModalFormField* amountBox() const { return amountBox_; }
+    ModalActions* actions() const { return actions_; }
     PaymentMethodSelector* methods() const { return methods_; }
-    QueueModalInlineErrorV2* inlineError() const { return inlineError_; }
+    ModalInlineError* inlineError() const { return inlineError_; }
     // The payment's refundable rest: collected less refunded, 0 without one.
     qint64 maxRefundable() const;
 
@@ -82,14 +82,14 @@ private:
     std::optional<QString> amountError_;
     QLineEdit* amount_;
     QLabel* suffix_;
-    QueueModalFormFieldV2* amountBox_;
+    ModalFormField* amountBox_;
     QLabel* maxLine_ = nullptr;
     PaymentMethodSelector* methods_;
     QLineEdit* note_;
     QLabel* counter_;
-    QueueModalInlineErrorV2* inlineError_ = nullptr;
+    ModalInlineError* inlineError_ = nullptr;
     QWidget* errorSlot_;
-    QueueModalActionsV2* actions_;
+    ModalActions* actions_;
 };
 
 // The payment and refund dialogs over the page's holder: one request each,
@@ -97,7 +97,7 @@ private:
 // state without the dialog's error. Completion is judged against the last
 // loaded state the dialog saw, so a request that ends while the page passes
 // through an error or loading state still finishes the dialog.
-class QueueMoneyModalV2 : public QueueModalShellV2 {
+class QueueMoneyModalV2 : public ModalShell {
     Q_OBJECT
 public:
     QueueMoneyModalV2(QueueMoneyFormV2::Kind kind, QueueV2Bloc* bloc, QueueEntry entry, qint64 defaultFee, bool dark,
@@ -164,13 +164,13 @@ public:
 };
 
 // "Remove from queue": done when the entry has left the list.
-class RemoveModalV2 : public QueueModalShellV2 {
+class RemoveModalV2 : public ModalShell {
     Q_OBJECT
 public:
     RemoveModalV2(QueueV2Bloc* bloc, QueueEntry entry, bool dark, std::function<void()> onClose,
                   QWidget* parent = nullptr);
-    QueueModalActionsV2* actions() const { return actions_; }
-    QueueModalInlineErrorV2* inlineError() const { return inlineError_; }
+    ModalActions* actions() const { return actions_; }
+    ModalInlineError* inlineError() const { return inlineError_; }
 
 private:
     void follow();
@@ -180,8 +180,8 @@ private:
     QueueEntry entry_;
     bool dark_;
     std::function<void()> onClose_;
-    QueueModalActionsV2* actions_ = nullptr;
-    QueueModalInlineErrorV2* inlineError_ = nullptr;
+    ModalActions* actions_ = nullptr;
+    ModalInlineError* inlineError_ = nullptr;
     QWidget* errorSlot_ = nullptr;
     bool busy_ = false;
     bool lastLoadedBusy_ = false;

@@ -1,7 +1,6 @@
 #include "features/queue/presentation/shared/widgets/queue_new_patient_modal_v2.h"
 
 #include "features/queue/presentation/bloc/queue_v2_bloc.h"
-#include "features/queue/presentation/shared/widgets/queue_modal_actions_v2.h"
 
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"
@@ -11,6 +10,7 @@
 #include "core/phone/phone_numbers.h"
 #include "core/theme/app_text.h"
 #include "core/util/iraqi_phone.h"
+#include "core/widgets/modal_kit/modal_actions.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
@@ -129,8 +129,8 @@ void QueueDoctorDropdownV2::openMenu()
 NewPatientModalV2::NewPatientModalV2(QueueV2Bloc* bloc, std::shared_ptr<ClinicPreferencesService> preferences,
                                      bool isDark, Callbacks callbacks, std::optional<NewPatientSeed> seed,
                                      QWidget* parent)
-    : QueueModalShellV2(AppLocalizations::of(parent ? parent->locale() : QLocale()).queueNewPatientTitle(), nullptr,
-                        isDark, {}, kMaxWidth, std::nullopt, true, parent),
+    : ModalShell(AppLocalizations::of(parent ? parent->locale() : QLocale()).queueNewPatientTitle(), nullptr,
+                 isDark, {}, kMaxWidth, std::nullopt, true, parent),
       bloc_(bloc), preferences_(std::move(preferences)), dark_(isDark), callbacks_(std::move(callbacks)),
       country_(kDefaultPhoneCountry())
 {
@@ -161,36 +161,36 @@ NewPatientModalV2::NewPatientModalV2(QueueV2Bloc* bloc, std::shared_ptr<ClinicPr
             doctor_->setSelected(id);
             onFieldChanged();
         }, body_);
-        doctorField_ = new QueueModalFormFieldV2(l10n.queueDoctor(), doctor_, isDark, std::nullopt, body_);
+        doctorField_ = new ModalFormField(l10n.queueDoctor(), doctor_, isDark, std::nullopt, body_);
         column->addWidget(doctorField_);
     }
 
     name_ = new QLineEdit(seed ? seed->name : QString(), body_);
     name_->setObjectName(QStringLiteral("queueNewPatientName"));
-    queueModalInputDecoration(name_, isDark, l10n.queueNameHint());
+    modalInputDecoration(name_, isDark, l10n.queueNameHint());
     QObject::connect(name_, &QLineEdit::textChanged, this, [this] { onFieldChanged(); });
-    nameField_ = new QueueModalFormFieldV2(l10n.queueFullName(), name_, isDark, std::nullopt, body_);
+    nameField_ = new ModalFormField(l10n.queueFullName(), name_, isDark, std::nullopt, body_);
     column->addWidget(nameField_);
 
     phone_ = new QLineEdit(phoneText, body_);
     phone_->setObjectName(QStringLiteral("queueNewPatientPhone"));
     // Digits only here; a pasted number loses its spaces and dashes, not digits.
     phoneFilter_ = preparePhoneInput(phone_, country_, LimitedPhoneInputFilter::Spaces::dropped);
-    queueModalInputDecoration(phone_, isDark, phoneHint());
+    modalInputDecoration(phone_, isDark, phoneHint());
     chip_ = new CountryDialChip(country_, [this] { pickCountry(); }, phone_);
     phoneFilter_->setOnOtherCountry([this](const PhoneCountry& country) { setCountry(country); });
     QObject::connect(phone_, &QLineEdit::textChanged, this, [this] { onFieldChanged(); });
-    phoneField_ = new QueueModalFormFieldV2(l10n.queuePhoneNumber(), phone_, isDark, std::nullopt, body_);
+    phoneField_ = new ModalFormField(l10n.queuePhoneNumber(), phone_, isDark, std::nullopt, body_);
     column->addWidget(phoneField_);
 
-    picker_ = new QueueGenderPickerV2(gender_, isDark, [this](const QString& g) {
+    picker_ = new ModalGenderPicker(gender_, isDark, [this](const QString& g) {
         if (creating_)
             return;
         gender_ = g;
         picker_->setValue(g);
         onFieldChanged();
     }, body_);
-    genderField_ = new QueueModalFormFieldV2(l10n.queueGender(), picker_, isDark, std::nullopt, body_);
+    genderField_ = new ModalFormField(l10n.queueGender(), picker_, isDark, std::nullopt, body_);
     column->addWidget(genderField_);
 
     errorSlot_ = new QWidget(body_);
@@ -204,8 +204,8 @@ NewPatientModalV2::NewPatientModalV2(QueueV2Bloc* bloc, std::shared_ptr<ClinicPr
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(22);
     outer->addWidget(body_);
-    actions_ = new QueueModalActionsV2(l10n.queueCancel(), l10n.queueAddToQueue(), [this] { close(); },
-                                       [this] { submit(); }, false, false, isDark, wrapper);
+    actions_ = new ModalActions(l10n.queueCancel(), l10n.queueAddToQueue(), [this] { close(); },
+                                [this] { submit(); }, false, false, isDark, wrapper);
     outer->addWidget(actions_);
     addToBody(wrapper);
     setOnClose([this] { close(); });
@@ -290,9 +290,9 @@ void NewPatientModalV2::showErrors(const QHash<QString, QString>& errors)
         doctor_->setError(errors_.contains(kDoctor));
     }
     nameField_->setError(of(kName));
-    queueModalInputDecoration(name_, dark_, queueNewPatientModalV2Texts(this).queueNameHint(), errors_.contains(kName));
+    modalInputDecoration(name_, dark_, queueNewPatientModalV2Texts(this).queueNameHint(), errors_.contains(kName));
     phoneField_->setError(of(kPhone));
-    queueModalInputDecoration(phone_, dark_, phoneHint(), errors_.contains(kPhone));
+    modalInputDecoration(phone_, dark_, phoneHint(), errors_.contains(kPhone));
     genderField_->setError(of(kGender));
 }
 
@@ -333,7 +333,7 @@ void NewPatientModalV2::setCountry(const PhoneCountry& country)
     country_ = country;
     chip_->setCountry(country);
     phoneFilter_->setCountry(country_);
-    queueModalInputDecoration(phone_, dark_, phoneHint(), errors_.contains(kPhone));
+    modalInputDecoration(phone_, dark_, phoneHint(), errors_.contains(kPhone));
     placeChip();
     onFieldChanged();
 }
@@ -360,7 +360,7 @@ void NewPatientModalV2::placeChip()
 
 void NewPatientModalV2::resizeEvent(QResizeEvent* e)
 {
-    QueueModalShellV2::resizeEvent(e);
+    ModalShell::resizeEvent(e);
     placeChip();
 }
 
@@ -429,7 +429,7 @@ void NewPatientModalV2::follow()
     inlineError_ = nullptr;
     const std::optional<Failure> failure = s ? s->newPatientError : std::nullopt;
     if (failure) {
-        inlineError_ = new QueueModalInlineErrorV2(FailureResolver::toMessage(*failure, queueNewPatientModalV2Texts(this)), dark_, errorSlot_);
+        inlineError_ = new ModalInlineError(FailureResolver::toMessage(*failure, queueNewPatientModalV2Texts(this)), dark_, errorSlot_);
         errorSlot_->layout()->addWidget(inlineError_);
     }
     errorSlot_->setVisible(failure.has_value());

@@ -1,11 +1,11 @@
 #pragma once
 #include "features/patients/domain/entities/patient.h"
 #include "features/queue/presentation/bloc/queue_v2_state.h"
-#include "features/queue/presentation/shared/widgets/queue_modal_shell_v2.h"
 
 #include "core/booking/queue_entry.h"
 #include "core/phone/phone_country.h"
 #include "core/services/clinic_preferences_service.h"
+#include "core/widgets/modal_kit/modal_shell.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 
 #include <QHash>
@@ -22,10 +22,10 @@ namespace orv {
 
 class CountryDialChip;
 class LimitedPhoneInputFilter;
-class QueueGenderPickerV2;
-class QueueModalActionsV2;
-class QueueModalFormFieldV2;
-class QueueModalInlineErrorV2;
+class ModalGenderPicker;
+class ModalActions;
+class ModalFormField;
+class ModalInlineError;
 class QueueV2Bloc;
 
 // The doctor a walk-in is booked with: the chosen name or a placeholder; a
@@ -63,7 +63,7 @@ struct NewPatientSeed {
 // "Create new patient": books a walk-in for today with a doctor, name, phone
 // and gender, and hands the outcome to the page: the check-in retry, the
 // chooser of patients sharing the phone, the created entry, or a close.
-class NewPatientModalV2 : public QueueModalShellV2 {
+class NewPatientModalV2 : public ModalShell {
     Q_OBJECT
 public:
     struct Callbacks {
@@ -92,9 +92,9 @@ public:
     QLineEdit* nameField() const { return name_; }
     QLineEdit* phoneField() const { return phone_; }
     CountryDialChip* countryChip() const { return chip_; }
-    QueueGenderPickerV2* genderPicker() const { return picker_; }
-    QueueModalActionsV2* actions() const { return actions_; }
-    QueueModalInlineErrorV2* inlineError() const { return inlineError_; }
+    ModalGenderPicker* genderPicker() const { return picker_; }
+    ModalActions* actions() const { return actions_; }
+    ModalInlineError* inlineError() const { return inlineError_; }
     // The shown message of a key, or none.
     std::optional<QString> shownError(const QString& key) const;
 
@@ -129,19 +129,19 @@ private:
     bool ended_ = false;
 
     QWidget* body_ = nullptr;
-    QueueModalFormFieldV2* doctorField_ = nullptr;
+    ModalFormField* doctorField_ = nullptr;
     QueueDoctorDropdownV2* doctor_ = nullptr;
-    QueueModalFormFieldV2* nameField_ = nullptr;
+    ModalFormField* nameField_ = nullptr;
     QLineEdit* name_ = nullptr;
-    QueueModalFormFieldV2* phoneField_ = nullptr;
+    ModalFormField* phoneField_ = nullptr;
     QLineEdit* phone_ = nullptr;
     CountryDialChip* chip_ = nullptr;
     LimitedPhoneInputFilter* phoneFilter_ = nullptr;
-    QueueModalFormFieldV2* genderField_ = nullptr;
-    QueueGenderPickerV2* picker_ = nullptr;
+    ModalFormField* genderField_ = nullptr;
+    ModalGenderPicker* picker_ = nullptr;
     QWidget* errorSlot_ = nullptr;
-    QueueModalInlineErrorV2* inlineError_ = nullptr;
-    QueueModalActionsV2* actions_ = nullptr;
+    ModalInlineError* inlineError_ = nullptr;
+    ModalActions* actions_ = nullptr;
 };
 
 } // namespace orv

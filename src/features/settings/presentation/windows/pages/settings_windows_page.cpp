@@ -5,9 +5,9 @@
 #include "features/settings/presentation/windows/widgets/settings_row.h"
 #include "features/settings/presentation/windows/widgets/settings_segmented.h"
 
-#include "features/account/presentation/bloc/account_bloc.h"
-#include "features/account/presentation/shared/clinic_selection.h"
-#include "features/auth/presentation/bloc/auth_bloc.h"
+#include "features/account/presentation/entry/account_bloc.h"
+#include "features/account/presentation/entry/clinic_selection.h"
+#include "features/auth/presentation/entry/auth_bloc.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/navigation/app_routes.h"

@@ -2,7 +2,7 @@
 
 #include "features/active_visit/presentation/bloc/active_visit_bloc.h"
 #include "features/active_visit/presentation/shared/widgets/attachments_panel/attachment_dialogs.h"
-#include "features/patients/presentation/shared/document_picker.h"
+#include "features/patients/presentation/entry/document_picker.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/logging/logger.h"

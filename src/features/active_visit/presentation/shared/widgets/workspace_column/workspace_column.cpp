@@ -3,8 +3,8 @@
 #include "features/active_visit/presentation/shared/widgets/history_banner.h"
 #include "features/active_visit/presentation/shared/widgets/workspace_column/history_states.h"
 #include "features/active_visit/presentation/shared/widgets/workspace_column/tab_bar.h"
-#include "features/visit_notes/presentation/bloc/visit_notes_bloc.h"
-#include "features/visit_notes/presentation/widgets/visit_notes_scope.h"
+#include "features/visit_notes/presentation/entry/visit_notes_bloc.h"
+#include "features/visit_notes/presentation/entry/visit_notes_scope.h"
 
 #include "core/services/widgets/physician_required_banner.h"
 

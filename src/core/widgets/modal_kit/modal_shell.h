@@ -1,0 +1,139 @@
+#pragma once
+#include "core/theme/qv2_palette.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace orv {
+
+class Qv2HoverBox;
+
+// The frame of every kit dialog: a dimmed barrier over the whole host
+// (a tap on it, or Escape, runs onClose) and, centred in it, the card with
+// its title, close button and body. Taps on the card stay on the card.
+class ModalShell : public QWidget {
+    Q_OBJECT
+public:
+    ModalShell(QString title, QWidget* child, bool dark, std::function<void()> onClose, int maxWidth,
+               std::optional<int> maxHeight, bool scrollable, QWidget* parent = nullptr);
+
+    // The card's height limit in a window this high when none is given.
+    static int defaultMaxHeight(int windowHeight) { return std::max(200, windowHeight - 96); }
+    static constexpr int kSideMargin = 24;
+
+    QWidget* card() const { return card_; }
+    Qv2HoverBox* closeButton() const { return close_; }
+    QScrollArea* scrollArea() const { return scroll_; }
+    void setOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }
+    // Adds to the body (for a dialog that builds its body after the shell).
+    void addToBody(QWidget* child);
+
+protected:
+    // The card's height limit now; a dialog whose limit follows the window
+    // (a share of its height) gives it here.
+    virtual int maxCardHeight() const { return maxHeight_.value_or(defaultMaxHeight(height())); }
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent*) override;
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void placeCard();
+    void close();
+
+    bool dark_;
+    std::function<void()> onClose_;
+    int maxWidth_;
+    std::optional<int> maxHeight_;
+    QWidget* card_;
+    Qv2HoverBox* close_;
+    QScrollArea* scroll_ = nullptr;
+    QVBoxLayout* bodyLayout_ = nullptr;
+};
+
+// A labelled control, with an optional error line under it.
+class ModalFormField : public QWidget {
+    Q_OBJECT
+public:
+    ModalFormField(QString label, QWidget* child, bool dark, std::optional<QString> error = std::nullopt,
+                   QWidget* parent = nullptr);
+    void setError(std::optional<QString> error);
+    // The error line, or null while there is none.
+    QLabel* errorLabel() const;
+
+private:
+    QLabel* error_;
+    QWidget* gap_;
+};
+
+// A failure message inside a dialog, wrapped over as many lines as needed.
+class ModalInlineError : public QWidget {
+    Q_OBJECT
+public:
+    ModalInlineError(QString message, bool dark, QWidget* parent = nullptr);
+    QLabel* label() const { return label_; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    bool dark_;
+    QLabel* label_;
+};
+
+// The line naming the patient at the top of a dialog.
+class ModalPatientLine : public QWidget {
+    Q_OBJECT
+public:
+    ModalPatientLine(bool dark, QString name, std::optional<Qv2Pill> pill = std::nullopt,
+                     QWidget* parent = nullptr);
+    QString shownName() const;
+    Qv2Pill pill() const { return pill_; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    bool dark_;
+    QString name_;
+    Qv2Pill pill_;
+    QLabel* label_;
+};
+
+// Male or female; a value is chosen only when it is exactly "male" or
+// "female", and a tap hands the segment's value on (the picker never clears).
+class ModalGenderPicker : public QWidget {
+    Q_OBJECT
+public:
+    ModalGenderPicker(QString value, bool dark, std::function<void(const QString&)> onChanged,
+                      QWidget* parent = nullptr);
+    void setValue(QString value);
+    const QString& value() const { return value_; }
+    // "male" or "female" when one is chosen.
+    std::optional<QString> chosen() const;
+    Qv2HoverBox* segment(const QString& value) const;
+
+protected:
+    void changeEvent(QEvent* e) override;
+
+private:
+    bool dark_;
+    QString value_;
+    std::function<void(const QString&)> onChanged_;
+    Qv2HoverBox* male_;
+    Qv2HoverBox* female_;
+};
+
+// The look of the kit's text fields: filled, rounded, the error border red.
+void modalInputDecoration(QLineEdit* field, bool dark, const QString& hint = {}, bool hasError = false);
+
+} // namespace orv

@@ -1,0 +1,71 @@
+#include "features/account/presentation/entry/clinic_selection.h"
+
+#include "features/account/presentation/entry/account_bloc.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/navigation/app_routes.h"
+#include "core/services/clinic_preferences_service.h"
+
+namespace orv {
+
+namespace {
+
+ClinicSelection toSelection(const Clinic& c)
+{
+    ClinicSelection s;
+    s.id = c.id;
+    s.name = c.name;
+    s.specialty = c.specialty;
+    s.role = c.role;
+    s.defaultVisitFee = c.defaultVisitFee;
+    for (const Doctor& d : c.doctors)
+        s.doctors << ClinicDoctor{d.id, d.fullName, d.fullNameAr, d.fullNameEn, d.degreeAr, d.degreeEn};
+    s.address = c.addressOfficial;
+    s.registrationNumber = c.registrationNumber;
+    s.stageWrite = c.stageWrite;
+    s.collectionRead = c.collectionRead;
+    s.permissions = c.permissions;
+    s.roleNameAr = c.roleNameAr;
+    s.roleNameEn = c.roleNameEn;
+    return s;
+}
+
+} // namespace
+
+void trackClinicSelected(AnalyticsService& analytics, const Clinic& clinic)
+{
+    analytics.group(QStringLiteral("clinic"), QString::number(clinic.id));
+    Json props = Json::object();
+    props["clinic_id"] = clinic.id;
+    props["clinic_name"] = clinic.name.toStdString();
+    props["role"] = clinic.role.toStdString();
+    analytics.capture(QStringLiteral("clinic_selected"), std::move(props));
+}
+
+Result<void> selectClinic(ClinicPreferencesService& prefs, AnalyticsService& analytics, const Clinic& clinic,
+                          const Account* account)
+{
+    // A withdrawn clinic cleared the user's keys with it: the next clinic
+    // takes them again from the account, or a physician could not sign.
+    Result<void> user;
+    if (account) {
+        for (auto r : {prefs.saveDoctorId(account->id), prefs.saveDoctorName(account->fullName),
+                       prefs.saveIsPhysician(account->isPhysician)})
+            if (!r && user)
+                user = r;
+    }
+    auto saved = prefs.saveClinic(toSelection(clinic));
+    trackClinicSelected(analytics, clinic);
+    return saved ? user : saved;
+}
+
+void openClinicSwitch(const AccountBloc& account, const std::function<void(const QString&, std::any)>& push)
+{
+    QList<Clinic> clinics;
+    if (const auto* loaded = std::get_if<AccountLoaded>(&account.state()))
+        clinics = loaded->account.clinics;
+    if (push)
+        push(AppRoutes::clinicPicker, clinics);
+}
+
+} // namespace orv
