@@ -25,14 +25,6 @@ std::expected<Json, QString> decodeLiveFrame(const QString& text)
     return frame;
 }
 
-namespace {
-// To the uncaught-error log under the channel's name; the connection stays.
-void reportDroppedFrame(const QString& channel, const QString& problem)
-{
-    Logger(QStringLiteral("Platform")).severe(QStringLiteral("uncaught"), channel + QStringLiteral(": ") + problem);
-}
-} // namespace
-
 LiveSocketConnection::LiveSocketConnection(std::unique_ptr<WebSocketChannel> channel, const QUrl& address,
                                            TimerSource& timers, const QString& loggerName)
     : channel_(std::move(channel)), address_(address), log_(loggerName)
@@ -55,15 +47,38 @@ LiveSocketConnection::~LiveSocketConnection()
         channel_->abort();
 }
 
+// To the uncaught-error log under the channel's name; the connection stays.
+void LiveSocketConnection::reportDroppedFrame(const QString& problem)
+{
+    Logger(QStringLiteral("Platform")).severe(QStringLiteral("uncaught"), log_.name() + QStringLiteral(": ") + problem);
+}
+
+void LiveSocketConnection::reportError(LiveSocketError error, const QString&)
+{
+    later([this, error] { Q_EMIT errorOccurred(error); });
+}
+
+void LiveSocketConnection::reportEnd()
+{
+    later([this] { Q_EMIT ended(); });
+}
+
+void LiveSocketConnection::mute()
+{
+    muted_ = true;
+    if (gate_)
+        gate_->dispose();
+}
+
 void LiveSocketConnection::onFrame(const QString& text)
 {
-    if (ended_)
+    if (ended_ || muted_)
         return;
     if (AppLog::verbose())
         log_.info(QStringLiteral("← ") + LogRedactor::redactJsonString(text));
     auto frame = decodeLiveFrame(text);
     if (!frame) {
-        reportDroppedFrame(log_.name(), frame.error());
+        reportDroppedFrame(frame.error());
         return;
     }
     if (gate_ && !gate_->accept(*frame))
@@ -71,16 +86,16 @@ void LiveSocketConnection::onFrame(const QString& text)
     try {
         deliver(*frame);
     } catch (const std::runtime_error& e) {
-        reportDroppedFrame(log_.name(), QString::fromUtf8(e.what()));
+        reportDroppedFrame(QString::fromUtf8(e.what()));
     }
 }
 
 void LiveSocketConnection::onChannelError(const QString& message)
 {
-    if (ended_)
+    if (ended_ || muted_)
         return;
     log_.warning(QStringLiteral("error: ") + LogRedactor::scrubErrorMessage(message));
-    later([this] { Q_EMIT errorOccurred(LiveSocketError::Channel); });
+    reportError(LiveSocketError::Channel, message);
 }
 
 void LiveSocketConnection::onChannelClosed()
@@ -90,13 +105,15 @@ void LiveSocketConnection::onChannelClosed()
     ended_ = true;
     if (gate_)
         gate_->dispose();
+    if (muted_)
+        return;
     const auto code = channel_->closeCode();
     log_.info(QStringLiteral("closed code=") + (code ? QString::number(*code) : QStringLiteral("null")));
     if (code == 4001)
-        later([this] { Q_EMIT errorOccurred(LiveSocketError::AuthExpired); });
+        reportError(LiveSocketError::AuthExpired, {});
     else if (code == 4003)
-        later([this] { Q_EMIT errorOccurred(LiveSocketError::Forbidden); });
-    later([this] { Q_EMIT ended(); });
+        reportError(LiveSocketError::Forbidden, {});
+    reportEnd();
 }
 
 QCoro::Task<> LiveSocketConnection::disconnect()

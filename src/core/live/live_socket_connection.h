@@ -25,7 +25,9 @@ enum class LiveSocketError {
 // WsChannelFactory), frame gate and queued signals: the feature's events,
 // errors and one end, each delivered on a later turn of the event loop in
 // the order they happened. A frame that is not a JSON object, or that the
-// feature cannot read, is logged and dropped; the connection stays.
+// feature cannot read, is logged and dropped; the connection stays. A
+// feature with its own event stream reports errors, the end and dropped
+// frames its way by overriding the report functions.
 class LiveSocketConnection : public QObject {
     Q_OBJECT
 public:
@@ -38,6 +40,9 @@ public:
     QCoro::Task<> disconnect();
     bool hasEnded() const { return ended_; }
     const QUrl& address() const { return address_; }
+    // From now on nothing the channel does is logged or reported; a
+    // disconnect still closes it.
+    void mute();
 
 Q_SIGNALS:
     void errorOccurred(orv::LiveSocketError error);
@@ -48,11 +53,19 @@ protected:
     // later(); throwing a std::runtime_error drops the frame.
     virtual void deliver(const Json& frame) = 0;
 
+    // By default the queued errorOccurred() and ended(), and a dropped frame
+    // goes to the uncaught-error log. The message is the channel's own, for
+    // a Channel error only.
+    virtual void reportError(LiveSocketError error, const QString& message);
+    virtual void reportEnd();
+    virtual void reportDroppedFrame(const QString& problem);
+
     template <typename F>
     void later(F f)
     {
         QMetaObject::invokeMethod(this, std::move(f), Qt::QueuedConnection);
     }
+    const Logger& log() const { return log_; }
 
 private:
     void onFrame(const QString& text);
@@ -64,6 +77,7 @@ private:
     Logger log_;
     std::unique_ptr<WsFrameGate> gate_;
     bool ended_ = false;
+    bool muted_ = false;
     bool disconnectLogged_ = false;
 };
 

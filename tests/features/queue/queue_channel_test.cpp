@@ -200,6 +200,25 @@ TEST_F(QueueChannelTest, DisconnectEndsTheStreamAndLogsNothingPersonal)
     EXPECT_TRUE(std::none_of(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith(QStringLiteral("← ")); }));
 }
 
+TEST_F(QueueChannelTest, AConnectionLetGoReportsNothingMore)
+{
+    addEntry();
+    openAndSnapshot();
+    bool firstEnded = false;
+    Subscription first = stream.listen({.onDone = [&] { firstEnded = true; }});
+    // A newer connection replaces it, and a disconnect lets the newer one go.
+    seen.clear();
+    openAndSnapshot();
+    waitUntil([&] { return queue.sockets(11).size() == 1; });
+    channel.disconnect();
+    waitUntil([&] { return queue.sockets(11).isEmpty(); });
+    QTest::qWait(20);
+    EXPECT_FALSE(firstEnded);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("snapshot 1"), QStringLiteral("end")}));
+    EXPECT_TRUE(std::none_of(lines.begin(), lines.end(),
+                             [](const QString& l) { return l.startsWith(QStringLiteral("closed code=")); }));
+}
+
 TEST(QueueSocketEntryTest, ReadsTheChannelsEntryAndBuildsTheEntityFromTheCallersValues)
 {
     const Json full = Json::parse(R"({"id": 9, "booking_order": 2, "call_order": 3, "state": "complete",

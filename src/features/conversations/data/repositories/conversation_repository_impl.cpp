@@ -38,8 +38,7 @@ ConversationRepositoryImpl::~ConversationRepositoryImpl()
 {
     reconnect_->stop();
     ++generation_;
-    if (auto connection = takeConnection())
-        closeAndDelete(connection.release());
+    connection_.close();
 }
 
 Stream<ConversationRealtimeEvent> ConversationRepositoryImpl::watchConversations()
@@ -75,8 +74,7 @@ void ConversationRepositoryImpl::teardown()
     reconnect_->stop();
     ++generation_;
     clinicInUse_.reset();
-    if (auto connection = takeConnection())
-        closeAndDelete(connection.release());
+    connection_.close();
     realtime_.reset();
 }
 
@@ -97,9 +95,8 @@ QCoro::Task<> ConversationRepositoryImpl::connectChannel()
     try {
         const QUrl address(ApiEndpoints::conversationsSocket(*clinic, ApiHosts{.webSocket = env_.webSocketHost}));
         const HttpHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token}};
-        if (auto previous = takeConnection())
-            closeAndDelete(previous.release());
-        adopt(socket_->connect(address, headers));
+        connection_.close();
+        connection_.adopt(socket_->connect(address, headers));
     } catch (const std::exception& e) {
         log_.warning(QStringLiteral("connect failed: ") + QString::fromUtf8(e.what()));
         reconnect_->scheduleReconnect();
@@ -109,24 +106,7 @@ QCoro::Task<> ConversationRepositoryImpl::connectChannel()
 QCoro::Task<> ConversationRepositoryImpl::dropConnection()
 {
     ++generation_;
-    co_await closeAndDelete(takeConnection().release());
-}
-
-void ConversationRepositoryImpl::adopt(std::unique_ptr<ConversationSocketConnection> connection)
-{
-    connection_ = std::move(connection);
-    QObject::connect(connection_.get(), &ConversationSocketConnection::eventReceived, this,
-                     &ConversationRepositoryImpl::onEvent);
-    QObject::connect(connection_.get(), &LiveSocketConnection::errorOccurred, this,
-                     &ConversationRepositoryImpl::onError);
-    QObject::connect(connection_.get(), &LiveSocketConnection::ended, this, &ConversationRepositoryImpl::onDone);
-}
-
-std::unique_ptr<ConversationSocketConnection> ConversationRepositoryImpl::takeConnection()
-{
-    if (connection_)
-        QObject::disconnect(connection_.get(), nullptr, this, nullptr);
-    return std::move(connection_);
+    co_await connection_.close();
 }
 
 void ConversationRepositoryImpl::onEvent(const ConversationSocketEvent& frame)
@@ -161,8 +141,7 @@ void ConversationRepositoryImpl::onEvent(const ConversationSocketEvent& frame)
 void ConversationRepositoryImpl::onError(LiveSocketError error)
 {
     // The end that follows an error is not ours to handle any more.
-    if (auto connection = takeConnection())
-        closeAndDelete(connection.release());
+    connection_.close();
     switch (error) {
     case LiveSocketError::Forbidden:
         reconnect_->markTerminal();
@@ -201,8 +180,7 @@ QCoro::Task<> ConversationRepositoryImpl::probeToken()
 
 void ConversationRepositoryImpl::onDone()
 {
-    if (auto connection = takeConnection())
-        connection.release()->deleteLater();
+    connection_.free();
     reconnect_->scheduleReconnect();
 }
 

@@ -4,6 +4,7 @@
 #include "features/conversations/domain/repositories/conversation_repository.h"
 
 #include "core/live/live_channel_environment.h"
+#include "core/live/live_connection_holder.h"
 #include "core/live/socket_reconnect_controller.h"
 #include "core/logging/logger.h"
 
@@ -38,15 +39,13 @@ public:
     QCoro::Task<Result<ConversationMessage>> sendFreeform(QString text, qint64 conversationId) override;
 
     int watcherCount() const { return watchers_; }
-    bool hasConnection() const { return connection_ != nullptr; }
+    bool hasConnection() const { return connection_.has(); }
     const SocketReconnectController& reconnectController() const { return *reconnect_; }
 
 private:
     QCoro::Task<> connectChannel();
     QCoro::Task<> dropConnection();
     QCoro::Task<> probeToken();
-    void adopt(std::unique_ptr<ConversationSocketConnection> connection);
-    std::unique_ptr<ConversationSocketConnection> takeConnection();
     void onEvent(const ConversationSocketEvent& frame);
     void onError(LiveSocketError error);
     void onDone();
@@ -61,7 +60,9 @@ private:
     Logger log_{QStringLiteral("ConvWS")};
     std::unique_ptr<SocketReconnectController> reconnect_;
     std::shared_ptr<StreamController<ConversationRealtimeEvent>> realtime_;
-    std::unique_ptr<ConversationSocketConnection> connection_;
+    LiveConnectionHolder<ConversationRepositoryImpl, ConversationSocketConnection> connection_{
+        this, &ConversationRepositoryImpl::onEvent, &ConversationRepositoryImpl::onError,
+        &ConversationRepositoryImpl::onDone};
     // The clinic the latest attempt connected to, or is connecting to.
     std::optional<qint64> clinicInUse_;
     int watchers_ = 0;

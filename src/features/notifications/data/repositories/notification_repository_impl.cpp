@@ -27,8 +27,7 @@ NotificationRepositoryImpl::~NotificationRepositoryImpl()
 {
     reconnect_->stop();
     ++generation_;
-    if (auto connection = takeConnection())
-        closeAndDelete(connection.release());
+    connection_.close();
 }
 
 QCoro::Task<Result<QList<AppNotification>>> NotificationRepositoryImpl::getNotifications()
@@ -68,8 +67,7 @@ void NotificationRepositoryImpl::stopWatching()
 {
     reconnect_->stop();
     ++generation_;
-    if (auto connection = takeConnection())
-        closeAndDelete(connection.release());
+    connection_.close();
     events_.reset();
 }
 
@@ -88,9 +86,8 @@ QCoro::Task<> NotificationRepositoryImpl::connectChannel()
     try {
         const QUrl address(ApiEndpoints::notificationsSocket(ApiHosts{.webSocket = env_.webSocketHost}));
         const HttpHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token}};
-        if (auto previous = takeConnection())
-            closeAndDelete(previous.release());
-        adopt(socket_->connect(address, headers));
+        connection_.close();
+        connection_.adopt(socket_->connect(address, headers));
     } catch (const std::exception& e) {
         log_.warning(QStringLiteral("connect failed: ") + QString::fromUtf8(e.what()));
         reconnect_->scheduleReconnect();
@@ -100,24 +97,7 @@ QCoro::Task<> NotificationRepositoryImpl::connectChannel()
 QCoro::Task<> NotificationRepositoryImpl::dropConnection()
 {
     ++generation_;
-    co_await closeAndDelete(takeConnection().release());
-}
-
-void NotificationRepositoryImpl::adopt(std::unique_ptr<NotificationSocketConnection> connection)
-{
-    connection_ = std::move(connection);
-    QObject::connect(connection_.get(), &NotificationSocketConnection::eventReceived, this,
-                     &NotificationRepositoryImpl::onEvent);
-    QObject::connect(connection_.get(), &LiveSocketConnection::errorOccurred, this,
-                     &NotificationRepositoryImpl::onError);
-    QObject::connect(connection_.get(), &LiveSocketConnection::ended, this, &NotificationRepositoryImpl::onDone);
-}
-
-std::unique_ptr<NotificationSocketConnection> NotificationRepositoryImpl::takeConnection()
-{
-    if (connection_)
-        QObject::disconnect(connection_.get(), nullptr, this, nullptr);
-    return std::move(connection_);
+    co_await connection_.close();
 }
 
 void NotificationRepositoryImpl::onEvent(const NotificationSocketEvent& frame)
@@ -140,8 +120,7 @@ void NotificationRepositoryImpl::onEvent(const NotificationSocketEvent& frame)
 void NotificationRepositoryImpl::onError(LiveSocketError error)
 {
     // The end that follows an error is not ours to handle any more.
-    if (auto connection = takeConnection())
-        closeAndDelete(connection.release());
+    connection_.close();
     if (error == LiveSocketError::AuthExpired)
         probeToken();
     else
@@ -165,8 +144,7 @@ QCoro::Task<> NotificationRepositoryImpl::probeToken()
 
 void NotificationRepositoryImpl::onDone()
 {
-    if (auto connection = takeConnection())
-        connection.release()->deleteLater();
+    connection_.free();
     reconnect_->scheduleReconnect();
 }
 

@@ -4,6 +4,7 @@
 #include "features/notifications/domain/repositories/notification_repository.h"
 
 #include "core/live/live_channel_environment.h"
+#include "core/live/live_connection_holder.h"
 #include "core/live/socket_reconnect_controller.h"
 #include "core/logging/logger.h"
 
@@ -34,15 +35,13 @@ public:
     void stopWatching() override;
 
     bool isWatching() const { return events_ != nullptr; }
-    bool hasConnection() const { return connection_ != nullptr; }
+    bool hasConnection() const { return connection_.has(); }
     const SocketReconnectController& reconnectController() const { return *reconnect_; }
 
 private:
     QCoro::Task<> connectChannel();
     QCoro::Task<> dropConnection();
     QCoro::Task<> probeToken();
-    void adopt(std::unique_ptr<NotificationSocketConnection> connection);
-    std::unique_ptr<NotificationSocketConnection> takeConnection();
     void onEvent(const NotificationSocketEvent& frame);
     void onError(LiveSocketError error);
     void onDone();
@@ -55,7 +54,9 @@ private:
     Logger log_{QStringLiteral("NotifWS")};
     std::unique_ptr<SocketReconnectController> reconnect_;
     std::shared_ptr<StreamController<NotificationEvent>> events_;
-    std::unique_ptr<NotificationSocketConnection> connection_;
+    LiveConnectionHolder<NotificationRepositoryImpl, NotificationSocketConnection> connection_{
+        this, &NotificationRepositoryImpl::onEvent, &NotificationRepositoryImpl::onError,
+        &NotificationRepositoryImpl::onDone};
     quint64 generation_ = 0;
 };
 

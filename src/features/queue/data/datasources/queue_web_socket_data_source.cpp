@@ -1,12 +1,11 @@
 #include "features/queue/data/datasources/queue_web_socket_data_source.h"
 
 #include "core/live/live_socket_connection.h"
-#include "core/logging/app_log.h"
 #include "core/logging/log_redactor.h"
 
 #include <QCoreApplication>
 
-#include <deque>
+#include <stdexcept>
 
 namespace orv {
 
@@ -87,19 +86,58 @@ void QueueEventStream::Controller::close()
 
 bool QueueEventStream::Controller::closed() const { return core_->closed; }
 
-struct QueueWebSocketDataSource::Connection {
-    std::unique_ptr<WebSocketChannel> channel;
-    std::shared_ptr<QueueEventStream::Controller> controller;
-    std::unique_ptr<WsFrameGate> gate;
-
-    ~Connection()
+// One attempt of the channel; its events, errors and end go on its stream.
+class QueueWebSocketDataSource::Connection final : public LiveSocketConnection {
+public:
+    Connection(std::unique_ptr<WebSocketChannel> channel, const QUrl& address, TimerSource& timers,
+               std::shared_ptr<QueueEventStream::Controller> events)
+        : LiveSocketConnection(std::move(channel), address, timers, QStringLiteral("WS")), events_(std::move(events))
     {
-        // Its own signal may be running: the channel goes on a later turn.
-        if (channel) {
-            QObject::disconnect(channel.get(), nullptr, nullptr, nullptr);
-            channel.release()->deleteLater();
+    }
+
+    // The stream ends here; how the channel then closes is no longer reported.
+    void end()
+    {
+        mute();
+        events_->close();
+    }
+
+protected:
+    void deliver(const Json& frame) override
+    {
+        // Any failure to read drops the frame; the connection stays and the
+        // sequence check forces a resync.
+        try {
+            events_->add(queueSocketEventFromJson(JsonView(frame)));
+        } catch (const std::exception& e) {
+            reportDroppedFrame(QString::fromUtf8(e.what()));
         }
     }
+
+    void reportError(LiveSocketError error, const QString& message) override
+    {
+        switch (error) {
+        case LiveSocketError::Channel:
+            events_->addError(std::make_exception_ptr(std::runtime_error(toStd(message))));
+            break;
+        case LiveSocketError::AuthExpired:
+            events_->addError(std::make_exception_ptr(QueueWebSocketAuthExpired()));
+            break;
+        case LiveSocketError::Forbidden:
+            events_->addError(std::make_exception_ptr(QueueWebSocketClinicForbidden()));
+            break;
+        }
+    }
+
+    void reportEnd() override { events_->close(); }
+
+    void reportDroppedFrame(const QString& problem) override
+    {
+        log().warning(QStringLiteral("dropped frame"), LogRedactor::scrubErrorMessage(problem));
+    }
+
+private:
+    std::shared_ptr<QueueEventStream::Controller> events_;
 };
 
 QueueWebSocketDataSource::QueueWebSocketDataSource(std::shared_ptr<WsChannelFactory> factory, TimerSource& timers)
@@ -107,85 +145,33 @@ QueueWebSocketDataSource::QueueWebSocketDataSource(std::shared_ptr<WsChannelFact
 {
 }
 
-QueueWebSocketDataSource::~QueueWebSocketDataSource()
-{
-    if (current_ && current_->channel)
-        current_->channel->abort();
-}
+QueueWebSocketDataSource::~QueueWebSocketDataSource() = default;
 
 QueueEventStream QueueWebSocketDataSource::connect(const QString& address, const HttpHeaders& headers)
 {
     auto [stream, controller] = QueueEventStream::make();
-    auto c = std::make_unique<Connection>();
-    c->controller = std::move(controller);
-    c->channel = factory_->open(QUrl(address), headers);
-    if (current_ && current_->gate)
-        current_->gate->dispose();
-    Connection* raw = c.get();
-    // A tripped gate ends the connection at once: a close that a half-open
-    // link never answers would leave the store waiting for an end.
-    c->gate = std::make_unique<WsFrameGate>([raw] { raw->channel->abort(); }, log_, *timers_, WsFrameGate::kWindow);
-    log_.info(QStringLiteral("connected ") + LogRedactor::stripUrlQuery(address));
-
-    WebSocketChannel* channel = c->channel.get();
-    QObject::connect(channel, &WebSocketChannel::textFrameReceived, channel,
-                     [this, raw](const QString& frame) { onFrame(*raw, frame); });
-    QObject::connect(channel, &WebSocketChannel::errorOccurred, channel, [this, raw](const QString& message) {
-        log_.warning(QStringLiteral("error: ") + LogRedactor::scrubErrorMessage(message));
-        raw->controller->addError(std::make_exception_ptr(std::runtime_error(toStd(message))));
-    });
-    QObject::connect(channel, &WebSocketChannel::closed, channel, [this, raw] { onClosed(*raw); });
-    current_ = std::move(c);
+    const QUrl url(address);
+    auto channel = factory_->open(url, headers);
+    // The connection it replaces reports nothing more and goes on a later
+    // turn, as its own signal may be running.
+    if (current_)
+        current_->mute();
+    auto next = std::make_unique<Connection>(std::move(channel), url, *timers_, std::move(controller));
+    if (current_)
+        current_.release()->deleteLater();
+    current_ = std::move(next);
     return stream;
-}
-
-void QueueWebSocketDataSource::onFrame(Connection& c, const QString& frame)
-{
-    if (AppLog::verbose())
-        log_.info(QStringLiteral("← ") + LogRedactor::redactJsonString(frame));
-    // A frame that cannot be read is dropped here; the connection stays and
-    // the sequence check forces a resync.
-    try {
-        auto decoded = decodeLiveFrame(frame);
-        if (!decoded)
-            throw std::runtime_error(toStd(decoded.error()));
-        const Json& json = *decoded;
-        if (!c.gate || !c.gate->accept(json))
-            return;
-        c.controller->add(queueSocketEventFromJson(JsonView(json)));
-    } catch (const std::exception& e) {
-        log_.warning(QStringLiteral("dropped frame"), LogRedactor::scrubErrorMessage(QString::fromUtf8(e.what())));
-    }
-}
-
-void QueueWebSocketDataSource::onClosed(Connection& c)
-{
-    if (c.gate)
-        c.gate->dispose();
-    const auto code = c.channel->closeCode();
-    log_.info(QStringLiteral("closed code=") + (code ? QString::number(*code) : QStringLiteral("null")));
-    if (code == 4001)
-        c.controller->addError(std::make_exception_ptr(QueueWebSocketAuthExpired()));
-    else if (code == 4003)
-        c.controller->addError(std::make_exception_ptr(QueueWebSocketClinicForbidden()));
-    c.controller->close();
 }
 
 void QueueWebSocketDataSource::disconnect()
 {
-    log_.info(QStringLiteral("disconnected"));
-    if (!current_)
+    if (!current_) {
+        log_.info(QStringLiteral("disconnected"));
         return;
-    current_->gate.reset();
-    // The stream ends here; how the channel then closes is no longer reported.
-    current_->controller->close();
-    if (current_->channel) {
-        WebSocketChannel* channel = current_->channel.release();
-        QObject::disconnect(channel, nullptr, nullptr, nullptr);
-        QObject::connect(channel, &WebSocketChannel::closed, channel, &QObject::deleteLater);
-        channel->close();
     }
-    current_.reset();
+    // Logs its disconnect, closes the channel and goes once it has ended.
+    current_->end();
+    closeAndDelete(current_.release());
 }
 
 } // namespace orv

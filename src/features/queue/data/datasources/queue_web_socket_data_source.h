@@ -3,6 +3,7 @@
 
 #include "core/async/subscription.h"
 #include "core/live/ws_frame_gate.h"
+#include "core/logging/logger.h"
 #include "core/network/ws_channel_factory.h"
 
 #include <QPointer>
@@ -53,9 +54,10 @@ private:
     std::shared_ptr<Core> core_;
 };
 
-// The clinic's queue channel: one connection at a time, each frame checked
-// by that connection's gate and read as an event. It never reconnects; the
-// live store decides what an error or the end means.
+// The clinic's queue channel: one connection at a time (a LiveSocketConnection
+// that reports on the connection's event stream), each frame checked by that
+// connection's gate and read as an event. It never reconnects; the live store
+// decides what an error or the end means.
 class QueueWebSocketDataSource {
 public:
     QueueWebSocketDataSource(std::shared_ptr<WsChannelFactory> factory, TimerSource& timers);
@@ -68,9 +70,7 @@ public:
     virtual void disconnect();
 
 private:
-    struct Connection;
-    void onFrame(Connection& c, const QString& frame);
-    void onClosed(Connection& c);
+    class Connection;
 
     std::shared_ptr<WsChannelFactory> factory_;
     TimerSource* timers_;
