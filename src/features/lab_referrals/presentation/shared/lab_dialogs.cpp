@@ -68,81 +68,22 @@ QCoro::Task<std::optional<bool>> openDialog(QWidget* context, int width, Args...
 // ---- LabDialogField
 
 LabDialogField::LabDialogField(QString label, QString hint, QWidget* prefix, QWidget* parent)
-    : QWidget(parent), labelText_(std::move(label))
+    : ReferralFormField(prefix, parent,
+                        {.labelGap = 6,
+                         .labelSize = 11,
+                         .labelLetterSpacing = 0.6,
+                         .inputSize = 14,
+                         .errorSize = 12,
+                         .padding = QStringLiteral("7px 10px"),
+                         .dangerRed = false,
+                         .tintSelection = false,
+                         .plainDisabledBorder = true})
 {
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
-    label_ = new QLabel(this);
-    label_->setTextFormat(Qt::PlainText);
-    column->addWidget(label_);
-    input_ = new QLineEdit(this);
-    input_->setPlaceholderText(hint);
-    connect(input_, &QLineEdit::textChanged, this, &LabDialogField::changed);
-    if (prefix) {
-        // The dial chip stays at the left in Arabic as well.
-        auto* row = new QWidget(this);
-        row->setLayoutDirection(Qt::LeftToRight);
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(8);
-        prefix->setParent(row);
-        line->addWidget(prefix);
-        line->addWidget(input_, 1);
-        input_->setLayoutDirection(Qt::LeftToRight);
-        column->addWidget(row);
-    } else {
-        column->addWidget(input_);
-    }
-    errorLabel_ = new QLabel(this);
-    errorLabel_->setTextFormat(Qt::PlainText);
-    errorLabel_->setWordWrap(true);
-    errorLabel_->hide();
-    column->addWidget(errorLabel_);
-    restyle();
+    setLabel(std::move(label));
+    setHint(hint);
 }
 
-QString LabDialogField::text() const { return input_->text(); }
-
-void LabDialogField::setError(std::optional<QString> error)
-{
-    error_ = std::move(error);
-    restyle();
-}
-
-void LabDialogField::setLabel(QString label)
-{
-    labelText_ = std::move(label);
-    restyle();
-}
-
-void LabDialogField::setHint(const QString& hint) { input_->setPlaceholderText(hint); }
-
-void LabDialogField::setFieldEnabled(bool enabled) { input_->setEnabled(enabled); }
-
-void LabDialogField::restyle()
-{
-    const Qv2Palette pal = Qv2Palette::of(this);
-    label_->setText(labelText_.toUpper());
-    applyTextStyle(label_, qv2Text(this, {.size = 11, .weight = weight::bold, .color = pal.muted(), .letterSpacing = 0.6}));
-    const QColor red = pal.pillRed().fg;
-    input_->setFont(qv2Text(this, {.size = 14, .weight = weight::medium}).font(font()));
-    input_->setStyleSheet(QStringLiteral("QLineEdit{background:%1;color:%2;border:1px solid %3;border-radius:10px;"
-                                         "padding:7px 10px;}QLineEdit:focus{border:1px solid %4;}"
-                                         "QLineEdit:disabled{border:1px solid %5;}")
-                              .arg(css(pal.mainBg()), css(pal.text()), css(error_ ? red : pal.border()),
-                                   css(error_ ? red : QColor::fromRgba(brand::primary)), css(pal.border())));
-    errorLabel_->setText(error_.value_or(QString()));
-    applyTextStyle(errorLabel_, qv2Text(this, {.size = 12, .weight = weight::semibold, .color = red}));
-    errorLabel_->setVisible(error_.has_value());
-}
-
-void LabDialogField::changeEvent(QEvent* e)
-{
-    QWidget::changeEvent(e);
-    if (e->type() == QEvent::PaletteChange || e->type() == QEvent::LocaleChange)
-        restyle();
-}
+void LabDialogField::setFieldEnabled(bool enabled) { input()->setEnabled(enabled); }
 
 // ---- LabDialogInlineError
 
@@ -208,9 +149,8 @@ void LabDialogActions::set(bool busy, const QString& confirmLabel, const QString
 // ---- LabActionDialog
 
 LabActionDialog::LabActionDialog(LabReferralBloc& bloc, LabReferralOp op, int maxWidth, QWidget* parent)
-    : QWidget(parent), bloc_(&bloc), op_(op), shown_(bloc.state().actionStatus)
+    : ReferralDialogSurface(maxWidth, parent), bloc_(&bloc), op_(op), shown_(bloc.state().actionStatus)
 {
-    setMaximumWidth(maxWidth);
     connect(&bloc, &StateHolderBase::stateChanged, this, &LabActionDialog::onState);
 }
 
@@ -250,22 +190,6 @@ void LabActionDialog::onState()
                                          : std::nullopt;
     }
     refresh();
-}
-
-void LabActionDialog::paintEvent(QPaintEvent*)
-{
-    const ResponsiveModal* modal = ResponsiveModal::of(this);
-    if (modal && modal->form() == ResponsiveModal::Form::sheet)
-        return;
-    QPainter p(this);
-    paintBox(p, QRectF(rect()), 16, Qv2Palette::of(this).card());
-}
-
-void LabActionDialog::changeEvent(QEvent* e)
-{
-    QWidget::changeEvent(e);
-    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange)
-        refresh();
 }
 
 // ---- CreateLabDialog

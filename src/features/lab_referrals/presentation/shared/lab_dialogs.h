@@ -1,6 +1,7 @@
 #pragma once
 #include "features/lab_referrals/domain/entities/lab_test.h"
 #include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_state.h"
+#include "features/referral_kit/referral_kit_dialog_parts.h"
 
 #include "core/phone/phone_country.h"
 
@@ -32,31 +33,11 @@ QCoro::Task<std::optional<bool>> showRemoveTestDialog(QWidget* context, LabRefer
 // A label in small bold capitals over a filled input with its error under
 // it; red border while the error is set. With a prefix the row is laid out
 // left to right in both languages. Enter submits nothing.
-class LabDialogField : public QWidget {
+class LabDialogField : public ReferralFormField {
     Q_OBJECT
 public:
     LabDialogField(QString label, QString hint, QWidget* prefix = nullptr, QWidget* parent = nullptr);
-    QLineEdit* input() const { return input_; }
-    QString text() const;
-    void setError(std::optional<QString> error);
-    std::optional<QString> error() const { return error_; }
-    void setLabel(QString label);
-    void setHint(const QString& hint);
     void setFieldEnabled(bool enabled);
-
-Q_SIGNALS:
-    void changed();
-
-protected:
-    void changeEvent(QEvent* e) override;
-
-private:
-    void restyle();
-    QString labelText_;
-    QLabel* label_;
-    QLineEdit* input_;
-    QLabel* errorLabel_;
-    std::optional<QString> error_;
 };
 
 // A red-tinted box with the message, at the start or centred.
@@ -90,7 +71,7 @@ private:
 };
 
 // What the three dialogs share: the bloc, their op, the server error.
-class LabActionDialog : public QWidget {
+class LabActionDialog : public ReferralDialogSurface {
     Q_OBJECT
 public:
     bool busy() const;
@@ -99,10 +80,7 @@ public:
 protected:
     LabActionDialog(LabReferralBloc& bloc, LabReferralOp op, int maxWidth, QWidget* parent);
     LabReferralBloc* bloc() const { return bloc_; }
-    virtual void refresh() = 0;
     void close(std::optional<bool> result);
-    void paintEvent(QPaintEvent*) override;
-    void changeEvent(QEvent* e) override;
 
     std::optional<QString> serverError_;
 

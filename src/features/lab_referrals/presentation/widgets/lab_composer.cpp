@@ -386,33 +386,10 @@ void LabResultRow::paintEvent(QPaintEvent*)
 // ---- LabUrgencySegment
 
 LabUrgencySegment::LabUrgencySegment(LabReferralUrgency urgency, std::function<void()> onTap, QWidget* parent)
-    : Qv2Hover(parent), urgency_(urgency)
+    : ReferralUrgencyChoice([urgency](const AppLocalizations& l10n) { return urgencyLabel(l10n, urgency); }, greenDeep(),
+                            std::move(onTap), parent),
+      urgency_(urgency)
 {
-    setOnTap(std::move(onTap));
-    fill_ = new AnimatedValue(this, 0, 120, QEasingCurve::OutCubic, [this](double) { update(); });
-}
-
-void LabUrgencySegment::setSelected(bool selected)
-{
-    if (selected == selected_)
-        return;
-    selected_ = selected;
-    fill_->animateTo(selected ? 1 : 0);
-    update();
-}
-
-void LabUrgencySegment::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const Qv2Palette pal = Qv2Palette::of(this);
-    const double t = fill_->value();
-    QColor base = hovered() ? pal.hover() : QColor(Qt::transparent);
-    paintBox(p, QRectF(rect()), 8, blendColors(base, greenDeep(), t));
-    const QColor fg = blendColors(pal.btnText(), QColor(Qt::white), t);
-    p.setFont(qv2Text(this, {.size = 13, .weight = selected_ ? weight::bold : weight::medium}).font(font()));
-    p.setPen(fg);
-    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, urgencyLabel(labComposerTexts(this), urgency_));
 }
 
 // ---- LabSendButton
@@ -529,17 +506,7 @@ LabComposer::LabComposer(LabReferralBloc& bloc, LabTestSearchCubit& search, qint
     headerRow->addWidget(badgeIcon);
     title_ = plainLabel(header_);
     headerRow->addWidget(title_, 1);
-    close_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool hovered, bool pressed) {
-        const Qv2Palette pal = Qv2Palette::of(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (pressed)
-            paintBox(p, QRectF(r), 8, pal.danger());
-        else if (hovered)
-            paintBox(p, QRectF(r), 8, pal.hover());
-        paintIcon(p, icons::close(), QRectF(r).adjusted(7, 7, -7, -7), pressed ? QColor(Qt::white) : pal.muted());
-    }, header_);
-    close_->setFixedSize(30, 30);
-    close_->setOnTap([this] {
+    close_ = referralCloseControl(header_, 7, ReferralClosePress::danger, [this] {
         if (onClose_)
             onClose_();
     });

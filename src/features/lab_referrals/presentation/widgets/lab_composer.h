@@ -2,6 +2,7 @@
 #include "features/lab_referrals/domain/entities/lab.h"
 #include "features/lab_referrals/domain/entities/lab_referral.h"
 #include "features/lab_referrals/domain/entities/lab_test.h"
+#include "features/referral_kit/referral_kit_composer_parts.h"
 #include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_state.h"
 
 #include "core/widgets/qv2_widgets/qv2_hover.h"
@@ -98,22 +99,14 @@ private:
     bool inDraft_;
 };
 
-class LabUrgencySegment final : public Qv2Hover {
+class LabUrgencySegment final : public ReferralUrgencyChoice {
     Q_OBJECT
 public:
     LabUrgencySegment(LabReferralUrgency urgency, std::function<void()> onTap, QWidget* parent = nullptr);
     LabReferralUrgency urgency() const { return urgency_; }
-    void setSelected(bool selected);
-    bool isSelected() const { return selected_; }
-    QSize sizeHint() const override { return {90, 34}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
 
 private:
     LabReferralUrgency urgency_;
-    bool selected_ = false;
-    AnimatedValue* fill_;
 };
 
 // "Send referral": shrinks to 96 % while held, glows green while enabled,

@@ -58,6 +58,32 @@ QCoro::Task<std::optional<QUrl>> renewLink(LabAttachmentRow::ResolveUrl resolve)
     co_return QUrl(*link);
 }
 
+// Thumbnails straight from the plain client; a download cut by the row's
+// end is dropped.
+QCoro::Task<std::optional<QImage>> labPicture(PlainHttpClient* http, std::shared_ptr<CancelToken> cancel,
+                                              LabAttachment file, QString url)
+{
+    const QUrl address(url);
+    const HttpResult answer = co_await http->download(address, cancel);
+    QImage picture = answer ? QImage::fromData(answer->raw) : QImage();
+    if (picture.isNull()) {
+        debugLine(QStringLiteral("IMAGE LOAD FAILED ") +
+                  (answer ? QStringLiteral("not an image") : httpErrorKindName(answer.error().kind)) +
+                  QStringLiteral(" for ") + named(file));
+        co_return std::nullopt;
+    }
+    co_return picture;
+}
+
+ReferralPictureLoader labPictures(PlainHttpClient* http, std::shared_ptr<CancelToken> cancel, LabAttachment file)
+{
+    if (!http)
+        return {};
+    return [http, cancel = std::move(cancel), file = std::move(file)](QString url) {
+        return labPicture(http, cancel, file, std::move(url));
+    };
+}
+
 } // namespace
 
 bool isLabImageFile(const QString& fileName)
@@ -73,166 +99,76 @@ bool isLabImageFile(const QString& fileName)
 
 LabAttachmentRow::LabAttachmentRow(LabAttachment attachment, std::optional<QString> initialUrl, ResolveUrl resolveUrl,
                                    AttachmentViewerDeps deps, QWidget* parent)
-    : Qv2Hover(parent), attachment_(std::move(attachment)), resolveUrl_(std::move(resolveUrl)), deps_(std::move(deps)),
-      image_(isLabImageFile(attachment_.fileName)), url_(std::move(initialUrl)),
-      cancel_(std::make_shared<CancelToken>())
+    : LabAttachmentRow(std::move(attachment), std::move(initialUrl), std::move(resolveUrl), std::move(deps),
+                       std::make_shared<CancelToken>(), parent)
+{
+}
+
+LabAttachmentRow::LabAttachmentRow(LabAttachment attachment, std::optional<QString> initialUrl, ResolveUrl resolveUrl,
+                                   AttachmentViewerDeps deps, std::shared_ptr<CancelToken> cancel, QWidget* parent)
+    : ReferralAnswerFileRow(isLabImageFile(attachment.fileName), std::move(initialUrl), std::move(resolveUrl),
+                      labPictures(deps.http, cancel, attachment), 11, parent),
+      attachment_(std::move(attachment)), deps_(std::move(deps)), cancel_(std::move(cancel))
 {
     setAccessibleName(attachment_.fileName);
     setToolTip(attachment_.fileName);
-    setFixedHeight(44);
-    thumbnail_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool, bool) {
-        const Qv2Palette pal = Qv2Palette::of(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const bool lit = hovered() && (image_ ? ready() : !opening_);
-        const QRectF box = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
-        if (!image_) {
-            paintBox(p, box, 6, pal.pillBlue().bg, lit ? labReferralCardGreen() : pal.cardBorder());
-            paintIcon(p, QStringLiteral("file-text"), QRectF(r).adjusted(11.5, 11.5, -11.5, -11.5),
-                      lit ? labReferralCardGreen() : pal.pillBlue().fg);
-            return;
-        }
-        paintBox(p, box, 6, pal.card(), lit ? labReferralCardGreen() : pal.cardBorder());
-        const Thumb t = thumb();
-        if (t == Thumb::noLink)
-            paintIcon(p, icons::refresh(), QRectF(r).adjusted(12, 12, -12, -12), pal.muted());
-        else if (t == Thumb::broken)
-            paintIcon(p, QStringLiteral("image-off"), QRectF(r).adjusted(11, 11, -11, -11), pal.mutedLight());
-        else if (t == Thumb::image && !picture_.isNull()) {
-            QPainterPath clip;
-            clip.addRoundedRect(box, 6, 6);
-            p.setClipPath(clip);
-            const QImage scaled = picture_.scaled(r.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            p.drawImage(QPointF(r.left() - (scaled.width() - r.width()) / 2.0, r.top() - (scaled.height() - r.height()) / 2.0),
-                        scaled);
-            if (lit) {
-                p.fillRect(r, QColor::fromRgbF(0, 0, 0, 0.38f));
-                paintIcon(p, QStringLiteral("zoom-in"), QRectF(r).adjusted(12, 12, -12, -12), Qt::white);
-            }
-        }
-    }, this);
-    thumbnail_->setFixedSize(40, 40);
-    spinner_ = new Qv2Spinner(16, 2, thumbnail_);
-    spinner_->setColor(labReferralCardGreen());
-    spinner_->move(12, 12);
-    spinner_->hide();
-    connect(this, &Qv2Hover::hoverStateChanged, thumbnail_, qOverload<>(&QWidget::update));
-    if (image_) {
-        if (!url_)
-            loadThumbnail(false);
-        else
-            fetchPicture(*url_);
-    }
     setOnTap([this] { activate(); });
+    startThumbnail();
     update();
 }
 
 LabAttachmentRow::~LabAttachmentRow() { cancel_->cancel(); }
 
-LabAttachmentRow::Thumb LabAttachmentRow::thumb() const
+bool LabAttachmentRow::highlighted() const { return hovered() && (isImage() ? hasLink() : !isOpening()); }
+
+void LabAttachmentRow::trace(Trace what)
 {
-    if (loading_)
-        return Thumb::loading;
-    if (failed_ || !url_)
-        return Thumb::noLink;
-    if (pictureBroken_)
-        return Thumb::broken;
-    return pictureLoading_ ? Thumb::loading : Thumb::image;
+    if (what == Trace::linkResolved)
+        debugLine(QStringLiteral("thumbnail link for ") + named(attachment_));
+    else if (what == Trace::linkFailed)
+        debugLine(QStringLiteral("resolve FAILED for ") + named(attachment_) + QStringLiteral(" — the /url/ endpoint returned no link"));
 }
 
-bool LabAttachmentRow::ready() const { return !loading_ && !failed_ && url_.has_value(); }
+void LabAttachmentRow::linkSettled() { setCursor(url() ? Qt::PointingHandCursor : Qt::ArrowCursor); }
 
 void LabAttachmentRow::activate()
 {
-    if (!image_) {
+    if (!isImage()) {
         openExternally();
         return;
     }
-    if (url_)
+    if (url() && !hasFailed())
         openViewer();
-}
-
-QCoro::Task<> LabAttachmentRow::loadThumbnail(bool force)
-{
-    loading_ = true;
-    failed_ = false;
-    spinner_->show();
-    thumbnail_->update();
-    QPointer<LabAttachmentRow> self(this);
-    const LabAttachment file = attachment_;
-    auto asking = resolveUrl_(force);
-    const std::optional<QString> link = co_await std::move(asking);
-    if (link)
-        debugLine(QStringLiteral("thumbnail link for ") + named(file));
-    else
-        debugLine(QStringLiteral("resolve FAILED for ") + named(file) + QStringLiteral(" — the /url/ endpoint returned no link"));
-    if (!self)
-        co_return;
-    loading_ = false;
-    url_ = link;
-    failed_ = !link;
-    spinner_->setVisible(false);
-    setCursor(url_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    if (link)
-        fetchPicture(*link);
-    thumbnail_->update();
-    update();
-}
-
-QCoro::Task<> LabAttachmentRow::fetchPicture(QString url)
-{
-    if (!deps_.http)
-        co_return;
-    pictureOf_ = url;
-    pictureLoading_ = true;
-    pictureBroken_ = false;
-    spinner_->show();
-    QPointer<LabAttachmentRow> self(this);
-    const QUrl address(url);
-    const HttpResult answer = co_await deps_.http->download(address, cancel_);
-    if (!self || pictureOf_ != url)
-        co_return;
-    pictureLoading_ = false;
-    spinner_->setVisible(loading_);
-    QImage picture = answer ? QImage::fromData(answer->raw) : QImage();
-    if (picture.isNull()) {
-        // Still openable: the viewer renews the link itself.
-        pictureBroken_ = true;
-        debugLine(QStringLiteral("IMAGE LOAD FAILED ") +
-                  (answer ? QStringLiteral("not an image") : httpErrorKindName(answer.error().kind)) +
-                  QStringLiteral(" for ") + named(attachment_));
-    } else {
-        picture_ = std::move(picture);
-    }
-    thumbnail_->update();
+    else if (thumb() == Thumb::noLink)
+        retryThumbnail();
 }
 
 void LabAttachmentRow::openViewer()
 {
-    if (!url_)
+    if (!url())
         return;
     const LabAttachment file = attachment_;
     AttachmentImageViewer::LinkRenewal renewal{
-        [resolve = resolveUrl_] { return renewLink(resolve); },
+        [resolve = resolver()] { return renewLink(resolve); },
         [file](const QString& error) { debugLine(QStringLiteral("VIEWER IMAGE LOAD FAILED ") + error + QStringLiteral(" for ") + named(file)); }};
-    AttachmentImageViewer::open(this, QUrl(*url_), deps_, std::move(renewal));
+    AttachmentImageViewer::open(this, QUrl(*url()), deps_, std::move(renewal));
 }
 
 QCoro::Task<> LabAttachmentRow::openExternally()
 {
-    if (opening_)
+    if (isOpening())
         co_return;
-    opening_ = true;
-    spinner_->hide();
+    setOpening(true);
     update();
     QPointer<LabAttachmentRow> self(this);
     const LabAttachment file = attachment_;
-    auto asking = resolveUrl_(true);
+    auto asking = resolver()(true);
     const std::optional<QString> link = co_await std::move(asking);
     if (!self)
         co_return;
-    opening_ = false;
+    setOpening(false);
     update();
-    thumbnail_->update();
+    tileWidget()->update();
     if (!link) {
         debugLine(QStringLiteral("open FAILED for ") + named(file) + QStringLiteral(" — no download link from server"));
         AppSnackbar::error(this, labReferralCardTexts(this).labAttachmentFailed());
@@ -246,7 +182,7 @@ QCoro::Task<> LabAttachmentRow::openExternally()
 void LabAttachmentRow::resizeEvent(QResizeEvent*)
 {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    thumbnail_->move(rtl ? width() - 40 : 0, 2);
+    tileWidget()->move(rtl ? width() - 40 : 0, 2);
 }
 
 void LabAttachmentRow::paintEvent(QPaintEvent*)
@@ -255,11 +191,11 @@ void LabAttachmentRow::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const Qv2Palette pal = Qv2Palette::of(this);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    const bool lit = hovered() && (image_ ? ready() : !opening_);
+    const bool lit = highlighted();
     QRectF text(50, 0, width() - 50, height());
-    if (!image_) {
+    if (!isImage()) {
         const QRectF end(width() - 16, (height() - 16) / 2.0, 16, 16);
-        if (opening_) {
+        if (isOpening()) {
             Qv2Spinner* ring = findChild<Qv2Spinner*>(QStringLiteral("openRing"));
             if (!ring) {
                 ring = new Qv2Spinner(15, 2, this);
@@ -291,14 +227,11 @@ void LabAttachmentRow::paintEvent(QPaintEvent*)
 
 LabReferralCard::LabReferralCard(LabReferral referral, bool busy, bool readOnly, Actions actions,
                                  AttachmentViewerDeps deps, const Clock& clock, QWidget* parent)
-    : Qv2Hover(parent), referral_(std::move(referral)), busy_(busy), readOnly_(readOnly), actions_(std::move(actions)),
-      deps_(std::move(deps)), links_(std::make_shared<LabAttachmentLinks>(clock, actions_.resolveAttachmentUrl))
+    : ReferralCardFrame(actions.onRefresh, actions.onRevoke, parent), referral_(std::move(referral)), busy_(busy),
+      readOnly_(readOnly), actions_(std::move(actions)), deps_(std::move(deps)),
+      links_(std::make_shared<LabAttachmentLinks>(clock, actions_.resolveAttachmentUrl))
 {
     setObjectName(QStringLiteral("LabReferralCard"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(14, 14, 14, 14);
-    column->setSpacing(0);
-    setOnTap([this] { setExpanded(!expanded_); });
     rebuild();
 }
 
@@ -310,14 +243,6 @@ void LabReferralCard::setReferral(LabReferral referral, bool busy, bool readOnly
     rebuild();
 }
 
-void LabReferralCard::setExpanded(bool expanded)
-{
-    if (expanded == expanded_)
-        return;
-    expanded_ = expanded;
-    expand_.toggle(expanded, [this] { rebuild(); });
-}
-
 bool LabReferralCard::isHighlighted() const
 {
     return referral_.urgency == LabReferralUrgency::urgent && referral_.status != LabReferralStatus::revoked &&
@@ -326,136 +251,48 @@ bool LabReferralCard::isHighlighted() const
 
 double LabReferralCard::cardOpacity() const { return referral_.status == LabReferralStatus::revoked ? 0.72 : 1.0; }
 
-void LabReferralCard::restyleEffects()
+void LabReferralCard::releaseKept()
 {
-    if (isHighlighted()) {
-        auto* shadow = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect());
-        if (!shadow) {
-            shadow = new QGraphicsDropShadowEffect(this);
-            setGraphicsEffect(shadow);
-        }
-        QColor c = Qv2Palette::of(this).pillRed().fg;
-        c.setAlphaF(Qv2Palette::of(this).isDark() ? 0.22f : 0.14f);
-        shadow->setColor(c);
-        shadow->setOffset(0, 4);
-        shadow->setBlurRadius(12);
-    } else if (cardOpacity() < 1) {
-        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(graphicsEffect());
-        if (!fade) {
-            fade = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(fade);
-        }
-        fade->setOpacity(cardOpacity());
-    } else {
-        setGraphicsEffect(nullptr);
-    }
-}
-
-void LabReferralCard::rebuild()
-{
-    auto* column = static_cast<QVBoxLayout*>(layout());
     // File rows already shown keep their own link and state.
-    QHash<qint64, LabAttachmentRow*> kept = rows_;
-    for (LabAttachmentRow* row : std::as_const(kept))
+    kept_ = rows_;
+    for (LabAttachmentRow* row : std::as_const(kept_))
         row->setParent(nullptr);
     rows_.clear();
-    if (body_) {
-        // Later: the tap being handled may be on one of its controls.
-        layout()->removeWidget(body_);
-        body_->hide();
-        body_->deleteLater();
-    }
-    meta_.clear();
+}
+
+void LabReferralCard::clearParts()
+{
     chips_.clear();
     labNotes_.clear();
-    hint_ = more_ = note_ = noResults_ = nullptr;
-    refresh_ = cancel_ = busyRing_ = actionsRow_ = nullptr;
-    body_ = new QWidget(this);
-    body_->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    auto* inner = new QVBoxLayout(body_);
-    inner->setContentsMargins(0, 0, 0, 0);
-    inner->setSpacing(0);
-    buildHeader(inner);
-    if (expanded_) {
-        rows_ = kept;
-        kept.clear();
-        buildExpanded(inner);
-    } else {
-        buildCollapsed(inner);
-    }
-    for (LabAttachmentRow* gone : std::as_const(kept))
+    more_ = note_ = noResults_ = nullptr;
+}
+
+void LabReferralCard::afterRebuild()
+{
+    for (LabAttachmentRow* gone : std::as_const(kept_))
         gone->deleteLater();
-    column->addWidget(body_);
-    restyleEffects();
-    update();
+    kept_.clear();
 }
 
 void LabReferralCard::buildHeader(QVBoxLayout* column)
 {
     const AppLocalizations& l10n = labReferralCardTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
-    const Qv2Pill tone = labStatusToneColors(referral_.status, pal.isDark());
-    auto* row = new QHBoxLayout;
-    row->setSpacing(12);
-    row->addWidget(new Qv2Figure({38, 38}, [tone](QPainter& p, const QRect& r) {
-        paintBox(p, QRectF(r), 11, tone.bg);
-        paintIcon(p, QStringLiteral("flask-conical"), QRectF(r).adjusted(9.5, 9.5, -9.5, -9.5), tone.fg);
-    }, body_), 0, Qt::AlignTop);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->setSpacing(8);
-    auto* name = startAlignedLabel(referral_.labName, qv2Text(this, {.size = 14.5, .weight = weight::bold, .color = pal.heading(), .height = 1.2}), body_);
-    name->setObjectName(QStringLiteral("labName"));
-    // Shrinks below its text in a narrow column rather than pushing the badge out.
-    name->setMinimumWidth(40);
-    name->setText(referral_.labName);
-    name->setToolTip(referral_.labName);
-    nameRow->addWidget(name);
-    nameRow->addWidget(new LabStatusBadge(referral_.status, body_));
-    nameRow->addStretch(1);
-    texts->addLayout(nameRow);
-    texts->addSpacing(7);
-    // The meta row: urgency, sent and expiry dates.
-    auto* metaBox = new QWidget(body_);
-    auto* meta = new WrapLayout(8, metaBox);
-    meta->setContentsMargins(0, 0, 0, 0);
-    meta->addWidget(new LabUrgencyTag(referral_.urgency, metaBox));
-    const TextStyle metaStyle = qv2Text(this, {.size = 11.5, .weight = weight::semibold, .color = pal.muted()});
-    const QColor dot = pal.mutedLight();
-    auto addMeta = [&](const QString& text) {
-        meta->addWidget(new Qv2Figure({3, 16}, [dot](QPainter& p, const QRect& r) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(dot);
-            p.drawEllipse(QRectF(0, r.height() / 2.0 - 1.5, 3, 3));
-        }, metaBox));
-        QLabel* label = startAlignedLabel(text, metaStyle, metaBox);
-        meta->addWidget(label);
-        meta_.append(label);
-    };
-    addMeta(l10n.labMetaSent() + DateTimeLocalization::toLocalized(referral_.createdAt.toLocalTime(), locale(), u"MMMd"));
-    addMeta((referral_.status == LabReferralStatus::expired ? l10n.labMetaExpired() : l10n.labMetaExpires()) +
-            DateTimeLocalization::toLocalized(referral_.expiresAt.toLocalTime(), locale(), u"MMMd"));
-    texts->addWidget(metaBox);
-    texts->addSpacing(5);
     const bool results = referral_.status == LabReferralStatus::resultsAdded;
-    const bool toned = results || referral_.status == LabReferralStatus::expired;
-    hint_ = startAlignedLabel(labStatusHint(l10n, referral_.status),
-                      qv2Text(this, {.size = 12.5, .weight = results ? weight::bold : weight::semibold,
-                                     .color = toned ? tone.fg : pal.muted(), .height = 1.3}),
-                      body_, true);
-    texts->addWidget(hint_);
-    row->addLayout(texts, 1);
-    row->addSpacing(-6);
-    const QColor muted = pal.muted();
-    row->addWidget(new Qv2Figure({18, 18}, [this, muted](QPainter& p, const QRect& r) {
-        const QPointF c = QRectF(r).center();
-        p.translate(c);
-        p.rotate(180 * expand_.turn());
-        p.translate(-c);
-        paintIcon(p, icons::chevronDown(), QRectF(r), muted);
-    }, body_), 0, Qt::AlignTop);
-    column->addLayout(row);
+    addHeader(column,
+              {.icon = QStringLiteral("flask-conical"),
+               .name = referral_.labName,
+               .nameObject = QStringLiteral("labName"),
+               .badge = new LabStatusBadge(referral_.status),
+               .urgency = new LabUrgencyTag(referral_.urgency),
+               .meta = {l10n.labMetaSent() +
+                            DateTimeLocalization::toLocalized(referral_.createdAt.toLocalTime(), locale(), u"MMMd"),
+                        (referral_.status == LabReferralStatus::expired ? l10n.labMetaExpired() : l10n.labMetaExpires()) +
+                            DateTimeLocalization::toLocalized(referral_.expiresAt.toLocalTime(), locale(), u"MMMd")},
+               .hint = labStatusHint(l10n, referral_.status),
+               .tone = labStatusToneColors(referral_.status, pal.isDark()),
+               .hintBold = results,
+               .hintToned = results || referral_.status == LabReferralStatus::expired});
 }
 
 QWidget* LabReferralCard::testChip(const LabReferralLineItem& line, QWidget* parent)
@@ -497,7 +334,7 @@ void LabReferralCard::buildCollapsed(QVBoxLayout* column)
         return;
     }
     column->addSpacing(11);
-    auto* box = new QWidget(body_);
+    auto* box = new QWidget(body());
     auto* wrap = new WrapLayout(6, box);
     wrap->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < qMin<qsizetype>(3, lines.size()); ++i)
@@ -518,7 +355,7 @@ void LabReferralCard::buildExpanded(QVBoxLayout* column)
     const Qv2Palette pal = Qv2Palette::of(this);
     column->addSpacing(13);
     if (!referral_.lineItems.isEmpty()) {
-        auto* box = new QWidget(body_);
+        auto* box = new QWidget(body());
         auto* wrap = new WrapLayout(6, box);
         wrap->setContentsMargins(0, 0, 0, 0);
         for (const LabReferralLineItem& line : referral_.lineItems)
@@ -528,7 +365,7 @@ void LabReferralCard::buildExpanded(QVBoxLayout* column)
     const QString notes = referral_.notes.value_or(QString()).trimmed();
     if (!notes.isEmpty()) {
         column->addSpacing(12);
-        auto* noteBox = new QWidget(body_);
+        auto* noteBox = new QWidget(body());
         noteBox->setObjectName(QStringLiteral("doctorNote"));
         noteBox->setStyleSheet(QStringLiteral("#doctorNote{background:%1;border:1px solid %2;border-radius:10px;}")
                                    .arg(pal.card().name(QColor::HexArgb), pal.cardBorder().name(QColor::HexArgb)));
@@ -543,19 +380,11 @@ void LabReferralCard::buildExpanded(QVBoxLayout* column)
         noteRow->addWidget(note_, 1);
         column->addWidget(noteBox);
     }
-    column->addSpacing(14);
-    const QColor divider = pal.divider();
-    auto* rule = new Qv2Figure({1, 1}, [divider](QPainter& p, const QRect& r) { p.fillRect(r, divider); }, body_);
-    rule->setMinimumWidth(0);
-    rule->setMaximumWidth(QWIDGETSIZE_MAX);
-    rule->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    column->addWidget(rule);
-    column->addSpacing(14);
-    column->addWidget(startAlignedLabel(l10n.labResultsCaption().toUpper(),
-                                qv2Text(this, {.size = 10.5, .weight = weight::bold, .color = pal.navText(), .letterSpacing = 0.6}), body_));
+    addRule(column);
+    column->addWidget(sectionLabel(l10n.labResultsCaption()));
     column->addSpacing(10);
     if (!referral_.hasResults()) {
-        noResults_ = startAlignedLabel(l10n.labNoResults(), qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.muted()}), body_, true);
+        noResults_ = startAlignedLabel(l10n.labNoResults(), qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.muted()}), body(), true);
         column->addWidget(noResults_);
     } else {
         for (const LabNote& n : referral_.labNotes) {
@@ -564,12 +393,12 @@ void LabReferralCard::buildExpanded(QVBoxLayout* column)
             const QColor muted = pal.muted();
             noteRow->addWidget(new Qv2Figure({14, 14}, [muted](QPainter& p, const QRect& r) {
                 paintIcon(p, QStringLiteral("sticky-note"), QRectF(r), muted);
-            }, body_), 0, Qt::AlignTop);
+            }, body()), 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(3);
             texts->addWidget(startAlignedLabel(DateTimeLocalization::toLocalized(n.createdAt.toLocalTime(), locale(), u"MMMd"),
-                                       qv2Text(this, {.size = 11, .weight = weight::semibold, .color = pal.mutedLight()}), body_));
-            QLabel* content = startAlignedLabel(n.content, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.text(), .height = 1.4}), body_, true);
+                                       qv2Text(this, {.size = 11, .weight = weight::semibold, .color = pal.mutedLight()}), body()));
+            QLabel* content = startAlignedLabel(n.content, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.text(), .height = 1.4}), body(), true);
             texts->addWidget(content);
             labNotes_.append(content);
             noteRow->addLayout(texts, 1);
@@ -577,18 +406,18 @@ void LabReferralCard::buildExpanded(QVBoxLayout* column)
             column->addSpacing(8);
         }
         for (const LabAttachment& file : referral_.labAttachments) {
-            LabAttachmentRow* row = rows_.value(file.id);
+            LabAttachmentRow* row = kept_.take(file.id);
             if (!row) {
                 auto links = links_;
                 const qint64 id = file.id;
                 LabAttachmentRow::ResolveUrl resolve = [links, id](bool force) {
                     return LabAttachmentLinks::resolve(links, id, force);
                 };
-                row = new LabAttachmentRow(file, links_->cached(file.id), std::move(resolve), deps_, body_);
-                rows_.insert(file.id, row);
+                row = new LabAttachmentRow(file, links_->cached(file.id), std::move(resolve), deps_, body());
             } else {
-                row->setParent(body_);
+                row->setParent(body());
             }
+            rows_.insert(file.id, row);
             row->show();
             column->addWidget(row);
             column->addSpacing(8);
@@ -596,41 +425,10 @@ void LabReferralCard::buildExpanded(QVBoxLayout* column)
     }
     if (readOnly_)
         return;
-    column->addSpacing(12);
-    actionsRow_ = new QWidget(body_);
-    auto* actions = new QHBoxLayout(actionsRow_);
-    actions->setContentsMargins(0, 0, 0, 0);
-    if (busy_) {
-        auto* ring = new Qv2Spinner(16, 2, actionsRow_);
-        ring->setColor(labReferralCardGreen());
-        busyRing_ = ring;
-        actions->addWidget(ring);
-    } else {
-        refresh_ = new Qv2GhostAction(icons::refresh(), l10n.labCardRefresh(), [this] { return Qv2Palette::of(this).muted(); },
-                                   [this] {
-                                       if (actions_.onRefresh)
-                                           actions_.onRefresh();
-                                   },
-                                   actionsRow_);
-        actions->addWidget(refresh_);
-    }
-    actions->addStretch(1);
-    if (referral_.canRevoke() && !busy_) {
-        cancel_ = new Qv2GhostAction(icons::close(), l10n.labCardCancel(), [this] { return Qv2Palette::of(this).pillRed().fg; },
-                                  [this] { confirmCancel(); }, actionsRow_);
-        actions->addWidget(cancel_);
-    }
-    column->addWidget(actionsRow_);
-}
-
-QString LabReferralCard::hintText() const { return hint_ ? hint_->text() : QString(); }
-
-QStringList LabReferralCard::metaTexts() const
-{
-    QStringList out;
-    for (QLabel* l : meta_)
-        out << l->text();
-    return out;
+    addActions(column, {.busy = busy_,
+                        .canRevoke = referral_.canRevoke(),
+                        .refresh = l10n.labCardRefresh(),
+                        .cancel = l10n.labCardCancel()});
 }
 
 QStringList LabReferralCard::chipTexts() const
@@ -644,47 +442,12 @@ QStringList LabReferralCard::chipTexts() const
 std::optional<QString> LabReferralCard::moreChip() const { return more_ ? std::optional(more_->text()) : std::nullopt; }
 std::optional<QString> LabReferralCard::doctorNote() const { return note_ ? std::optional(note_->text()) : std::nullopt; }
 
-QStringList LabReferralCard::labNoteTexts() const
-{
-    QStringList out;
-    for (QLabel* l : labNotes_)
-        out << l->text();
-    return out;
-}
-
 std::optional<QString> LabReferralCard::noResultsText() const
 {
     return noResults_ ? std::optional(noResults_->text()) : std::nullopt;
 }
 
-void LabReferralCard::confirmCancel() { askCancel(); }
-
-QCoro::Task<> LabReferralCard::askCancel()
-{
-    QPointer<LabReferralCard> self(this);
-    auto asking = showCancelLabReferralDialog(this);
-    const bool yes = co_await std::move(asking);
-    if (!self || !yes)
-        co_return;
-    if (actions_.onRevoke)
-        actions_.onRevoke();
-}
-
-void LabReferralCard::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const Qv2Palette pal = Qv2Palette::of(this);
-    const QColor border = isHighlighted() ? pal.pillRed().fg : pal.cardBorder();
-    paintBox(p, QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, pal.card(), border, 1.5);
-}
-
-void LabReferralCard::changeEvent(QEvent* e)
-{
-    Qv2Hover::changeEvent(e);
-    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange)
-        rebuild();
-}
+QCoro::Task<bool> LabReferralCard::askCancelQuestion() { return showCancelLabReferralDialog(this); }
 
 QCoro::Task<bool> showCancelLabReferralDialog(QWidget* context)
 {

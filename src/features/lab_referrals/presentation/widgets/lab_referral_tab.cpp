@@ -221,18 +221,11 @@ QString labVisitGroupLabel(const LabVisitGroup& group, const QLocale& locale)
 LabReferralTab::LabReferralTab(LabReferralScope& scope, qint64 patientId, std::optional<qint64> currentVisitId,
                                QList<Visit> visits, std::optional<qint64> historyVisitId, bool readOnly,
                                QWidget* parent)
-    : QWidget(parent), scope_(&scope), bloc_(&scope.bloc()), patientId_(patientId), currentVisitId_(currentVisitId),
-      visits_(std::move(visits)), historyVisitId_(historyVisitId), readOnly_(readOnly),
+    : ReferralTabFrame(parent), scope_(&scope), bloc_(&scope.bloc()), patientId_(patientId),
+      currentVisitId_(currentVisitId), visits_(std::move(visits)), historyVisitId_(historyVisitId), readOnly_(readOnly),
       shownStatus_(scope.bloc().state().actionStatus)
 {
     setObjectName(QStringLiteral("LabReferralTab"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll_);
     if (!readOnly_ && !historyVisitId_)
         kept_ = new VisitDraftReporter(this, VisitDraftSlot::lab);
     connect(bloc_, &StateHolderBase::stateChanged, this, &LabReferralTab::onState);
@@ -267,11 +260,7 @@ void LabReferralTab::setVisits(QList<Visit> visits)
 void LabReferralTab::closeComposer()
 {
     composing_ = false;
-    // Later: the composer is the one asking.
-    QMetaObject::invokeMethod(this, [self = QPointer<LabReferralTab>(this)] {
-        if (self)
-            self->rebuild();
-    }, Qt::QueuedConnection);
+    rebuildLater();
 }
 
 void LabReferralTab::onState()
@@ -322,9 +311,8 @@ void LabReferralTab::rebuild()
     if (!bloc_)
         return;
     const LabReferralState s = bloc_->state();
-    const Section section = s.listStatus == LabLoadStatus::loading && s.referrals.isEmpty()   ? Section::loading
-                            : s.listStatus == LabLoadStatus::failure && s.referrals.isEmpty() ? Section::error
-                                                                                              : Section::content;
+    const Section section =
+        sectionOf(s.listStatus == LabLoadStatus::loading, s.listStatus == LabLoadStatus::failure, s.referrals.isEmpty());
     section_ = section;
     if (!page_)
         buildPage();
@@ -333,16 +321,9 @@ void LabReferralTab::rebuild()
     const QList<LabReferral> shown = shownReferrals(s);
     const bool content = section == Section::content;
     const bool wantComposer = content && !readOnly_ && (composing_ || shown.isEmpty());
-    if (!wantComposer && composer_) {
-        composer_->releaseDraftSlot();
-        composer_->hide();
-        composer_->deleteLater();
-        composer_ = nullptr;
-    }
-    if (wantComposer && !composer_) {
-        composer_ = new LabComposer(*bloc_, scope_->search(), patientId_, currentVisitId_, [this] { closeComposer(); }, page_);
-        pageColumn_->insertWidget(pageColumn_->indexOf(composerGap_), composer_);
-    }
+    placeComposer(composer_, wantComposer, [this] {
+        return new LabComposer(*bloc_, scope_->search(), patientId_, currentVisitId_, [this] { closeComposer(); }, page_);
+    });
     composerGap_->setVisible(wantComposer);
     const bool button = content && !readOnly_ && !wantComposer && !shown.isEmpty();
     newReferral_->setVisible(button);
@@ -366,20 +347,7 @@ void LabReferralTab::buildPage()
 {
     const AppLocalizations& l10n = labReferralTabTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
-    page_ = new QWidget;
-    page_->setObjectName(QStringLiteral("labTabPage"));
-    page_->setStyleSheet(QStringLiteral("#labTabPage{background:%1;}").arg(pal.mainBg().name(QColor::HexArgb)));
-    pageColumn_ = new QVBoxLayout(page_);
-    pageColumn_->setContentsMargins(20, 20, 20, 20);
-    pageColumn_->setSpacing(0);
-
-    loadingBox_ = new QWidget(page_);
-    auto* loading = new QVBoxLayout(loadingBox_);
-    loading->setContentsMargins(0, 60, 0, 60);
-    auto* spinner = new Qv2Spinner(28, 3, loadingBox_);
-    spinner->setColor(labReferralTabGreen());
-    loading->addWidget(spinner, 0, Qt::AlignCenter);
-    pageColumn_->addWidget(loadingBox_);
+    startPage(QStringLiteral("labTabPage"));
 
     errorBox_ = new QWidget(page_);
     auto* error = new QVBoxLayout(errorBox_);
@@ -406,11 +374,7 @@ void LabReferralTab::buildPage()
     newReferralGap_->setFixedHeight(20);
     pageColumn_->addWidget(newReferralGap_);
 
-    listBox_ = new QWidget(page_);
-    listColumn_ = new QVBoxLayout(listBox_);
-    listColumn_->setContentsMargins(0, 0, 0, 0);
-    listColumn_->setSpacing(0);
-    pageColumn_->addWidget(listBox_);
+    addListBox();
 
     empty_ = new QWidget(page_);
     auto* box = new QVBoxLayout(empty_);
@@ -431,8 +395,7 @@ void LabReferralTab::buildPage()
     text->setAlignment(Qt::AlignCenter);
     box->addWidget(text);
     pageColumn_->addWidget(empty_);
-    pageColumn_->addStretch(1);
-    scroll_->setWidget(page_);
+    finishPage();
 }
 
 void LabReferralTab::buildList(const LabReferralState& s, const QList<LabReferral>& shown)
@@ -449,49 +412,24 @@ void LabReferralTab::buildList(const LabReferralState& s, const QList<LabReferra
         for (const LabReferral& r : g.referrals)
             shape << QString::number(r.id);
     }
-    refreshSpinning_ = s.listStatus == LabLoadStatus::loading;
-    if (shape == listShape_) {
-        static_cast<Qv2RefreshControl*>(refreshControl_)->setLoading(refreshSpinning_);
+    if (keepListShape(shape, s.listStatus == LabLoadStatus::loading)) {
         for (const LabReferral& r : shown)
             if (LabReferralCard* card = cards_.value(r.id))
                 card->setReferral(r, s.busyReferralId == r.id, readOnly_);
         return;
     }
-    listShape_ = shape;
     QHash<qint64, LabReferralCard*> keep = cards_;
     for (LabReferralCard* c : std::as_const(keep))
         c->setParent(nullptr);
-    while (QLayoutItem* item = listColumn_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearList();
     headers_.clear();
     groups_.clear();
-    placed_.clear();
     QVBoxLayout* column = listColumn_;
     QWidget* host = listBox_;
-
-    auto* headingBox = new QWidget(host);
-    auto* headingRow = new QHBoxLayout(headingBox);
-    headingRow->setContentsMargins(0, 0, 0, 0);
-    headingRow->setSpacing(6);
-    heading_ = styledLabel(l10n.labListHeading().toUpper() + QStringLiteral(" · ") +
-                               NumLocalization::toLocalized(qint64(shown.size()), locale()),
-                           qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = pal.navText(), .letterSpacing = 1.2}),
-                           headingBox);
-    headingRow->addWidget(heading_, 1);
-    auto* refresh = new Qv2RefreshControl([this] {
+    addListHeading(l10n.labListHeading(), shown.size(), [this] {
         if (bloc_ && bloc_->state().listStatus != LabLoadStatus::loading)
             bloc_->add(LabReferralListRefreshed{patientId_});
-    }, headingBox);
-    refresh->setLoading(refreshSpinning_);
-    refreshControl_ = refresh;
-    headingRow->addWidget(refresh);
-    column->addWidget(headingBox);
-    column->addSpacing(14);
+    });
 
     const Clock& clock = *scope_->services().clock;
     for (int i = 0; i < groups.size(); ++i) {
@@ -624,7 +562,7 @@ QList<double> LabReferralTab::groupOpacities() const
 
 void LabReferralTab::changeEvent(QEvent* e)
 {
-    QWidget::changeEvent(e);
+    ReferralTabFrame::changeEvent(e);
     if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange)
         rebuild();
 }

@@ -2,6 +2,7 @@
 #include "features/lab_referrals/domain/entities/lab_referral.h"
 #include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_state.h"
 #include "features/patients/domain/entities/patient.h"
+#include "features/referral_kit/referral_kit_tab.h"
 
 #include "core/attachments/attachment_viewer_deps.h"
 
@@ -98,22 +99,15 @@ QString labVisitGroupLabel(const LabVisitGroup& group, const QLocale& locale);
 
 // The Lab tab: the patient's referrals grouped by visit, the composer and
 // the button that opens it. History mode lists one past visit, read only.
-class LabReferralTab final : public QWidget {
+class LabReferralTab final : public ReferralTabFrame {
     Q_OBJECT
 public:
-    enum class Section { loading, error, content };
 
     LabReferralTab(LabReferralScope& scope, qint64 patientId, std::optional<qint64> currentVisitId, QList<Visit> visits,
                    std::optional<qint64> historyVisitId, bool readOnly, QWidget* parent = nullptr);
     ~LabReferralTab() override;
 
-    Section section() const { return section_; }
     LabComposer* composer() const { return composer_; }
-    QWidget* newReferralButton() const { return newReferral_; }
-    QWidget* retryButton() const { return retry_; }
-    QWidget* emptyState() const { return empty_; }
-    QWidget* refreshControl() const { return refreshControl_; }
-    bool refreshSpinning() const { return refreshSpinning_; }
     QString listHeading() const;
     QStringList groupHeaders() const;
     // The cards in their places, group by group.
@@ -131,7 +125,7 @@ protected:
 
 private:
     void onState();
-    void rebuild();
+    void rebuild() override;
     void buildPage();
     void buildList(const LabReferralState& s, const QList<LabReferral>& shown);
     void feedback(const LabReferralState& s);
@@ -149,31 +143,11 @@ private:
     bool composing_ = false;
     LabReferralActionStatus shownStatus_;
 
-    Section section_ = Section::loading;
-    QScrollArea* scroll_;
-    QWidget* page_ = nullptr;
-    QVBoxLayout* pageColumn_ = nullptr;
-    QWidget* loadingBox_ = nullptr;
-    QWidget* errorBox_ = nullptr;
-    QWidget* composerGap_ = nullptr;
     QWidget* newReferralGap_ = nullptr;
-    QWidget* listBox_ = nullptr;
-    QVBoxLayout* listColumn_ = nullptr;
-    QStringList listShape_;
     LabComposer* composer_ = nullptr;
-    // The live tab's part of the lab slot: the ticked tests the holder keeps
-    // while no composer shows them.
-    VisitDraftReporter* kept_ = nullptr;
-    QWidget* newReferral_ = nullptr;
-    QWidget* retry_ = nullptr;
-    QWidget* empty_ = nullptr;
-    QWidget* refreshControl_ = nullptr;
-    bool refreshSpinning_ = false;
-    QLabel* heading_ = nullptr;
     QList<QLabel*> headers_;
     QList<QWidget*> groups_;
     QHash<qint64, LabReferralCard*> cards_;
-    QList<qint64> placed_;
     // Positions of groups that have had their entrance.
     int enteredGroups_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "features/referrals/presentation/shared/referral_letter_dialog.h"
 
 #include "features/referrals/presentation/bloc/referral_bloc.h"
+#include "features/referral_kit/referral_kit_composer_parts.h"
 
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"
@@ -112,18 +113,8 @@ ReferralAiLetterDialog::ReferralAiLetterDialog(ReferralBloc& bloc, qint64 patien
     head->addSpacing(10);
     title_ = plainLabel(this);
     head->addWidget(title_, 1);
-    close_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool hovered, bool pressed) {
-        const Qv2Palette pal = Qv2Palette::of(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (pressed)
-            paintBox(p, QRectF(r), 8, pal.danger());
-        else if (hovered)
-            paintBox(p, QRectF(r), 8, pal.hover());
-        paintIcon(p, icons::close(), QRectF(r).adjusted(6, 6, -6, -6), pressed ? QColor(Qt::white) : pal.muted());
-    }, this);
+    close_ = referralCloseControl(this, 6, ReferralClosePress::danger, [this] { closeWith({}); });
     close_->setObjectName(QStringLiteral("CloseLetterDialog"));
-    close_->setFixedSize(30, 30);
-    close_->setOnTap([this] { closeWith({}); });
     head->addWidget(close_);
     column->addLayout(head);
     column->addSpacing(16);

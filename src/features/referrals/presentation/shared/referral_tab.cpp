@@ -75,18 +75,11 @@ QCoro::Task<std::optional<QString>> replyLink(QPointer<ReferralBloc> bloc, qint6
 ReferralTab::ReferralTab(ReferralBloc& bloc, qint64 patientId, std::optional<qint64> currentVisitId, QList<Visit> visits,
                          std::optional<qint64> viewedVisitId, bool readOnly, std::optional<int> age,
                          std::optional<QString> gender, ReferralCardServices services, QWidget* parent)
-    : QWidget(parent), bloc_(&bloc), patientId_(patientId), currentVisitId_(currentVisitId), visits_(std::move(visits)),
-      viewedVisitId_(viewedVisitId), readOnly_(readOnly), age_(age), gender_(std::move(gender)),
-      services_(std::move(services)), shownStatus_(bloc.state().actionStatus)
+    : ReferralTabFrame(parent), bloc_(&bloc), patientId_(patientId), currentVisitId_(currentVisitId),
+      visits_(std::move(visits)), viewedVisitId_(viewedVisitId), readOnly_(readOnly), age_(age),
+      gender_(std::move(gender)), services_(std::move(services)), shownStatus_(bloc.state().actionStatus)
 {
     setObjectName(QStringLiteral("ReferralTab"));
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    scroll_ = new QScrollArea(this);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setWidgetResizable(true);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(scroll_);
     if (!readOnly_ && !viewedVisitId_)
         kept_ = new VisitDraftReporter(this, VisitDraftSlot::referral);
     connect(bloc_, &StateHolderBase::stateChanged, this, &ReferralTab::onState);
@@ -122,11 +115,7 @@ void ReferralTab::setVisits(QList<Visit> visits)
 void ReferralTab::closeComposer()
 {
     composing_ = false;
-    // Later: the composer is the one asking.
-    QMetaObject::invokeMethod(this, [self = QPointer<ReferralTab>(this)] {
-        if (self)
-            self->rebuild();
-    }, Qt::QueuedConnection);
+    rebuildLater();
 }
 
 void ReferralTab::onState()
@@ -189,9 +178,8 @@ void ReferralTab::rebuild()
     if (!bloc_)
         return;
     const ReferralTabState s = bloc_->state();
-    const Section section = s.listStatus == ReferralLoadStatus::loading && s.referrals.isEmpty()   ? Section::loading
-                            : s.listStatus == ReferralLoadStatus::failure && s.referrals.isEmpty() ? Section::error
-                                                                                                   : Section::content;
+    const Section section = sectionOf(s.listStatus == ReferralLoadStatus::loading,
+                                      s.listStatus == ReferralLoadStatus::failure, s.referrals.isEmpty());
     section_ = section;
     if (!page_)
         buildPage();
@@ -200,16 +188,9 @@ void ReferralTab::rebuild()
     const QList<Referral> shown = shownReferrals(s);
     const bool content = section == Section::content;
     const bool wantComposer = content && !readOnly_ && (composing_ || shown.isEmpty());
-    if (!wantComposer && composer_) {
-        composer_->releaseDraftSlot();
-        composer_->hide();
-        composer_->deleteLater();
-        composer_ = nullptr;
-    }
-    if (wantComposer && !composer_) {
-        composer_ = new ReferralComposer(*bloc_, patientId_, currentVisitId_, visits_, [this] { closeComposer(); }, page_);
-        pageColumn_->insertWidget(pageColumn_->indexOf(composerGap_), composer_);
-    }
+    placeComposer(composer_, wantComposer, [this] {
+        return new ReferralComposer(*bloc_, patientId_, currentVisitId_, visits_, [this] { closeComposer(); }, page_);
+    });
     composerGap_->setVisible(wantComposer && !shown.isEmpty());
     listBox_->setVisible(content && !shown.isEmpty());
     newReferral_->setVisible(content && !readOnly_ && !wantComposer && !shown.isEmpty());
@@ -232,20 +213,7 @@ void ReferralTab::buildPage()
 {
     const AppLocalizations& l10n = referralTabTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
-    page_ = new QWidget;
-    page_->setObjectName(QStringLiteral("referralTabPage"));
-    page_->setStyleSheet(QStringLiteral("#referralTabPage{background:%1;}").arg(pal.mainBg().name(QColor::HexArgb)));
-    pageColumn_ = new QVBoxLayout(page_);
-    pageColumn_->setContentsMargins(20, 20, 20, 20);
-    pageColumn_->setSpacing(0);
-
-    loadingBox_ = new QWidget(page_);
-    auto* loading = new QVBoxLayout(loadingBox_);
-    loading->setContentsMargins(0, 60, 0, 60);
-    auto* spinner = new Qv2Spinner(28, 3, loadingBox_);
-    spinner->setColor(green());
-    loading->addWidget(spinner, 0, Qt::AlignCenter);
-    pageColumn_->addWidget(loadingBox_);
+    startPage(QStringLiteral("referralTabPage"));
 
     errorBox_ = new QWidget(page_);
     auto* error = new QVBoxLayout(errorBox_);
@@ -273,11 +241,7 @@ void ReferralTab::buildPage()
     composerGap_->setFixedHeight(20);
     pageColumn_->addWidget(composerGap_);
 
-    listBox_ = new QWidget(page_);
-    listColumn_ = new QVBoxLayout(listBox_);
-    listColumn_->setContentsMargins(0, 0, 0, 0);
-    listColumn_->setSpacing(0);
-    pageColumn_->addWidget(listBox_);
+    addListBox();
     newReferral_ = new NewReferralButton([this] { openComposer(); }, page_);
 
     empty_ = new QWidget(page_);
@@ -300,61 +264,34 @@ void ReferralTab::buildPage()
     emptyLine_->setAlignment(Qt::AlignCenter);
     box->addWidget(emptyLine_);
     pageColumn_->addWidget(empty_);
-    pageColumn_->addStretch(1);
-    scroll_->setWidget(page_);
+    finishPage();
 }
 
 void ReferralTab::buildList(const ReferralTabState& s, const QList<Referral>& shown)
 {
     const AppLocalizations& l10n = referralTabTexts(this);
-    const Qv2Palette pal = Qv2Palette::of(this);
     const bool offerNew = !readOnly_ && !composer_;
-    refreshSpinning_ = s.listStatus == ReferralLoadStatus::loading;
     // The same referrals in the same places: the cards follow in place.
     QStringList shape{offerNew ? QStringLiteral("new") : QStringLiteral("-")};
     for (const Referral& r : shown)
         shape << QString::number(r.id);
-    if (shape == listShape_) {
-        static_cast<Qv2RefreshControl*>(refreshControl_)->setLoading(refreshSpinning_);
+    if (keepListShape(shape, s.listStatus == ReferralLoadStatus::loading)) {
         for (const Referral& r : shown)
             if (ReferralCard* card = cards_.value(r.id))
                 card->setReferral(r, s.busyReferralId == r.id, readOnly_);
         return;
     }
-    listShape_ = shape;
     // Cards are keyed by the referral: one sent above keeps the others'
     // expansion and links where they belong.
     QHash<qint64, ReferralCard*> keep = cards_;
     for (ReferralCard* c : std::as_const(keep))
         c->setParent(nullptr);
     newReferral_->setParent(nullptr);
-    while (QLayoutItem* item = listColumn_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    placed_.clear();
-
-    auto* headingBox = new QWidget(listBox_);
-    auto* headingRow = new QHBoxLayout(headingBox);
-    headingRow->setContentsMargins(0, 0, 0, 0);
-    headingRow->setSpacing(6);
-    const QString title = viewedVisitId_ ? l10n.referralTabTitleHistory() : l10n.referralTabTitle();
-    heading_ = styledLabel(title.toUpper() + QStringLiteral(" · ") + NumLocalization::toLocalized(qint64(shown.size()), locale()),
-                           qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = pal.navText(), .letterSpacing = 1.2}),
-                           headingBox);
-    headingRow->addWidget(heading_, 1);
-    auto* refresh = new Qv2RefreshControl([this] {
+    clearList();
+    addListHeading(viewedVisitId_ ? l10n.referralTabTitleHistory() : l10n.referralTabTitle(), shown.size(), [this] {
         if (bloc_ && bloc_->state().listStatus != ReferralLoadStatus::loading)
             bloc_->add(ReferralListRefreshed{patientId_});
-    }, headingBox);
-    refresh->setLoading(refreshSpinning_);
-    refreshControl_ = refresh;
-    headingRow->addWidget(refresh);
-    listColumn_->addWidget(headingBox);
-    listColumn_->addSpacing(14);
+    });
     if (offerNew) {
         newReferral_->setParent(listBox_);
         newReferral_->show();
@@ -418,7 +355,7 @@ QList<ReferralCard*> ReferralTab::cards() const
 
 void ReferralTab::changeEvent(QEvent* e)
 {
-    QWidget::changeEvent(e);
+    ReferralTabFrame::changeEvent(e);
     if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange) {
         if (page_) {
             // The page's texts and colours are set once: build it again.

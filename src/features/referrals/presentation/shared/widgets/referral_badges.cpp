@@ -1,64 +1,33 @@
 #include "features/referrals/presentation/shared/widgets/referral_badges.h"
 
 #include "core/l10n/app_localizations.h"
-#include "core/theme/app_text.h"
-#include "core/widgets/qv2_widgets/qv2_icon.h"
-#include "core/widgets/qv2_widgets/qv2_paint.h"
-
-#include <QEvent>
-#include <QPainter>
-
-#include <cmath>
 
 namespace orv {
 
 namespace {
 
-enum class Tone { info, success, warning, error, neutral };
-
-Qv2Pill toneColors(Tone tone, bool isDark)
-{
-    const Qv2Palette pal(isDark);
-    switch (tone) {
-    case Tone::info: return pal.pillBlue();
-    case Tone::success: return pal.pillPaid();
-    case Tone::warning: return pal.pillAmber();
-    case Tone::error: return pal.pillRed();
-    case Tone::neutral: break;
-    }
-    return pal.neutralChip();
-}
-
-Tone stateTone(ReferralState state)
+ReferralTone referralStateTone(ReferralState state)
 {
     switch (state) {
-    case ReferralState::inProgress: return Tone::success;
-    case ReferralState::declined: return Tone::error;
-    case ReferralState::revoked: return Tone::neutral;
-    case ReferralState::expired: return Tone::warning;
+    case ReferralState::inProgress: return ReferralTone::success;
+    case ReferralState::declined: return ReferralTone::error;
+    case ReferralState::revoked: return ReferralTone::neutral;
+    case ReferralState::expired: return ReferralTone::warning;
     case ReferralState::sent:
     case ReferralState::opened:
     case ReferralState::active: break;
     }
-    return Tone::info;
+    return ReferralTone::info;
 }
 
-Tone urgencyTone(ReferralUrgency urgency)
+ReferralUrgencyLevel referralUrgencyLevel(ReferralUrgency urgency)
 {
     switch (urgency) {
-    case ReferralUrgency::low: return Tone::success;
-    case ReferralUrgency::urgent: return Tone::error;
+    case ReferralUrgency::low: return ReferralUrgencyLevel::low;
+    case ReferralUrgency::urgent: return ReferralUrgencyLevel::urgent;
     case ReferralUrgency::normal: break;
     }
-    return Tone::info;
-}
-
-void refreshOnLookChange(QWidget* w, QEvent* e)
-{
-    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange) {
-        w->updateGeometry();
-        w->update();
-    }
+    return ReferralUrgencyLevel::normal;
 }
 
 } // namespace
@@ -91,7 +60,10 @@ QString referralStatusHint(const AppLocalizations& l, ReferralState state)
     return {};
 }
 
-Qv2Pill referralStatusToneColors(ReferralState state, bool isDark) { return toneColors(stateTone(state), isDark); }
+Qv2Pill referralStatusToneColors(ReferralState state, bool isDark)
+{
+    return referralToneColors(referralStateTone(state), isDark);
+}
 
 QString referralUrgencyLabel(const AppLocalizations& l, ReferralUrgency urgency)
 {
@@ -105,96 +77,20 @@ QString referralUrgencyLabel(const AppLocalizations& l, ReferralUrgency urgency)
 
 Qv2Pill referralUrgencyToneColors(ReferralUrgency urgency, bool isDark)
 {
-    return toneColors(urgencyTone(urgency), isDark);
+    return referralToneColors(referralUrgencyTone(referralUrgencyLevel(urgency)), isDark);
 }
 
-// ---- ReferralStatusBadge
-
-ReferralStatusBadge::ReferralStatusBadge(ReferralState state, QWidget* parent) : QWidget(parent), state_(state)
+ReferralStatusBadge::ReferralStatusBadge(ReferralState state, QWidget* parent)
+    : ReferralStatusPill([state](const AppLocalizations& l10n) { return referralStatusLabel(l10n, state); },
+                         referralStateTone(state), parent)
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
-QString ReferralStatusBadge::label() const { return referralStatusLabel(AppLocalizations::of(locale()), state_); }
-Qv2Pill ReferralStatusBadge::colors() const { return referralStatusToneColors(state_, Qv2Palette::of(this).isDark()); }
-
-QSize ReferralStatusBadge::sizeHint() const
+ReferralUrgencyTag::ReferralUrgencyTag(ReferralUrgency urgency, QWidget* parent)
+    : ReferralUrgencyPill(referralUrgencyLevel(urgency),
+                          [urgency](const AppLocalizations& l10n) { return referralUrgencyLabel(l10n, urgency); },
+                          parent)
 {
-    const QSizeF s = measureRow(
-        this, {RowPiece::text(label(), qv2Text(this, {.size = 11, .weight = weight::bold, .letterSpacing = 0.2}))});
-    return {int(std::ceil(s.width())) + 18, int(std::ceil(s.height())) + 6};
-}
-
-void ReferralStatusBadge::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const Qv2Pill c = colors();
-    paintBox(p, QRectF(rect()), 6, c.bg);
-    paintRow(p, this, QRectF(rect()),
-             {RowPiece::text(label(),
-                             qv2Text(this, {.size = 11, .weight = weight::bold, .color = c.fg, .letterSpacing = 0.2}))});
-}
-
-void ReferralStatusBadge::changeEvent(QEvent* e)
-{
-    QWidget::changeEvent(e);
-    refreshOnLookChange(this, e);
-}
-
-// ---- ReferralUrgencyTag
-
-ReferralUrgencyTag::ReferralUrgencyTag(ReferralUrgency urgency, QWidget* parent) : QWidget(parent), urgency_(urgency)
-{
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QString ReferralUrgencyTag::label() const { return referralUrgencyLabel(AppLocalizations::of(locale()), urgency_); }
-Qv2Pill ReferralUrgencyTag::colors() const
-{
-    return referralUrgencyToneColors(urgency_, Qv2Palette::of(this).isDark());
-}
-int ReferralUrgencyTag::textWeight() const
-{
-    return urgency_ == ReferralUrgency::urgent ? weight::extraBold : weight::bold;
-}
-double ReferralUrgencyTag::letterSpacing() const { return urgency_ == ReferralUrgency::urgent ? 0.4 : 0.1; }
-
-QString ReferralUrgencyTag::icon() const
-{
-    switch (urgency_) {
-    case ReferralUrgency::low: return icons::chevronDown();
-    case ReferralUrgency::urgent: return icons::warning();
-    case ReferralUrgency::normal: break;
-    }
-    return QStringLiteral("minus");
-}
-
-QSize ReferralUrgencyTag::sizeHint() const
-{
-    const QSizeF s =
-        measureRow(this, {RowPiece::icon(icon(), 11, {}), RowPiece::gap(4),
-                          RowPiece::text(label(), qv2Text(this, {.size = 11, .weight = textWeight(),
-                                                                 .letterSpacing = letterSpacing()}))});
-    return {int(std::ceil(s.width())) + 14, int(std::ceil(s.height())) + 4};
-}
-
-void ReferralUrgencyTag::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const Qv2Pill c = colors();
-    paintBox(p, QRectF(rect()), 5, c.bg);
-    paintRow(p, this, QRectF(rect()),
-             {RowPiece::icon(icon(), 11, c.fg), RowPiece::gap(4),
-              RowPiece::text(label(), qv2Text(this, {.size = 11, .weight = textWeight(), .color = c.fg,
-                                                     .letterSpacing = letterSpacing()}))});
-}
-
-void ReferralUrgencyTag::changeEvent(QEvent* e)
-{
-    QWidget::changeEvent(e);
-    refreshOnLookChange(this, e);
 }
 
 } // namespace orv

@@ -200,38 +200,18 @@ void ReferralContactRow::paintEvent(QPaintEvent*)
 // ---- ReferralUrgencySegment
 
 ReferralUrgencySegment::ReferralUrgencySegment(ReferralUrgency urgency, std::function<void()> onTap, QWidget* parent)
-    : Qv2Hover(parent), urgency_(urgency)
+    : ReferralUrgencyChoice(
+          [urgency](const AppLocalizations& l10n) {
+              switch (urgency) {
+              case ReferralUrgency::low: return l10n.referralUrgencyLow();
+              case ReferralUrgency::urgent: return l10n.referralUrgencyUrgent();
+              case ReferralUrgency::normal: break;
+              }
+              return l10n.referralUrgencyNormal();
+          },
+          referralComposerGreen(), std::move(onTap), parent),
+      urgency_(urgency)
 {
-    setOnTap(std::move(onTap));
-    fill_ = new AnimatedValue(this, 0, 120, QEasingCurve::OutCubic, [this](double) { update(); });
-}
-
-void ReferralUrgencySegment::setSelected(bool selected)
-{
-    if (selected == selected_)
-        return;
-    selected_ = selected;
-    fill_->animateTo(selected ? 1 : 0);
-    update();
-}
-
-void ReferralUrgencySegment::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const Qv2Palette pal = Qv2Palette::of(this);
-    const double t = fill_->value();
-    const QColor base = hovered() ? pal.hover() : QColor(Qt::transparent);
-    paintBox(p, QRectF(rect()), 8, blendColors(base, referralComposerGreen(), t));
-    p.setFont(qv2Text(this, {.size = 13, .weight = selected_ ? weight::bold : weight::medium}).font(font()));
-    p.setPen(blendColors(pal.btnText(), QColor(Qt::white), t));
-    QString label;
-    switch (urgency_) {
-    case ReferralUrgency::low: label = referralComposerTexts(this).referralUrgencyLow(); break;
-    case ReferralUrgency::normal: label = referralComposerTexts(this).referralUrgencyNormal(); break;
-    case ReferralUrgency::urgent: label = referralComposerTexts(this).referralUrgencyUrgent(); break;
-    }
-    p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, label);
 }
 
 // ---- ReferralDeliveryRow
@@ -367,17 +347,7 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     header->addWidget(iconChip(QStringLiteral("user-round"), 30, 9, this));
     title_ = referralComposerPlainLabel(this, false);
     header->addWidget(title_, 1);
-    close_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool hovered, bool pressed) {
-        const Qv2Palette pal = Qv2Palette::of(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (pressed)
-            paintBox(p, QRectF(r), 8, pal.pillRed().bg);
-        else if (hovered)
-            paintBox(p, QRectF(r), 8, pal.hover());
-        paintIcon(p, icons::close(), QRectF(r).adjusted(7, 7, -7, -7), pressed ? pal.pillRed().fg : pal.muted());
-    }, this);
-    close_->setFixedSize(30, 30);
-    close_->setOnTap([this] {
+    close_ = referralCloseControl(this, 7, ReferralClosePress::redPill, [this] {
         if (onClose_)
             onClose_();
     });

@@ -2,6 +2,7 @@
 #include "features/contacts/domain/entities/contact.h"
 #include "features/patients/domain/entities/patient.h"
 #include "features/referrals/presentation/bloc/referral_state.h"
+#include "features/referral_kit/referral_kit_composer_parts.h"
 #include "features/referrals/presentation/shared/referral_share_selection.h"
 
 #include "core/widgets/qv2_widgets/qv2_hover.h"
@@ -44,22 +45,14 @@ private:
 };
 
 // One of the three urgency segments.
-class ReferralUrgencySegment final : public Qv2Hover {
+class ReferralUrgencySegment final : public ReferralUrgencyChoice {
     Q_OBJECT
 public:
     ReferralUrgencySegment(ReferralUrgency urgency, std::function<void()> onTap, QWidget* parent = nullptr);
     ReferralUrgency urgency() const { return urgency_; }
-    void setSelected(bool selected);
-    bool isSelected() const { return selected_; }
-    QSize sizeHint() const override { return {90, 34}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
 
 private:
     ReferralUrgency urgency_;
-    bool selected_ = false;
-    AnimatedValue* fill_;
 };
 
 // One row of the delivery choice: icon chip, title, line and tick mark.

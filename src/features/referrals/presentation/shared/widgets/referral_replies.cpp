@@ -77,172 +77,63 @@ ReplyImageLoader cachedReplyImages(CachedImageLoader& loader)
 
 ReferralReplyFileRow::ReferralReplyFileRow(ReferralAttachment attachment, std::optional<QString> initialUrl,
                                            ResolveUrl resolveUrl, ReplyImageLoader images, QWidget* parent)
-    : Qv2Hover(parent), attachment_(std::move(attachment)), resolveUrl_(std::move(resolveUrl)),
-      images_(std::move(images)), image_(isImageAttachment(attachment_.fileName, attachment_.mimeType)),
-      url_(std::move(initialUrl))
+    : ReferralAnswerFileRow(isImageAttachment(attachment.fileName, attachment.mimeType), std::move(initialUrl),
+                      std::move(resolveUrl), std::move(images), 12, parent),
+      attachment_(std::move(attachment))
 {
     setAccessibleName(attachment_.fileName);
     setCursor(Qt::PointingHandCursor);
-    setFixedHeight(44);
-    tile_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool, bool) {
-        const Qv2Palette pal = Qv2Palette::of(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const bool lit = highlighted();
-        const QRectF box = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
-        const Tile t = tile();
-        if (t == Tile::document) {
-            paintBox(p, box, 6, pal.pillBlue().bg, lit ? referralRepliesGreen() : pal.cardBorder());
-            paintIcon(p, QStringLiteral("file-text"), QRectF(r).adjusted(11.5, 11.5, -11.5, -11.5),
-                      lit ? referralRepliesGreen() : pal.pillBlue().fg);
-            return;
-        }
-        paintBox(p, box, 6, pal.card(), lit ? referralRepliesGreen() : pal.cardBorder());
-        if (t == Tile::noLink) {
-            paintIcon(p, icons::refresh(), QRectF(r).adjusted(12, 12, -12, -12), pal.muted());
-        } else if (t == Tile::broken) {
-            paintIcon(p, QStringLiteral("image-off"), QRectF(r).adjusted(12, 12, -12, -12), pal.mutedLight());
-        } else if (t == Tile::image && !picture_.isNull()) {
-            QPainterPath clip;
-            clip.addRoundedRect(box, 6, 6);
-            p.setClipPath(clip);
-            const QImage scaled = picture_.scaled(r.size(), Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            p.drawImage(QPointF(r.left() - (scaled.width() - r.width()) / 2.0,
-                                r.top() - (scaled.height() - r.height()) / 2.0),
-                        scaled);
-            if (lit) {
-                p.fillRect(r, QColor::fromRgbF(0, 0, 0, 0.38f));
-                paintIcon(p, QStringLiteral("zoom-in"), QRectF(r).adjusted(12, 12, -12, -12), Qt::white);
-            }
-        }
-    }, this);
-    tile_->setFixedSize(40, 40);
-    tile_->setCursor(Qt::PointingHandCursor);
-    // Only a picture without a link takes its own tap: a forced retry.
-    tile_->setOnTap([this] {
-        if (image_ && (failed_ || !url_))
-            retryThumbnail();
-        else
-            open();
-    });
-    tileRing_ = new Qv2Spinner(16, 2, tile_);
-    tileRing_->setColor(referralRepliesGreen());
-    tileRing_->move(12, 12);
-    tileRing_->hide();
     openRing_ = new Qv2Spinner(15, 2, this);
     openRing_->setColor(referralRepliesGreen());
     openRing_->hide();
-    connect(this, &Qv2Hover::hoverStateChanged, tile_, qOverload<>(&QWidget::update));
     setOnTap([this] { open(); });
-    if (image_) {
-        if (!url_)
-            loadThumbnail(false);
-        else
-            loadPicture(*url_);
-    }
-}
-
-ReferralReplyFileRow::Tile ReferralReplyFileRow::tile() const
-{
-    if (!image_)
-        return Tile::document;
-    if (loading_)
-        return Tile::loading;
-    if (failed_ || !url_)
-        return Tile::noLink;
-    if (pictureBroken_)
-        return Tile::broken;
-    return pictureLoading_ ? Tile::loading : Tile::image;
+    startThumbnail();
 }
 
 QString ReferralReplyFileRow::secondLine() const
 {
-    return failed_ ? referralRepliesTexts(this).referralReplyRetry() : attachment_.authorDisplay;
+    return hasFailed() ? referralRepliesTexts(this).referralReplyRetry() : attachment_.authorDisplay;
 }
 
-bool ReferralReplyFileRow::highlighted() const { return hovered() && !opening_; }
+void ReferralReplyFileRow::trace(Trace what)
+{
+    if (what == Trace::linkFailed)
+        debugLine(QStringLiteral("thumbnail link FAILED for ") + named(attachment_));
+    else if (what == Trace::pictureFailed)
+        debugLine(QStringLiteral("thumbnail image FAILED for ") + named(attachment_));
+}
 
 void ReferralReplyFileRow::open()
 {
-    if (opening_)
+    if (isOpening())
         return;
     openFile();
 }
 
-void ReferralReplyFileRow::retryThumbnail() { loadThumbnail(true); }
-
-QCoro::Task<> ReferralReplyFileRow::loadThumbnail(bool force)
-{
-    loading_ = true;
-    failed_ = false;
-    tileRing_->show();
-    tile_->update();
-    update();
-    QPointer<ReferralReplyFileRow> self(this);
-    const ReferralAttachment file = attachment_;
-    auto asking = resolveUrl_(force);
-    const std::optional<QString> link = co_await std::move(asking);
-    if (!link)
-        debugLine(QStringLiteral("thumbnail link FAILED for ") + named(file));
-    if (!self)
-        co_return;
-    loading_ = false;
-    url_ = link;
-    failed_ = !link;
-    tileRing_->hide();
-    if (link)
-        loadPicture(*link);
-    tile_->update();
-    update();
-}
-
-QCoro::Task<> ReferralReplyFileRow::loadPicture(QString url)
-{
-    if (!images_)
-        co_return;
-    pictureOf_ = url;
-    pictureLoading_ = true;
-    pictureBroken_ = false;
-    tileRing_->show();
-    QPointer<ReferralReplyFileRow> self(this);
-    auto loading = images_(url);
-    std::optional<QImage> picture = co_await std::move(loading);
-    if (!self || pictureOf_ != url)
-        co_return;
-    pictureLoading_ = false;
-    tileRing_->setVisible(loading_);
-    if (!picture || picture->isNull()) {
-        pictureBroken_ = true;
-        debugLine(QStringLiteral("thumbnail image FAILED for ") + named(attachment_));
-    } else {
-        picture_ = std::move(*picture);
-    }
-    tile_->update();
-}
-
 QCoro::Task<> ReferralReplyFileRow::openFile()
 {
-    opening_ = true;
+    setOpening(true);
     openRing_->show();
     update();
-    tile_->update();
+    tileWidget()->update();
     QPointer<ReferralReplyFileRow> self(this);
     const ReferralAttachment file = attachment_;
     // Every open asks for a new link.
-    auto asking = resolveUrl_(true);
+    auto asking = resolver()(true);
     const std::optional<QString> link = co_await std::move(asking);
     if (!self)
         co_return;
-    opening_ = false;
+    setOpening(false);
     openRing_->hide();
-    failed_ = !link;
+    setFailed(!link);
     if (link) {
-        const bool renewed = url_ != link;
-        url_ = link;
-        if (image_ && (renewed || picture_.isNull()))
+        const bool renewed = url() != link;
+        setUrl(link);
+        if (isImage() && (renewed || !hasPicture()))
             loadPicture(*link);
     }
     update();
-    tile_->update();
+    tileWidget()->update();
     if (!link) {
         debugLine(QStringLiteral("open FAILED for ") + named(file));
         AppSnackbar::error(this, referralRepliesTexts(this).referralFileOpenFailed());
@@ -256,7 +147,7 @@ QCoro::Task<> ReferralReplyFileRow::openFile()
 void ReferralReplyFileRow::resizeEvent(QResizeEvent*)
 {
     const bool rtl = layoutDirection() == Qt::RightToLeft;
-    tile_->move(rtl ? width() - 40 : 0, 2);
+    tileWidget()->move(rtl ? width() - 40 : 0, 2);
     const int x = rtl ? 0 : width() - 15;
     openRing_->move(x, (height() - 15) / 2);
 }
@@ -271,9 +162,9 @@ void ReferralReplyFileRow::paintEvent(QPaintEvent*)
     auto mirror = [&](QRectF box) { return rtl ? QRectF(width() - box.right(), box.top(), box.width(), box.height()) : box; };
     // The start edge whatever the script: a Latin name in Arabic starts at the right.
     const Qt::Alignment startEdge = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
-    if (!opening_) {
+    if (!isOpening()) {
         const QRectF end = mirror(QRectF(width() - 16, (height() - 16) / 2.0, 16, 16));
-        paintIcon(p, image_ ? QStringLiteral("zoom-in") : QStringLiteral("square-arrow-out-up-right"), end,
+        paintIcon(p, isImage() ? QStringLiteral("zoom-in") : QStringLiteral("square-arrow-out-up-right"), end,
                   lit ? referralRepliesGreen() : pal.muted());
     }
     const double left = 50, right = width() - 24;
@@ -284,7 +175,7 @@ void ReferralReplyFileRow::paintEvent(QPaintEvent*)
     p.drawText(nameBox, Qt::AlignVCenter | startEdge | Qt::TextSingleLine,
                QFontMetricsF(p.font()).elidedText(attachment_.fileName, Qt::ElideRight, nameBox.width()));
     const TextStyle second = qv2Text(this, {.size = 11, .weight = weight::semibold,
-                                            .color = failed_ ? pal.pillRed().fg : pal.muted()});
+                                            .color = hasFailed() ? pal.pillRed().fg : pal.muted()});
     p.setFont(second.font(font()));
     p.setPen(*second.color);
     const QRectF secondBox = mirror(QRectF(left, 24, right - left, 16));

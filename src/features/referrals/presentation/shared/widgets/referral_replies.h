@@ -1,7 +1,6 @@
 #pragma once
 #include "features/patients/domain/entities/referral.h"
-
-#include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "features/referral_kit/referral_kit_file_row.h"
 
 #include <QCoroTask>
 #include <QImage>
@@ -19,64 +18,37 @@ namespace orv {
 class CachedImageLoader;
 class Qv2Spinner;
 
-// Loads the picture behind a link for a thumbnail; none when it cannot be
-// shown.
-using ReplyImageLoader = std::function<QCoro::Task<std::optional<QImage>>(QString url)>;
+using ReplyImageLoader = ReferralPictureLoader;
 // Thumbnails through the application's cached image loader.
 ReplyImageLoader cachedReplyImages(CachedImageLoader& loader);
 
 // One file of the receiving doctor's reply. It never keeps a lasting link:
 // it asks the card for one when it needs it (a thumbnail may come from the
 // card's cache, an open always asks the service).
-class ReferralReplyFileRow final : public Qv2Hover {
+class ReferralReplyFileRow final : public ReferralAnswerFileRow {
     Q_OBJECT
 public:
-    using ResolveUrl = std::function<QCoro::Task<std::optional<QString>>(bool force)>;
-    enum class Tile { document, loading, noLink, image, broken };
-
     ReferralReplyFileRow(ReferralAttachment attachment, std::optional<QString> initialUrl, ResolveUrl resolveUrl,
                          ReplyImageLoader images, QWidget* parent = nullptr);
 
     const ReferralAttachment& attachment() const { return attachment_; }
-    bool isImage() const { return image_; }
-    std::optional<QString> url() const { return url_; }
-    bool isOpening() const { return opening_; }
-    bool hasFailed() const { return failed_; }
-    Tile tile() const;
     // The second line: the red retry text after a failure, else the author.
     QString secondLine() const;
-    QWidget* tileWidget() const { return tile_; }
     QSize sizeHint() const override { return {260, 44}; }
 
     // A tap on the row: a fresh link, then the file's viewer or handler.
     void open();
-    // A tap on a tile without a link: a forced thumbnail load.
-    void retryThumbnail();
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
+    void openRow() override { open(); }
+    void trace(Trace what) override;
 
 private:
-    QCoro::Task<> loadThumbnail(bool force);
-    QCoro::Task<> loadPicture(QString url);
     QCoro::Task<> openFile();
-    bool highlighted() const;
 
     ReferralAttachment attachment_;
-    ResolveUrl resolveUrl_;
-    ReplyImageLoader images_;
-    bool image_;
-    std::optional<QString> url_;
-    bool loading_ = false;
-    bool failed_ = false;
-    bool opening_ = false;
-    QImage picture_;
-    bool pictureLoading_ = false;
-    bool pictureBroken_ = false;
-    QString pictureOf_;
-    Qv2Hover* tile_;
-    Qv2Spinner* tileRing_;
     Qv2Spinner* openRing_;
 };
 
