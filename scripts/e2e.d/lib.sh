@@ -16,7 +16,12 @@ keep_logs() {
   done
 }
 cleanup() {
-  local p
+  local rc=$? p
+  # A command that failed under set -e says nothing by itself: the run names
+  # where it stopped, so no part ends silently.
+  if [ "$rc" -ne 0 ] && [ -z "$e2e_said" ]; then
+    echo "e2e: FAILED: part ${e2e_running:-(none)} stopped${e2e_failed_at:+ at $e2e_failed_at} (status $rc)" >&2
+  fi
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     p=${pids[i]}
     kill "$p" 2>/dev/null || true
@@ -27,7 +32,14 @@ cleanup() {
 }
 
 step() { echo "e2e: $*"; }
-die() { echo "e2e: FAILED: $*" >&2; exit 1; }
+e2e_said=""
+die() { echo "e2e: FAILED: $*" >&2; e2e_said=1; exit 1; }
+# The last command that failed where set -e stops the run (functions and
+# subshells included, by set -E).
+e2e_running=""
+e2e_failed_at=""
+set -E
+trap 'e2e_failed_at="${BASH_SOURCE[0]#"$root"/}:$LINENO: $BASH_COMMAND"' ERR
 
 # Waits up to $1 seconds for the command after it to succeed (by the clock:
 # a slow command does not stretch the wait).
@@ -41,10 +53,14 @@ wait_for() {
   done
 }
 # A printed file is read only once it is whole: the print engine writes it
-# while the dialog closes, and a half-written PDF has no trailer yet.
+# while the dialog closes, and a half-written PDF has no trailer yet (pdfinfo
+# may still read one by rebuilding its table, complaining on its error output).
 pdf_ready() {
-  local f
-  for f in "$@"; do [ -s "$f" ] && pdfinfo "$f" >/dev/null 2>&1 && return 0; done
+  local f err
+  for f in "$@"; do
+    [ -s "$f" ] && [[ $(tail -c 32 "$f") == *%%EOF* ]] || continue
+    err=$(pdfinfo "$f" 2>&1 >/dev/null) && [ -z "$err" ] && return 0
+  done
   return 1
 }
 
@@ -199,8 +215,9 @@ sign_in_here() {
   xdotool type --delay 60 123456
   settle 2
 }
+# Stored preferences reach the file when the client writes them: waited for.
 expect_pref() {
-  grep -q -- "$2" "$work/$1/data/Orvessa/Orvessa/preferences.ini" || die "preferences of $1 lack: $2"
+  wait_for 10 grep -q -- "$2" "$work/$1/data/Orvessa/Orvessa/preferences.ini" || die "preferences of $1 lack: $2"
 }
 
 # Readers like grep -q stop at their first match: cat losing its pipe then is no failure.
@@ -208,9 +225,13 @@ logs_of() { cat "$work/$1"/data/Orvessa/Orvessa/logs/session-*.log || [ $? -eq 1
 # A line is looked for until it comes (a busy machine writes late), never once.
 has_log() { logs_of "$1" | grep -q -- "$2"; }
 expect_log() { wait_for 15 has_log "$1" "$2" || die "session log of $1 lacks: $2"; }
+log_count() { logs_of "$1" | grep -c -- "$2" || true; }
+log_reached() { [ "$(log_count "$1" "$2")" -ge "$3" ]; }
+# The count is waited for (a busy machine writes late), then must be exact.
 expect_count() {
   local n
-  n=$(logs_of "$1" | grep -c -- "$2" || true)
+  wait_for 15 log_reached "$1" "$2" "$3" || true
+  n=$(log_count "$1" "$2")
   [ "$n" -eq "$3" ] || die "session log of $1 has $n lines with \"$2\", expected $3"
 }
 
@@ -241,7 +262,11 @@ requests_to() {
 # requests_beyond <count> <method> <path>: more than that many by now.
 requests_beyond() { [ "$(requests_to "$2" "$3")" -gt "$1" ]; }
 
+# Every request the service has had, as JSON.
 requests_log() { curl -fsS "http://127.0.0.1:$port/__fake/requests"; }
+# has_request <pattern>: the log holds it (grep reads it all: a reader that
+# stopped at the first match would fail curl's write under pipefail).
+has_request() { requests_log | grep -- "$1" >/dev/null; }
 # The sidebar's tabs, from the top: queue 0 ... settings 5.
 open_tab() { click "$(sidebar_x "$1" 95)" $((107 + 44 * $2)); }
 # The header's rule stands between the refresh button and the day chip, which
@@ -257,20 +282,26 @@ refresh_x() {
 
 # A local build opens a demo patient's visit page straight from the
 # environment: patient 1101 of the one-clinic user's clinic has an open visit.
-visit_post() {
+# fake_post <control> <json>: a control of the local service that must be taken.
+fake_post() {
   curl -sf -X POST -H 'Content-Type: application/json' -d "$2" "http://127.0.0.1:$port/__fake/$1" >/dev/null ||
     die "local service refused $1"
 }
-open_visit() {
-  start_client "$1" ORVESSA_OPEN_ROUTE=/patient-visits/1101
-  [ -n "${2:-}" ] && visit_post scripts "$2"
-  sign_in 07701234567
-  # The page opens once the shell shows, which takes longer on a busy machine.
+# route_opened <user> <route> [tries]: waits for the page the local route
+# switch opens once the shell shows (later on a busy machine), then parks the
+# pointer.
+route_opened() {
   local i
-  for i in $(seq 20); do
-    logs_of "$1" | grep -q -- "local route switch opens /patient-visits/1101" && break
+  for i in $(seq "${3:-20}"); do
+    logs_of "$1" | grep -q -- "local route switch opens $2" && break
     settle 0.5
   done
-  expect_log "$1" "local route switch opens /patient-visits/1101"
+  expect_log "$1" "local route switch opens $2"
   park_pointer
+}
+open_visit() {
+  start_client "$1" ORVESSA_OPEN_ROUTE=/patient-visits/1101
+  [ -n "${2:-}" ] && fake_post scripts "$2"
+  sign_in 07701234567
+  route_opened "$1" /patient-visits/1101
 }

@@ -42,7 +42,8 @@ grep -q "$work/flow/data/Orvessa/Orvessa/logs" "$work/opened" || die "another fo
 click 893 539
 settle
 shot flow-4-diagnostics-copied
-xclip -o -selection clipboard -t text/uri-list | grep -q "file://$work/flow/data/Orvessa/Orvessa/logs/session-" ||
+clipboard_has() { xclip -o -selection clipboard -t text/uri-list | grep -- "$1" >/dev/null; }
+wait_for 10 clipboard_has "file://$work/flow/data/Orvessa/Orvessa/logs/session-" ||
   die "the clipboard does not hold the latest log"
 diagnostics_back en
 # Signing out from Settings asks first; sign-in follows.

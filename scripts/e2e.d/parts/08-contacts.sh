@@ -61,7 +61,7 @@ for look in en-light en-dark ar-light ar-dark; do
     preset "$user" "$lang" "$dark"
     start_client "$user" ORVESSA_OPEN_ROUTE=/contacts
     sign_in 07701234567
-    wait_for 10 expect_log "$user" "push /contacts (from /)" || die "$user: the contacts page did not open"
+    wait_for 20 has_log "$user" "push /contacts (from /)" || die "$user: the contacts page did not open"
     settle 2
     contacts_pages "$look" "$lang" "$size" "$w" "$h"
     stop_client
@@ -70,7 +70,7 @@ for look in en-light en-dark ar-light ar-dark; do
     start_client "$user" ORVESSA_OPEN_ROUTE=/contacts
     sign_in 07709876543
     choose_clinic Down
-    wait_for 10 expect_log "$user" "push /contacts (from /)" || die "$user: the contacts page did not open"
+    wait_for 20 has_log "$user" "push /contacts (from /)" || die "$user: the contacts page did not open"
     park_pointer
     shot "contacts-empty-$look-$size" 2
     stop_client

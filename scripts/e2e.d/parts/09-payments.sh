@@ -17,6 +17,12 @@ expect_summaries() {
   done
   die "the service had $n summary requests of clinic $1 for $2, expected $3"
 }
+summaries_still() {
+  local n
+  n=$(summary_requests "$1" "$2")
+  sleep 1
+  [ "$(summary_requests "$1" "$2")" -eq "$n" ]
+}
 # The day chip ends the header: at the right in English, the left in Arabic.
 open_day_picker() { if [ "$1" = ar ]; then click 60 43; else click 1380 43; fi; }
 refresh_payments() { click "$(refresh_x "$1" "$2")" 43; }
@@ -70,6 +76,9 @@ for look in en-light en-dark ar-light ar-dark; do
   shot "payments-$look-5-error" 0
   kill -CONT "$service_pid"
   settle
+  # The request the stopped service held may still come in: the count holds
+  # still before the retry is counted.
+  wait_for 20 summaries_still 22 "$yesterday" || die "the summary requests of $yesterday did not settle"
   before=$(summary_requests 22 "$yesterday")
   retry_payments "$lang"
   expect_summaries 22 "$yesterday" $((before + 1))

@@ -91,8 +91,7 @@ for look in ${PAT_LOOKS:-en-light en-dark ar-light ar-dark}; do
   xdotool type --delay 40 791234567
   pat_save
   shot "patients-$look-14-new-country" 0.5
-  curl -fsS "http://127.0.0.1:$port/__fake/requests" | grep -q '"phone":"+962791234567"' ||
-    die "the number in the country picked was not saved"
+  wait_for 10 has_request '"phone":"+962791234567"' || die "the number in the country picked was not saved"
   # The first row's patient file, then back to the list.
   pat_click "$lang" 1184 189
   shot "patients-$look-15-patient-file" 3

@@ -51,7 +51,7 @@ for look in ${VISIT_LOOKS:-en-light en-dark ar-light ar-dark}; do
   click "$(at "$lang" 1233)" 305
   park_pointer
   shot "visit-$look-6-from-queue" 3
-  visit_post queue-walk-in '{"clinic": 11, "full_name": "Samir Adnan"}'
+  fake_post queue-walk-in '{"clinic": 11, "full_name": "Samir Adnan"}'
   shot "visit-$look-7-pill-follows" 2
   click "$(at "$lang" 60)" 27
   settle 2

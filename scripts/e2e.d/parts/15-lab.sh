@@ -4,21 +4,11 @@ set -euo pipefail
 # Demo patient 1102 has lab referrals in its three visits, one with results (a
 # note, a picture and a PDF); its visit page opens straight from the
 # environment, and the Lab tab is one click away.
-lab_post() {
-  curl -sf -X POST -H 'Content-Type: application/json' -d "$2" "http://127.0.0.1:$port/__fake/$1" >/dev/null ||
-    die "local service refused $1"
-}
 open_patient() {
   start_client "$1" ORVESSA_OPEN_ROUTE=/patient-visits/$2
-  [ -n "${3:-}" ] && lab_post scripts "$3"
+  [ -n "${3:-}" ] && fake_post scripts "$3"
   sign_in 07701234567
-  local i
-  for i in $(seq 20); do
-    logs_of "$1" | grep -q -- "local route switch opens /patient-visits/$2" && break
-    settle 0.5
-  done
-  expect_log "$1" "local route switch opens /patient-visits/$2"
-  park_pointer
+  route_opened "$1" "/patient-visits/$2"
 }
 # Places in the 1440 x 900 window, measured in English; mirrored in Arabic.
 lx() { if [ "$1" = ar ]; then echo $((1440 - $2)); else echo "$2"; fi; }

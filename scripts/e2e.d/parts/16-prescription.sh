@@ -18,14 +18,8 @@ rx_open() {
   local patient=${2:-1101}
   start_client "$1" ORVESSA_OPEN_ROUTE=/patient-visits/$patient
   sign_in "${3:-07701234567}"
-  local i
   # Signing in can take a while on a busy machine.
-  for i in $(seq 60); do
-    logs_of "$1" | grep -q -- "local route switch opens /patient-visits/$patient" && break
-    settle 0.5
-  done
-  expect_log "$1" "local route switch opens /patient-visits/$patient"
-  park_pointer
+  route_opened "$1" "/patient-visits/$patient" 60
   rx_click tab
   settle
 }

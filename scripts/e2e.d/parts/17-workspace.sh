@@ -8,21 +8,11 @@ set -euo pipefail
 # allergies stay folded for patient 1102, whose readings wait in the sidebar's
 # pill while the service is away and come back one refused, one held, in its
 # tray; then the unlicensed doctor of clinic 21 under the physician banner.
-ws_post() {
-  curl -sf -X POST -H 'Content-Type: application/json' -d "$2" "http://127.0.0.1:$port/__fake/$1" >/dev/null ||
-    die "local service refused $1"
-}
 # open_ws <user> <patient> [phone]: signs in and opens the patient's visit page.
 open_ws() {
   start_client "$1" ORVESSA_OPEN_ROUTE=/patient-visits/$2
   sign_in "${3:-07701234567}"
-  local i
-  for i in $(seq 20); do
-    logs_of "$1" | grep -q -- "local route switch opens /patient-visits/$2" && break
-    settle 0.5
-  done
-  expect_log "$1" "local route switch opens /patient-visits/$2"
-  park_pointer
+  route_opened "$1" "/patient-visits/$2"
   settle 2
 }
 wx() { if [ "$1" = ar ]; then echo $((1440 - $2)); else echo "$2"; fi; }
@@ -108,8 +98,8 @@ for look in ${WS_LOOKS:-en-light en-dark ar-light ar-dark}; do
   # Back again, the service refuses one reading and holds the other: the
   # pill's tray shows the one waiting and the one refused.
   start_service
-  ws_post scripts '{"method": "POST", "path": "/11/patients/1102/data-entry-events/", "status": 403, "body": {"code": "STAGE_ACCESS_DENIED"}, "times": 1}'
-  ws_post scripts '{"method": "POST", "path": "/11/patients/1102/data-entry-events/", "delay_ms": 30000, "times": 1}'
+  fake_post scripts '{"method": "POST", "path": "/11/patients/1102/data-entry-events/", "status": 403, "body": {"code": "STAGE_ACCESS_DENIED"}, "times": 1}'
+  fake_post scripts '{"method": "POST", "path": "/11/patients/1102/data-entry-events/", "delay_ms": 30000, "times": 1}'
   wait_for 60 bash -c "[ \$(curl -fsS http://127.0.0.1:$port/__fake/requests | grep -o data-entry-events | wc -l) -ge 2 ]" ||
     die "workspace $look: the offline readings were not sent again"
   expect_log "$user" "POST /11/patients/1102/data-entry-events/ → 403"

@@ -12,7 +12,7 @@ for look in ${NOTES_LOOKS:-en-light ar-light ar-dark}; do
   preset "$user" "$lang" "$dark"
   start_client "$user" ORVESSA_OPEN_ROUTE=/patient-visits/1101
   sign_in 07701234567
-  wait_for 20 expect_log "$user" "local route switch opens /patient-visits/1101" || die "$user: the visit page did not open"
+  wait_for 20 has_log "$user" "local route switch opens /patient-visits/1101" || die "$user: the visit page did not open"
   park_pointer
   settle 2
   click "$(at "$lang" 462)" 87

@@ -11,26 +11,15 @@ set -euo pipefail
 # the loading row show), and a second draft asks before replacing it. The
 # places were checked against runs in all four looks; REF_STOP_AT=5 ends a
 # look after the letter.
-ref_post() {
-  curl -sf -X POST -H 'Content-Type: application/json' -d "$2" "http://127.0.0.1:$port/__fake/$1" >/dev/null ||
-    die "local service refused $1"
-}
 ref_open() {
   start_client "$1" ORVESSA_OPEN_ROUTE=/patient-visits/1101
   sign_in 07701234567
-  local i
-  for i in $(seq 20); do
-    logs_of "$1" | grep -q -- "local route switch opens /patient-visits/1101" && break
-    settle 0.5
-  done
-  expect_log "$1" "local route switch opens /patient-visits/1101"
-  park_pointer
+  route_opened "$1" /patient-visits/1101
   click "$(ref_x "$lang" "$REF_TAB_X")" "$REF_TAB_Y"
   settle 2
 }
 # Places in the 1440 x 900 window, measured in English; mirrored in Arabic.
 ref_x() { if [ "$1" = ar ]; then echo $((1440 - $2)); else echo "$2"; fi; }
-ref_requests() { curl -fsS "http://127.0.0.1:$port/__fake/requests"; }
 REF_TAB_X=${REF_TAB_X:-790}
 REF_TAB_Y=${REF_TAB_Y:-87}
 REF_GENERATE_X=${REF_GENERATE_X:-865}
@@ -71,7 +60,7 @@ for look in ${REF_LOOKS:-en-light en-dark ar-light ar-dark}; do
   reason="Palpitations for three weeks"
   [ "$lang" = ar ] && reason="خفقان منذ ثلاثة أسابيع"
   click "$(ref_x "$lang" 996)" 354
-  ref_post referral-letters '{"fail": true, "delay_ms": 0}'
+  fake_post referral-letters '{"fail": true, "delay_ms": 0}'
   click "$(ref_x "$lang" 1073)" 402
   settle
   click "$(ref_x "$lang" 720)" 444
@@ -79,14 +68,14 @@ for look in ${REF_LOOKS:-en-light en-dark ar-light ar-dark}; do
   shot "ref-$look-5a-letter-reason"
   click "$REF_GENERATE_X" "$REF_GENERATE_Y"
   shot "ref-$look-5b-letter-failed"
-  ref_post referral-letters '{"fail": false, "delay_ms": 4000}'
+  fake_post referral-letters '{"fail": false, "delay_ms": 4000}'
   click "$REF_GENERATE_X" "$REF_RETRY_Y"
   shot "ref-$look-5c-letter-loading" 1
   shot "ref-$look-5d-letter-review" 4
   click "$(ref_x "$lang" "$REF_USE_X")" "$REF_USE_Y"
   shot "ref-$look-5e-letter-used"
   # A second draft over the letter in the field asks before replacing it.
-  ref_post referral-letters '{"delay_ms": 0}'
+  fake_post referral-letters '{"delay_ms": 0}'
   click "$(ref_x "$lang" 1073)" 402
   settle
   click "$(ref_x "$lang" 720)" 444

@@ -12,17 +12,10 @@ set -euo pipefail
 rp_open() {
   start_client "$1" ORVESSA_OPEN_ROUTE=/patient-visits/1101
   sign_in 07701234567
-  local i
-  for i in $(seq 20); do
-    logs_of "$1" | grep -q -- "local route switch opens /patient-visits/1101" && break
-    settle 0.5
-  done
-  expect_log "$1" "local route switch opens /patient-visits/1101"
-  park_pointer
+  route_opened "$1" /patient-visits/1101
 }
 # Places in the 1440 x 900 window, measured in English; mirrored in Arabic.
 rp_x() { if [ "$1" = ar ]; then echo $((1440 - $2)); else echo "$2"; fi; }
-rp_requests() { curl -fsS "http://127.0.0.1:$port/__fake/requests"; }
 # Back to the queue, then the window closed.
 rp_leave() {
   park_pointer
@@ -30,10 +23,6 @@ rp_leave() {
   click "$(rp_x "$1" 108)" 27
   settle
   stop_client
-}
-rp_post() {
-  curl -sf -X POST -H 'Content-Type: application/json' -d "$2" "http://127.0.0.1:$port/__fake/$1" >/dev/null ||
-    die "local service refused $1"
 }
 # The tab strip is centred between panels of unequal width: its Arabic
 # place is measured, not mirrored.
@@ -55,7 +44,7 @@ for look in ${RP_LOOKS:-en-light en-dark ar-light ar-dark}; do
   shot "reports-$look-2-configure"
   [ "${RP_STOP_AT:-}" = 2 ] && { key Escape; rp_leave "$lang"; continue; }
   # The prompt, then Generate while the service takes its time.
-  rp_post medical-reports '{"generation_delay_ms": 2500}'
+  fake_post medical-reports '{"generation_delay_ms": 2500}'
   click "$(rp_x "$lang" 720)" "${RP_PROMPT_Y:-348}"
   xdotool type --delay 30 "Medical leave for 3 days due to acute back pain"
   click "$(rp_x "$lang" 720)" "${RP_GENERATE_Y:-748}"
@@ -72,7 +61,7 @@ for look in ${RP_LOOKS:-en-light en-dark ar-light ar-dark}; do
   shot "reports-$look-5-sign-confirm"
   click "$(rp_x "$lang" 815)" "${RP_CONFIRM_Y:-528}"
   shot "reports-$look-6-share" 2
-  rp_requests | grep '/sign/' >/dev/null || die "no sign request"
+  wait_for 10 has_request '/sign/' || die "no sign request"
   # Print: the paper question comes first (A5 at the start side), then the dialog.
   click "$(rp_x "$lang" 580)" "${RP_PRINT_Y:-500}"
   shot "reports-$look-7-paper-question"

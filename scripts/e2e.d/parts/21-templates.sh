@@ -4,10 +4,6 @@ set -euo pipefail
 # The Settings row opens the page; a local build opens it straight from the
 # environment (ORVESSA_OPEN_ROUTE) once the shell shows. The one-clinic user's
 # clinic has templates of its own beside the global ones.
-fake_post() {
-  curl -sf -X POST -H 'Content-Type: application/json' -d "$2" "http://127.0.0.1:$port/__fake/$1" >/dev/null ||
-    die "local service refused $1"
-}
 # The page's column is at most 720 wide, centred: its start edge in each
 # language.
 column_x() { if [ "$1" = ar ]; then echo $((1440 - 360 - $2)); else echo $((360 + $2)); fi; }

@@ -66,7 +66,7 @@ print_run() {
     settle
     xwd -id "$dialog" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$shots/print-$lang-$((run + 1))-dialog.png"
     step "screenshot print-$lang-$((run + 1))-dialog"
-    grep -q "paperSize=s, a5" "$prefs" || die "print $run: the chosen paper size was not kept"
+    wait_for 10 grep -q "paperSize=s, a5" "$prefs" || die "print $run: the chosen paper size was not kept"
     xdotool windowfocus --sync "$dialog" 2>/dev/null || true
     key Return
     wait_for 20 pdf_ready "$pdf" || die "print $run: nothing printed"
