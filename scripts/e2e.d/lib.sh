@@ -1,0 +1,307 @@
+# The steps the parts of scripts/e2e share: the session logs kept, waits, the
+# local service, a client started, signed in and stopped, screenshots, clicks
+# (at fixed and at found places), the service's controls and its request
+# counts. Sourced by scripts/e2e once it has set root, port, the binaries,
+# shots, work and pids.
+set -euo pipefail
+# Every run's session logs, whatever its part (a new part cannot be missed),
+# and also when a step failed.
+keep_logs() {
+  local f user
+  for f in "$work"/*/data/Orvessa/Orvessa/logs/session-*.log; do
+    [ -e "$f" ] || continue
+    user=${f#"$work"/}
+    user=${user%%/*}
+    cp "$f" "$shots/$user-$(basename "$f")"
+  done
+}
+cleanup() {
+  local rc=$? p
+  # A command that failed under set -e says nothing by itself: the run names
+  # where it stopped, so no part ends silently.
+  if [ "$rc" -ne 0 ] && [ -z "$e2e_said" ]; then
+    echo "e2e: FAILED: part ${e2e_running:-(none)} stopped${e2e_failed_at:+ at $e2e_failed_at} (status $rc)" >&2
+  fi
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    p=${pids[i]}
+    kill "$p" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  keep_logs 2>/dev/null || true
+  rm -rf "$work"
+}
+
+step() { echo "e2e: $*"; }
+e2e_said=""
+die() { echo "e2e: FAILED: $*" >&2; e2e_said=1; exit 1; }
+# The last command that failed where set -e stops the run (functions and
+# subshells included, by set -E).
+e2e_running=""
+e2e_failed_at=""
+set -E
+trap 'e2e_failed_at="${BASH_SOURCE[0]#"$root"/}:$LINENO: $BASH_COMMAND"' ERR
+
+# Waits up to $1 seconds for the command after it to succeed (by the clock:
+# a slow command does not stretch the wait).
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  while true; do
+    "$@" >/dev/null 2>&1 && return 0
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+# A printed file is read only once it is whole: the print engine writes it
+# while the dialog closes, and a half-written PDF has no trailer yet (pdfinfo
+# may still read one by rebuilding its table, complaining on its error output).
+pdf_ready() {
+  local f err
+  for f in "$@"; do
+    [ -s "$f" ] && [[ $(tail -c 32 "$f") == *%%EOF* ]] || continue
+    err=$(pdfinfo "$f" 2>&1 >/dev/null) && [ -z "$err" ] && return 0
+  done
+  return 1
+}
+
+# --- local service ------------------------------------------------------------
+# A fresh one per run: it keeps a code request's 60 s cooldown per number.
+port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
+service_pid=""
+start_service() {
+  # The refresh tokens outlive a restart, so a client stays signed in.
+  "$service" --port "$port" --demo --sessions "$work/sessions.json" >>"$shots/service.log" 2>&1 &
+  service_pid=$!
+  pids+=("$service_pid")
+  wait_for 10 port_open || die "local service did not start"
+}
+stop_service() {
+  kill "$service_pid"
+  wait "$service_pid" 2>/dev/null || true
+  wait_for 10 bash -c "! (exec 3<>/dev/tcp/127.0.0.1/$port) 2>/dev/null" || die "local service did not stop"
+}
+
+# --- one client run -----------------------------------------------------------
+# start_client <user> [NAME=value...]: the user's HOME keeps preferences and
+# logs; the bus and keyring are new, so no session token survives from an
+# earlier run. The assignments go to the client's environment.
+client_pid=""
+start_client() {
+  local user=$1 home=$work/$1 keys
+  client_user=$1
+  mkdir -p "$home/runtime"
+  chmod 700 "$home/runtime"
+  keys=$(mktemp -d "$work/keyring.XXXX")
+  # Environment of the run: the bus, the keyring and the client.
+  run_env=(env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data"
+           XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=xcb
+           PATH="$work/bin:$PATH")
+  "${run_env[@]}" dbus-daemon --session --nofork --print-address=1 >"$keys/bus" 2>/dev/null &
+  pids+=($!)
+  wait_for 10 test -s "$keys/bus" || die "no session bus"
+  run_env+=(DBUS_SESSION_BUS_ADDRESS="$(head -1 "$keys/bus")")
+  # A throw-away keyring in its own folder, unlocked with a random password.
+  head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n' |
+    "${run_env[@]}" XDG_DATA_HOME="$keys" gnome-keyring-daemon --foreground --unlock --components=secrets \
+      >/dev/null 2>&1 &
+  pids+=($!)
+  wait_for 10 "${run_env[@]}" dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.GetNameOwner string:org.freedesktop.secrets || die "keyring did not start"
+  start_service
+  "${run_env[@]}" "${@:2}" "$client" >"$work/client-$user.out" 2>&1 &
+  client_pid=$!
+  pids+=("$client_pid")
+  wait_for 30 xdotool search --onlyvisible --pid "$client_pid" || die "no client window"
+  window=$(xdotool search --onlyvisible --pid "$client_pid" | head -1)
+  xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+  settle
+}
+
+# Sets client_rc to the ended client's status, 0 for a clean exit (in this
+# shell: a subshell cannot wait for it).
+client_exit_status() {
+  client_rc=0
+  wait "$client_pid" || client_rc=$?
+}
+# client_failed <what>: the client's last output beside the shots, then the run stops.
+client_failed() {
+  tail -n 20 "$work/client-$client_user.out" >&2
+  cp "$work/client-$client_user.out" "$shots/$client_user-client.out" 2>/dev/null || true
+  die "the client of $client_user $1"
+}
+
+# Closes the window the way a user does, so the client shuts down cleanly.
+stop_client() {
+  wmctrl -i -c "$window"
+  wait_for 20 bash -c "! kill -0 $client_pid" || die "client did not exit"
+  client_exit_status
+  [ "$client_rc" -eq 0 ] || client_failed "exited with status $client_rc"
+  client_pid=""
+  stop_service
+}
+
+# Animations (fades, staggered rows, the theme change) are a few hundred ms.
+settle() { sleep "${1:-1}"; }
+
+shot() {
+  settle "${2:-1}"
+  # A picture of a window that is gone shows nothing: the run stops there.
+  if [ -n "$client_pid" ] && ! kill -0 "$client_pid" 2>/dev/null; then
+    client_exit_status
+    client_failed "ended (status $client_rc) before screenshot $1"
+  fi
+  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$shots/$1.png"
+  step "screenshot $1"
+}
+
+
+click() { xdotool mousemove "$1" "$2" click 1; }
+key() { xdotool key "$@"; }
+
+# The sidebar stands at the start side: left in English, right in Arabic.
+sidebar_x() { if [ "$1" = ar ]; then echo $((1440 - $2)); else echo "$2"; fi; }
+toggle_theme() { click "$(sidebar_x "$1" 95)" 789; }
+open_clinic_switch() { click "$(sidebar_x "$1" 135)" 852; }
+# The sign-in screen's language switch: English left, Arabic right.
+pick_language() { if [ "$1" = ar ]; then click 760 260; else click 682 260; fi; }
+park_pointer() { xdotool mousemove 1439 899; }
+
+# The phone field is first in the focus chain; Enter sends the code; the
+# code boxes take the focus and submit the sixth digit by themselves.
+sign_in() {
+  park_pointer
+  key Tab
+  xdotool type --delay 40 "$1"
+  key Return
+  settle 1.5
+  xdotool type --delay 60 123456
+  settle 2
+}
+# The picker takes the keys: Down selects the next clinic, Enter confirms.
+choose_clinic() {
+  park_pointer
+  key "$@" Return
+  settle 2
+}
+
+# Settings and the pages it opens, at their places in the 1440 x 900 window
+# (mirrored in Arabic, like the sidebar).
+at() { if [ "$1" = ar ]; then echo $((1440 - $2)); else echo "$2"; fi; }
+open_settings() { click "$(sidebar_x "$1" 90)" 327; settle; }
+scroll_down() { xdotool mousemove 800 500 click --repeat 15 5; settle; }
+# The switches and rows with the Settings list scrolled to its end.
+settings_click() {
+  case $2 in
+    english) click "$(at "$1" 1098)" 252 ;;
+    arabic) click "$(at "$1" 1170)" 252 ;;
+    light) click "$(at "$1" 1108)" 325 ;;
+    dark) click "$(at "$1" 1171)" 325 ;;
+    a4) click "$(at "$1" 1177)" 398 ;;
+    diagnostics) click "$(at "$1" 800)" 607 ;;
+    sign-out) click "$(at "$1" 800)" 742 ;;
+  esac
+  settle
+}
+# The clinical data row, with the list at its top and the three manager rows.
+open_clinical_data() { click "$(at "$1" 800)" 400; settle 2; }
+diagnostics_back() { click "$(at "$1" 380)" 44; settle; }
+clinical_back() { click "$(at "$1" 359)" 44; settle; }
+# The sign-in screen after another page: the phone field by the pointer.
+sign_in_here() {
+  click 720 512
+  xdotool type --delay 40 "$1"
+  key Return
+  settle 1.5
+  xdotool type --delay 60 123456
+  settle 2
+}
+# Stored preferences reach the file when the client writes them: waited for.
+expect_pref() {
+  wait_for 10 grep -q -- "$2" "$work/$1/data/Orvessa/Orvessa/preferences.ini" || die "preferences of $1 lack: $2"
+}
+
+# Readers like grep -q stop at their first match: cat losing its pipe then is no failure.
+logs_of() { cat "$work/$1"/data/Orvessa/Orvessa/logs/session-*.log || [ $? -eq 141 ]; }
+# A line is looked for until it comes (a busy machine writes late), never once.
+has_log() { logs_of "$1" | grep -q -- "$2"; }
+expect_log() { wait_for 15 has_log "$1" "$2" || die "session log of $1 lacks: $2"; }
+log_count() { logs_of "$1" | grep -c -- "$2" || true; }
+log_reached() { [ "$(log_count "$1" "$2")" -ge "$3" ]; }
+# The count is waited for (a busy machine writes late), then must be exact.
+expect_count() {
+  local n
+  wait_for 15 log_reached "$1" "$2" "$3" || true
+  n=$(log_count "$1" "$2")
+  [ "$n" -eq "$3" ] || die "session log of $1 has $n lines with \"$2\", expected $3"
+}
+
+# Preferences as the client stores them, for runs that start in a language
+# and theme.
+preset() {
+  mkdir -p "$work/$1/data/Orvessa/Orvessa"
+  printf '[General]\nlocale=s, %s\nisDark=b, %s\n' "$2" "$3" >"$work/$1/data/Orvessa/Orvessa/preferences.ini"
+}
+
+# The local service's controls: control_answer <method> <json> <name> prints
+# the answer, control keeps it quiet.
+control_answer() { curl -fsS -X "$1" -H 'Content-Type: application/json' -d "$2" "http://127.0.0.1:$port/__fake/$3"; }
+control() { control_answer "$@" >/dev/null; }
+# count_requests <method> <path pattern> [body pattern]: how many requests the
+# service has had whose path (and body, as JSON) match the patterns.
+count_requests() {
+  curl -fsS "http://127.0.0.1:$port/__fake/requests" | python3 -c '
+import json, re, sys
+m, path, body = sys.argv[1], sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else None
+print(sum(1 for r in json.load(sys.stdin) if r["method"] == m and re.search(path, r["path"])
+          and (body is None or re.search(body, json.dumps(r["body"], ensure_ascii=False)))))' "$@"
+}
+# requests_to <method> <path>: how many such requests the service has had.
+requests_to() {
+  curl -fsS "http://127.0.0.1:$port/__fake/requests" | { grep -o "\"method\":\"$1\",\"path\":\"/api$2\"" || true; } | wc -l
+}
+# requests_beyond <count> <method> <path>: more than that many by now.
+requests_beyond() { [ "$(requests_to "$2" "$3")" -gt "$1" ]; }
+
+# Every request the service has had, as JSON.
+requests_log() { curl -fsS "http://127.0.0.1:$port/__fake/requests"; }
+# has_request <pattern>: the log holds it (grep reads it all: a reader that
+# stopped at the first match would fail curl's write under pipefail).
+has_request() { requests_log | grep -- "$1" >/dev/null; }
+# The sidebar's tabs, from the top: queue 0 ... settings 5.
+open_tab() { click "$(sidebar_x "$1" 95)" $((107 + 44 * $2)); }
+# The header's rule stands between the refresh button and the day chip, which
+# is as wide as its day: it is found on the screen by its colour.
+refresh_x() {
+  local lang=$1 dark=$2 rule x
+  rule=$([ "$dark" = true ] && echo "36 42 49" || echo "228 230 223")
+  x=$(xwd -root -silent | xwdtopnm 2>/dev/null | pnmcut -left 0 -top 43 -width 1440 -height 1 | pnmtoplainpnm |
+    tail -n +4 | tr -s ' \n' '\n' | grep -v '^$' | paste -d ' ' - - - | grep -n -x "$rule" | head -1 | cut -d: -f1)
+  [ -n "$x" ] || die "no header rule on the screen"
+  if [ "$lang" = ar ]; then echo $((x - 1 + 33)); else echo $((x - 1 - 33)); fi
+}
+
+# A local build opens a demo patient's visit page straight from the
+# environment: patient 1101 of the one-clinic user's clinic has an open visit.
+# fake_post <control> <json>: a control of the local service that must be taken.
+fake_post() {
+  curl -sf -X POST -H 'Content-Type: application/json' -d "$2" "http://127.0.0.1:$port/__fake/$1" >/dev/null ||
+    die "local service refused $1"
+}
+# route_opened <user> <route> [tries]: waits for the page the local route
+# switch opens once the shell shows (later on a busy machine), then parks the
+# pointer.
+route_opened() {
+  local i
+  for i in $(seq "${3:-20}"); do
+    logs_of "$1" | grep -q -- "local route switch opens $2" && break
+    settle 0.5
+  done
+  expect_log "$1" "local route switch opens $2"
+  park_pointer
+}
+open_visit() {
+  start_client "$1" ORVESSA_OPEN_ROUTE=/patient-visits/1101
+  [ -n "${2:-}" ] && fake_post scripts "$2"
+  sign_in 07701234567
+  route_opened "$1" /patient-visits/1101
+}

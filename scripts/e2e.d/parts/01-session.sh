@@ -1,0 +1,95 @@
+# Sourced by scripts/e2e with its steps (scripts/e2e.d/lib.sh); "scripts/e2e session" runs it alone.
+set -euo pipefail
+# --- the scripted session -------------------------------------------------------
+# Diagnostics opens from the sign-in screen, signed out.
+start_client flow
+shot flow-1-signin
+click 1369 28
+expect_log flow "push /diagnostics (from /auth)"
+shot flow-1-diagnostics-signed-out
+diagnostics_back en
+# A new user with one clinic signs in and lands in the shell.
+sign_in_here 07701234567
+expect_log flow "push / (from -)"
+shot flow-2-shell-one-clinic
+# Settings: language, theme and paper size, each stored at once.
+open_settings en
+shot flow-3-settings
+scroll_down
+settings_click en arabic
+expect_pref flow "locale=s, ar"
+shot flow-3-settings-arabic
+scroll_down
+settings_click ar english
+expect_pref flow "locale=s, en"
+scroll_down
+settings_click en dark
+expect_pref flow "isDark=b, true"
+shot flow-3-settings-dark
+settings_click en light
+settings_click en a4
+expect_pref flow "paperSize=s, a4"
+# Diagnostics from Settings: verbose logging, the logs folder, the latest log.
+settings_click en diagnostics
+expect_log flow "push /diagnostics (from /)"
+click 1040 374
+settle
+expect_pref flow "verboseLogging=b, true"
+shot flow-4-diagnostics-verbose
+click 547 539
+wait_for 10 test -s "$work/opened" || die "the logs folder was not opened"
+grep -q "$work/flow/data/Orvessa/Orvessa/logs" "$work/opened" || die "another folder was opened: $(cat "$work/opened")"
+click 893 539
+settle
+shot flow-4-diagnostics-copied
+clipboard_has() { xclip -o -selection clipboard -t text/uri-list | grep -- "$1" >/dev/null; }
+wait_for 10 clipboard_has "file://$work/flow/data/Orvessa/Orvessa/logs/session-" ||
+  die "the clipboard does not hold the latest log"
+diagnostics_back en
+# Signing out from Settings asks first; sign-in follows.
+scroll_down
+settings_click en sign-out
+shot flow-5-sign-out-question
+click 810 523
+settle 2
+expect_count flow "push /auth (from -)" 2
+# The three-clinic user, in Arabic from the language switch, in clinic 23:
+# no administration rows there.
+pick_language ar
+shot flow-6-signin-arabic
+sign_in 07709876543
+expect_log flow "push /clinic-picker"
+shot flow-6-picker
+choose_clinic Down Down Down
+expect_count flow "push / (from -)" 2
+open_settings ar
+shot flow-7-settings-front-desk
+toggle_theme ar
+settle
+shot flow-8-shell-dark
+open_clinic_switch ar
+expect_log flow "push /clinic-picker (from /)"
+shot flow-8-clinic-switch
+choose_clinic Down Down
+shot flow-9-shell-other-clinic
+stop_client
+expect_count flow "=== CLEAN SHUTDOWN" 1
+
+# --- sign-in, picker and shell in each language and theme -----------------------
+for look in en-light en-dark ar-light ar-dark; do
+  lang=${look%-*}
+  dark=false
+  [ "${look#*-}" = dark ] && dark=true
+  preset "$look" "$lang" "$dark"
+  start_client "$look"
+  shot "signin-$look"
+  sign_in 07709876543
+  expect_log "$look" "push /clinic-picker (from -)"
+  shot "picker-$look"
+  choose_clinic Down
+  expect_log "$look" "push / (from -)"
+  shot "shell-$look"
+  stop_client
+  expect_log "$look" "startup complete, launching UI ("
+  expect_log "$look" "=== CLEAN SHUTDOWN"
+done

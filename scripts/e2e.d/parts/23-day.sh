@@ -1,0 +1,148 @@
+# Sourced by scripts/e2e with its steps (scripts/e2e.d/lib.sh); "scripts/e2e day" runs it alone.
+set -euo pipefail
+# --- a clinic day -------------------------------------------------------------------
+# One walk-in through a day that starts with nobody waiting, as the desk and
+# the doctor work it: found by the search and added with their age, paid,
+# still paid after a refresh, called in, weighed with a decimal typed in the
+# interface's digits, the visit ended from its page, and the patient under
+# "Completed today". Each step is checked at the local service.
+# day_entry <python expression over e>: the walk-in's booking, as the service holds it.
+day_entry() {
+  control_answer POST '{"clinic": 11}' queue-day | python3 -c '
+import json, sys
+found = [e for e in json.load(sys.stdin) if e["full_name"] == "Omar Farouk"]
+if len(found) != 1: sys.exit(1)
+e = found[0]
+print(eval(sys.argv[1]))' "$1"
+}
+day_is() { [ "$(day_entry "$1")" = "$2" ]; }
+day_expect() { # <expression> <value> <what>
+  wait_for 20 day_is "$1" "$2" ||
+    die "day $look: $3: the service holds $1 = $(day_entry "$1" 2>/dev/null || echo '(no walk-in)'), expected $2"
+}
+day_has() { [ "$(count_requests "$@")" -ge 1 ]; }
+day_more() { local n=$1; shift; [ "$(count_requests "$@")" -gt "$n" ]; }
+day_expect_request() { # <what> <method> <path pattern> [body pattern]
+  local what=$1
+  shift
+  wait_for 20 day_has "$@" && return 0
+  # What the service had on that path instead.
+  curl -fsS "http://127.0.0.1:$port/__fake/requests" | python3 -c '
+import json, re, sys
+for r in json.load(sys.stdin):
+    if re.search(sys.argv[1], r["path"]): print(r["method"], r["path"], json.dumps(r["body"], ensure_ascii=False))' "$2" >&2
+  die "day $look: $what: no request $*"
+}
+# The day starts empty: every booking of today that is not done is cancelled,
+# and the channel takes them off the list.
+day_clear() {
+  local id
+  for id in $(control_answer POST '{"clinic": 11}' queue-day | python3 -c '
+import json, sys
+print(" ".join(str(e["id"]) for e in json.load(sys.stdin) if e["state"] not in ("done", "cancelled")))'); do
+    control POST "{\"clinic\": 11, \"id\": $id, \"state\": \"cancelled\"}" queue-frame ||
+      die "day: the local service kept booking $id"
+  done
+}
+d_click() { click "$(at "$lang" "$1")" "$2"; }
+for look in ${DAY_LOOKS:-ar-light en-light en-dark ar-dark}; do
+  lang=${look%-*}
+  dark=false
+  [ "${look#*-}" = dark ] && dark=true
+  user=day-$look
+  preset "$user" "$lang" "$dark"
+  # Digits as the interface shows them: an age, and a weight with the decimal sign.
+  if [ "$lang" = ar ]; then age="٤٥" weight="٧٢٫٥" height="١٧٧"; else age=45 weight=72.5 height=177; fi
+  start_client "$user"
+  day_clear
+  sign_in 07701234567
+  park_pointer
+  shot "day-$look-01-empty" 2
+  # The desk finds the patient and adds them: their age at check-in, then the payment.
+  d_click 560 46
+  xdotool type --delay 60 "Farouk"
+  park_pointer
+  shot "day-$look-02-search" 2
+  d_click 560 150
+  park_pointer
+  shot "day-$look-03-found"
+  d_click 825 600
+  park_pointer
+  shot "day-$look-04-check-in" 3
+  d_click 633 505
+  xdotool type --delay 200 "$age"
+  shot "day-$look-04-age" 0.5
+  d_click 719 568
+  park_pointer
+  day_expect 'e["state"]' present "the walk-in was added"
+  patient=$(day_entry 'e["patient"]')
+  # An age is kept as the date of birth it estimates.
+  day_expect_request "the age at check-in" POST "/11/patients/$patient/data-entry-events/" \
+    "\"dob_estimated_v1\".*\"date\": \"$(($(date +%Y) - 45))-"
+  shot "day-$look-05-pay" 2
+  d_click 825 630
+  park_pointer
+  day_expect 'e["state"]' waiting "the paid walk-in waits"
+  day_expect 'e["payment"]["net"] > 0' True "the walk-in was paid"
+  shot "day-$look-06-paid" 2
+  # A refresh, and the Queue tab entered again, read the day anew: the
+  # payment stays (the service is asked nothing to pay again).
+  pages=$(count_requests GET '^/api/11/queue/$')
+  d_click 1241 50
+  wait_for 20 day_more "$pages" GET '^/api/11/queue/$' || die "day $look: the refresh read no page"
+  park_pointer
+  shot "day-$look-07-refreshed" 2
+  click "$(sidebar_x "$lang" 90)" 195
+  settle 2
+  click "$(sidebar_x "$lang" 90)" 107
+  park_pointer
+  shot "day-$look-07-queue-again" 2
+  [ "$(count_requests POST '/11/queue/[0-9]+/pay/$')" -eq 1 ] || die "day $look: paid more than once"
+  day_expect 'e["payment"]["net"] > 0' True "the payment was kept"
+  # The doctor calls the patient in, and opens their visit from the card.
+  d_click 1349 283
+  park_pointer
+  day_expect 'e["state"]' in_progress "the visit was started"
+  shot "day-$look-08-started" 2
+  d_click 1239 201
+  park_pointer
+  entry=$(day_entry 'e["id"]')
+  expect_log "$user" "push /active-visit/$entry (from /)"
+  shot "day-$look-09-visit" 3
+  # Weight and height in the examination, the weight with a decimal.
+  # (English places, then Arabic: the common complaints take two lines in English.)
+  # Characters outside the keyboard's map are typed through a key xdotool
+  # remaps each time: slowly, so a busy client reads each one.
+  if [ "$lang" = ar ]; then click 782 450; else click 657 476; fi
+  xdotool type --delay 200 "$weight"
+  if [ "$lang" = ar ]; then click 457 450; else click 981 476; fi
+  xdotool type --delay 200 "$height"
+  shot "day-$look-10-readings" 0.5
+  # A slow client (the sanitizer build) may still be reading the keys.
+  settle 2
+  if [ "$lang" = ar ]; then click 668 782; else click 786 782; fi
+  park_pointer
+  day_expect_request "the weight" POST "/11/patients/$patient/data-entry-events/" '"weight_v1".*\b72\.5\b'
+  day_expect_request "the height" POST "/11/patients/$patient/data-entry-events/" '"height_v1".*\b177\b'
+  shot "day-$look-10-saved" 2
+  # The doctor ends the visit on its page, after the question.
+  d_click 1310 862
+  shot "day-$look-11-end-visit"
+  d_click 809 537
+  park_pointer
+  day_expect 'e["state"]' done "the ended visit completed the entry"
+  shot "day-$look-11-visit-ended" 2
+  # The patient stands under "Completed today", also after a refresh (which
+  # folds the group again).
+  d_click 352 307
+  park_pointer
+  shot "day-$look-12-completed" 2
+  d_click 1241 50
+  settle 2
+  d_click 352 307
+  park_pointer
+  shot "day-$look-12-completed-refreshed" 2
+  day_expect 'e["state"]' done "the completed entry stays done"
+  stop_client
+  expect_log "$user" "=== CLEAN SHUTDOWN"
+done
