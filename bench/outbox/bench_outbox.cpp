@@ -248,7 +248,8 @@ int run()
                 "per row (median %.3f, p99 %.3f)\n",
                 kEntries, qPrintable(bare.settings().journal), bare.settings().synchronous, bareMs, perBare,
                 eachBare[eachBare.size() / 2], eachBare[eachBare.size() * 99 / 100]);
-    std::printf("bench_outbox: enqueue / bare insert = %.2fx (aim <= %.1fx)\n", perEntry / perBare, kAimRatio);
+    std::printf("bench_outbox: enqueue / bare insert = %.2fx per row, %.2fx of the medians (aim <= %.1fx)\n",
+                perEntry / perBare, each[each.size() / 2] / eachBare[eachBare.size() / 2], kAimRatio);
     std::printf("bench_outbox: dueEntries(%d) over %d entries in %.2f ms (%lld returned)\n", kBatch, kEntries, dueMs,
                 static_cast<long long>(due.size()));
     std::printf("bench_outbox: clinic watch first result %.1f ms, re-run after one more entry %.1f ms (%lld patients)\n",
