@@ -9,8 +9,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -25,6 +27,7 @@ constexpr int kPatients = 2'000;
 constexpr int kProperties = 10;
 constexpr qint64 kClinic = 11;
 constexpr double kAimMs = 1000.0;
+constexpr double kAimStallMs = 16.0;
 
 QList<PatientSnapshot> workingSet(const QDateTime& at)
 {
@@ -72,12 +75,24 @@ int run()
     const auto stored = await(store.workingSetPatientIds(kClinic));
     probe.stop();
 
+    // The same time with nothing to do: what the machine's own scheduling
+    // does to the event loop, the floor of the figure above.
+    StallProbe idle;
+    idle.start();
+    QEventLoop wait;
+    QTimer::singleShot(int(firstMs + againMs), &wait, &QEventLoop::quit);
+    wait.exec();
+    idle.stop();
+
     const bool onUi = worker == QThread::currentThread();
     std::printf("bench_snapshot: %d patients x %d properties written in %.0f ms, over the stored set in %.0f ms "
                 "(aim <= %.0f ms)\n",
                 kPatients, kProperties, firstMs, againMs, kAimMs);
     std::printf("bench_snapshot: statements on the UI thread: %s; max event-loop stall %.1f ms, %.1f ms of it busy\n",
                 onUi ? "yes" : "none", probe.maxStallMs(), probe.busyInMaxStallMs());
+    std::printf("bench_snapshot: max stall %.1f ms (aim <= %.0f ms); an idle event loop over the same %.0f ms: max "
+                "stall %.1f ms, %.1f ms of it busy\n",
+                probe.maxStallMs(), kAimStallMs, firstMs + againMs, idle.maxStallMs(), idle.busyInMaxStallMs());
     if (stored.size() != kPatients || onUi) {
         std::fprintf(stderr, "bench_snapshot: %lld patients stored, worker is the UI thread %d\n",
                      static_cast<long long>(stored.size()), onUi);

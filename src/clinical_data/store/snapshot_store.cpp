@@ -3,6 +3,8 @@
 #include "clinical_data/store/column_codecs.h"
 #include "clinical_data/store/property_rows.h"
 
+#include <utility>
+
 namespace orv::clinical {
 
 using db::Connection;
@@ -91,6 +93,16 @@ void deleteVisits(const Connection& c, qint64 clinicId, const QList<qint64>& vis
               clinicId, ids);
 }
 
+// A large reply is moved into its job and out again there, so it is freed
+// on the worker once written. A copy left with the caller (the argument
+// lives until the awaited write has finished) would free some twenty
+// thousand values on the UI thread and stall its event loop.
+template <typename T>
+QList<T> takeReply(QList<T>& reply)
+{
+    return std::exchange(reply, {});
+}
+
 const db::TableSet kBlueprintTables{tables::stageRows, tables::componentRows, tables::clinicSyncRows};
 const db::TableSet kPatientTables{tables::patientRows, tables::patientPropertyRows, tables::clinicSyncRows};
 const db::TableSet kVisitTables{tables::visitRows, tables::visitPropertyRows, tables::clinicSyncRows};
@@ -134,11 +146,13 @@ QCoro::Task<> SnapshotStore::markBlueprintFresh(qint64 clinicId, QDateTime fetch
 
 QCoro::Task<> SnapshotStore::saveWorkingSet(qint64 clinicId, QDateTime generatedAt, QList<PatientSnapshot> patients)
 {
-    return db_.write(kPatientTables, [=](const Connection& c) {
+    return db_.write(kPatientTables,
+                     [clinicId, generatedAt, patients = std::move(patients)](const Connection& c) mutable {
+        const QList<PatientSnapshot> reply = takeReply(patients);
         c.execute(R"(UPDATE "patient_rows" SET "in_working_set" = 0, "stale" = 1)"
                   R"( WHERE "clinic_id" = ? AND "in_working_set" = 1)",
                   clinicId);
-        for (const auto& patient : patients)
+        for (const auto& patient : reply)
             writePatient(c, clinicId, generatedAt, true, patient);
         touchSync(c, clinicId, {Stamp{"working_set_generated_at", encodeDateTime(generatedAt)}});
     });
@@ -147,7 +161,9 @@ QCoro::Task<> SnapshotStore::saveWorkingSet(qint64 clinicId, QDateTime generated
 QCoro::Task<> SnapshotStore::saveCurrentVisits(qint64 clinicId, QList<qint64> workingSetPatientIds,
                                                QDateTime generatedAt, QList<VisitRecord> visits)
 {
-    return db_.write(kVisitTables, [=](const Connection& c) {
+    return db_.write(kVisitTables, [clinicId, workingSetPatientIds, generatedAt,
+                                    visits = std::move(visits)](const Connection& c) mutable {
+        const QList<VisitRecord> reply = takeReply(visits);
         if (!workingSetPatientIds.isEmpty()) {
             QList<qint64> open;
             auto q = c.query(R"(SELECT "visit_id" FROM "visit_rows" WHERE "clinic_id" = ? AND "closed_at" IS NULL)"
@@ -157,7 +173,7 @@ QCoro::Task<> SnapshotStore::saveCurrentVisits(qint64 clinicId, QList<qint64> wo
                 open.push_back(q.int64(0));
             deleteVisits(c, clinicId, open);
         }
-        for (const auto& record : visits)
+        for (const auto& record : reply)
             writeVisit(c, clinicId, record);
         touchSync(c, clinicId, {Stamp{"current_visits_generated_at", encodeDateTime(generatedAt)}});
     });
@@ -172,8 +188,9 @@ QCoro::Task<> SnapshotStore::savePatient(qint64 clinicId, QDateTime fetchedAt, P
 
 QCoro::Task<> SnapshotStore::saveVisitHistory(qint64 clinicId, QList<VisitRecord> visits)
 {
-    return db_.write({tables::visitRows, tables::visitPropertyRows}, [=](const Connection& c) {
-        for (const auto& record : visits)
+    return db_.write({tables::visitRows, tables::visitPropertyRows},
+                     [clinicId, visits = std::move(visits)](const Connection& c) mutable {
+        for (const auto& record : takeReply(visits))
             writeVisit(c, clinicId, record);
     });
 }
