@@ -791,6 +791,15 @@ void ClinicalStagesView::resizeEvent(QResizeEvent* e)
     if (wide != wide_ || dockWide != dockWide_) {
         wide_ = wide;
         dockWide_ = dockWide;
+        // A width step comes from the view's own size, never from inside the
+        // working area, so that area can go at once: moved out of the window
+        // first, as a rebuild from inside it needs, every widget of it would
+        // be restyled on its way out.
+        if (working_) {
+            working_->hide();
+            delete working_;
+            working_ = nullptr;
+        }
         // Drafts, editing, errors, folded cards and the current stage survive.
         rebuild();
         if (wide_)
