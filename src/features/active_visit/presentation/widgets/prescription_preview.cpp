@@ -25,6 +25,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include <utility>
+#include <vector>
+
 namespace orv {
 
 namespace {
@@ -34,9 +37,63 @@ const QString kDash = QStringLiteral("—");
 
 const AppLocalizations& prescriptionPreviewL10n(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
+// A wrapped label that keeps the heights it measured until its text or look
+// changes: the likeness holds three wrapped lines per drug and a keystroke
+// lays the whole column out again, which asks each of them its height at
+// several widths and would shape every text anew each time.
+class MeasuredLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    int heightForWidth(int width) const override
+    {
+        if (text() != text_ || alignment() != alignment_ || !wordWrap()) {
+            heights_.clear();
+            text_ = text();
+            alignment_ = alignment();
+        }
+        if (!wordWrap())
+            return QLabel::heightForWidth(width);
+        for (const auto& [w, h] : heights_) {
+            if (w == width)
+                return h;
+        }
+        const int h = QLabel::heightForWidth(width);
+        if (heights_.size() >= 4)
+            heights_.erase(heights_.begin());
+        heights_.push_back({width, h});
+        return h;
+    }
+
+protected:
+    bool event(QEvent* e) override
+    {
+        // Font, style, direction and margins all move the lines.
+        switch (e->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::Polish:
+        case QEvent::LayoutDirectionChange:
+        case QEvent::ContentsRectChange:
+        case QEvent::LocaleChange:
+            heights_.clear();
+            break;
+        default:
+            break;
+        }
+        return QLabel::event(e);
+    }
+
+private:
+    mutable QString text_;
+    mutable Qt::Alignment alignment_;
+    mutable std::vector<std::pair<int, int>> heights_;
+};
+
 QLabel* prescriptionPreviewPlainLabel(QWidget* parent, const TextStyle& style, bool wrap = false, bool italic = false)
 {
-    auto* label = styledLabel(QString(), style, parent);
+    QLabel* label = wrap ? new MeasuredLabel(parent) : new QLabel(parent);
+    applyTextStyle(label, style);
     label->setWordWrap(wrap);
     // A wrapped label aligns by its text's own direction: an Arabic name in
     // the English interface would stand at the far side.

@@ -378,19 +378,20 @@ void ClinicalStagesView::rebuild()
         notice_->show();
     }
 
+    // Every part is made inside its final parent: moving a built subtree
+    // under another parent restyles each widget in it again.
     working_ = new QWidget(this);
-    auto* area = new QVBoxLayout;
+    auto* workLayout = new QVBoxLayout(working_);
+    workLayout->setContentsMargins(0, 0, 0, 0);
+    auto* body = new QWidget;
+    workLayout->addWidget(new ClinicalSendingProvider(options_.sending, body, working_));
+    auto* area = new QVBoxLayout(body);
     area->setContentsMargins(0, 0, 0, 0);
     area->setSpacing(0);
-    auto* body = new QWidget;
-    body->setLayout(area);
     if (wide_)
         buildList(area);
     else
         buildSteps(area);
-    auto* workLayout = new QVBoxLayout(working_);
-    workLayout->setContentsMargins(0, 0, 0, 0);
-    workLayout->addWidget(new ClinicalSendingProvider(options_.sending, body, working_));
 
     // The dock lies over the bottom edge of the working area.
     dock_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool, bool) {
@@ -477,14 +478,16 @@ void ClinicalStagesView::rebuild()
 
 void ClinicalStagesView::buildList(QVBoxLayout* area)
 {
+    QWidget* body = area->parentWidget();
     auto* row = new QHBoxLayout;
     row->setSpacing(0);
+    area->addLayout(row);
     if (drafts_->stages().size() > 1) {
-        vrail_ = new ClinicalVerticalRail([this](int i) { goTo(i); });
+        vrail_ = new ClinicalVerticalRail([this](int i) { goTo(i); }, body);
         vrail_->setStages(drafts_->stages(), std::clamp(current_, 0, int(drafts_->stages().size()) - 1));
         row->addWidget(vrail_);
     }
-    scroll_ = new QScrollArea;
+    scroll_ = new QScrollArea(body);
     scroll_->setObjectName(QStringLiteral("clinicalList"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
@@ -495,6 +498,8 @@ void ClinicalStagesView::buildList(QVBoxLayout* area)
     cardColumn_ = new QVBoxLayout(content);
     cardColumn_->setContentsMargins(16, 16, 16, 0);
     cardColumn_->setSpacing(14);
+    // In the viewport before the cards are made in it.
+    scroll_->setWidget(content);
     for (int i = 0; i < drafts_->stages().size(); ++i) {
         auto* c = card(i, true, content);
         cards_ << c;
@@ -504,7 +509,6 @@ void ClinicalStagesView::buildList(QVBoxLayout* area)
     band_->setFixedHeight(dockWide_ ? 100 : 112);
     cardColumn_->addWidget(band_);
     cardColumn_->addStretch(1);
-    scroll_->setWidget(content);
     // Only a scroll moves the highlight: a position clamped because cards
     // grew or shrank (a save, a fold) leaves the current stage alone.
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
@@ -516,17 +520,18 @@ void ClinicalStagesView::buildList(QVBoxLayout* area)
             syncRailToScroll();
     });
     row->addWidget(scroll_, 1);
-    area->addLayout(row);
 }
 
 void ClinicalStagesView::buildSteps(QVBoxLayout* area)
 {
+    QWidget* body = area->parentWidget();
     if (drafts_->stages().size() > 1) {
-        hrail_ = new ClinicalStepRail({.stepWidth = 118, .circle = 28, .tabLook = true}, [this](int i) { goTo(i); });
+        hrail_ = new ClinicalStepRail({.stepWidth = 118, .circle = 28, .tabLook = true}, [this](int i) { goTo(i); },
+                                      body);
         hrail_->setSteps(drafts_->stages(), current_, false);
         area->addWidget(hrail_);
     }
-    scroll_ = new QScrollArea;
+    scroll_ = new QScrollArea(body);
     scroll_->setObjectName(QStringLiteral("clinicalStep"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
@@ -786,6 +791,15 @@ void ClinicalStagesView::resizeEvent(QResizeEvent* e)
     if (wide != wide_ || dockWide != dockWide_) {
         wide_ = wide;
         dockWide_ = dockWide;
+        // A width step comes from the view's own size, never from inside the
+        // working area, so that area can go at once: moved out of the window
+        // first, as a rebuild from inside it needs, every widget of it would
+        // be restyled on its way out.
+        if (working_) {
+            working_->hide();
+            delete working_;
+            working_ = nullptr;
+        }
         // Drafts, editing, errors, folded cards and the current stage survive.
         rebuild();
         if (wide_)
