@@ -493,13 +493,11 @@ void ClinicalStagesView::buildList(QVBoxLayout* area)
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
-    auto* content = new QWidget(scroll_);
+    auto* content = new QWidget(scroll_->viewport());
     content->setAutoFillBackground(false);
     cardColumn_ = new QVBoxLayout(content);
     cardColumn_->setContentsMargins(16, 16, 16, 0);
     cardColumn_->setSpacing(14);
-    // In the viewport before the cards are made in it.
-    scroll_->setWidget(content);
     for (int i = 0; i < drafts_->stages().size(); ++i) {
         auto* c = card(i, true, content);
         cards_ << c;
@@ -509,6 +507,7 @@ void ClinicalStagesView::buildList(QVBoxLayout* area)
     band_->setFixedHeight(dockWide_ ? 100 : 112);
     cardColumn_->addWidget(band_);
     cardColumn_->addStretch(1);
+    scroll_->setWidget(content);
     // Only a scroll moves the highlight: a position clamped because cards
     // grew or shrank (a save, a fold) leaves the current stage alone.
     connect(scroll_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
