@@ -65,6 +65,8 @@ int run()
                                               QtTimerSource::instance());
     };
     deps.capabilities = [] { return ClinicCapabilities({QStringLiteral("patient.read_profile")}, true); };
+    deps.clock = std::shared_ptr<const Clock>(&SystemClock::instance(), [](const Clock*) {});
+    deps.timers = &QtTimerSource::instance();
     QWidget window;
     window.setLocale(QLocale(QLocale::English));
     auto* page = new PatientsTabPage(false, std::move(deps), &window);

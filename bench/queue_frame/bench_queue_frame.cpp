@@ -161,6 +161,8 @@ int run()
         return bloc;
     };
     deps.preferences = preferences;
+    deps.clock = std::shared_ptr<const Clock>(&SystemClock::instance(), [](const Clock*) {});
+    deps.timers = &QtTimerSource::instance();
     QWidget window;
     window.resize(1440, 900);
     auto* page = new QueueWindowsPageV2(false, std::move(deps), &window);

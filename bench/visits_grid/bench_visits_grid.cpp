@@ -9,6 +9,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/theme/motion.h"
+#include "core/time/timer_source.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -85,7 +86,7 @@ int run()
         QApplication::processEvents();
         QElapsedTimer wall;
         wall.start();
-        body = new SheetBody(false, [] {}, nullptr, host.get());
+        body = new SheetBody(false, [] {}, &QtTimerSource::instance(), host.get());
         body->setGeometry(host->rect());
         body->setState(state, JsonTable::fromRows(state.rows));
         body->show();

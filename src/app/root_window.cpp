@@ -10,6 +10,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_cubit.h"
+#include "core/time/timer_source.h"
 #include "core/analytics/analytics_service.h"
 #include "core/updater/windows_update_controller.h"
 #include "core/updater/windows_update_watcher.h"
@@ -37,7 +38,7 @@ RootWindow::RootWindow(AppRouter& router, LocaleCubit& locale, ThemeCubit& theme
         analytics->capture(event, properties);
     });
     // Every new notification of the holder is announced by a toast.
-    setCentralWidget(new WindowsUpdateWatcher(new NotificationToastHost(router.host(), notifications_)));
+    setCentralWidget(new WindowsUpdateWatcher(new NotificationToastHost(router.host(), notifications_, QtTimerSource::instance())));
     fontScope_ = new FontScope(this);
     RootNavigator::set(&router, this);
     localeSub_ = locale_.stateStream().listen([this](const QString&) { applyLook(); });

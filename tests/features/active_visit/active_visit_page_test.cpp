@@ -11,6 +11,8 @@
 #include "core/contact/help_support_sheet.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/motion.h"
+#include "core/time/clock.h"
+#include "core/time/timer_source.h"
 #include "core/widgets/end_visit_dialog.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/shared_controls.h"
@@ -507,6 +509,8 @@ TEST_F(ActiveVisitPageLooks, RendersEachViewInTheFourLooks)
                     std::make_shared<CheckDrugInteractionsUseCase>(medicine), analytics, time, time);
                 ActiveVisitPageServices services;
                 services.close = [](std::optional<bool>) {};
+                services.clock = std::shared_ptr<Clock>(std::shared_ptr<void>(), &SystemClock::instance());
+                services.timers = std::shared_ptr<TimerSource>(std::shared_ptr<void>(), &QtTimerSource::instance());
                 auto* p = new ActiveVisitWindowsPage(std::move(args), holder, prescriptionBloc, std::move(services), dark,
                                                      &window);
                 column->addWidget(p);

@@ -10,6 +10,7 @@
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
 
 #include "core/theme/motion.h"
+#include "core/time/timer_source.h"
 
 namespace orv::test::visit {
 
@@ -51,6 +52,7 @@ protected:
         services.closeVisit = std::make_shared<CloseVisitUseCase>(patients);
         services.completeEntry = std::make_shared<CompleteQueueEntryUseCase>(queue);
         services.clock = std::shared_ptr<Clock>(std::shared_ptr<void>(), &time);
+        services.timers = std::shared_ptr<TimerSource>(std::shared_ptr<void>(), &QtTimerSource::instance());
         services.preferences = preferences;
         services.visitsTable = [this] {
             ++tablesMade;

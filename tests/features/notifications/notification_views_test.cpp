@@ -151,7 +151,7 @@ protected:
         window->setLocale(direction == Qt::RightToLeft ? kArabic : kEnglish);
         auto* layout = new QVBoxLayout(window.get());
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new NotificationToastHost(content ? content : new QWidget, *bloc));
+        layout->addWidget(new NotificationToastHost(content ? content : new QWidget, *bloc, time));
         window->resize(1280, 800);
         window->show();
         RootNavigator::set(nullptr, window.get());
@@ -402,7 +402,7 @@ TEST_F(NotificationViewsTest, TheShellOpensThePanelFromTheBellAndTheSignalAndATa
 TEST_F(NotificationViewsTest, NoToastBeforeTheRootWindowExists)
 {
     signIn(5);
-    auto host = std::make_unique<NotificationToastHost>(new QWidget, *bloc);
+    auto host = std::make_unique<NotificationToastHost>(new QWidget, *bloc, time);
     push(QStringLiteral("Too early"));
     EXPECT_EQ(NotificationToaster::instance().stack(), nullptr);
     // The first after the window exists gets its toast.

@@ -11,6 +11,7 @@
 #include "core/analytics/analytics_service.h"
 #include "core/attachments/attachment_image_viewer.h"
 #include "core/theme/motion.h"
+#include "core/time/clock.h"
 
 #include <QDir>
 #include <QVBoxLayout>
@@ -99,7 +100,7 @@ LabReferralTab* tab(QWidget& window, const Look& look)
                     SecureRandom::instance());
             },
             [r] { return std::make_shared<LabTestSearchCubit>(std::make_shared<SearchLabTestsUseCase>(r), QtTimerSource::instance()); }},
-        LabReferralScope::Services{}, &window);
+        LabReferralScope::Services{{}, &SystemClock::instance()}, &window);
     auto makeVisit = [&](qint64 id, int daysAgo, const char* en, const char* ar) {
         Visit v;
         v.id = id;

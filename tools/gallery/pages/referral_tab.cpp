@@ -11,6 +11,7 @@
 #include "features/referrals/presentation/shared/referral_tab.h"
 #include "features/referrals/presentation/shared/widgets/referral_composer.h"
 
+#include "core/time/clock.h"
 #include "core/time/random_source.h"
 #include "core/analytics/analytics_service.h"
 #include "core/platform/preference_store.h"
@@ -148,6 +149,7 @@ ReferralTab* tabIn(QWidget& window, ReferralBloc& bloc, const Look& look)
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(0, 0, 0, 0);
     ReferralCardServices services;
+    services.clock = &SystemClock::instance();
     services.images = [](QString) { return shownPicture(); };
     auto* tab = new ReferralTab(bloc, 5, 50, visits(look), std::nullopt, false, 34, QStringLiteral("female"),
                                 std::move(services), &window);

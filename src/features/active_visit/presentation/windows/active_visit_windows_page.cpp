@@ -419,7 +419,8 @@ QWidget* ActiveVisitWindowsPage::loadedLayout(const ActiveVisitLoaded& page)
     sheet_ = nullptr;
     if (canRead) {
         if (VisitsTableCubit* table = visitsTable())
-            sheet_ = new PreviousVisitsReferenceSheet(*bloc_, *table, services_.analytics, dark_, middle);
+            sheet_ = new PreviousVisitsReferenceSheet(*bloc_, *table, services_.analytics, dark_, middle,
+                                                      services_.timers.get());
     }
     row->addWidget(middle, 1);
     actions_ = nullptr;

@@ -85,7 +85,7 @@ public:
         Stream<bool> sending;
         ClinicalRecordAction record;
         bool appOutdated = false;
-        const Clock* clock = &SystemClock::instance();
+        const Clock* clock = nullptr;
     };
     enum class Arrangement { steps, list };
 

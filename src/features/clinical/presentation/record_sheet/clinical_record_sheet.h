@@ -35,7 +35,7 @@ public:
         ClinicalRecordAction record;
         bool appOutdated = false;
         std::optional<QSet<QString>> onlyStages;
-        const Clock* clock = &SystemClock::instance();
+        const Clock* clock = nullptr;
     };
 
     // The writable stages, only those named when a set is given; order kept.

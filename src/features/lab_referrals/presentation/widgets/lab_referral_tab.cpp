@@ -101,8 +101,6 @@ LabReferralScope::LabReferralScope(qint64 patientId, std::optional<int> patientA
       factories_(std::move(factories)), services_(std::move(services))
 {
     setObjectName(key());
-    if (!services_.clock)
-        services_.clock = &SystemClock::instance();
 }
 
 LabReferralScope::~LabReferralScope()

@@ -462,12 +462,13 @@ void NotificationToaster::show(const AppNotification& notification)
         return;
     if (!stack_ || stack_->parentWidget() != window) {
         // One layer for the life of the window, above everything in it.
-        stack_ = new NotificationToastStack(window, timers_ ? *timers_ : QtTimerSource::instance());
+        stack_ = new NotificationToastStack(window, *timers_);
     }
     stack_->push(notification);
 }
 
-NotificationToastHost::NotificationToastHost(QWidget* child, NotificationsBloc& bloc, QWidget* parent)
+NotificationToastHost::NotificationToastHost(QWidget* child, NotificationsBloc& bloc, TimerSource& timers,
+                                             QWidget* parent)
     : QWidget(parent), bloc_(&bloc), child_(child), lastTick_(bloc.state().arrivedTick)
 {
     auto* layout = new QVBoxLayout(this);
@@ -475,6 +476,7 @@ NotificationToastHost::NotificationToastHost(QWidget* child, NotificationsBloc& 
     layout->setSpacing(0);
     layout->addWidget(child);
     NotificationToaster::instance().setBloc(&bloc);
+    NotificationToaster::instance().setTimerSource(&timers);
     connect(&bloc, &StateHolderBase::stateChanged, this, [this] {
         if (!bloc_)
             return;

@@ -143,7 +143,8 @@ private:
 class NotificationToastHost : public QWidget {
     Q_OBJECT
 public:
-    NotificationToastHost(QWidget* child, NotificationsBloc& bloc, QWidget* parent = nullptr);
+    // The toaster's toasts run on the given timers from here on.
+    NotificationToastHost(QWidget* child, NotificationsBloc& bloc, TimerSource& timers, QWidget* parent = nullptr);
     ~NotificationToastHost() override;
 
     QWidget* child() const { return child_; }

@@ -61,10 +61,6 @@ PatientsTabPage::PatientsTabPage(bool dark, PatientsPageDeps deps, QWidget* pare
     : QWidget(parent), dark_(dark), deps_(std::move(deps))
 {
     setObjectName(QStringLiteral("PatientsPage"));
-    if (!deps_.clock)
-        deps_.clock = std::shared_ptr<const Clock>(&SystemClock::instance(), [](const Clock*) {});
-    if (!deps_.timers)
-        deps_.timers = &QtTimerSource::instance();
     pullTimer_ = std::make_unique<ScopedTimer>(*deps_.timers);
     bloc_ = deps_.bloc();
 

@@ -79,8 +79,6 @@ QueueWindowsPageV2::QueueWindowsPageV2(bool dark, QueuePageDeps deps, QWidget* p
     : QWidget(parent), dark_(dark), deps_(std::move(deps))
 {
     setObjectName(QStringLiteral("QueueWindowsPageV2"));
-    if (!deps_.clock)
-        deps_.clock = std::shared_ptr<const Clock>(&SystemClock::instance(), [](const Clock*) {});
     if (!deps_.promptCheckIn)
         deps_.promptCheckIn = promptQueueCheckIn;
     if (!deps_.checkInSheet)

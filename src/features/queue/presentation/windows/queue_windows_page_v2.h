@@ -53,7 +53,7 @@ struct QueuePageDeps {
     QueueEndVisitDeps endVisit;
     QueueNavigation navigation;
     std::shared_ptr<const Clock> clock;
-    TimerSource* timers = &QtTimerSource::instance();
+    TimerSource* timers = nullptr;
     // The clinical flows; the record sheets by default.
     QueuePatientFlow promptCheckIn;
     QueuePatientFlow checkInSheet;

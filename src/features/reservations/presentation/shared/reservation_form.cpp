@@ -491,8 +491,7 @@ ReservationCreateForm::ReservationCreateForm(ReservationBloc* bloc, bool dark, Q
                                                 genderPicker_, dark, std::nullopt, fields));
 
     if (!isEdit()) {
-        const Clock& now = clock ? *clock : SystemClock::instance();
-        const QDate today = now.now().toLocalTime().date();
+        const QDate today = clock->now().toLocalTime().date();
         dateField_ = new ReservationDateField(date_, today, dark,
                                               [this](const QString& value) {
                                                   date_ = value;

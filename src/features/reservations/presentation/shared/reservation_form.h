@@ -155,8 +155,8 @@ class ReservationCreateForm : public QWidget {
 public:
     using OnSuccess = std::function<void(const QString& fullName, const std::optional<Reservation>& created)>;
 
-    // Without a clock the system's; edit mode reads neither the clock nor the
-    // preferences.
+    // Create mode reads "today" from the clock it is handed; edit mode reads
+    // neither the clock nor the preferences.
     ReservationCreateForm(ReservationBloc* bloc, bool dark, QString date, std::optional<Reservation> reservation,
                           const ClinicPreferencesService* preferences, const Clock* clock, OnSuccess onSuccess,
                           std::function<void()> onCancel, std::function<void()> onNothingToDo = {},

@@ -152,8 +152,6 @@ ReservationWindowsPage::ReservationWindowsPage(bool dark, ReservationPageDeps de
     : QWidget(parent), dark_(dark), deps_(std::move(deps))
 {
     setObjectName(QStringLiteral("ReservationWindowsPage"));
-    if (!deps_.clock)
-        deps_.clock = std::shared_ptr<const Clock>(&SystemClock::instance(), [](const Clock*) {});
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

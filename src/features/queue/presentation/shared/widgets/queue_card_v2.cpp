@@ -161,7 +161,7 @@ QueueCardButtonsV2 queueCardButtons(const QueueEntry& entry, const AppLocalizati
 QueueCardV2::QueueCardV2(QueueEntry entry, int number, bool dark, std::function<void(QueueCardActionV2)> onAction,
                          bool busy, bool completed, QueueCardContext context, QWidget* parent)
     : QWidget(parent), entry_(std::move(entry)), number_(number), dark_(dark), onAction_(std::move(onAction)),
-      busy_(busy), completed_(completed), timers_(context.timers ? context.timers : &QtTimerSource::instance())
+      busy_(busy), completed_(completed), timers_(context.timers)
 {
     setObjectName(QStringLiteral("QueueCardV2_%1").arg(entry_.id));
     if (parent)

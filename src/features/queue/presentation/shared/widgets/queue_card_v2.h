@@ -75,7 +75,8 @@ struct QueueCardContext {
     bool hasAttentionScope = false;
     // Documents of the patient are being uploaded.
     bool uploading = false;
-    TimerSource* timers = &QtTimerSource::instance();
+    // The page's timers; every card is handed them.
+    TimerSource* timers = nullptr;
 };
 
 // One entry of the queue: its number, name, phone, payment, time and the

@@ -69,8 +69,7 @@ public:
     static constexpr std::chrono::milliseconds kHideDelay{150};
     static constexpr int kGap = 4;
 
-    QueueSearchFieldV2(bool dark, Callbacks callbacks, TimerSource& timers = QtTimerSource::instance(),
-                       QWidget* parent = nullptr);
+    QueueSearchFieldV2(bool dark, Callbacks callbacks, TimerSource& timers, QWidget* parent = nullptr);
     ~QueueSearchFieldV2() override;
 
     // The dropdown's height limit under a field whose bottom edge is at

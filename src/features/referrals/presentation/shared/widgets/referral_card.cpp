@@ -69,8 +69,6 @@ ReferralCard::ReferralCard(Referral referral, bool busy, bool readOnly, std::opt
 {
     setObjectName(QStringLiteral("ReferralCard"));
     setCursor(Qt::PointingHandCursor);
-    if (!services_.clock)
-        services_.clock = &SystemClock::instance();
     AttachmentLinkCache::Fetch fetch = actions_.resolveAttachmentUrl;
     if (!fetch)
         fetch = [](qint64) { return noLink(); };

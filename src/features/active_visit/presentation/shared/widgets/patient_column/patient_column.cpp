@@ -266,8 +266,8 @@ void PatientColumn::refreshInfo()
     avatar->update();
     const QStringList lines = wrapTextLines(patient_.fullName, name_->font(), 280 - 16 - 16 - 52 - 12, 5);
     name_->setText(lines.join(QLatin1Char('\n')));
-    const Clock& clock = services_.clock ? *services_.clock : SystemClock::instance();
-    const auto age = visitPatientAge(derived_ ? derived_->age() : std::nullopt, patient_.dateOfBirth, patient_.age, clock);
+    const auto age =
+        visitPatientAge(derived_ ? derived_->age() : std::nullopt, patient_.dateOfBirth, patient_.age, *services_.clock);
     const QString line = visitAgeGenderLine(age, patient_.gender, locale());
     ageGender_->setText(line);
     ageGender_->setVisible(!line.isEmpty());

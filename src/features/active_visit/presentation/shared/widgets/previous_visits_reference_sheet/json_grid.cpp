@@ -105,7 +105,7 @@ QRect contentBox(int x, int y, int w, int h) { return {kMargin + 1 + x, kMargin 
 
 JsonGrid::JsonGrid(bool dark, QWidget* parent, TimerSource* timers)
     : QAbstractScrollArea(parent), dark_(dark),
-      tooltipTimer_(std::make_unique<ScopedTimer>(timers ? *timers : QtTimerSource::instance()))
+      tooltipTimer_(std::make_unique<ScopedTimer>(*timers))
 {
     setObjectName(QStringLiteral("JsonGrid"));
     setLayoutDirection(Qt::LeftToRight);

@@ -19,7 +19,7 @@ namespace orv {
 class JsonGrid final : public QAbstractScrollArea {
     Q_OBJECT
 public:
-    explicit JsonGrid(bool dark, QWidget* parent = nullptr, TimerSource* timers = nullptr);
+    JsonGrid(bool dark, QWidget* parent, TimerSource* timers);
     ~JsonGrid() override;
 
     void setTable(JsonTable table);

@@ -35,7 +35,7 @@ public:
 
     PreviousVisitsReferenceSheet(ActiveVisitBloc& page, VisitsTableCubit& table,
                                  std::shared_ptr<AnalyticsService> analytics, bool dark, QWidget* host,
-                                 TimerSource* timers = nullptr);
+                                 TimerSource* timers);
     ~PreviousVisitsReferenceSheet() override;
 
     // The state's height (before clamping) and where it is drawn.
