@@ -20,4 +20,19 @@ void registerUseCase(ServiceLocator& s)
     s.registerFactory<UseCase>([](ServiceLocator& l) { return std::make_shared<UseCase>(l.get<Repository>()); });
 }
 
+// The same for each of a feature's use cases, in order.
+template <typename Repository, typename... UseCases>
+void registerUseCases(ServiceLocator& s)
+{
+    (registerUseCase<UseCases, Repository>(s), ...);
+}
+
+// One `Impl` standing for `Interface`, made on the first lookup from the
+// registered instances of `Deps`, in order.
+template <typename Interface, typename Impl, typename... Deps>
+void registerLazyOf(ServiceLocator& s)
+{
+    s.registerLazySingleton<Interface>([](ServiceLocator& l) { return std::make_shared<Impl>(l.get<Deps>()...); });
+}
+
 } // namespace orv

@@ -16,13 +16,9 @@ void registerAccountServices(ServiceLocator& s)
     s.registerLazySingleton<AccountRemoteDataSource>([](ServiceLocator& l) {
         return std::make_shared<AccountRemoteDataSourceImpl>(l.get<ApiClient>()->http());
     });
-    s.registerLazySingleton<AccountRepository>([](ServiceLocator& l) {
-        return std::make_shared<AccountRepositoryImpl>(l.get<AccountRemoteDataSource>());
-    });
+    registerLazyOf<AccountRepository, AccountRepositoryImpl, AccountRemoteDataSource>(s);
     registerUseCase<GetAccountUseCase, AccountRepository>(s);
-    s.registerLazySingleton<AccountBloc>([](ServiceLocator& l) {
-        return std::make_shared<AccountBloc>(l.get<GetAccountUseCase>(), l.get<AnalyticsService>());
-    });
+    registerLazyOf<AccountBloc, AccountBloc, GetAccountUseCase, AnalyticsService>(s);
 }
 
 } // namespace orv

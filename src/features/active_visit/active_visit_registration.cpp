@@ -27,10 +27,8 @@ void registerActiveVisitServices(ServiceLocator& s)
     s.registerLazySingleton<VisitsTableRemoteDataSource>([](ServiceLocator& l) {
         return std::make_shared<VisitsTableRemoteDataSourceImpl>(l.get<ApiClient>()->http());
     });
-    s.registerLazySingleton<VisitsTableRepository>([](ServiceLocator& l) {
-        return std::make_shared<VisitsTableRepositoryImpl>(l.get<VisitsTableRemoteDataSource>(),
-                                                           l.get<ClinicPreferencesService>());
-    });
+    registerLazyOf<VisitsTableRepository, VisitsTableRepositoryImpl, VisitsTableRemoteDataSource,
+                   ClinicPreferencesService>(s);
     s.registerFactory<GetVisitsTableUseCase>(
         [](ServiceLocator& l) { return std::make_shared<GetVisitsTableUseCase>(l.get<VisitsTableRepository>()); });
     s.registerFactory<VisitsTableCubit>(
@@ -38,16 +36,11 @@ void registerActiveVisitServices(ServiceLocator& s)
     s.registerLazySingleton<PrescriptionRemoteDataSource>([](ServiceLocator& l) {
         return std::make_shared<PrescriptionRemoteDataSourceImpl>(l.get<ApiClient>()->http());
     });
-    s.registerLazySingleton<PrescriptionRepository>([](ServiceLocator& l) {
-        return std::make_shared<PrescriptionRepositoryImpl>(l.get<PrescriptionRemoteDataSource>(),
-                                                            l.get<ClinicPreferencesService>());
-    });
-    registerUseCase<GetPatientPrescriptionsUseCase, PrescriptionRepository>(s);
-    registerUseCase<CreatePrescriptionUseCase, PrescriptionRepository>(s);
-    registerUseCase<UpdatePrescriptionUseCase, PrescriptionRepository>(s);
-    registerUseCase<SignPrescriptionUseCase, PrescriptionRepository>(s);
-    registerUseCase<RevokePrescriptionUseCase, PrescriptionRepository>(s);
-    registerUseCase<SendPrescriptionUseCase, PrescriptionRepository>(s);
+    registerLazyOf<PrescriptionRepository, PrescriptionRepositoryImpl, PrescriptionRemoteDataSource,
+                   ClinicPreferencesService>(s);
+    registerUseCases<PrescriptionRepository, GetPatientPrescriptionsUseCase, CreatePrescriptionUseCase,
+                     UpdatePrescriptionUseCase, SignPrescriptionUseCase, RevokePrescriptionUseCase,
+                     SendPrescriptionUseCase>(s);
     s.registerFactory<PrescriptionBloc>([](ServiceLocator& l) {
         // Time outlives the holder: it is held with it.
         auto clock = l.get<Clock>();

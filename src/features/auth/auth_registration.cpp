@@ -19,20 +19,13 @@ namespace orv {
 
 void registerAuthServices(ServiceLocator& s)
 {
-    s.registerLazySingleton<AuthLocalDataSource>([](ServiceLocator& l) {
-        return std::make_shared<AuthLocalDataSourceImpl>(l.get<SecureStore>());
-    });
+    registerLazyOf<AuthLocalDataSource, AuthLocalDataSourceImpl, SecureStore>(s);
     s.registerLazySingleton<AuthRemoteDataSource>([](ServiceLocator& l) {
         return std::make_shared<AuthRemoteDataSourceImpl>(l.get<ApiClient>()->http());
     });
-    s.registerLazySingleton<AuthRepository>([](ServiceLocator& l) {
-        return std::make_shared<AuthRepositoryImpl>(l.get<AuthRemoteDataSource>(), l.get<AuthLocalDataSource>(),
-                                                    l.get<ClinicPreferencesService>(), l.get<AuthStatusNotifier>(),
-                                                    l.get<DeviceInfoService>());
-    });
-    registerUseCase<LogoutUseCase, AuthRepository>(s);
-    registerUseCase<RequestLoginOtpUseCase, AuthRepository>(s);
-    registerUseCase<VerifyLoginOtpUseCase, AuthRepository>(s);
+    registerLazyOf<AuthRepository, AuthRepositoryImpl, AuthRemoteDataSource, AuthLocalDataSource,
+                   ClinicPreferencesService, AuthStatusNotifier, DeviceInfoService>(s);
+    registerUseCases<AuthRepository, LogoutUseCase, RequestLoginOtpUseCase, VerifyLoginOtpUseCase>(s);
     s.registerFactory<AuthBloc>([](ServiceLocator& l) {
         return std::make_shared<AuthBloc>(l.get<RequestLoginOtpUseCase>(), l.get<VerifyLoginOtpUseCase>(),
                                           l.get<LogoutUseCase>(), l.get<AuthStatusNotifier>(), l.get<AnalyticsService>(),

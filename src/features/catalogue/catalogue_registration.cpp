@@ -16,9 +16,7 @@ void registerCatalogueServices(ServiceLocator& s)
         return std::shared_ptr<CatalogueRemoteDataSource>(new CatalogueRemoteDataSourceImpl(api->http()),
                                                           [api](CatalogueRemoteDataSource* p) { delete p; });
     });
-    s.registerLazySingleton<CatalogueRepository>([](ServiceLocator& l) {
-        return std::make_shared<CatalogueRepositoryImpl>(l.get<CatalogueRemoteDataSource>());
-    });
+    registerLazyOf<CatalogueRepository, CatalogueRepositoryImpl, CatalogueRemoteDataSource>(s);
     registerUseCase<GetCatalogueUseCase, CatalogueRepository>(s);
     s.registerFactory<ClinicalCatalogueCubit>(
         [](ServiceLocator& l) { return std::make_shared<ClinicalCatalogueCubit>(l.get<GetCatalogueUseCase>()); });

@@ -17,10 +17,8 @@ void registerChiefComplaintServices(ServiceLocator& s)
         return std::shared_ptr<ChiefComplaintRemoteDataSource>(new ChiefComplaintRemoteDataSourceImpl(api->http()),
                                                                [api](ChiefComplaintRemoteDataSource* p) { delete p; });
     });
-    s.registerLazySingleton<ChiefComplaintRepository>([](ServiceLocator& l) {
-        return std::make_shared<ChiefComplaintRepositoryImpl>(l.get<ChiefComplaintRemoteDataSource>(),
-                                                              l.get<ClinicPreferencesService>());
-    });
+    registerLazyOf<ChiefComplaintRepository, ChiefComplaintRepositoryImpl, ChiefComplaintRemoteDataSource,
+                   ClinicPreferencesService>(s);
     registerUseCase<GetChiefComplaintsUseCase, ChiefComplaintRepository>(s);
     s.registerFactory<ChiefComplaintsCubit>(
         [](ServiceLocator& l) { return std::make_shared<ChiefComplaintsCubit>(l.get<GetChiefComplaintsUseCase>()); });

@@ -6,6 +6,7 @@
 #include "features/clinic_roles/domain/repositories/clinic_roles_repository.h"
 
 #include "core/auth/api_client.h"
+#include "core/di/registration.h"
 #include "core/di/service_locator.h"
 #include "core/services/clinic_preferences_service.h"
 
@@ -16,11 +17,8 @@ void registerClinicMembersServices(ServiceLocator& s)
     s.registerLazySingleton<ClinicMembersRemoteDataSource>([](ServiceLocator& l) {
         return std::make_shared<ClinicMembersRemoteDataSourceImpl>(l.get<ApiClient>()->http());
     });
-    s.registerLazySingleton<ClinicMembersRepository>([](ServiceLocator& l) {
-        return std::make_shared<ClinicMembersRepositoryImpl>(l.get<ClinicMembersRemoteDataSource>(),
-                                                             l.get<ClinicRolesRepository>(),
-                                                             l.get<ClinicPreferencesService>());
-    });
+    registerLazyOf<ClinicMembersRepository, ClinicMembersRepositoryImpl, ClinicMembersRemoteDataSource,
+                   ClinicRolesRepository, ClinicPreferencesService>(s);
     s.registerFactory<ClinicMembersBloc>([](ServiceLocator& l) {
         return std::make_shared<ClinicMembersBloc>(l.get<ClinicMembersRepository>());
     });

@@ -5,6 +5,7 @@
 #include "features/clinic_roles/presentation/bloc/clinic_roles_bloc.h"
 
 #include "core/auth/api_client.h"
+#include "core/di/registration.h"
 #include "core/di/service_locator.h"
 #include "core/services/clinic_preferences_service.h"
 
@@ -15,10 +16,8 @@ void registerClinicRolesServices(ServiceLocator& s)
     s.registerLazySingleton<ClinicRolesRemoteDataSource>([](ServiceLocator& l) {
         return std::make_shared<ClinicRolesRemoteDataSourceImpl>(l.get<ApiClient>()->http());
     });
-    s.registerLazySingleton<ClinicRolesRepository>([](ServiceLocator& l) {
-        return std::make_shared<ClinicRolesRepositoryImpl>(l.get<ClinicRolesRemoteDataSource>(),
-                                                           l.get<ClinicPreferencesService>());
-    });
+    registerLazyOf<ClinicRolesRepository, ClinicRolesRepositoryImpl, ClinicRolesRemoteDataSource,
+                   ClinicPreferencesService>(s);
     s.registerFactory<ClinicRolesBloc>([](ServiceLocator& l) {
         return std::make_shared<ClinicRolesBloc>(l.get<ClinicRolesRepository>());
     });

@@ -7,6 +7,7 @@
 
 #include "core/auth/api_client.h"
 #include "core/clinical/session/clinical_session.h"
+#include "core/di/registration.h"
 #include "core/di/service_locator.h"
 #include "core/navigation/page_registry.h"
 #include "core/services/clinic_preferences_service.h"
@@ -18,10 +19,8 @@ void registerClinicalSettingsServices(ServiceLocator& s)
     s.registerLazySingleton<ClinicalSettingsRemoteDataSource>([](ServiceLocator& l) {
         return std::make_shared<ClinicalSettingsRemoteDataSourceImpl>(l.get<ApiClient>()->http());
     });
-    s.registerLazySingleton<ClinicalSettingsRepository>([](ServiceLocator& l) {
-        return std::make_shared<ClinicalSettingsRepositoryImpl>(l.get<ClinicalSettingsRemoteDataSource>(),
-                                                                l.get<ClinicPreferencesService>());
-    });
+    registerLazyOf<ClinicalSettingsRepository, ClinicalSettingsRepositoryImpl, ClinicalSettingsRemoteDataSource,
+                   ClinicPreferencesService>(s);
     s.registerFactory<ClinicalSettingsBloc>([](ServiceLocator& l) {
         std::shared_ptr<clinical::ClinicalSession> session = l.get<clinical::ClinicalSession>();
         return std::make_shared<ClinicalSettingsBloc>(l.get<ClinicalSettingsRepository>(),

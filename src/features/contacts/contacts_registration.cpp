@@ -16,14 +16,9 @@ void registerContactServices(ServiceLocator& s)
     s.registerLazySingleton<ContactRemoteDataSource>([](ServiceLocator& l) {
         return std::make_shared<ContactRemoteDataSourceImpl>(l.get<ApiClient>()->http());
     });
-    s.registerLazySingleton<ContactRepository>([](ServiceLocator& l) {
-        return std::make_shared<ContactRepositoryImpl>(l.get<ContactRemoteDataSource>(),
-                                                       l.get<ClinicPreferencesService>());
-    });
-    registerUseCase<GetContactsUseCase, ContactRepository>(s);
-    registerUseCase<CreateContactUseCase, ContactRepository>(s);
-    registerUseCase<UpdateContactUseCase, ContactRepository>(s);
-    registerUseCase<DeleteContactUseCase, ContactRepository>(s);
+    registerLazyOf<ContactRepository, ContactRepositoryImpl, ContactRemoteDataSource, ClinicPreferencesService>(s);
+    registerUseCases<ContactRepository, GetContactsUseCase, CreateContactUseCase, UpdateContactUseCase,
+                     DeleteContactUseCase>(s);
     s.registerFactory<ContactsBloc>([](ServiceLocator& l) {
         return std::make_shared<ContactsBloc>(l.get<GetContactsUseCase>(), l.get<CreateContactUseCase>(),
                                               l.get<UpdateContactUseCase>(), l.get<DeleteContactUseCase>());

@@ -35,11 +35,8 @@ void registerConversationServices(ServiceLocator& s)
             l.get<ConversationRemoteDataSource>(), l.get<ConversationWebSocketDataSource>(), l.get<AuthLocalDataSource>(),
             l.get<ClinicPreferencesService>(), registeredLiveEnvironment(l));
     });
-    registerUseCase<WatchConversationsUseCase, ConversationRepository>(s);
-    registerUseCase<StopWatchingConversationsUseCase, ConversationRepository>(s);
-    registerUseCase<ReconnectConversationsUseCase, ConversationRepository>(s);
-    registerUseCase<GetConversationMessagesUseCase, ConversationRepository>(s);
-    registerUseCase<SendMessageUseCase, ConversationRepository>(s);
+    registerUseCases<ConversationRepository, WatchConversationsUseCase, StopWatchingConversationsUseCase,
+                     ReconnectConversationsUseCase, GetConversationMessagesUseCase, SendMessageUseCase>(s);
     s.registerFactory<ConversationsInboxBloc>([](ServiceLocator& l) {
         return std::make_shared<ConversationsInboxBloc>(l.get<WatchConversationsUseCase>(),
                                                         l.get<StopWatchingConversationsUseCase>(),

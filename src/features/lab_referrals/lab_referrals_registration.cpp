@@ -20,22 +20,12 @@ void registerLabReferralServices(ServiceLocator& s)
     s.registerLazySingleton<LabReferralRemoteDataSource>([](ServiceLocator& l) {
         return std::make_shared<LabReferralRemoteDataSourceImpl>(l.get<ApiClient>()->http());
     });
-    s.registerLazySingleton<LabReferralRepository>([](ServiceLocator& l) {
-        return std::make_shared<LabReferralRepositoryImpl>(l.get<LabReferralRemoteDataSource>(),
-                                                           l.get<ClinicPreferencesService>());
-    });
-    registerUseCase<GetPatientLabReferralsUseCase, LabReferralRepository>(s);
-    registerUseCase<GetLabsUseCase, LabReferralRepository>(s);
-    registerUseCase<GetLabTestsUseCase, LabReferralRepository>(s);
-    registerUseCase<CreateLabReferralUseCase, LabReferralRepository>(s);
-    registerUseCase<GetLabReferralUseCase, LabReferralRepository>(s);
-    registerUseCase<RevokeLabReferralUseCase, LabReferralRepository>(s);
-    registerUseCase<CreateLabUseCase, LabReferralRepository>(s);
-    registerUseCase<CreateLabTestUseCase, LabReferralRepository>(s);
-    registerUseCase<AttachLabTestUseCase, LabReferralRepository>(s);
-    registerUseCase<DetachLabTestUseCase, LabReferralRepository>(s);
-    registerUseCase<GetLabAttachmentUrlUseCase, LabReferralRepository>(s);
-    registerUseCase<SearchLabTestsUseCase, LabReferralRepository>(s);
+    registerLazyOf<LabReferralRepository, LabReferralRepositoryImpl, LabReferralRemoteDataSource,
+                   ClinicPreferencesService>(s);
+    registerUseCases<LabReferralRepository, GetPatientLabReferralsUseCase, GetLabsUseCase, GetLabTestsUseCase,
+                     CreateLabReferralUseCase, GetLabReferralUseCase, RevokeLabReferralUseCase, CreateLabUseCase,
+                     CreateLabTestUseCase, AttachLabTestUseCase, DetachLabTestUseCase, GetLabAttachmentUrlUseCase,
+                     SearchLabTestsUseCase>(s);
     s.registerFactory<LabReferralBloc>([](ServiceLocator& l) {
         auto random = l.get<RandomSource>();
         return keeping(new LabReferralBloc(l.get<GetPatientLabReferralsUseCase>(), l.get<GetLabsUseCase>(),

@@ -25,24 +25,14 @@ void registerMedicalReportServices(ServiceLocator& s)
     s.registerLazySingleton<MedicalReportTemplateRemoteDataSource>([](ServiceLocator& l) {
         return std::make_shared<MedicalReportTemplateRemoteDataSourceImpl>(l.get<ApiClient>()->http());
     });
-    s.registerLazySingleton<MedicalReportRepository>([](ServiceLocator& l) {
-        return std::make_shared<MedicalReportRepositoryImpl>(l.get<MedicalReportRemoteDataSource>(),
-                                                             l.get<ClinicPreferencesService>());
-    });
-    s.registerLazySingleton<MedicalReportTemplateRepository>([](ServiceLocator& l) {
-        return std::make_shared<MedicalReportTemplateRepositoryImpl>(l.get<MedicalReportTemplateRemoteDataSource>(),
-                                                                     l.get<ClinicPreferencesService>());
-    });
-    registerUseCase<GetPatientReportsUseCase, MedicalReportRepository>(s);
-    registerUseCase<GenerateReportUseCase, MedicalReportRepository>(s);
-    registerUseCase<SaveReportUseCase, MedicalReportRepository>(s);
-    registerUseCase<UpdateReportUseCase, MedicalReportRepository>(s);
-    registerUseCase<SignReportUseCase, MedicalReportRepository>(s);
-    registerUseCase<GetTemplatesUseCase, MedicalReportTemplateRepository>(s);
-    registerUseCase<CreateTemplateUseCase, MedicalReportTemplateRepository>(s);
-    registerUseCase<CreateTemplateFromSampleUseCase, MedicalReportTemplateRepository>(s);
-    registerUseCase<UpdateTemplateUseCase, MedicalReportTemplateRepository>(s);
-    registerUseCase<DeleteTemplateUseCase, MedicalReportTemplateRepository>(s);
+    registerLazyOf<MedicalReportRepository, MedicalReportRepositoryImpl, MedicalReportRemoteDataSource,
+                   ClinicPreferencesService>(s);
+    registerLazyOf<MedicalReportTemplateRepository, MedicalReportTemplateRepositoryImpl,
+                   MedicalReportTemplateRemoteDataSource, ClinicPreferencesService>(s);
+    registerUseCases<MedicalReportRepository, GetPatientReportsUseCase, GenerateReportUseCase, SaveReportUseCase,
+                     UpdateReportUseCase, SignReportUseCase>(s);
+    registerUseCases<MedicalReportTemplateRepository, GetTemplatesUseCase, CreateTemplateUseCase,
+                     CreateTemplateFromSampleUseCase, UpdateTemplateUseCase, DeleteTemplateUseCase>(s);
     s.registerFactory<MedicalReportBloc>([](ServiceLocator& l) {
         auto random = l.get<RandomSource>();
         return keeping(new MedicalReportBloc(l.get<GetPatientReportsUseCase>(), l.get<GenerateReportUseCase>(),

@@ -15,11 +15,8 @@ void registerMedicineServices(ServiceLocator& s)
     s.registerLazySingleton<MedicineRemoteDataSource>([](ServiceLocator& l) {
         return std::make_shared<MedicineRemoteDataSourceImpl>(l.get<ApiClient>()->http());
     });
-    s.registerLazySingleton<MedicineRepository>([](ServiceLocator& l) {
-        return std::make_shared<MedicineRepositoryImpl>(l.get<MedicineRemoteDataSource>());
-    });
-    registerUseCase<SearchMedicinesUseCase, MedicineRepository>(s);
-    registerUseCase<CheckDrugInteractionsUseCase, MedicineRepository>(s);
+    registerLazyOf<MedicineRepository, MedicineRepositoryImpl, MedicineRemoteDataSource>(s);
+    registerUseCases<MedicineRepository, SearchMedicinesUseCase, CheckDrugInteractionsUseCase>(s);
     s.registerFactory<MedicineSearchCubit>([](ServiceLocator& l) {
         // The timer source outlives the cubit: it is held with it.
         auto timers = l.get<TimerSource>();

@@ -34,11 +34,8 @@ void registerNotificationServices(ServiceLocator& s)
                                                             l.get<NotificationWebSocketDataSource>(),
                                                             l.get<AuthLocalDataSource>(), registeredLiveEnvironment(l));
     });
-    registerUseCase<GetNotificationsUseCase, NotificationRepository>(s);
-    registerUseCase<MarkNotificationReadUseCase, NotificationRepository>(s);
-    registerUseCase<WatchNotificationsUseCase, NotificationRepository>(s);
-    registerUseCase<StopNotificationsUseCase, NotificationRepository>(s);
-    registerUseCase<RegisterDeviceUseCase, NotificationRepository>(s);
+    registerUseCases<NotificationRepository, GetNotificationsUseCase, MarkNotificationReadUseCase,
+                     WatchNotificationsUseCase, StopNotificationsUseCase, RegisterDeviceUseCase>(s);
     s.registerLazySingleton<PushMessagingService>([](ServiceLocator& l) {
         return std::make_shared<PushMessagingService>(l.get<RegisterDeviceUseCase>(), l.get<AuthStatusNotifier>(),
                                                       Logger(QStringLiteral("Push")));

@@ -29,26 +29,12 @@ void registerPatientServices(ServiceLocator& s)
     s.registerLazySingleton<PatientRemoteDataSource>([](ServiceLocator& l) {
         return std::make_shared<PatientRemoteDataSourceImpl>(l.get<ApiClient>()->http(), *l.get<TimerSource>());
     });
-    s.registerLazySingleton<PatientRepository>([](ServiceLocator& l) {
-        return std::make_shared<PatientRepositoryImpl>(l.get<PatientRemoteDataSource>(),
-                                                       l.get<ClinicPreferencesService>());
-    });
-    registerUseCase<GetPatientsUseCase, PatientRepository>(s);
-    registerUseCase<SearchPatientsUseCase, PatientRepository>(s);
-    registerUseCase<SearchPatientProfilesUseCase, PatientRepository>(s);
-    registerUseCase<CreatePatientUseCase, PatientRepository>(s);
-    registerUseCase<UpdatePatientBasicInfoUseCase, PatientRepository>(s);
-    registerUseCase<GetPatientProfileUseCase, PatientRepository>(s);
-    registerUseCase<CloseVisitUseCase, PatientRepository>(s);
-    registerUseCase<UpdateVisitTitleUseCase, PatientRepository>(s);
-    registerUseCase<DeleteVisitUseCase, PatientRepository>(s);
-    registerUseCase<UploadVisitAttachmentUseCase, PatientRepository>(s);
-    registerUseCase<DeleteVisitAttachmentUseCase, PatientRepository>(s);
-    registerUseCase<GetVisitAttachmentUrlUseCase, PatientRepository>(s);
-    registerUseCase<GetPatientAttachmentsUseCase, PatientRepository>(s);
-    registerUseCase<UploadPatientAttachmentUseCase, PatientRepository>(s);
-    registerUseCase<DeletePatientAttachmentUseCase, PatientRepository>(s);
-    registerUseCase<GetPatientAttachmentUrlUseCase, PatientRepository>(s);
+    registerLazyOf<PatientRepository, PatientRepositoryImpl, PatientRemoteDataSource, ClinicPreferencesService>(s);
+    registerUseCases<PatientRepository, GetPatientsUseCase, SearchPatientsUseCase, SearchPatientProfilesUseCase,
+                     CreatePatientUseCase, UpdatePatientBasicInfoUseCase, GetPatientProfileUseCase, CloseVisitUseCase,
+                     UpdateVisitTitleUseCase, DeleteVisitUseCase, UploadVisitAttachmentUseCase,
+                     DeleteVisitAttachmentUseCase, GetVisitAttachmentUrlUseCase, GetPatientAttachmentsUseCase,
+                     UploadPatientAttachmentUseCase, DeletePatientAttachmentUseCase, GetPatientAttachmentUrlUseCase>(s);
     s.registerLazySingleton<DocumentPicker>([](ServiceLocator&) { return std::make_shared<FileDialogDocumentPicker>(); });
     s.registerFactory<PatientAttachmentUploadCubit>([](ServiceLocator& l) {
         return std::make_shared<PatientAttachmentUploadCubit>(l.get<UploadPatientAttachmentUseCase>());

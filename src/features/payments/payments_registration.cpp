@@ -8,6 +8,7 @@
 
 #include "core/auth/api_client.h"
 #include "core/config/build_config.h"
+#include "core/di/registration.h"
 #include "core/di/service_locator.h"
 #include "core/navigation/page_registry.h"
 #include "core/platform/url_launcher.h"
@@ -22,10 +23,7 @@ void registerPaymentServices(ServiceLocator& s)
     s.registerLazySingleton<PaymentRemoteDataSource>([](ServiceLocator& l) {
         return std::make_shared<PaymentRemoteDataSourceImpl>(l.get<ApiClient>()->http());
     });
-    s.registerLazySingleton<PaymentRepository>([](ServiceLocator& l) {
-        return std::make_shared<PaymentRepositoryImpl>(l.get<PaymentRemoteDataSource>(),
-                                                       l.get<ClinicPreferencesService>());
-    });
+    registerLazyOf<PaymentRepository, PaymentRepositoryImpl, PaymentRemoteDataSource, ClinicPreferencesService>(s);
     s.registerFactory<GetPaymentSummaryUseCase>([](ServiceLocator& l) {
         return std::make_shared<GetPaymentSummaryUseCase>(l.get<PaymentRepository>());
     });

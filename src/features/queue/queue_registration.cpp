@@ -56,18 +56,10 @@ void registerQueueServices(ServiceLocator& s)
         return std::shared_ptr<QueueRepository>(
             store.get(), [store, connectivity, lifecycle, timers, random, clock](QueueRepository*) {});
     });
-    registerUseCase<WatchQueueUseCase, QueueRepository>(s);
-    registerUseCase<LoadMoreQueueUseCase, QueueRepository>(s);
-    registerUseCase<DisconnectQueueUseCase, QueueRepository>(s);
-    registerUseCase<WatchWaitingCountUseCase, QueueRepository>(s);
-    registerUseCase<PayQueueEntryUseCase, QueueRepository>(s);
-    registerUseCase<RefundQueueEntryUseCase, QueueRepository>(s);
-    registerUseCase<CallQueueEntryUseCase, QueueRepository>(s);
-    registerUseCase<CompleteQueueEntryUseCase, QueueRepository>(s);
-    registerUseCase<RemoveQueueEntryUseCase, QueueRepository>(s);
-    registerUseCase<ReorderQueueEntryUseCase, QueueRepository>(s);
-    registerUseCase<ArriveQueueEntryUseCase, QueueRepository>(s);
-    registerUseCase<AssignReservationPatientUseCase, QueueRepository>(s);
+    registerUseCases<QueueRepository, WatchQueueUseCase, LoadMoreQueueUseCase, DisconnectQueueUseCase,
+                     WatchWaitingCountUseCase, PayQueueEntryUseCase, RefundQueueEntryUseCase, CallQueueEntryUseCase,
+                     CompleteQueueEntryUseCase, RemoveQueueEntryUseCase, ReorderQueueEntryUseCase,
+                     ArriveQueueEntryUseCase, AssignReservationPatientUseCase>(s);
     // The queue page makes one when it is first shown; a newer page's
     // holder takes the right to disconnect from the older ones.
     auto gate = std::make_shared<QueueDisconnectGate>();

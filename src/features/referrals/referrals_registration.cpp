@@ -20,15 +20,9 @@ void registerReferralServices(ServiceLocator& s)
     s.registerLazySingleton<ReferralRemoteDataSource>([](ServiceLocator& l) {
         return std::make_shared<ReferralRemoteDataSourceImpl>(l.get<ApiClient>()->http());
     });
-    s.registerLazySingleton<ReferralRepository>([](ServiceLocator& l) {
-        return std::make_shared<ReferralRepositoryImpl>(l.get<ReferralRemoteDataSource>(),
-                                                        l.get<ClinicPreferencesService>());
-    });
-    registerUseCase<CreateReferralUseCase, ReferralRepository>(s);
-    registerUseCase<GetReferralUseCase, ReferralRepository>(s);
-    registerUseCase<RevokeReferralUseCase, ReferralRepository>(s);
-    registerUseCase<GenerateReferralLetterDraftUseCase, ReferralRepository>(s);
-    registerUseCase<GetReferralAttachmentUrlUseCase, ReferralRepository>(s);
+    registerLazyOf<ReferralRepository, ReferralRepositoryImpl, ReferralRemoteDataSource, ClinicPreferencesService>(s);
+    registerUseCases<ReferralRepository, CreateReferralUseCase, GetReferralUseCase, RevokeReferralUseCase,
+                     GenerateReferralLetterDraftUseCase, GetReferralAttachmentUrlUseCase>(s);
     s.registerFactory<ReferralBloc>([](ServiceLocator& l) {
         auto random = l.get<RandomSource>();
         return keeping(new ReferralBloc(l.get<GetPatientProfileUseCase>(), l.get<GetContactsUseCase>(),

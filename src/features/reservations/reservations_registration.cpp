@@ -25,15 +25,10 @@ void registerReservationServices(ServiceLocator& s)
     s.registerLazySingleton<ReservationRemoteDataSource>([](ServiceLocator& l) {
         return std::make_shared<ReservationRemoteDataSourceImpl>(l.get<ApiClient>()->http());
     });
-    s.registerLazySingleton<ReservationRepository>([](ServiceLocator& l) {
-        return std::make_shared<ReservationRepositoryImpl>(l.get<ReservationRemoteDataSource>(),
-                                                           l.get<ClinicPreferencesService>());
-    });
-    registerUseCase<GetReservationsUseCase, ReservationRepository>(s);
-    registerUseCase<CreateReservationUseCase, ReservationRepository>(s);
-    registerUseCase<UpdateReservationUseCase, ReservationRepository>(s);
-    registerUseCase<CancelReservationUseCase, ReservationRepository>(s);
-    registerUseCase<ArriveReservationUseCase, ReservationRepository>(s);
+    registerLazyOf<ReservationRepository, ReservationRepositoryImpl, ReservationRemoteDataSource,
+                   ClinicPreferencesService>(s);
+    registerUseCases<ReservationRepository, GetReservationsUseCase, CreateReservationUseCase, UpdateReservationUseCase,
+                     CancelReservationUseCase, ArriveReservationUseCase>(s);
     s.registerFactory<ReservationBloc>([](ServiceLocator& l) {
         return std::make_shared<ReservationBloc>(
             l.get<GetReservationsUseCase>(), l.get<CreateReservationUseCase>(), l.get<UpdateReservationUseCase>(),

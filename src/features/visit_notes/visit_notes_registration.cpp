@@ -15,14 +15,9 @@ void registerVisitNoteServices(ServiceLocator& s)
     s.registerLazySingleton<VisitNoteRemoteDataSource>([](ServiceLocator& l) {
         return std::make_shared<VisitNoteRemoteDataSourceImpl>(l.get<ApiClient>()->http());
     });
-    s.registerLazySingleton<VisitNoteRepository>([](ServiceLocator& l) {
-        return std::make_shared<VisitNoteRepositoryImpl>(l.get<VisitNoteRemoteDataSource>(),
-                                                         l.get<ClinicPreferencesService>());
-    });
-    registerUseCase<GetVisitNotesUseCase, VisitNoteRepository>(s);
-    registerUseCase<CreateVisitNoteUseCase, VisitNoteRepository>(s);
-    registerUseCase<EditVisitNoteUseCase, VisitNoteRepository>(s);
-    registerUseCase<DeleteVisitNoteUseCase, VisitNoteRepository>(s);
+    registerLazyOf<VisitNoteRepository, VisitNoteRepositoryImpl, VisitNoteRemoteDataSource, ClinicPreferencesService>(s);
+    registerUseCases<VisitNoteRepository, GetVisitNotesUseCase, CreateVisitNoteUseCase, EditVisitNoteUseCase,
+                     DeleteVisitNoteUseCase>(s);
     s.registerFactory<VisitNotesBloc>([](ServiceLocator& l) {
         return std::make_shared<VisitNotesBloc>(l.get<GetVisitNotesUseCase>(), l.get<CreateVisitNoteUseCase>(),
                                                 l.get<EditVisitNoteUseCase>(), l.get<DeleteVisitNoteUseCase>());
