@@ -100,7 +100,6 @@ void connectClinicalEditors(ServiceLocator& s)
         [&s]() -> std::shared_ptr<ClinicalCatalogueCubit> {
             return s.isRegistered<ClinicalCatalogueCubit>() ? s.get<ClinicalCatalogueCubit>() : nullptr;
         },
-        &SystemClock::instance(),
     });
 }
 

@@ -50,7 +50,7 @@ protected:
     ClinicalFieldTest()
     {
         installClinicalEditorServices({[this] { return withSuggestions ? complaintsCubit() : nullptr; },
-                                       [this] { return withSuggestions ? catalogueCubit() : nullptr; }, &time});
+                                       [this] { return withSuggestions ? catalogueCubit() : nullptr; }});
     }
     ~ClinicalFieldTest() override { installClinicalEditorServices({}); }
 
@@ -58,7 +58,7 @@ protected:
                                                   bool editing = false, std::optional<QString> error = std::nullopt)
     {
         auto f = std::make_unique<ClinicalComponentField>(std::move(c), std::move(draft), editing, std::move(error),
-                                                          reports.sink(), [this] { ++edits; });
+                                                          reports.sink(), [this] { ++edits; }, time);
         f->show();
         return f;
     }
@@ -504,7 +504,7 @@ TEST_F(ClinicalFieldTest, FieldsInFourLooks)
         test::saveLook(QStringLiteral("fields-editors"), look, 520, [&](QWidget*, QVBoxLayout* col) {
             auto add = [&](ComponentView c, std::optional<Json> draft = std::nullopt, bool editing = false,
                            std::optional<QString> error = std::nullopt) {
-                auto* f = new ClinicalComponentField(std::move(c), std::move(draft), editing, std::move(error), {}, {});
+                auto* f = new ClinicalComponentField(std::move(c), std::move(draft), editing, std::move(error), {}, {}, time);
                 col->addWidget(f);
                 return f;
             };
@@ -526,7 +526,9 @@ TEST_F(ClinicalFieldTest, FieldsInFourLooks)
     }
     for (const auto& look : test::looks) {
         test::saveLook(QStringLiteral("fields-collected"), look, 520, [&](QWidget*, QVBoxLayout* col) {
-            auto add = [&](ComponentView c) { col->addWidget(new ClinicalComponentField(std::move(c), {}, false, {}, {}, {})); };
+            auto add = [&](ComponentView c) {
+                col->addWidget(new ClinicalComponentField(std::move(c), {}, false, {}, {}, {}, time));
+            };
             add(collected(component("weight_v1"), Json{{"kg", 70.0}}, SyncState::synced, QStringLiteral("measured")));
             add(collected(component("dob_estimated_v1"), Json{{"date", "2024-02-10"}}, SyncState::pending,
                           QStringLiteral("estimated")));

@@ -9,7 +9,7 @@
 #include "core/widgets/wrap_layout.h"
 #include "features/clinical/presentation/shared/clinical_chips_input.h"
 #include "features/clinical/presentation/shared/clinical_display_bits.h"
-#include "features/clinical/presentation/shared/clinical_editor_services.h"
+#include "core/time/clock.h"
 #include "features/clinical/presentation/shared/clinical_field_spec.h"
 
 #include <QEvent>
@@ -51,9 +51,9 @@ QLabel* plain(QWidget* parent)
 ClinicalComponentField::ClinicalComponentField(clinical::ComponentView component, std::optional<Json> draft,
                                                bool editing, std::optional<QString> error,
                                                ClinicalValueChanged onChange, std::function<void()> onEdit,
-                                               QWidget* parent)
+                                               const Clock& clock, QWidget* parent)
     : QWidget(parent), component_(std::move(component)), draft_(std::move(draft)), editing_(editing),
-      error_(std::move(error)), onChange_(std::move(onChange)), onEdit_(std::move(onEdit)),
+      error_(std::move(error)), onChange_(std::move(onChange)), onEdit_(std::move(onEdit)), clock_(&clock),
       column_(new QVBoxLayout(this))
 {
     setObjectName(QStringLiteral("ClinicalComponentField"));
@@ -205,9 +205,9 @@ ClinicalEditor* ClinicalComponentField::makeEditor()
     };
     switch (spec->inputKind) {
     case ClinicalInputKind::date:
-        return new ClinicalDateInput(start, hasError, onChange, content_);
+        return new ClinicalDateInput(start, hasError, onChange, *clock_, content_);
     case ClinicalInputKind::age:
-        return new ClinicalAgeInput(start, hasError, onChange, content_);
+        return new ClinicalAgeInput(start, hasError, onChange, *clock_, content_);
     case ClinicalInputKind::text:
         return new ClinicalTextInput(start, hasError, spec->multiline, onChange, content_);
     case ClinicalInputKind::textList:
@@ -246,7 +246,7 @@ void ClinicalComponentField::refreshFrame()
     }
     if (auto* value = content_->findChild<QLabel*>(QStringLiteral("clinicalValueText"))) {
         applyTextStyle(value, qv2Text(this, {.size = 17, .weight = weight::bold, .color = pal.text()}));
-        value->setText(clinicalValueText(locale(), component_.componentId, component_.value, clinicalEditorClock())
+        value->setText(clinicalValueText(locale(), component_.componentId, component_.value, *clock_)
                            .value_or(QStringLiteral("—")));
         alignClinicalValueToStart(value, layoutDirection());
     }

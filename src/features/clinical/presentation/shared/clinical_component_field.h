@@ -26,7 +26,7 @@ public:
 
     ClinicalComponentField(clinical::ComponentView component, std::optional<Json> draft, bool editing,
                            std::optional<QString> error, ClinicalValueChanged onChange, std::function<void()> onEdit,
-                           QWidget* parent = nullptr);
+                           const Clock& clock, QWidget* parent = nullptr);
 
     void setInputs(clinical::ComponentView component, std::optional<Json> draft, bool editing,
                    std::optional<QString> error);
@@ -53,6 +53,8 @@ private:
     std::optional<QString> error_;
     ClinicalValueChanged onChange_;
     std::function<void()> onEdit_;
+    // "Today" of dates and ages.
+    const Clock* clock_;
 
     Shows shows_ = Shows::unsupported;
     QVBoxLayout* column_;

@@ -34,6 +34,8 @@ public:
     };
 
     explicit ClinicalDraftSet(const Clock& clock) : clock_(&clock) {}
+    // "Today" of the screen's dates and ages.
+    const Clock& clock() const { return *clock_; }
 
     // The stages on offer; drafts of components no longer among them stay
     // until a save drops them.

@@ -1,7 +1,5 @@
 #include "features/clinical/presentation/shared/clinical_editor_services.h"
 
-#include "core/time/clock.h"
-
 namespace orv {
 
 namespace {
@@ -24,12 +22,6 @@ std::shared_ptr<ClinicalCatalogueCubit> newClinicalCatalogueCubit()
 {
     const auto& make = installed().catalogue;
     return make ? make() : nullptr;
-}
-
-const Clock& clinicalEditorClock()
-{
-    const auto* clock = installed().clock;
-    return clock ? *clock : SystemClock::instance();
 }
 
 } // namespace orv

@@ -69,12 +69,12 @@ std::optional<double> clinicalDecimalOrNull(const QString& text)
 }
 
 ClinicalDateInput::ClinicalDateInput(const std::optional<Json>& value, bool hasError, ClinicalValueChanged onChange,
-                                     QWidget* parent)
+                                     const Clock& clock, QWidget* parent)
     : ClinicalEditor(parent)
 {
     setObjectName(QStringLiteral("ClinicalDateInput"));
     // Today as the engine's definition reads it: the UTC date.
-    const QDate today = clinicalEditorClock().now().toUTC().date();
+    const QDate today = clock.now().toUTC().date();
     DateInputSettings settings;
     if (const auto* date = clinicalEditorsMember(value, "date"); date && date->is_string())
         settings.value = QString::fromStdString(date->get<std::string>());
@@ -108,14 +108,14 @@ void ClinicalDateInput::setHasError(bool hasError)
 }
 
 ClinicalAgeInput::ClinicalAgeInput(const std::optional<Json>& value, bool hasError, ClinicalValueChanged onChange,
-                                   QWidget* parent)
-    : ClinicalEditor(parent), onChange_(std::move(onChange))
+                                   const Clock& clock, QWidget* parent)
+    : ClinicalEditor(parent), onChange_(std::move(onChange)), clock_(&clock)
 {
     setObjectName(QStringLiteral("ClinicalAgeInput"));
     QString start;
     if (value) {
         if (const auto date = clinicalValueDate(*value)) {
-            const auto age = ageFromDateOfBirth(*date, clinicalEditorClock());
+            const auto age = ageFromDateOfBirth(*date, clock);
             start = QString::number(age.value);
             months_ = age.months;
         }
@@ -175,7 +175,7 @@ void ClinicalAgeInput::report()
         onChange_(std::nullopt);
         return;
     }
-    const QDate born = estimatedDateOfBirth(ClinicalAge{int(*n), months_}, clinicalEditorClock());
+    const QDate born = estimatedDateOfBirth(ClinicalAge{int(*n), months_}, *clock_);
     onChange_(Json{{"date", toStd(born.toString(Qt::ISODate).left(10))}});
 }
 

@@ -12,6 +12,7 @@ namespace orv {
 class ChiefComplaintsCubit;
 class ChiefComplaintSuggestions;
 class ClinicalInputBox;
+class Clock;
 class DateInputField;
 class SegmentedPill;
 
@@ -32,7 +33,7 @@ class ClinicalDateInput : public ClinicalEditor {
     Q_OBJECT
 public:
     ClinicalDateInput(const std::optional<Json>& value, bool hasError, ClinicalValueChanged onChange,
-                      QWidget* parent = nullptr);
+                      const Clock& clock, QWidget* parent = nullptr);
     void setHasError(bool hasError) override;
     DateInputField* field() const { return field_; }
 
@@ -46,7 +47,7 @@ class ClinicalAgeInput : public ClinicalEditor {
     Q_OBJECT
 public:
     ClinicalAgeInput(const std::optional<Json>& value, bool hasError, ClinicalValueChanged onChange,
-                     QWidget* parent = nullptr);
+                     const Clock& clock, QWidget* parent = nullptr);
     void setHasError(bool hasError) override;
     ClinicalInputBox* box() const { return box_; }
     SegmentedPill* unitSwitch() const { return unit_; }
@@ -61,6 +62,8 @@ private:
     void relabel();
 
     ClinicalValueChanged onChange_;
+    // "Today" of the age.
+    const Clock* clock_;
     ClinicalInputBox* box_;
     SegmentedPill* unit_ = nullptr;
     bool months_ = false;

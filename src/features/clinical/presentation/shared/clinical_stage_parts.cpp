@@ -43,7 +43,7 @@ QList<ClinicalComponentField*> addStageGroups(QVBoxLayout* column, const clinica
             auto* field = new ClinicalComponentField(
                 component, drafts.draft(id), drafts.isEditing(id), drafts.error(id),
                 [changed = callbacks.changed, id](const std::optional<Json>& v) { changed(id, v); },
-                [edit = callbacks.edit, id] { edit(id); }, parent);
+                [edit = callbacks.edit, id] { edit(id); }, drafts.clock(), parent);
             fields << field;
             row->addWidget(field, 1, Qt::AlignTop);
         }
