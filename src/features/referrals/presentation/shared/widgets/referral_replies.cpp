@@ -5,6 +5,7 @@
 #include "core/attachments/open_attachment.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
+#include "core/logging/logger.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/app_snackbar.h"
@@ -18,8 +19,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <cstdio>
-
 namespace orv {
 
 namespace {
@@ -27,17 +26,10 @@ namespace {
 const AppLocalizations& referralRepliesTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 QColor referralRepliesGreen() { return QColor::fromRgba(brand::primary); }
 
-// Development console only: a file by its name and id, never its link.
-void debugLine(const QString& line)
-{
-    std::fputs(qPrintable(QStringLiteral("[ReferralReply] ") + line + u'\n'), stdout);
-    std::fflush(stdout);
-}
+// A file by its id only: its name is the patient's, and its link a secret.
+void debugLine(const QString& line) { Logger(QStringLiteral("ReferralReply")).fine(line); }
 
-QString named(const ReferralAttachment& a)
-{
-    return u'"' + a.fileName + QStringLiteral("\" (id=") + QString::number(a.id) + u')';
-}
+QString named(const ReferralAttachment& a) { return QStringLiteral("file ") + QString::number(a.id); }
 
 // A note of the receiving doctor in a bordered box.
 class NoteBox final : public QWidget {
