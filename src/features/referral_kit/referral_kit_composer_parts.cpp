@@ -60,4 +60,30 @@ Qv2HoverBox* referralCloseControl(QWidget* parent, double iconInset, ReferralClo
     return close;
 }
 
+// ---- ReferralComposerFrame
+
+ReferralComposerFrame::ReferralComposerFrame(VisitDraftSlot slot, ReferralActionStatus seen,
+                                             std::function<void()> onClose, QWidget* parent)
+    : QWidget(parent), onClose_(std::move(onClose)), shownStatus_(seen), draft_(new VisitDraftReporter(this, slot))
+{
+}
+
+void ReferralComposerFrame::releaseDraftSlot()
+{
+    delete draft_;
+    draft_ = nullptr;
+}
+
+void ReferralComposerFrame::reportDraft()
+{
+    if (draft_)
+        draft_->reportDraft(unsentInput());
+}
+
+void ReferralComposerFrame::askClose()
+{
+    if (onClose_)
+        onClose_();
+}
+
 } // namespace orv

@@ -5,14 +5,17 @@
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_card_parts.h"
+#include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 
 namespace orv {
 
-ReferralTabFrame::ReferralTabFrame(QWidget* parent) : QWidget(parent)
+ReferralTabFrame::ReferralTabFrame(Place place, QWidget* parent) : QWidget(parent), place_(place)
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -21,6 +24,28 @@ ReferralTabFrame::ReferralTabFrame(QWidget* parent) : QWidget(parent)
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll_);
+}
+
+void ReferralTabFrame::openComposer()
+{
+    composing_ = true;
+    rebuild();
+}
+
+void ReferralTabFrame::closeComposer()
+{
+    composing_ = false;
+    rebuildLater();
+}
+
+bool ReferralTabFrame::showSection(ReferralLoadStatus list, bool noneListed)
+{
+    section_ = sectionOf(list == ReferralLoadStatus::loading, list == ReferralLoadStatus::failure, noneListed);
+    if (!page_)
+        buildPage();
+    loadingBox_->setVisible(section_ == Section::loading);
+    errorBox_->setVisible(section_ == Section::error);
+    return section_ == Section::content;
 }
 
 void ReferralTabFrame::rebuildLater()
@@ -59,6 +84,13 @@ void ReferralTabFrame::startPage(const QString& objectName)
     pageColumn_->addWidget(loadingBox_);
 }
 
+void ReferralTabFrame::addComposerGap()
+{
+    composerGap_ = new QWidget(page_);
+    composerGap_->setFixedHeight(20);
+    pageColumn_->addWidget(composerGap_);
+}
+
 void ReferralTabFrame::addListBox()
 {
     listBox_ = new QWidget(page_);
@@ -66,6 +98,32 @@ void ReferralTabFrame::addListBox()
     listColumn_->setContentsMargins(0, 0, 0, 0);
     listColumn_->setSpacing(0);
     pageColumn_->addWidget(listBox_);
+}
+
+QWidget* ReferralTabFrame::addEmptyState(const QString& icon, const EmptyLook& look, const QString& title,
+                                         const QString& line)
+{
+    const Qv2Palette pal = Qv2Palette::of(this);
+    empty_ = new QWidget(page_);
+    auto* box = new QVBoxLayout(empty_);
+    box->setContentsMargins(look.margins);
+    box->setSpacing(10);
+    const QColor muted = pal.mutedLight();
+    auto* mark = new Qv2HoverBox([muted, icon](QPainter& p, const QRect& r, bool, bool) {
+        p.setRenderHint(QPainter::Antialiasing);
+        paintIcon(p, icon, QRectF(r), muted);
+    }, empty_);
+    mark->setFixedSize(look.iconSize, look.iconSize);
+    box->addWidget(mark, 0, Qt::AlignHCenter);
+    emptyTitle_ = styledLabel(title, qv2Text(this, {.size = 14, .weight = weight::bold, .color = pal.heading()}), empty_);
+    emptyTitle_->setAlignment(Qt::AlignCenter);
+    box->addWidget(emptyTitle_);
+    emptyLine_ = styledLabel(line, qv2Text(this, {.size = look.lineSize, .weight = weight::medium, .color = pal.muted(), .height = 1.5}), empty_);
+    emptyLine_->setWordWrap(true);
+    emptyLine_->setAlignment(Qt::AlignCenter);
+    box->addWidget(emptyLine_);
+    pageColumn_->addWidget(empty_);
+    return mark;
 }
 
 void ReferralTabFrame::finishPage()
@@ -97,7 +155,7 @@ void ReferralTabFrame::clearList()
     placed_.clear();
 }
 
-void ReferralTabFrame::addListHeading(const QString& title, qsizetype count, std::function<void()> onRefresh)
+void ReferralTabFrame::addListHeading(const QString& title, qsizetype count)
 {
     const Qv2Palette pal = Qv2Palette::of(this);
     auto* headingBox = new QWidget(listBox_);
@@ -108,7 +166,7 @@ void ReferralTabFrame::addListHeading(const QString& title, qsizetype count, std
                            qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = pal.navText(), .letterSpacing = 1.2}),
                            headingBox);
     headingRow->addWidget(heading_, 1);
-    auto* refresh = new Qv2RefreshControl(std::move(onRefresh), headingBox);
+    auto* refresh = new Qv2RefreshControl(refreshList_, headingBox);
     refresh->setLoading(refreshSpinning_);
     refreshControl_ = refresh;
     headingRow->addWidget(refresh);

@@ -4,10 +4,6 @@
 
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"
-#include "core/phone/country_dial_chip.h"
-#include "core/phone/country_picker_sheet.h"
-#include "core/phone/phone_input_filter.h"
-#include "core/phone/phone_numbers.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
@@ -178,9 +174,7 @@ void LabActionDialog::onState()
     if (!bloc_)
         return;
     const LabReferralState s = bloc_->state();
-    const bool changed = s.actionStatus != shown_;
-    shown_ = s.actionStatus;
-    if (changed && s.lastOp == op_) {
+    if (shown_.changed(s.actionStatus) && s.lastOp == op_) {
         if (s.actionStatus == LabReferralActionStatus::success) {
             close(true);
             return;
@@ -205,13 +199,13 @@ CreateLabDialog::CreateLabDialog(LabReferralBloc& bloc, QWidget* parent)
     column->addWidget(title_);
     name_ = new LabDialogField(QString(), QString(), nullptr, this);
     column->addWidget(name_);
-    chip_ = new CountryDialChip(country_, [this] {
-        if (!busy())
-            pickCountry();
-    });
-    phone_ = new LabDialogField(QString(), QString(), chip_, this);
-    phoneFilter_ = preparePhoneInput(phone_->input(), country_);
-    phoneFilter_->setOnOtherCountry([this](const PhoneCountry& country) { setCountry(country); });
+    phoneEntry_ = new ReferralPhoneEntry([this] { return busy(); }, [this] {
+        if (submitted_)
+            compute();
+        refresh();
+    }, this);
+    phone_ = new LabDialogField(QString(), QString(), phoneEntry_->chip(), this);
+    phoneEntry_->attach(phone_->input());
     column->addWidget(phone_);
     errorBox_ = new LabDialogInlineError(false, this);
     column->addWidget(errorBox_);
@@ -233,33 +227,10 @@ void CreateLabDialog::compute()
 {
     const AppLocalizations& l10n = texts(this);
     name_->setError(name_->text().trimmed().isEmpty() ? std::optional(l10n.labNameMissing()) : std::nullopt);
-    const QString phone = phone_->text();
-    if (phone.trimmed().isEmpty())
-        phone_->setError(l10n.labPhoneMissing());
-    else if (!isValidPhoneNumber(phone, country_))
-        phone_->setError(phoneInvalidMessage(l10n, country_));
-    else
-        phone_->setError(std::nullopt);
+    phone_->setError(phoneEntry_->check(phone_->text(), l10n.labPhoneMissing(), l10n));
 }
 
-void CreateLabDialog::setCountry(PhoneCountry country)
-{
-    country_ = std::move(country);
-    chip_->setCountry(country_);
-    phoneFilter_->setCountry(country_);
-    if (submitted_)
-        compute();
-    refresh();
-}
-
-QCoro::Task<> CreateLabDialog::pickCountry()
-{
-    QPointer<CreateLabDialog> self(this);
-    const auto chosen = co_await showCountryPickerSheet(this, country_);
-    if (!self || !chosen)
-        co_return;
-    setCountry(*chosen);
-}
+void CreateLabDialog::setCountry(PhoneCountry country) { phoneEntry_->setCountry(std::move(country)); }
 
 void CreateLabDialog::submit()
 {
@@ -271,10 +242,10 @@ void CreateLabDialog::submit()
     refresh();
     if (name_->error() || phone_->error())
         return;
-    const auto e164 = buildPhoneE164(phone_->text(), country_);
+    const auto e164 = phoneEntry_->international(phone_->text());
     if (!e164) {
         name_->setError(std::nullopt);
-        phone_->setError(phoneInvalidMessage(texts(this), country_));
+        phone_->setError(phoneEntry_->invalidMessage(texts(this)));
         return;
     }
     if (LabReferralBloc* b = bloc())
@@ -288,8 +259,7 @@ void CreateLabDialog::refresh()
     name_->setLabel(l10n.labNameLabel());
     name_->setHint(l10n.labNameHint());
     phone_->setLabel(l10n.labPhoneLabel());
-    const bool iraq = country_ == kDefaultPhoneCountry();
-    phone_->setHint(iraq ? l10n.labPhoneHintIraq() : phoneCountryExample(country_).value_or(l10n.labPhoneHintIraq()));
+    phone_->setHint(phoneEntry_->hint(l10n.labPhoneHintIraq()));
     const bool running = busy();
     name_->setFieldEnabled(!running);
     phone_->setFieldEnabled(!running);

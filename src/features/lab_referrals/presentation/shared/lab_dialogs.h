@@ -2,8 +2,7 @@
 #include "features/lab_referrals/domain/entities/lab_test.h"
 #include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_state.h"
 #include "features/referral_kit/referral_kit_dialog_parts.h"
-
-#include "core/phone/phone_country.h"
+#include "features/referral_kit/referral_kit_phone.h"
 
 #include <QCoroTask>
 #include <QLabel>
@@ -19,7 +18,6 @@ class QLineEdit;
 namespace orv {
 
 class CountryDialChip;
-class LimitedPhoneInputFilter;
 class LabReferralBloc;
 class Qv2RowButton;
 
@@ -88,7 +86,7 @@ private:
     void onState();
     QPointer<LabReferralBloc> bloc_;
     LabReferralOp op_;
-    LabReferralActionStatus shown_;
+    ReferralOutcomeWatch shown_;
 };
 
 class CreateLabDialog final : public LabActionDialog {
@@ -97,25 +95,22 @@ public:
     explicit CreateLabDialog(LabReferralBloc& bloc, QWidget* parent = nullptr);
     LabDialogField* nameField() const { return name_; }
     LabDialogField* phoneField() const { return phone_; }
-    CountryDialChip* dialChip() const { return chip_; }
+    CountryDialChip* dialChip() const { return phoneEntry_->chip(); }
     LabDialogActions* actions() const { return actions_; }
     LabDialogInlineError* errorBox() const { return errorBox_; }
-    const PhoneCountry& country() const { return country_; }
+    const PhoneCountry& country() const { return phoneEntry_->country(); }
     void setCountry(PhoneCountry country);
     void submit();
 
 private:
     void refresh() override;
     void compute();
-    QCoro::Task<> pickCountry();
 
-    PhoneCountry country_ = kDefaultPhoneCountry();
     bool submitted_ = false;
     QLabel* title_;
-    CountryDialChip* chip_;
+    ReferralPhoneEntry* phoneEntry_;
     LabDialogField* name_;
     LabDialogField* phone_;
-    LimitedPhoneInputFilter* phoneFilter_;
     LabDialogInlineError* errorBox_;
     LabDialogActions* actions_;
 };

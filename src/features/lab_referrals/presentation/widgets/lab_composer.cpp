@@ -383,15 +383,6 @@ void LabResultRow::paintEvent(QPaintEvent*)
                      int(box.width()) - 21, false);
 }
 
-// ---- LabUrgencySegment
-
-LabUrgencySegment::LabUrgencySegment(LabReferralUrgency urgency, std::function<void()> onTap, QWidget* parent)
-    : ReferralUrgencyChoice([urgency](const AppLocalizations& l10n) { return urgencyLabel(l10n, urgency); }, greenDeep(),
-                            std::move(onTap), parent),
-      urgency_(urgency)
-{
-}
-
 // ---- LabSendButton
 
 LabSendButton::LabSendButton(std::function<void()> onSend, QWidget* parent) : Qv2Hover(parent)
@@ -484,11 +475,10 @@ void LabSendButton::paintEvent(QPaintEvent*)
 
 LabComposer::LabComposer(LabReferralBloc& bloc, LabTestSearchCubit& search, qint64 patientId,
                          std::optional<qint64> visitId, std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), bloc_(&bloc), searchCubit_(&search), patientId_(patientId), visitId_(visitId),
-      onClose_(std::move(onClose)), shownStatus_(bloc.state().actionStatus)
+    : ReferralComposerFrame(VisitDraftSlot::lab, bloc.state().actionStatus, std::move(onClose), parent), bloc_(&bloc),
+      searchCubit_(&search), patientId_(patientId), visitId_(visitId)
 {
     setObjectName(QStringLiteral("LabComposer"));
-    draft_ = new VisitDraftReporter(this, VisitDraftSlot::lab);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 16);
     column->setSpacing(12);
@@ -506,10 +496,7 @@ LabComposer::LabComposer(LabReferralBloc& bloc, LabTestSearchCubit& search, qint
     headerRow->addWidget(badgeIcon);
     title_ = plainLabel(header_);
     headerRow->addWidget(title_, 1);
-    close_ = referralCloseControl(header_, 7, ReferralClosePress::danger, [this] {
-        if (onClose_)
-            onClose_();
-    });
+    close_ = referralCloseControl(header_, 7, ReferralClosePress::danger, [this] { askClose(); });
     headerRow->addWidget(close_);
     column->addWidget(header_);
 
@@ -615,7 +602,9 @@ LabComposer::LabComposer(LabReferralBloc& bloc, LabTestSearchCubit& search, qint
     segments->setContentsMargins(3, 3, 3, 3);
     segments->setSpacing(3);
     for (const LabReferralUrgency u : {LabReferralUrgency::low, LabReferralUrgency::normal, LabReferralUrgency::urgent}) {
-        auto* segment = new LabUrgencySegment(u, [this, u] { setUrgency(u); }, track);
+        auto* segment = new LabUrgencySegment(
+            u, [u](const AppLocalizations& l10n) { return urgencyLabel(l10n, u); }, greenDeep(),
+            [this, u] { setUrgency(u); }, track);
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         segments->addWidget(segment, 1);
         segments_.append(segment);
@@ -706,16 +695,7 @@ void LabComposer::onState()
 {
     if (!bloc_)
         return;
-    const LabReferralState s = bloc_->state();
-    const bool changed = s.actionStatus != shownStatus_;
-    shownStatus_ = s.actionStatus;
-    refresh();
-    if (changed && s.actionStatus == LabReferralActionStatus::success && s.lastOp == LabReferralOp::create) {
-        resetLocal();
-        // The host may hide or delete the composer here: nothing after.
-        if (onClose_)
-            onClose_();
-    }
+    follow(bloc_->state(), LabReferralOp::create);
 }
 
 void LabComposer::restyle()
@@ -892,18 +872,6 @@ void LabComposer::refreshSearch()
         resultsLayout_->addWidget(row);
         resultRows_.append(row);
     }
-}
-
-void LabComposer::reportDraft()
-{
-    if (draft_)
-        draft_->reportDraft(hasFormData());
-}
-
-void LabComposer::releaseDraftSlot()
-{
-    delete draft_;
-    draft_ = nullptr;
 }
 
 void LabComposer::resetLocal()

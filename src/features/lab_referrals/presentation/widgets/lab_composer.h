@@ -28,7 +28,6 @@ class LabReferralBloc;
 class LabTestSearchCubit;
 class Qv2RowButton;
 class Qv2Spinner;
-class VisitDraftReporter;
 class WrapLayout;
 
 // One lab of the lab row: filled green with a tick when selected, outlined
@@ -99,15 +98,7 @@ private:
     bool inDraft_;
 };
 
-class LabUrgencySegment final : public ReferralUrgencyChoice {
-    Q_OBJECT
-public:
-    LabUrgencySegment(LabReferralUrgency urgency, std::function<void()> onTap, QWidget* parent = nullptr);
-    LabReferralUrgency urgency() const { return urgency_; }
-
-private:
-    LabReferralUrgency urgency_;
-};
+using LabUrgencySegment = ReferralUrgencySegmentOf<LabReferralUrgency>;
 
 // "Send referral": shrinks to 96 % while held, glows green while enabled,
 // a spinner in place of its icon while busy.
@@ -141,7 +132,7 @@ private:
 // tests (from the menu or the shared catalogue), the urgency and notes.
 // Everything lasting lives in the bloc; the urgency, the notes and the search
 // text are the composer's and go with it.
-class LabComposer final : public QWidget {
+class LabComposer final : public ReferralComposerFrame {
     Q_OBJECT
 public:
     LabComposer(LabReferralBloc& bloc, LabTestSearchCubit& search, qint64 patientId, std::optional<qint64> visitId,
@@ -151,9 +142,6 @@ public:
     // Unsaved work: draft lines, notes other than blanks, or an urgency
     // other than normal. The selected lab and the search text do not count.
     bool hasFormData() const;
-    // Clears the draft slot now and reports nothing more: the composer is
-    // going, and its tab reports what the holder keeps.
-    void releaseDraftSlot();
 
     LabReferralUrgency urgency() const { return urgency_; }
     void setUrgency(LabReferralUrgency urgency);
@@ -186,14 +174,14 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    bool unsentInput() const override { return hasFormData(); }
     void onState();
-    void refresh();
+    void refresh() override;
     void refreshLabRow(const LabReferralState& s);
     void refreshMenu(const LabReferralState& s);
     void refreshSearch();
     void restyle();
-    void reportDraft();
-    void resetLocal();
+    void resetLocal() override;
     void clearSearch();
     void deleteMenuTest(const LabTest& test);
     void addNewTest();
@@ -206,10 +194,7 @@ private:
     QPointer<LabTestSearchCubit> searchCubit_;
     qint64 patientId_;
     std::optional<qint64> visitId_;
-    std::function<void()> onClose_;
     LabReferralUrgency urgency_ = LabReferralUrgency::normal;
-    LabReferralActionStatus shownStatus_;
-    VisitDraftReporter* draft_;
 
     QWidget* header_;
     QLabel* title_;

@@ -1,88 +1,49 @@
 #include "features/lab_referrals/presentation/widgets/lab_referral_badges.h"
 
-#include "core/l10n/app_localizations.h"
+#include "features/referral_kit/referral_kit_badge_table.h"
 
 namespace orv {
 
 namespace {
 
-ReferralTone labStatusTone(LabReferralStatus status)
-{
-    switch (status) {
-    case LabReferralStatus::resultsAdded: return ReferralTone::success;
-    case LabReferralStatus::revoked: return ReferralTone::neutral;
-    case LabReferralStatus::expired: return ReferralTone::warning;
-    case LabReferralStatus::sent:
-    case LabReferralStatus::viewed: break;
-    }
-    return ReferralTone::info;
-}
+using L = AppLocalizations;
 
-ReferralUrgencyLevel labUrgencyLevel(LabReferralUrgency urgency)
-{
-    switch (urgency) {
-    case LabReferralUrgency::low: return ReferralUrgencyLevel::low;
-    case LabReferralUrgency::urgent: return ReferralUrgencyLevel::urgent;
-    case LabReferralUrgency::normal: break;
-    }
-    return ReferralUrgencyLevel::normal;
-}
+const ReferralStateRow<LabReferralStatus> kStates[] = {
+    {LabReferralStatus::sent, &L::labStatusSent, &L::labHintSent, ReferralTone::info},
+    {LabReferralStatus::viewed, &L::labStatusViewed, &L::labHintViewed, ReferralTone::info},
+    {LabReferralStatus::resultsAdded, &L::labStatusResultsAdded, &L::labHintResultsAdded, ReferralTone::success},
+    {LabReferralStatus::revoked, &L::labStatusRevoked, &L::labHintRevoked, ReferralTone::neutral},
+    {LabReferralStatus::expired, &L::labStatusExpired, &L::labHintExpired, ReferralTone::warning},
+};
+
+const ReferralBadgeTable<LabReferralStatus, LabReferralUrgency> kLabBadges{kStates, {&L::labUrgencyLow, &L::labUrgencyNormal, &L::labUrgencyUrgent}};
 
 } // namespace
 
 QString labStatusLabel(const AppLocalizations& l10n, LabReferralStatus status)
 {
-    switch (status) {
-    case LabReferralStatus::sent: return l10n.labStatusSent();
-    case LabReferralStatus::viewed: return l10n.labStatusViewed();
-    case LabReferralStatus::resultsAdded: return l10n.labStatusResultsAdded();
-    case LabReferralStatus::revoked: return l10n.labStatusRevoked();
-    case LabReferralStatus::expired: return l10n.labStatusExpired();
-    }
-    return {};
+    return kLabBadges.stateLabel(l10n, status);
 }
 
 QString labStatusHint(const AppLocalizations& l10n, LabReferralStatus status)
 {
-    switch (status) {
-    case LabReferralStatus::sent: return l10n.labHintSent();
-    case LabReferralStatus::viewed: return l10n.labHintViewed();
-    case LabReferralStatus::resultsAdded: return l10n.labHintResultsAdded();
-    case LabReferralStatus::revoked: return l10n.labHintRevoked();
-    case LabReferralStatus::expired: return l10n.labHintExpired();
-    }
-    return {};
+    return kLabBadges.stateHint(l10n, status);
 }
 
-Qv2Pill labStatusToneColors(LabReferralStatus status, bool isDark)
-{
-    return referralToneColors(labStatusTone(status), isDark);
-}
-
-QString labUrgencyLabel(const AppLocalizations& l10n, LabReferralUrgency urgency)
-{
-    switch (urgency) {
-    case LabReferralUrgency::low: return l10n.labUrgencyLow();
-    case LabReferralUrgency::normal: return l10n.labUrgencyNormal();
-    case LabReferralUrgency::urgent: return l10n.labUrgencyUrgent().toUpper();
-    }
-    return {};
-}
+Qv2Pill labStatusToneColors(LabReferralStatus status, bool isDark) { return kLabBadges.stateColors(status, isDark); }
 
 Qv2Pill labUrgencyToneColors(LabReferralUrgency urgency, bool isDark)
 {
-    return referralToneColors(referralUrgencyTone(labUrgencyLevel(urgency)), isDark);
+    return kLabBadges.urgencyColors(urgency, isDark);
 }
 
 LabStatusBadge::LabStatusBadge(LabReferralStatus status, QWidget* parent)
-    : ReferralStatusPill([status](const AppLocalizations& l10n) { return labStatusLabel(l10n, status); },
-                         labStatusTone(status), parent)
+    : ReferralStatusPill(kLabBadges.stateWords(status), kLabBadges.stateTone(status), parent)
 {
 }
 
 LabUrgencyTag::LabUrgencyTag(LabReferralUrgency urgency, QWidget* parent)
-    : ReferralUrgencyPill(labUrgencyLevel(urgency),
-                          [urgency](const AppLocalizations& l10n) { return labUrgencyLabel(l10n, urgency); }, parent)
+    : ReferralUrgencyPill(kLabBadges.level(urgency), kLabBadges.urgencyWords(urgency), parent)
 {
 }
 

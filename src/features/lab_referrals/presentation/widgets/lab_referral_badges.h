@@ -9,7 +9,6 @@ namespace orv {
 QString labStatusLabel(const AppLocalizations& l10n, LabReferralStatus status);
 QString labStatusHint(const AppLocalizations& l10n, LabReferralStatus status);
 Qv2Pill labStatusToneColors(LabReferralStatus status, bool isDark);
-QString labUrgencyLabel(const AppLocalizations& l10n, LabReferralUrgency urgency);
 Qv2Pill labUrgencyToneColors(LabReferralUrgency urgency, bool isDark);
 
 class LabStatusBadge final : public ReferralStatusPill {

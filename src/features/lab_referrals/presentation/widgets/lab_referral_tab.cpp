@@ -81,15 +81,6 @@ private:
     AnimatedValue* scale_;
 };
 
-QCoro::Task<std::optional<QString>> resolveLink(QPointer<LabReferralBloc> bloc, qint64 referralId, qint64 attachmentId)
-{
-    if (!bloc)
-        co_return std::nullopt;
-    auto asking = bloc->resolveAttachmentUrl(referralId, attachmentId);
-    const std::optional<QString> link = co_await std::move(asking);
-    co_return link;
-}
-
 } // namespace
 
 // ---- LabReferralScope
@@ -219,34 +210,24 @@ QString labVisitGroupLabel(const LabVisitGroup& group, const QLocale& locale)
 LabReferralTab::LabReferralTab(LabReferralScope& scope, qint64 patientId, std::optional<qint64> currentVisitId,
                                QList<Visit> visits, std::optional<qint64> historyVisitId, bool readOnly,
                                QWidget* parent)
-    : ReferralTabFrame(parent), scope_(&scope), bloc_(&scope.bloc()), patientId_(patientId),
-      currentVisitId_(currentVisitId), visits_(std::move(visits)), historyVisitId_(historyVisitId), readOnly_(readOnly),
-      shownStatus_(scope.bloc().state().actionStatus)
+    : ReferralTabFrame({patientId, currentVisitId, historyVisitId, readOnly}, parent), scope_(&scope),
+      bloc_(&scope.bloc()), visits_(std::move(visits))
 {
     setObjectName(QStringLiteral("LabReferralTab"));
-    if (!readOnly_ && !historyVisitId_)
-        kept_ = new VisitDraftReporter(this, VisitDraftSlot::lab);
-    connect(bloc_, &StateHolderBase::stateChanged, this, &LabReferralTab::onState);
-    rebuild();
+    follow(bloc_.data(), VisitDraftSlot::lab);
 }
 
 LabReferralTab::~LabReferralTab() = default;
 
 QList<LabReferral> LabReferralTab::shownReferrals(const LabReferralState& s) const
 {
-    if (!historyVisitId_)
+    if (!place_.viewedVisitId)
         return s.referrals;
     QList<LabReferral> out;
     for (const LabReferral& r : s.referrals)
-        if (r.visitId == historyVisitId_)
+        if (r.visitId == place_.viewedVisitId)
             out.append(r);
     return out;
-}
-
-void LabReferralTab::openComposer()
-{
-    composing_ = true;
-    rebuild();
 }
 
 void LabReferralTab::setVisits(QList<Visit> visits)
@@ -255,21 +236,14 @@ void LabReferralTab::setVisits(QList<Visit> visits)
     rebuild();
 }
 
-void LabReferralTab::closeComposer()
-{
-    composing_ = false;
-    rebuildLater();
-}
-
 void LabReferralTab::onState()
 {
     if (!bloc_)
         return;
     const LabReferralState s = bloc_->state();
-    const bool changed = s.actionStatus != shownStatus_;
-    shownStatus_ = s.actionStatus;
+    const bool outcome = outcomeArrived(s.actionStatus);
     rebuild();
-    if (changed && (s.actionStatus == LabReferralActionStatus::success || s.actionStatus == LabReferralActionStatus::error))
+    if (outcome)
         feedback(s);
 }
 
@@ -277,7 +251,7 @@ void LabReferralTab::feedback(const LabReferralState& s)
 {
     // A read-only tab starts no action; the writable one speaks for the
     // bloc, so a hidden second view does not say it twice.
-    if (readOnly_)
+    if (place_.readOnly)
         return;
     const AppLocalizations& l10n = labReferralTabTexts(this);
     if (s.actionStatus == LabReferralActionStatus::error) {
@@ -297,11 +271,7 @@ void LabReferralTab::feedback(const LabReferralState& s)
         case LabReferralOp::refresh: AppSnackbar::info(this, l10n.labReferralUpdated()); break;
         }
     }
-    // After every listener has seen the outcome (the composer closes on it).
-    QMetaObject::invokeMethod(this, [bloc = bloc_] {
-        if (bloc)
-            bloc->add(LabReferralActionStatusReset{});
-    }, Qt::QueuedConnection);
+    resetOutcomeLater(bloc_);
 }
 
 void LabReferralTab::rebuild()
@@ -309,24 +279,18 @@ void LabReferralTab::rebuild()
     if (!bloc_)
         return;
     const LabReferralState s = bloc_->state();
-    const Section section =
-        sectionOf(s.listStatus == LabLoadStatus::loading, s.listStatus == LabLoadStatus::failure, s.referrals.isEmpty());
-    section_ = section;
-    if (!page_)
-        buildPage();
-    loadingBox_->setVisible(section == Section::loading);
-    errorBox_->setVisible(section == Section::error);
+    const bool content = showSection(s.listStatus, s.referrals.isEmpty());
     const QList<LabReferral> shown = shownReferrals(s);
-    const bool content = section == Section::content;
-    const bool wantComposer = content && !readOnly_ && (composing_ || shown.isEmpty());
+    const bool wantComposer = wantsComposer(content, shown.isEmpty());
     placeComposer(composer_, wantComposer, [this] {
-        return new LabComposer(*bloc_, scope_->search(), patientId_, currentVisitId_, [this] { closeComposer(); }, page_);
+        return new LabComposer(*bloc_, scope_->search(), place_.patientId, place_.currentVisitId,
+                               [this] { closeComposer(); }, page_);
     });
     composerGap_->setVisible(wantComposer);
-    const bool button = content && !readOnly_ && !wantComposer && !shown.isEmpty();
+    const bool button = content && !place_.readOnly && !wantComposer && !shown.isEmpty();
     newReferral_->setVisible(button);
     newReferralGap_->setVisible(button);
-    empty_->setVisible(content && readOnly_ && shown.isEmpty());
+    empty_->setVisible(content && place_.readOnly && shown.isEmpty());
     listBox_->setVisible(content && !shown.isEmpty());
     if (content && !shown.isEmpty())
         buildList(s, shown);
@@ -356,16 +320,11 @@ void LabReferralTab::buildPage()
     message->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:8px;padding:10px 14px;}").arg(red.bg.name(QColor::HexArgb)));
     message->setAlignment(Qt::AlignCenter);
     error->addWidget(message, 0, Qt::AlignHCenter);
-    retry_ = new Qv2RowButton(l10n.labListRetry(), Qv2PrimaryKind::green, std::nullopt, [this] {
-        if (bloc_)
-            bloc_->add(LabReferralListRefreshed{patientId_});
-    }, errorBox_);
+    retry_ = new Qv2RowButton(l10n.labListRetry(), Qv2PrimaryKind::green, std::nullopt, askList_, errorBox_);
     error->addWidget(retry_, 0, Qt::AlignHCenter);
     pageColumn_->addWidget(errorBox_);
 
-    composerGap_ = new QWidget(page_);
-    composerGap_->setFixedHeight(20);
-    pageColumn_->addWidget(composerGap_);
+    addComposerGap();
     newReferral_ = new NewReferralButton([this] { openComposer(); }, page_);
     pageColumn_->addWidget(newReferral_);
     newReferralGap_ = new QWidget(page_);
@@ -374,35 +333,17 @@ void LabReferralTab::buildPage()
 
     addListBox();
 
-    empty_ = new QWidget(page_);
-    auto* box = new QVBoxLayout(empty_);
-    box->setContentsMargins(0, 36, 0, 36);
-    box->setSpacing(10);
-    const QColor muted = pal.mutedLight();
-    auto* icon = new Qv2HoverBox([muted](QPainter& p, const QRect& r, bool, bool) {
-        p.setRenderHint(QPainter::Antialiasing);
-        paintIcon(p, QStringLiteral("flask-conical"), QRectF(r), muted);
-    }, empty_);
-    icon->setFixedSize(32, 32);
-    box->addWidget(icon, 0, Qt::AlignHCenter);
-    QLabel* title = styledLabel(l10n.labEmptyTitle(), qv2Text(this, {.size = 14, .weight = weight::bold, .color = pal.heading()}), empty_);
-    title->setAlignment(Qt::AlignCenter);
-    box->addWidget(title);
-    QLabel* text = styledLabel(l10n.labEmptyText(), qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted(), .height = 1.5}), empty_);
-    text->setWordWrap(true);
-    text->setAlignment(Qt::AlignCenter);
-    box->addWidget(text);
-    pageColumn_->addWidget(empty_);
+    addEmptyState(QStringLiteral("flask-conical"), {QMargins(0, 36, 0, 36), 32, 12}, l10n.labEmptyTitle(),
+                  l10n.labEmptyText());
     finishPage();
 }
 
 void LabReferralTab::buildList(const LabReferralState& s, const QList<LabReferral>& shown)
 {
     const AppLocalizations& l10n = labReferralTabTexts(this);
-    const Qv2Palette pal = Qv2Palette::of(this);
-    const bool headers = !historyVisitId_;
-    const QList<LabVisitGroup> groups =
-        headers ? buildLabVisitGroups(shown, visits_, currentVisitId_) : QList<LabVisitGroup>{LabVisitGroup{std::nullopt, false, shown}};
+    const bool headers = !place_.viewedVisitId;
+    const QList<LabVisitGroup> groups = headers ? buildLabVisitGroups(shown, visits_, place_.currentVisitId)
+                                                : QList<LabVisitGroup>{LabVisitGroup{std::nullopt, false, shown}};
     // The same groups and places: the cards follow in place, nothing moves.
     QStringList shape{QString::number(shown.size())};
     for (const LabVisitGroup& g : groups) {
@@ -411,94 +352,21 @@ void LabReferralTab::buildList(const LabReferralState& s, const QList<LabReferra
             shape << QString::number(r.id);
     }
     if (keepListShape(shape, s.listStatus == LabLoadStatus::loading)) {
-        for (const LabReferral& r : shown)
-            if (LabReferralCard* card = cards_.value(r.id))
-                card->setReferral(r, s.busyReferralId == r.id, readOnly_);
+        cards_.update(shown, s.busyReferralId, place_.readOnly);
         return;
     }
-    QHash<qint64, LabReferralCard*> keep = cards_;
-    for (LabReferralCard* c : std::as_const(keep))
-        c->setParent(nullptr);
+    cards_.lift();
     clearList();
     headers_.clear();
     groups_.clear();
-    QVBoxLayout* column = listColumn_;
-    QWidget* host = listBox_;
-    addListHeading(l10n.labListHeading(), shown.size(), [this] {
-        if (bloc_ && bloc_->state().listStatus != LabLoadStatus::loading)
-            bloc_->add(LabReferralListRefreshed{patientId_});
-    });
+    addListHeading(l10n.labListHeading(), shown.size());
 
     const Clock& clock = *scope_->services().clock;
     for (int i = 0; i < groups.size(); ++i) {
-        const LabVisitGroup& g = groups[i];
-        auto* group = new QWidget(host);
-        auto* box = new QVBoxLayout(group);
-        box->setContentsMargins(0, 0, 0, 0);
-        box->setSpacing(0);
         if (headers && i > 0)
-            column->addSpacing(40);
-        if (headers) {
-            auto* header = new QWidget(group);
-            auto* row = new QHBoxLayout(header);
-            row->setContentsMargins(0, 0, 0, 8);
-            row->setSpacing(8);
-            if (g.isCurrent) {
-                auto* dot = new Qv2HoverBox([](QPainter& p, const QRect& r, bool, bool) {
-                    p.setRenderHint(QPainter::Antialiasing);
-                    p.setPen(Qt::NoPen);
-                    p.setBrush(labReferralTabGreen());
-                    p.drawEllipse(QRectF(r));
-                }, header);
-                dot->setFixedSize(7, 7);
-                row->addWidget(dot);
-            }
-            QLabel* label = styledLabel(labVisitGroupLabel(g, locale()),
-                                        qv2Text(this, {.size = 13.5, .weight = g.isCurrent ? weight::extraBold : weight::bold, .color = pal.heading()}),
-                                        header);
-            label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-            keepTextAtStartEdge(label);
-            row->addWidget(label, 1);
-            headers_.append(label);
-            row->addWidget(styledLabel(NumLocalization::toLocalized(qint64(g.referrals.size()), locale()),
-                                       qv2Text(this, {.size = 12, .weight = weight::bold, .color = pal.muted()}), header));
-            QColor rule = g.isCurrent ? labReferralTabGreen() : pal.divider();
-            if (g.isCurrent)
-                rule.setAlphaF(0.45f);
-            header->setStyleSheet(QStringLiteral("QWidget#groupHeader{border-bottom:1px solid %1;}").arg(rule.name(QColor::HexArgb)));
-            header->setObjectName(QStringLiteral("groupHeader"));
-            header->setAttribute(Qt::WA_StyledBackground);
-            box->addWidget(header);
-            box->addSpacing(12);
-        }
-        for (const LabReferral& r : g.referrals) {
-            const bool busy = s.busyReferralId == r.id;
-            LabReferralCard* card = cards_.value(r.id);
-            if (!card) {
-                const qint64 id = r.id;
-                QPointer<LabReferralBloc> bloc = bloc_;
-                LabReferralCard::Actions actions{
-                    [bloc, id] {
-                        if (bloc)
-                            bloc->add(LabReferralRefreshed{id});
-                    },
-                    [bloc, id] {
-                        if (bloc)
-                            bloc->add(LabReferralRevokeRequested{id});
-                    },
-                    [bloc, id](qint64 attachmentId) { return resolveLink(bloc, id, attachmentId); }};
-                card = new LabReferralCard(r, busy, readOnly_, std::move(actions), scope_->services().viewer, clock, group);
-                cards_.insert(r.id, card);
-            } else {
-                card->setParent(group);
-                card->setReferral(r, busy, readOnly_);
-            }
-            card->show();
-            placed_.append(r.id);
-            box->addWidget(card);
-            box->addSpacing(8);
-        }
-        column->addWidget(group);
+            listColumn_->addSpacing(40);
+        QWidget* group = buildGroup(s, groups[i], headers, clock);
+        listColumn_->addWidget(group);
         groups_.append(group);
         // Only positions that did not exist before enter, 70 ms apart.
         if (i >= enteredGroups_ && Motion::enabled()) {
@@ -522,11 +390,65 @@ void LabReferralTab::buildList(const LabReferralState& s, const QList<LabReferra
         }
     }
     enteredGroups_ = std::max(enteredGroups_, int(groups.size()));
-    for (LabReferralCard* c : std::as_const(keep))
-        if (!placed_.contains(c->referral().id)) {
-            cards_.remove(c->referral().id);
-            c->deleteLater();
+    cards_.dropUnplaced(placed_);
+}
+
+QWidget* LabReferralTab::buildGroup(const LabReferralState& s, const LabVisitGroup& g, bool headers, const Clock& clock)
+{
+    const Qv2Palette pal = Qv2Palette::of(this);
+    auto* group = new QWidget(listBox_);
+    auto* box = new QVBoxLayout(group);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(0);
+    if (headers) {
+        auto* header = new QWidget(group);
+        auto* row = new QHBoxLayout(header);
+        row->setContentsMargins(0, 0, 0, 8);
+        row->setSpacing(8);
+        if (g.isCurrent) {
+            auto* dot = new Qv2HoverBox([](QPainter& p, const QRect& r, bool, bool) {
+                p.setRenderHint(QPainter::Antialiasing);
+                p.setPen(Qt::NoPen);
+                p.setBrush(labReferralTabGreen());
+                p.drawEllipse(QRectF(r));
+            }, header);
+            dot->setFixedSize(7, 7);
+            row->addWidget(dot);
         }
+        QLabel* label = styledLabel(labVisitGroupLabel(g, locale()),
+                                    qv2Text(this, {.size = 13.5, .weight = g.isCurrent ? weight::extraBold : weight::bold, .color = pal.heading()}),
+                                    header);
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        keepTextAtStartEdge(label);
+        row->addWidget(label, 1);
+        headers_.append(label);
+        row->addWidget(styledLabel(NumLocalization::toLocalized(qint64(g.referrals.size()), locale()),
+                                   qv2Text(this, {.size = 12, .weight = weight::bold, .color = pal.muted()}), header));
+        QColor rule = g.isCurrent ? labReferralTabGreen() : pal.divider();
+        if (g.isCurrent)
+            rule.setAlphaF(0.45f);
+        header->setStyleSheet(QStringLiteral("QWidget#groupHeader{border-bottom:1px solid %1;}").arg(rule.name(QColor::HexArgb)));
+        header->setObjectName(QStringLiteral("groupHeader"));
+        header->setAttribute(Qt::WA_StyledBackground);
+        box->addWidget(header);
+        box->addSpacing(12);
+    }
+    const bool readOnly = place_.readOnly;
+    for (const LabReferral& r : g.referrals) {
+        const bool busy = s.busyReferralId == r.id;
+        LabReferralCard* card = cards_.place(r, busy, readOnly, group, [&] {
+            const qint64 id = r.id;
+            QPointer<LabReferralBloc> bloc = bloc_;
+            LabReferralCard::Actions actions{askHolder(bloc, LabReferralRefreshed{id}),
+                                             askHolder(bloc, LabReferralRevokeRequested{id}),
+                                             [bloc, id](qint64 fileId) { return referralFileLink(bloc, id, fileId); }};
+            return new LabReferralCard(r, busy, readOnly, std::move(actions), scope_->services().viewer, clock, group);
+        });
+        placed_.append(r.id);
+        box->addWidget(card);
+        box->addSpacing(8);
+    }
+    return group;
 }
 
 QString LabReferralTab::listHeading() const { return heading_ ? heading_->text() : QString(); }
@@ -539,14 +461,7 @@ QStringList LabReferralTab::groupHeaders() const
     return out;
 }
 
-QList<LabReferralCard*> LabReferralTab::cards() const
-{
-    QList<LabReferralCard*> out;
-    for (qint64 id : placed_)
-        if (LabReferralCard* c = cards_.value(id))
-            out << c;
-    return out;
-}
+QList<LabReferralCard*> LabReferralTab::cards() const { return cards_.inOrder(placed_); }
 
 QList<double> LabReferralTab::groupOpacities() const
 {

@@ -6,10 +6,8 @@
 
 #include "core/attachments/attachment_viewer_deps.h"
 
-#include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -17,8 +15,6 @@
 #include <optional>
 
 class QLabel;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace orv {
 
@@ -27,8 +23,6 @@ class LabComposer;
 class LabReferralBloc;
 class LabReferralCard;
 class LabTestSearchCubit;
-class TimerSource;
-class VisitDraftReporter;
 
 // One patient's lab state holders, made when first read by the factories
 // the workspace's page factory hands down, and closed with the scope. The
@@ -116,7 +110,6 @@ public:
     // Opacity of each group's entrance, in order.
     QList<double> groupOpacities() const;
 
-    void openComposer();
     // The patient's visits as the workspace has them now.
     void setVisits(QList<Visit> visits);
 
@@ -124,30 +117,25 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    void onState();
+    void onState() override;
     void rebuild() override;
-    void buildPage();
+    void buildPage() override;
     void buildList(const LabReferralState& s, const QList<LabReferral>& shown);
+    // One visit's group of cards, with its header unless in history mode.
+    QWidget* buildGroup(const LabReferralState& s, const LabVisitGroup& g, bool header, const Clock& clock);
     void feedback(const LabReferralState& s);
-    void closeComposer();
     QList<LabReferral> shownReferrals(const LabReferralState& s) const;
     void reportKept(const LabReferralState& s);
 
     LabReferralScope* scope_;
     QPointer<LabReferralBloc> bloc_;
-    qint64 patientId_;
-    std::optional<qint64> currentVisitId_;
     QList<Visit> visits_;
-    std::optional<qint64> historyVisitId_;
-    bool readOnly_;
-    bool composing_ = false;
-    LabReferralActionStatus shownStatus_;
 
     QWidget* newReferralGap_ = nullptr;
     LabComposer* composer_ = nullptr;
     QList<QLabel*> headers_;
     QList<QWidget*> groups_;
-    QHash<qint64, LabReferralCard*> cards_;
+    ReferralCardShelf<LabReferralCard> cards_;
     // Positions of groups that have had their entrance.
     int enteredGroups_ = 0;
 };

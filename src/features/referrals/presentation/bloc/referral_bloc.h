@@ -3,7 +3,6 @@
 #include "features/referrals/presentation/bloc/referral_state.h"
 
 #include "core/bloc/bloc.h"
-#include "core/error/idempotency_keys.h"
 #include "core/time/random_source.h"
 
 #include <memory>
@@ -48,7 +47,7 @@ public:
     // The public viewer link of a fresh read's token.
     QCoro::Task<std::optional<QString>> resolveShareUrl(qint64 referralId);
     // A reply file's download link.
-    QCoro::Task<std::optional<QString>> resolveAttachmentUrl(qint64 referralId, qint64 fileId);
+    QCoro::Task<std::optional<QString>> resolveAttachmentUrl(qint64 referralId, qint64 fileId) const;
     // One of the patient's visit files' download link.
     QCoro::Task<std::optional<QString>> resolveVisitAttachmentUrl(qint64 fileId, qint64 patientId, qint64 visitId);
 
@@ -58,36 +57,25 @@ private:
     QCoro::Task<> onDeliveryChanged(ReferralDeliveryChanged event, Emitter emit);
     QCoro::Task<> onContactCreated(ReferralContactCreated event, Emitter emit);
     QCoro::Task<> onCreateRequested(ReferralCreateRequested event, Emitter emit);
-    QCoro::Task<> onRefreshed(ReferralRefreshed event, Emitter emit);
-    QCoro::Task<> onRevokeRequested(ReferralRevokeRequested event, Emitter emit);
     QCoro::Task<> onLetterDraftRequested(ReferralLetterDraftRequested event, Emitter emit);
     void onActionStatusReset(Emitter emit);
 
     // Loads the patient file into the list; the step of start and refresh.
     QCoro::Task<> loadList(qint64 patientId, Emitter emit);
-    // Marks the action started, or answers false when another one runs.
-    static bool begin(Emitter& emit, ReferralOp op, std::optional<qint64> busyReferralId = std::nullopt);
-    // Ends the running action from the current state.
-    static void finish(Emitter& emit, ReferralOp op, std::optional<Failure> error,
-                       const std::function<void(ReferralTabState&)>& change = {});
 
     std::shared_ptr<GetPatientProfileUseCase> getPatientProfile_;
     std::shared_ptr<GetContactsUseCase> getContacts_;
     std::shared_ptr<CreateContactUseCase> createContact_;
     std::shared_ptr<CreateReferralUseCase> createReferral_;
-    std::shared_ptr<GetReferralUseCase> getReferral_;
-    std::shared_ptr<RevokeReferralUseCase> revokeReferral_;
+    ListedReferralActions<GetReferralUseCase, RevokeReferralUseCase, GetReferralAttachmentUrlUseCase> listed_;
     std::shared_ptr<ClinicPreferencesService> preferences_;
     std::shared_ptr<GetVisitAttachmentUrlUseCase> getVisitAttachmentUrl_;
-    std::shared_ptr<GetReferralAttachmentUrlUseCase> getReferralAttachmentUrl_;
     std::shared_ptr<GenerateReferralLetterDraftUseCase> generateLetterDraft_;
-    std::shared_ptr<AnalyticsService> analytics_;
-    IdempotencyKeys sendKeys_;
+    ReferralSends sendLog_;
     // Referrals sent here, with the count of sends before each, so a list
     // answer asked before a send keeps that referral in view.
     QList<std::pair<quint64, Referral>> sent_;
     quint64 sends_ = 0;
-    // For analytics, from the start event.
 };
 
 } // namespace orv

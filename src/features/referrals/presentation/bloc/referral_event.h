@@ -1,6 +1,7 @@
 #pragma once
 #include "features/contacts/domain/entities/contact.h"
 #include "features/patients/domain/entities/referral.h"
+#include "features/referral_kit/referral_kit_state.h"
 #include "features/referrals/domain/entities/referral_delivery.h"
 
 #include <QList>
@@ -11,14 +12,7 @@
 
 namespace orv {
 
-struct ReferralStarted {
-    qint64 patientId = 0;
-    std::optional<int> age;
-    std::optional<QString> gender;
-};
-struct ReferralListRefreshed {
-    qint64 patientId = 0;
-};
+// With the referral kit's events (start, list refresh, refresh, cancel, reset).
 struct ReferralContactSelected {
     Contact contact;
 };
@@ -40,18 +34,11 @@ struct ReferralCreateRequested {
     QList<qint64> sharedVisitIds;
     QList<qint64> sharedAttachmentIds;
 };
-struct ReferralRefreshed {
-    qint64 referralId = 0;
-};
-struct ReferralRevokeRequested {
-    qint64 referralId = 0;
-};
 struct ReferralLetterDraftRequested {
     qint64 patientId = 0;
     qint64 visitId = 0;
     QString reason;
 };
-struct ReferralActionStatusReset {};
 
 using ReferralEvent =
     std::variant<ReferralStarted, ReferralListRefreshed, ReferralContactSelected, ReferralContactSelectionCleared,

@@ -1,6 +1,7 @@
 #pragma once
 #include "features/contacts/domain/entities/contact.h"
 #include "features/patients/domain/entities/referral.h"
+#include "features/referral_kit/referral_kit_state.h"
 #include "features/referrals/domain/entities/referral_delivery.h"
 
 #include "core/error/failure.h"
@@ -12,8 +13,6 @@
 
 namespace orv {
 
-enum class ReferralLoadStatus { initial, loading, success, failure };
-enum class ReferralActionStatus { idle, inProgress, success, error };
 enum class ReferralOp { create, createContact, generateLetter, refresh, revoke };
 
 // One patient's referral tab. No equality: every emit reaches the views,

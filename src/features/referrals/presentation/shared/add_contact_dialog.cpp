@@ -4,10 +4,6 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
-#include "core/phone/country_dial_chip.h"
-#include "core/phone/country_picker_sheet.h"
-#include "core/phone/phone_input_filter.h"
-#include "core/phone/phone_numbers.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
@@ -25,7 +21,7 @@ const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w-
 } // namespace
 
 AddContactDialog::AddContactDialog(ReferralBloc& bloc, QWidget* parent)
-    : ReferralDialogCard(420, parent), bloc_(&bloc), shownStatus_(int(bloc.state().actionStatus))
+    : ReferralDialogCard(420, parent), bloc_(&bloc), shownStatus_(bloc.state().actionStatus)
 {
     setObjectName(QStringLiteral("AddContactDialog"));
     auto* column = new QVBoxLayout(this);
@@ -44,13 +40,13 @@ AddContactDialog::AddContactDialog(ReferralBloc& bloc, QWidget* parent)
     name_ = new ReferralDialogField(nullptr, this);
     column->addWidget(name_);
     column->addSpacing(14);
-    chip_ = new CountryDialChip(country_, [this] {
-        if (!submitting_)
-            pickCountry();
-    });
-    phone_ = new ReferralDialogField(chip_, this);
-    phoneFilter_ = preparePhoneInput(phone_->input(), country_);
-    phoneFilter_->setOnOtherCountry([this](const PhoneCountry& country) { setCountry(country); });
+    phoneEntry_ = new ReferralPhoneEntry([this] { return submitting_; }, [this] {
+        if (showErrors_)
+            computeErrors();
+        refresh();
+    }, this);
+    phone_ = new ReferralDialogField(phoneEntry_->chip(), this);
+    phoneEntry_->attach(phone_->input());
     column->addWidget(phone_);
     column->addSpacing(14);
     specialty_ = new ReferralDialogField(nullptr, this);
@@ -87,33 +83,10 @@ void AddContactDialog::computeErrors()
     const AppLocalizations& l10n = texts(this);
     name_->setError(name_->text().trimmed().isEmpty() ? std::optional(l10n.referralAddDoctorNameMissing())
                                                       : std::nullopt);
-    const QString phone = phone_->text();
-    if (phone.trimmed().isEmpty())
-        phone_->setError(l10n.referralAddDoctorPhoneMissing());
-    else if (!isValidPhoneNumber(phone, country_))
-        phone_->setError(phoneInvalidMessage(l10n, country_));
-    else
-        phone_->setError(std::nullopt);
+    phone_->setError(phoneEntry_->check(phone_->text(), l10n.referralAddDoctorPhoneMissing(), l10n));
 }
 
-void AddContactDialog::setCountry(PhoneCountry country)
-{
-    country_ = std::move(country);
-    chip_->setCountry(country_);
-    phoneFilter_->setCountry(country_);
-    if (showErrors_)
-        computeErrors();
-    refresh();
-}
-
-QCoro::Task<> AddContactDialog::pickCountry()
-{
-    QPointer<AddContactDialog> self(this);
-    const auto chosen = co_await showCountryPickerSheet(this, country_);
-    if (!self || !chosen || self->submitting_)
-        co_return;
-    self->setCountry(*chosen);
-}
+void AddContactDialog::setCountry(PhoneCountry country) { phoneEntry_->setCountry(std::move(country)); }
 
 void AddContactDialog::submit()
 {
@@ -123,10 +96,10 @@ void AddContactDialog::submit()
     showErrors_ = true;
     if (name_->error() || phone_->error())
         return;
-    const std::optional<QString> number = buildPhoneE164(phone_->text(), country_);
+    const std::optional<QString> number = phoneEntry_->international(phone_->text());
     if (!number) {
         name_->setError(std::nullopt);
-        phone_->setError(phoneInvalidMessage(texts(this), country_));
+        phone_->setError(phoneEntry_->invalidMessage(texts(this)));
         return;
     }
     submitting_ = true;
@@ -150,9 +123,7 @@ void AddContactDialog::onState()
     if (!bloc_)
         return;
     const ReferralTabState& s = bloc_->state();
-    const bool changed = int(s.actionStatus) != shownStatus_;
-    shownStatus_ = int(s.actionStatus);
-    if (changed && submitting_ && s.lastOp == ReferralOp::createContact) {
+    if (shownStatus_.changed(s.actionStatus) && submitting_ && s.lastOp == ReferralOp::createContact) {
         if (s.actionStatus == ReferralActionStatus::success) {
             submitting_ = false;
             closeWith(true);
@@ -173,9 +144,7 @@ void AddContactDialog::refresh()
     name_->setLabel(l10n.referralAddDoctorName());
     name_->setHint(l10n.referralAddDoctorNameHint());
     phone_->setLabel(l10n.referralAddDoctorPhone());
-    const bool iraq = country_ == kDefaultPhoneCountry();
-    const QString iraqHint = StringLocalization::toLocalized(l10n.referralAddDoctorPhoneHintIraq(), locale());
-    phone_->setHint(iraq ? iraqHint : phoneCountryExample(country_).value_or(iraqHint));
+    phone_->setHint(phoneEntry_->hint(StringLocalization::toLocalized(l10n.referralAddDoctorPhoneHintIraq(), locale())));
     specialty_->setLabel(l10n.referralAddDoctorSpecialty() + QStringLiteral(" · ") + l10n.referralAddDoctorOptional());
     specialty_->setHint(l10n.referralAddDoctorSpecialtyHint());
     for (ReferralDialogField* field : {name_, phone_, specialty_})

@@ -1,7 +1,8 @@
 #pragma once
 #include "features/referrals/presentation/shared/referral_dialog_parts.h"
 
-#include "core/phone/phone_country.h"
+#include "features/referral_kit/referral_kit_phone.h"
+#include "features/referral_kit/referral_kit_state.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -11,7 +12,6 @@ class QLabel;
 namespace orv {
 
 class CountryDialChip;
-class LimitedPhoneInputFilter;
 class Qv2RowButton;
 class ReferralBloc;
 
@@ -29,10 +29,10 @@ public:
     ReferralDialogField* nameField() const { return name_; }
     ReferralDialogField* phoneField() const { return phone_; }
     ReferralDialogField* specialtyField() const { return specialty_; }
-    CountryDialChip* dialChip() const { return chip_; }
+    CountryDialChip* dialChip() const { return phoneEntry_->chip(); }
     Qv2RowButton* cancelButton() const { return cancel_; }
     Qv2RowButton* addButton() const { return add_; }
-    const PhoneCountry& country() const { return country_; }
+    const PhoneCountry& country() const { return phoneEntry_->country(); }
     bool submitting() const { return submitting_; }
 
     void setCountry(PhoneCountry country);
@@ -46,18 +46,15 @@ private:
     void onState();
     void computeErrors();
     bool blocBusy() const;
-    QCoro::Task<> pickCountry();
 
     QPointer<ReferralBloc> bloc_;
-    PhoneCountry country_ = kDefaultPhoneCountry();
     bool showErrors_ = false;
     bool submitting_ = false;
-    int shownStatus_;
+    ReferralOutcomeWatch shownStatus_;
     QLabel* title_;
-    CountryDialChip* chip_;
+    ReferralPhoneEntry* phoneEntry_;
     ReferralDialogField* name_;
     ReferralDialogField* phone_;
-    LimitedPhoneInputFilter* phoneFilter_;
     ReferralDialogField* specialty_;
     Qv2RowButton* cancel_;
     Qv2RowButton* add_;

@@ -61,48 +61,29 @@ QCoro::Task<std::optional<QString>> shareLink(QPointer<ReferralBloc> bloc, qint6
     co_return link;
 }
 
-QCoro::Task<std::optional<QString>> replyLink(QPointer<ReferralBloc> bloc, qint64 referralId, qint64 attachmentId)
-{
-    if (!bloc)
-        co_return std::nullopt;
-    auto asking = bloc->resolveAttachmentUrl(referralId, attachmentId);
-    const std::optional<QString> link = co_await std::move(asking);
-    co_return link;
-}
-
 } // namespace
 
 ReferralTab::ReferralTab(ReferralBloc& bloc, qint64 patientId, std::optional<qint64> currentVisitId, QList<Visit> visits,
                          std::optional<qint64> viewedVisitId, bool readOnly, std::optional<int> age,
                          std::optional<QString> gender, ReferralCardServices services, QWidget* parent)
-    : ReferralTabFrame(parent), bloc_(&bloc), patientId_(patientId), currentVisitId_(currentVisitId),
-      visits_(std::move(visits)), viewedVisitId_(viewedVisitId), readOnly_(readOnly), age_(age),
-      gender_(std::move(gender)), services_(std::move(services)), shownStatus_(bloc.state().actionStatus)
+    : ReferralTabFrame({patientId, currentVisitId, viewedVisitId, readOnly}, parent), bloc_(&bloc),
+      visits_(std::move(visits)), age_(age), gender_(std::move(gender)), services_(std::move(services))
 {
     setObjectName(QStringLiteral("ReferralTab"));
-    if (!readOnly_ && !viewedVisitId_)
-        kept_ = new VisitDraftReporter(this, VisitDraftSlot::referral);
-    connect(bloc_, &StateHolderBase::stateChanged, this, &ReferralTab::onState);
-    rebuild();
+    follow(&bloc, VisitDraftSlot::referral);
 }
 
 ReferralTab::~ReferralTab() = default;
 
 QList<Referral> ReferralTab::shownReferrals(const ReferralTabState& s) const
 {
-    if (!viewedVisitId_)
+    if (!place_.viewedVisitId)
         return s.referrals;
     QList<Referral> out;
     for (const Referral& r : s.referrals)
-        if (r.sharedVisits.contains(*viewedVisitId_))
+        if (r.sharedVisits.contains(*place_.viewedVisitId))
             out.append(r);
     return out;
-}
-
-void ReferralTab::openComposer()
-{
-    composing_ = true;
-    rebuild();
 }
 
 void ReferralTab::setVisits(QList<Visit> visits)
@@ -112,22 +93,14 @@ void ReferralTab::setVisits(QList<Visit> visits)
         composer_->setVisits(visits_);
 }
 
-void ReferralTab::closeComposer()
-{
-    composing_ = false;
-    rebuildLater();
-}
-
 void ReferralTab::onState()
 {
     if (!bloc_)
         return;
     const ReferralTabState s = bloc_->state();
-    const bool changed = s.actionStatus != shownStatus_;
-    shownStatus_ = s.actionStatus;
+    const bool outcome = outcomeArrived(s.actionStatus);
     rebuild();
-    if (changed && (s.actionStatus == ReferralActionStatus::success || s.actionStatus == ReferralActionStatus::error) &&
-        s.lastOp != ReferralOp::generateLetter)
+    if (outcome && s.lastOp != ReferralOp::generateLetter)
         report(s);
 }
 
@@ -135,7 +108,7 @@ void ReferralTab::report(const ReferralTabState& s)
 {
     // A read-only tab starts no action; the writable one speaks for the
     // state holder, so a second view does not say it twice.
-    if (readOnly_)
+    if (place_.readOnly)
         return;
     const AppLocalizations& l10n = referralTabTexts(this);
     if (s.actionStatus == ReferralActionStatus::error) {
@@ -153,11 +126,7 @@ void ReferralTab::report(const ReferralTabState& s)
         case ReferralOp::generateLetter: break;
         }
     }
-    // After every listener has seen the outcome (the composer closes on it).
-    QMetaObject::invokeMethod(this, [bloc = bloc_] {
-        if (bloc)
-            bloc->add(ReferralActionStatusReset{});
-    }, Qt::QueuedConnection);
+    resetOutcomeLater(bloc_);
 }
 
 void ReferralTab::printSent(const ReferralTabState& s)
@@ -178,28 +147,22 @@ void ReferralTab::rebuild()
     if (!bloc_)
         return;
     const ReferralTabState s = bloc_->state();
-    const Section section = sectionOf(s.listStatus == ReferralLoadStatus::loading,
-                                      s.listStatus == ReferralLoadStatus::failure, s.referrals.isEmpty());
-    section_ = section;
-    if (!page_)
-        buildPage();
-    loadingBox_->setVisible(section == Section::loading);
-    errorBox_->setVisible(section == Section::error);
+    const bool content = showSection(s.listStatus, s.referrals.isEmpty());
     const QList<Referral> shown = shownReferrals(s);
-    const bool content = section == Section::content;
-    const bool wantComposer = content && !readOnly_ && (composing_ || shown.isEmpty());
+    const bool wantComposer = wantsComposer(content, shown.isEmpty());
     placeComposer(composer_, wantComposer, [this] {
-        return new ReferralComposer(*bloc_, patientId_, currentVisitId_, visits_, [this] { closeComposer(); }, page_);
+        return new ReferralComposer(*bloc_, place_.patientId, place_.currentVisitId, visits_,
+                                    [this] { closeComposer(); }, page_);
     });
     composerGap_->setVisible(wantComposer && !shown.isEmpty());
     listBox_->setVisible(content && !shown.isEmpty());
-    newReferral_->setVisible(content && !readOnly_ && !wantComposer && !shown.isEmpty());
+    newReferral_->setVisible(content && !place_.readOnly && !wantComposer && !shown.isEmpty());
     const bool empty = content && shown.isEmpty() && !wantComposer;
     empty_->setVisible(empty);
     if (empty) {
         const AppLocalizations& l10n = referralTabTexts(this);
-        emptyTitle_->setText(viewedVisitId_ ? l10n.referralTabEmptyHistory() : l10n.referralTabEmpty());
-        emptyLine_->setVisible(!viewedVisitId_);
+        emptyTitle_->setText(place_.viewedVisitId ? l10n.referralTabEmptyHistory() : l10n.referralTabEmpty());
+        emptyLine_->setVisible(!place_.viewedVisitId);
     }
     if (content && !shown.isEmpty())
         buildList(s, shown);
@@ -230,68 +193,38 @@ void ReferralTab::buildPage()
     QLabel* message = styledLabel(l10n.referralTabFailed(), qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = pal.text()}), errorBox_);
     message->setAlignment(Qt::AlignCenter);
     error->addWidget(message, 0, Qt::AlignHCenter);
-    retry_ = new Qv2RowButton(l10n.referralTabRetry(), std::nullopt, Qv2SecondaryKind::ghost, [this] {
-        if (bloc_)
-            bloc_->add(ReferralListRefreshed{patientId_});
-    }, errorBox_);
+    retry_ = new Qv2RowButton(l10n.referralTabRetry(), std::nullopt, Qv2SecondaryKind::ghost, askList_, errorBox_);
     error->addWidget(retry_, 0, Qt::AlignHCenter);
     pageColumn_->addWidget(errorBox_);
 
-    composerGap_ = new QWidget(page_);
-    composerGap_->setFixedHeight(20);
-    pageColumn_->addWidget(composerGap_);
+    addComposerGap();
 
     addListBox();
     newReferral_ = new NewReferralButton([this] { openComposer(); }, page_);
 
-    empty_ = new QWidget(page_);
-    auto* box = new QVBoxLayout(empty_);
-    box->setContentsMargins(24, 48, 24, 48);
-    box->setSpacing(10);
-    const QColor muted = pal.mutedLight();
-    auto* icon = new Qv2HoverBox([muted](QPainter& p, const QRect& r, bool, bool) {
-        p.setRenderHint(QPainter::Antialiasing);
-        paintIcon(p, QStringLiteral("user-round"), QRectF(r), muted);
-    }, empty_);
-    icon->setFixedSize(34, 34);
+    QWidget* icon = addEmptyState(QStringLiteral("user-round"), {QMargins(24, 48, 24, 48), 34, 12.5},
+                                  l10n.referralTabEmpty(), l10n.referralTabEmptyLine());
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    box->addWidget(icon, 0, Qt::AlignHCenter);
-    emptyTitle_ = styledLabel(l10n.referralTabEmpty(), qv2Text(this, {.size = 14, .weight = weight::bold, .color = pal.heading()}), empty_);
-    emptyTitle_->setAlignment(Qt::AlignCenter);
-    box->addWidget(emptyTitle_);
-    emptyLine_ = styledLabel(l10n.referralTabEmptyLine(), qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.muted(), .height = 1.5}), empty_);
-    emptyLine_->setWordWrap(true);
-    emptyLine_->setAlignment(Qt::AlignCenter);
-    box->addWidget(emptyLine_);
-    pageColumn_->addWidget(empty_);
     finishPage();
 }
 
 void ReferralTab::buildList(const ReferralTabState& s, const QList<Referral>& shown)
 {
     const AppLocalizations& l10n = referralTabTexts(this);
-    const bool offerNew = !readOnly_ && !composer_;
+    const bool readOnly = place_.readOnly;
+    const bool offerNew = !readOnly && !composer_;
     // The same referrals in the same places: the cards follow in place.
     QStringList shape{offerNew ? QStringLiteral("new") : QStringLiteral("-")};
     for (const Referral& r : shown)
         shape << QString::number(r.id);
     if (keepListShape(shape, s.listStatus == ReferralLoadStatus::loading)) {
-        for (const Referral& r : shown)
-            if (ReferralCard* card = cards_.value(r.id))
-                card->setReferral(r, s.busyReferralId == r.id, readOnly_);
+        cards_.update(shown, s.busyReferralId, readOnly);
         return;
     }
-    // Cards are keyed by the referral: one sent above keeps the others'
-    // expansion and links where they belong.
-    QHash<qint64, ReferralCard*> keep = cards_;
-    for (ReferralCard* c : std::as_const(keep))
-        c->setParent(nullptr);
+    cards_.lift();
     newReferral_->setParent(nullptr);
     clearList();
-    addListHeading(viewedVisitId_ ? l10n.referralTabTitleHistory() : l10n.referralTabTitle(), shown.size(), [this] {
-        if (bloc_ && bloc_->state().listStatus != ReferralLoadStatus::loading)
-            bloc_->add(ReferralListRefreshed{patientId_});
-    });
+    addListHeading(place_.viewedVisitId ? l10n.referralTabTitleHistory() : l10n.referralTabTitle(), shown.size());
     if (offerNew) {
         newReferral_->setParent(listBox_);
         newReferral_->show();
@@ -300,37 +233,20 @@ void ReferralTab::buildList(const ReferralTabState& s, const QList<Referral>& sh
     }
     for (const Referral& r : shown) {
         const bool busy = s.busyReferralId == r.id;
-        ReferralCard* card = cards_.value(r.id);
-        if (!card) {
+        ReferralCard* card = cards_.place(r, busy, readOnly, listBox_, [&] {
             const qint64 id = r.id;
             QPointer<ReferralBloc> bloc = bloc_;
-            ReferralCard::Actions actions{
-                [bloc, id] {
-                    if (bloc)
-                        bloc->add(ReferralRefreshed{id});
-                },
-                [bloc, id] {
-                    if (bloc)
-                        bloc->add(ReferralRevokeRequested{id});
-                },
-                [bloc, id] { return shareLink(bloc, id); },
-                [bloc, id](qint64 attachmentId) { return replyLink(bloc, id, attachmentId); }};
-            card = new ReferralCard(r, busy, readOnly_, age_, gender_, std::move(actions), services_, listBox_);
-            cards_.insert(r.id, card);
-        } else {
-            card->setParent(listBox_);
-            card->setReferral(r, busy, readOnly_);
-        }
-        card->show();
+            ReferralCard::Actions actions{askHolder(bloc, ReferralRefreshed{id}),
+                                          askHolder(bloc, ReferralRevokeRequested{id}),
+                                          [bloc, id] { return shareLink(bloc, id); },
+                                          [bloc, id](qint64 fileId) { return referralFileLink(bloc, id, fileId); }};
+            return new ReferralCard(r, busy, readOnly, age_, gender_, std::move(actions), services_, listBox_);
+        });
         placed_.append(r.id);
         listColumn_->addWidget(card);
         listColumn_->addSpacing(10);
     }
-    for (ReferralCard* c : std::as_const(keep))
-        if (!placed_.contains(c->referral().id)) {
-            cards_.remove(c->referral().id);
-            c->deleteLater();
-        }
+    cards_.dropUnplaced(placed_);
 }
 
 QString ReferralTab::emptyTitle() const { return emptyTitle_ ? emptyTitle_->text() : QString(); }
@@ -344,13 +260,7 @@ QString ReferralTab::listHeading() const { return heading_ && !listBox_->isHidde
 
 QList<ReferralCard*> ReferralTab::cards() const
 {
-    QList<ReferralCard*> out;
-    if (listBox_->isHidden())
-        return out;
-    for (qint64 id : placed_)
-        if (ReferralCard* c = cards_.value(id))
-            out << c;
-    return out;
+    return listBox_->isHidden() ? QList<ReferralCard*>() : cards_.inOrder(placed_);
 }
 
 void ReferralTab::changeEvent(QEvent* e)
@@ -359,9 +269,7 @@ void ReferralTab::changeEvent(QEvent* e)
     if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange) {
         if (page_) {
             // The page's texts and colours are set once: build it again.
-            QHash<qint64, ReferralCard*> keep = cards_;
-            for (ReferralCard* c : std::as_const(keep))
-                c->setParent(nullptr);
+            cards_.lift();
             if (composer_) {
                 composer_->setParent(nullptr);
             }
@@ -379,7 +287,7 @@ void ReferralTab::changeEvent(QEvent* e)
                 pageColumn_->insertWidget(pageColumn_->indexOf(composerGap_), composer_);
                 composer_->show();
             }
-            for (ReferralCard* c : std::as_const(keep))
+            for (ReferralCard* c : cards_.all())
                 c->setParent(listBox_);
         }
         rebuild();

@@ -4,7 +4,6 @@
 #include "features/referrals/presentation/shared/widgets/referral_card.h"
 #include "features/referral_kit/referral_kit_tab.h"
 
-#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -12,14 +11,11 @@
 #include <optional>
 
 class QLabel;
-class QScrollArea;
-class QVBoxLayout;
 
 namespace orv {
 
 class ReferralBloc;
 class ReferralComposer;
-class VisitDraftReporter;
 
 // The referral tab of the visit workspace: the patient's doctor referrals as
 // cards, "New referral" and the composer, and a snackbar for every action's
@@ -41,7 +37,6 @@ public:
     QList<ReferralCard*> cards() const;
     ReferralCard* card(qint64 referralId) const { return cards_.value(referralId); }
 
-    void openComposer();
     // The patient's visits as the workspace has them now.
     void setVisits(QList<Visit> visits);
 
@@ -49,33 +44,24 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
-    void onState();
+    void onState() override;
     void rebuild() override;
-    void buildPage();
+    void buildPage() override;
     void buildList(const ReferralTabState& s, const QList<Referral>& shown);
     void report(const ReferralTabState& s);
     void printSent(const ReferralTabState& s);
-    void closeComposer();
     QList<Referral> shownReferrals(const ReferralTabState& s) const;
 
     QPointer<ReferralBloc> bloc_;
-    qint64 patientId_;
-    std::optional<qint64> currentVisitId_;
     QList<Visit> visits_;
-    std::optional<qint64> viewedVisitId_;
-    bool readOnly_;
     std::optional<int> age_;
     std::optional<QString> gender_;
     ReferralCardServices services_;
-    bool composing_ = false;
-    ReferralActionStatus shownStatus_;
     // Referrals whose sheet this tab has started printing after a send.
     QSet<qint64> printed_;
 
     ReferralComposer* composer_ = nullptr;
-    QLabel* emptyTitle_ = nullptr;
-    QLabel* emptyLine_ = nullptr;
-    QHash<qint64, ReferralCard*> cards_;
+    ReferralCardShelf<ReferralCard> cards_;
 };
 
 } // namespace orv

@@ -2,8 +2,7 @@
 
 #include "features/lab_referrals/domain/usecases/lab_referral_use_cases.h"
 
-#include "core/analytics/analytics_properties.h"
-#include "core/analytics/analytics_service.h"
+#include "core/bloc/action_steps.h"
 #include "core/json/json_view.h"
 
 #include <algorithm>
@@ -33,14 +32,23 @@ QString sendRequestText(const LabReferralCreateRequested& e, const QList<LabRefe
     return toQString(request.dump());
 }
 
-// Every element with the referral's id replaced; order and length kept.
-QList<LabReferral> replaced(QList<LabReferral> referrals, const LabReferral& fresh)
+// A fresh selection: its menu loading, nothing drafted yet.
+void selectLab(LabReferralState& s, const Lab& lab)
 {
-    for (LabReferral& r : referrals) {
-        if (r.id == fresh.id)
-            r = fresh;
-    }
-    return referrals;
+    s.selectedLab = lab;
+    s.menuStatus = LabLoadStatus::loading;
+    s.menuTests.clear();
+    s.draftLineItems.clear();
+}
+
+// The list asked again; at the start the labs too.
+LabReferralState listLoading(LabReferralState s, bool withLabs)
+{
+    s.listStatus = LabLoadStatus::loading;
+    s.listError.reset();
+    if (withLabs)
+        s.labsStatus = LabLoadStatus::loading;
+    return s;
 }
 
 } // namespace
@@ -60,58 +68,34 @@ LabReferralBloc::LabReferralBloc(std::shared_ptr<GetPatientLabReferralsUseCase> 
                                  QObject* parent)
     : Bloc(LabReferralState{}, parent), getReferrals_(std::move(getReferrals)), getLabs_(std::move(getLabs)),
       getLabTests_(std::move(getLabTests)), createReferral_(std::move(createReferral)),
-      getReferral_(std::move(getReferral)), revokeReferral_(std::move(revokeReferral)),
+      listed_(std::move(getReferral), std::move(revokeReferral), std::move(attachmentUrl)),
       createLab_(std::move(createLab)), createTest_(std::move(createTest)), attachTest_(std::move(attachTest)),
-      detachTest_(std::move(detachTest)), attachmentUrl_(std::move(attachmentUrl)), analytics_(std::move(analytics)),
-      sendKeys_(random)
+      detachTest_(std::move(detachTest)), sendLog_(std::move(analytics), QStringLiteral("lab_ordered"), random)
 {
-    constexpr auto concurrent = EventHandling::Concurrent;
-    on<LabReferralStarted>([this](const LabReferralStarted& e, Emitter em) { return onStarted(e, em); }, concurrent);
+    on<LabReferralStarted>([this](const LabReferralStarted& e, Emitter em) { return onStarted(e, em); });
     on<LabReferralListRefreshed>(
-        [this](const LabReferralListRefreshed& e, Emitter em) { return onListRefreshed(e, em); }, concurrent);
-    on<LabSelected>([this](const LabSelected& e, Emitter em) { return onLabSelected(e, em); }, concurrent);
-    on<LabCreateRequested>([this](const LabCreateRequested& e, Emitter em) { return onLabCreateRequested(e, em); },
-                           concurrent);
+        [this](const LabReferralListRefreshed& e, Emitter em) { return onListRefreshed(e, em); });
+    on<LabSelected>([this](const LabSelected& e, Emitter em) { return onLabSelected(e, em); });
+    on<LabCreateRequested>([this](const LabCreateRequested& e, Emitter em) { return onLabCreateRequested(e, em); });
     onSync<LabDraftTestToggled>([this](const LabDraftTestToggled& e, Emitter em) { onDraftTestToggled(e, em); });
     on<LabCatalogueTestPicked>(
-        [this](const LabCatalogueTestPicked& e, Emitter em) { return onCatalogueTestPicked(e, em); }, concurrent);
-    on<LabNewTestCreated>([this](const LabNewTestCreated& e, Emitter em) { return onNewTestCreated(e, em); },
-                          concurrent);
-    on<LabMenuTestDeleted>([this](const LabMenuTestDeleted& e, Emitter em) { return onMenuTestDeleted(e, em); },
-                           concurrent);
+        [this](const LabCatalogueTestPicked& e, Emitter em) { return onCatalogueTestPicked(e, em); });
+    on<LabNewTestCreated>([this](const LabNewTestCreated& e, Emitter em) { return onNewTestCreated(e, em); });
+    on<LabMenuTestDeleted>([this](const LabMenuTestDeleted& e, Emitter em) { return onMenuTestDeleted(e, em); });
     on<LabReferralCreateRequested>(
-        [this](const LabReferralCreateRequested& e, Emitter em) { return onCreateRequested(e, em); }, concurrent);
-    on<LabReferralRefreshed>([this](const LabReferralRefreshed& e, Emitter em) { return onRefreshed(e, em); },
-                             concurrent);
-    on<LabReferralRevokeRequested>(
-        [this](const LabReferralRevokeRequested& e, Emitter em) { return onRevokeRequested(e, em); }, concurrent);
+        [this](const LabReferralCreateRequested& e, Emitter em) { return onCreateRequested(e, em); });
+    on<LabReferralRefreshed>([this](const LabReferralRefreshed& e, Emitter em) {
+        return listed_.refresh(em, LabReferralOp::refresh, e.referralId);
+    });
+    on<LabReferralRevokeRequested>([this](const LabReferralRevokeRequested& e, Emitter em) {
+        return listed_.revoke(em, LabReferralOp::revoke, e.referralId,
+                              [](LabReferral& r) { r.status = LabReferralStatus::revoked; });
+    });
     onSync<LabReferralActionStatusReset>(
         [this](const LabReferralActionStatusReset&, Emitter em) { onActionStatusReset(em); });
 }
 
 LabReferralBloc::~LabReferralBloc() = default;
-
-void LabReferralBloc::begin(LabReferralOp op, const Emitter& emit, std::optional<qint64> busyReferral)
-{
-    LabReferralState s = emit.state();
-    s.actionStatus = Status::inProgress;
-    s.lastOp = op;
-    s.actionError.reset();
-    if (busyReferral)
-        s.busyReferralId = busyReferral;
-    emit(std::move(s));
-}
-
-void LabReferralBloc::failAction(LabReferralOp op, const Failure& failure, const Emitter& emit, bool clearBusy)
-{
-    LabReferralState s = emit.state();
-    s.actionStatus = Status::error;
-    s.lastOp = op;
-    s.actionError = failure;
-    if (clearBusy)
-        s.busyReferralId.reset();
-    emit(std::move(s));
-}
 
 QCoro::Task<> LabReferralBloc::loadReferrals(qint64 patientId, Emitter emit)
 {
@@ -120,14 +104,8 @@ QCoro::Task<> LabReferralBloc::loadReferrals(qint64 patientId, Emitter emit)
     if (emit.isDone())
         co_return;
     LabReferralState s = emit.state();
-    if (result) {
-        s.listStatus = LabLoadStatus::success;
-        s.referrals = std::move(*result);
-        s.listError.reset();
-    } else {
-        s.listStatus = LabLoadStatus::failure;
-        s.listError = result.error();
-    }
+    settleLoad(s, std::move(result), &LabReferralState::listStatus, &LabReferralState::referrals,
+               &LabReferralState::listError);
     emit(std::move(s));
 }
 
@@ -152,11 +130,7 @@ QCoro::Task<> LabReferralBloc::loadMenu(qint64 labId, bool setStatus, Emitter em
 
 QCoro::Task<> LabReferralBloc::onStarted(LabReferralStarted e, Emitter emit)
 {
-    LabReferralState s = emit.state();
-    s.listStatus = LabLoadStatus::loading;
-    s.listError.reset();
-    s.labsStatus = LabLoadStatus::loading;
-    emit(std::move(s));
+    emit(listLoading(emit.state(), true));
     co_await loadReferrals(e.patientId, emit);
     if (emit.isDone())
         co_return;
@@ -165,61 +139,41 @@ QCoro::Task<> LabReferralBloc::onStarted(LabReferralStarted e, Emitter emit)
     if (emit.isDone())
         co_return;
     LabReferralState next = emit.state();
-    if (labs) {
-        next.labsStatus = LabLoadStatus::success;
-        next.labs = std::move(*labs);
-    } else {
-        next.labsStatus = LabLoadStatus::failure;
-    }
+    settleLoad(next, std::move(labs), &LabReferralState::labsStatus, &LabReferralState::labs);
     emit(std::move(next));
 }
 
 QCoro::Task<> LabReferralBloc::onListRefreshed(LabReferralListRefreshed e, Emitter emit)
 {
-    LabReferralState s = emit.state();
-    s.listStatus = LabLoadStatus::loading;
-    s.listError.reset();
-    emit(std::move(s));
+    emit(listLoading(emit.state(), false));
     co_await loadReferrals(e.patientId, emit);
 }
 
 QCoro::Task<> LabReferralBloc::onLabSelected(LabSelected e, Emitter emit)
 {
     LabReferralState s = emit.state();
-    s.selectedLab = e.lab;
-    s.menuStatus = LabLoadStatus::loading;
-    s.menuTests.clear();
-    s.draftLineItems.clear();
+    selectLab(s, e.lab);
     emit(std::move(s));
     co_await loadMenu(e.lab.id, true, emit);
 }
 
 QCoro::Task<> LabReferralBloc::onLabCreateRequested(LabCreateRequested e, Emitter emit)
 {
-    if (busy())
+    if (!action::begin(emit, LabReferralOp::createLab))
         co_return;
-    begin(LabReferralOp::createLab, emit);
     auto useCase = createLab_;
     auto created = co_await useCase->call(e.name, e.phone);
     if (emit.isDone())
         co_return;
-    if (!created) {
-        failAction(LabReferralOp::createLab, created.error(), emit);
-        co_return;
-    }
-    const Lab lab = *created;
-    LabReferralState s = emit.state();
-    s.labs.prepend(lab);
-    s.labsStatus = LabLoadStatus::success;
-    s.selectedLab = lab;
-    s.menuStatus = LabLoadStatus::loading;
-    s.menuTests.clear();
-    s.draftLineItems.clear();
-    s.actionStatus = Status::success;
-    s.lastOp = LabReferralOp::createLab;
-    s.actionError.reset();
-    emit(std::move(s));
-    co_await loadMenu(lab.id, true, emit);
+    action::finish(emit, LabReferralOp::createLab, action::failureOf(created), [&created](LabReferralState& s) {
+        if (!created)
+            return;
+        s.labs.prepend(*created);
+        s.labsStatus = LabLoadStatus::success;
+        selectLab(s, *created);
+    });
+    if (created)
+        co_await loadMenu(created->id, true, emit);
 }
 
 void LabReferralBloc::onDraftTestToggled(const LabDraftTestToggled& e, const Emitter& emit)
@@ -255,16 +209,17 @@ QCoro::Task<> LabReferralBloc::onCatalogueTestPicked(LabCatalogueTestPicked e, E
 
 QCoro::Task<> LabReferralBloc::onNewTestCreated(LabNewTestCreated e, Emitter emit)
 {
-    if (!state().selectedLab || busy())
+    if (!state().selectedLab)
         co_return;
     const qint64 labId = state().selectedLab->id;
-    begin(LabReferralOp::addTest, emit);
+    if (!action::begin(emit, LabReferralOp::addTest))
+        co_return;
     auto create = createTest_;
     auto created = co_await create->call(e.code, e.name);
     if (emit.isDone())
         co_return;
     if (!created) {
-        failAction(LabReferralOp::addTest, created.error(), emit);
+        action::finish(emit, LabReferralOp::addTest, created.error());
         co_return;
     }
     const LabTest test = *created;
@@ -274,130 +229,60 @@ QCoro::Task<> LabReferralBloc::onNewTestCreated(LabNewTestCreated e, Emitter emi
     if (emit.isDone())
         co_return;
     const bool stillTarget = isSelected(labId);
-    LabReferralState s = emit.state();
-    if (stillTarget)
-        s.draftLineItems.append(LabReferralLineItem::fromCatalogue(test));
-    s.actionStatus = Status::success;
-    s.lastOp = LabReferralOp::addTest;
-    s.actionError.reset();
-    emit(std::move(s));
+    action::finish(emit, LabReferralOp::addTest, std::nullopt, [&](LabReferralState& s) {
+        if (stillTarget)
+            s.draftLineItems.append(LabReferralLineItem::fromCatalogue(test));
+    });
     if (stillTarget)
         co_await loadMenu(labId, false, emit);
 }
 
 QCoro::Task<> LabReferralBloc::onMenuTestDeleted(LabMenuTestDeleted e, Emitter emit)
 {
-    if (!state().selectedLab || busy())
+    if (!state().selectedLab)
         co_return;
     const qint64 labId = state().selectedLab->id;
-    begin(LabReferralOp::deleteTest, emit);
+    if (!action::begin(emit, LabReferralOp::deleteTest))
+        co_return;
     auto detach = detachTest_;
     auto detached = co_await detach->call(labId, e.test.id);
     if (emit.isDone())
         co_return;
-    if (!detached) {
-        failAction(LabReferralOp::deleteTest, detached.error(), emit);
-        co_return;
-    }
-    LabReferralState s = emit.state();
-    s.menuTests.removeIf([&](const LabTest& t) { return t.id == e.test.id; });
-    s.draftLineItems.removeIf([&](const LabReferralLineItem& line) { return line.labTestId == e.test.id; });
-    s.actionStatus = Status::success;
-    s.lastOp = LabReferralOp::deleteTest;
-    s.actionError.reset();
-    emit(std::move(s));
+    action::finish(emit, LabReferralOp::deleteTest, action::failureOf(detached), [&](LabReferralState& s) {
+        if (!detached)
+            return;
+        s.menuTests.removeIf([&](const LabTest& t) { return t.id == e.test.id; });
+        s.draftLineItems.removeIf([&](const LabReferralLineItem& line) { return line.labTestId == e.test.id; });
+    });
 }
 
 QCoro::Task<> LabReferralBloc::onCreateRequested(LabReferralCreateRequested e, Emitter emit)
 {
-    if (busy() || state().draftLineItems.isEmpty())
+    if (state().draftLineItems.isEmpty() || !action::begin(emit, LabReferralOp::create))
         co_return;
-    begin(LabReferralOp::create, emit);
     auto create = createReferral_;
     QList<LabReferralLineItem> lines = state().draftLineItems;
     const QString request = sendRequestText(e, lines);
-    const QString key = sendKeys_.keyFor(request);
+    const QString key = sendLog_.keyFor(request);
     auto created = co_await create->call(e.labId, std::move(lines), e.notes, e.patientId, e.urgency, e.visitId, key);
     if (emit.isDone())
         co_return;
-    sendKeys_.settle(request, created ? std::nullopt : std::optional(created.error()));
-    if (!created) {
-        failAction(LabReferralOp::create, created.error(), emit);
-        co_return;
-    }
-    LabReferralState s = emit.state();
-    // A retry answered with the first send may find it listed already.
-    s.referrals.removeIf([id = created->id](const LabReferral& r) { return r.id == id; });
-    s.referrals.prepend(*created);
-    s.listStatus = LabLoadStatus::success;
-    s.selectedLab.reset();
-    s.menuStatus = LabLoadStatus::initial;
-    s.menuTests.clear();
-    s.draftLineItems.clear();
-    s.lastCreated = *created;
-    s.actionStatus = Status::success;
-    s.lastOp = LabReferralOp::create;
-    s.actionError.reset();
-    emit(std::move(s));
-    // Not awaited: a failed capture is the analytics service's own business.
-    analytics_->capture(QStringLiteral("lab_ordered"),
-                        AnalyticsProperties::patient(e.patientId));
-}
-
-QCoro::Task<> LabReferralBloc::onRefreshed(LabReferralRefreshed e, Emitter emit)
-{
-    if (busy())
-        co_return;
-    begin(LabReferralOp::refresh, emit, e.referralId);
-    auto get = getReferral_;
-    auto fresh = co_await get->call(e.referralId);
-    if (emit.isDone())
-        co_return;
-    if (!fresh) {
-        failAction(LabReferralOp::refresh, fresh.error(), emit, true);
-        co_return;
-    }
-    LabReferralState s = emit.state();
-    s.referrals = replaced(std::move(s.referrals), *fresh);
-    s.actionStatus = Status::success;
-    s.lastOp = LabReferralOp::refresh;
-    s.actionError.reset();
-    s.busyReferralId.reset();
-    emit(std::move(s));
-}
-
-QCoro::Task<> LabReferralBloc::onRevokeRequested(LabReferralRevokeRequested e, Emitter emit)
-{
-    if (busy())
-        co_return;
-    begin(LabReferralOp::revoke, emit, e.referralId);
-    auto revoke = revokeReferral_;
-    auto revoked = co_await revoke->call(e.referralId);
-    if (emit.isDone())
-        co_return;
-    if (!revoked) {
-        failAction(LabReferralOp::revoke, revoked.error(), emit, true);
-        co_return;
-    }
-    auto get = getReferral_;
-    auto fresh = co_await get->call(e.referralId);
-    if (emit.isDone())
-        co_return;
-    LabReferralState s = emit.state();
-    if (fresh) {
-        s.referrals = replaced(std::move(s.referrals), *fresh);
-    } else {
-        // The service accepted the cancel; only the follow-up read failed.
-        for (LabReferral& r : s.referrals) {
-            if (r.id == e.referralId)
-                r.status = LabReferralStatus::revoked;
-        }
-    }
-    s.actionStatus = Status::success;
-    s.lastOp = LabReferralOp::revoke;
-    s.actionError.reset();
-    s.busyReferralId.reset();
-    emit(std::move(s));
+    sendLog_.settle(request, created);
+    action::finish(emit, LabReferralOp::create, action::failureOf(created), [&created](LabReferralState& s) {
+        if (!created)
+            return;
+        // A retry answered with the first send may find it listed already.
+        s.referrals.removeIf([id = created->id](const LabReferral& r) { return r.id == id; });
+        s.referrals.prepend(*created);
+        s.listStatus = LabLoadStatus::success;
+        s.selectedLab.reset();
+        s.menuStatus = LabLoadStatus::initial;
+        s.menuTests.clear();
+        s.draftLineItems.clear();
+        s.lastCreated = *created;
+    });
+    if (created)
+        sendLog_.made(e.patientId);
 }
 
 void LabReferralBloc::onActionStatusReset(const Emitter& emit)
@@ -410,13 +295,10 @@ void LabReferralBloc::onActionStatusReset(const Emitter& emit)
     emit(std::move(s));
 }
 
-QCoro::Task<std::optional<QString>> LabReferralBloc::resolveAttachmentUrl(qint64 referralId, qint64 attachmentId)
+QCoro::Task<std::optional<QString>> LabReferralBloc::resolveAttachmentUrl(qint64 referralId,
+                                                                         qint64 attachmentId) const
 {
-    auto useCase = attachmentUrl_;
-    auto link = co_await useCase->call(attachmentId, referralId);
-    if (!link)
-        co_return std::nullopt;
-    co_return *link;
+    return listed_.fileLink(referralId, attachmentId);
 }
 
 } // namespace orv

@@ -3,7 +3,6 @@
 #include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_state.h"
 
 #include "core/bloc/bloc.h"
-#include "core/error/idempotency_keys.h"
 #include "core/time/random_source.h"
 
 #include <memory>
@@ -49,7 +48,7 @@ public:
 
     // The download link of a result file, or none when it cannot be had; the
     // state is not touched.
-    QCoro::Task<std::optional<QString>> resolveAttachmentUrl(qint64 referralId, qint64 attachmentId);
+    QCoro::Task<std::optional<QString>> resolveAttachmentUrl(qint64 referralId, qint64 attachmentId) const;
 
 private:
     QCoro::Task<> onStarted(LabReferralStarted e, Emitter emit);
@@ -61,33 +60,23 @@ private:
     QCoro::Task<> onNewTestCreated(LabNewTestCreated e, Emitter emit);
     QCoro::Task<> onMenuTestDeleted(LabMenuTestDeleted e, Emitter emit);
     QCoro::Task<> onCreateRequested(LabReferralCreateRequested e, Emitter emit);
-    QCoro::Task<> onRefreshed(LabReferralRefreshed e, Emitter emit);
-    QCoro::Task<> onRevokeRequested(LabReferralRevokeRequested e, Emitter emit);
     void onActionStatusReset(const Emitter& emit);
 
-    bool busy() const { return state().actionStatus == LabReferralActionStatus::inProgress; }
     bool isSelected(qint64 labId) const { return state().selectedLab && state().selectedLab->id == labId; }
     QCoro::Task<> loadReferrals(qint64 patientId, Emitter emit);
     // Loads the lab's menu and shows it only while that lab is still selected.
     QCoro::Task<> loadMenu(qint64 labId, bool setStatus, Emitter emit);
-    void begin(LabReferralOp op, const Emitter& emit, std::optional<qint64> busyReferral = std::nullopt);
-    void failAction(LabReferralOp op, const Failure& failure, const Emitter& emit, bool clearBusy = false);
 
     std::shared_ptr<GetPatientLabReferralsUseCase> getReferrals_;
     std::shared_ptr<GetLabsUseCase> getLabs_;
     std::shared_ptr<GetLabTestsUseCase> getLabTests_;
     std::shared_ptr<CreateLabReferralUseCase> createReferral_;
-    std::shared_ptr<GetLabReferralUseCase> getReferral_;
-    std::shared_ptr<RevokeLabReferralUseCase> revokeReferral_;
+    ListedReferralActions<GetLabReferralUseCase, RevokeLabReferralUseCase, GetLabAttachmentUrlUseCase> listed_;
     std::shared_ptr<CreateLabUseCase> createLab_;
     std::shared_ptr<CreateLabTestUseCase> createTest_;
     std::shared_ptr<AttachLabTestUseCase> attachTest_;
     std::shared_ptr<DetachLabTestUseCase> detachTest_;
-    std::shared_ptr<GetLabAttachmentUrlUseCase> attachmentUrl_;
-    std::shared_ptr<AnalyticsService> analytics_;
-
-    IdempotencyKeys sendKeys_;
-    // For analytics only.
+    ReferralSends sendLog_;
 };
 
 } // namespace orv

@@ -2,6 +2,7 @@
 #include "features/lab_referrals/domain/entities/lab.h"
 #include "features/lab_referrals/domain/entities/lab_referral.h"
 #include "features/lab_referrals/domain/entities/lab_test.h"
+#include "features/referral_kit/referral_kit_state.h"
 
 #include <QString>
 
@@ -10,14 +11,13 @@
 
 namespace orv {
 
-struct LabReferralStarted {
-    qint64 patientId = 0;
-    std::optional<int> patientAge;
-    std::optional<QString> patientGender;
-};
-struct LabReferralListRefreshed {
-    qint64 patientId = 0;
-};
+// The events every referral tab knows, under the lab tab's names.
+using LabReferralStarted = ReferralStarted;
+using LabReferralListRefreshed = ReferralListRefreshed;
+using LabReferralRefreshed = ReferralRefreshed;
+using LabReferralRevokeRequested = ReferralRevokeRequested;
+using LabReferralActionStatusReset = ReferralActionStatusReset;
+
 struct LabSelected {
     Lab lab;
 };
@@ -46,13 +46,6 @@ struct LabReferralCreateRequested {
     LabReferralUrgency urgency = LabReferralUrgency::normal;
     QString notes;
 };
-struct LabReferralRefreshed {
-    qint64 referralId = 0;
-};
-struct LabReferralRevokeRequested {
-    qint64 referralId = 0;
-};
-struct LabReferralActionStatusReset {};
 
 using LabReferralEvent =
     std::variant<LabReferralStarted, LabReferralListRefreshed, LabSelected, LabCreateRequested, LabDraftTestToggled,

@@ -2,6 +2,7 @@
 #include "features/lab_referrals/domain/entities/lab.h"
 #include "features/lab_referrals/domain/entities/lab_referral.h"
 #include "features/lab_referrals/domain/entities/lab_test.h"
+#include "features/referral_kit/referral_kit_state.h"
 
 #include "core/error/failure.h"
 
@@ -11,8 +12,8 @@
 
 namespace orv {
 
-enum class LabLoadStatus { initial, loading, success, failure };
-enum class LabReferralActionStatus { idle, inProgress, success, error };
+using LabLoadStatus = ReferralLoadStatus;
+using LabReferralActionStatus = ReferralActionStatus;
 enum class LabReferralOp { create, createLab, addTest, deleteTest, refresh, revoke };
 
 // What one patient's Lab tab shows and edits. No equality on purpose: every

@@ -1,95 +1,53 @@
 #include "features/referrals/presentation/shared/widgets/referral_badges.h"
 
-#include "core/l10n/app_localizations.h"
+#include "features/referral_kit/referral_kit_badge_table.h"
 
 namespace orv {
 
 namespace {
 
-ReferralTone referralStateTone(ReferralState state)
-{
-    switch (state) {
-    case ReferralState::inProgress: return ReferralTone::success;
-    case ReferralState::declined: return ReferralTone::error;
-    case ReferralState::revoked: return ReferralTone::neutral;
-    case ReferralState::expired: return ReferralTone::warning;
-    case ReferralState::sent:
-    case ReferralState::opened:
-    case ReferralState::active: break;
-    }
-    return ReferralTone::info;
-}
+using L = AppLocalizations;
 
-ReferralUrgencyLevel referralUrgencyLevel(ReferralUrgency urgency)
-{
-    switch (urgency) {
-    case ReferralUrgency::low: return ReferralUrgencyLevel::low;
-    case ReferralUrgency::urgent: return ReferralUrgencyLevel::urgent;
-    case ReferralUrgency::normal: break;
-    }
-    return ReferralUrgencyLevel::normal;
-}
+const ReferralStateRow<ReferralState> kStates[] = {
+    {ReferralState::sent, &L::referralStatusSent, &L::referralHintSent, ReferralTone::info},
+    {ReferralState::opened, &L::referralStatusOpened, &L::referralHintOpened, ReferralTone::info},
+    {ReferralState::active, &L::referralStatusActive, &L::referralHintActive, ReferralTone::info},
+    {ReferralState::inProgress, &L::referralStatusReplied, &L::referralHintReplied, ReferralTone::success},
+    {ReferralState::declined, &L::referralStatusDeclined, &L::referralHintDeclined, ReferralTone::error},
+    {ReferralState::revoked, &L::referralStatusCancelled, &L::referralHintCancelled, ReferralTone::neutral},
+    {ReferralState::expired, &L::referralStatusExpired, &L::referralHintExpired, ReferralTone::warning},
+};
+
+const ReferralBadgeTable<ReferralState, ReferralUrgency> kDoctorBadges{kStates, {&L::referralUrgencyLow, &L::referralUrgencyNormal, &L::referralUrgencyUrgent}};
 
 } // namespace
 
-QString referralStatusLabel(const AppLocalizations& l, ReferralState state)
-{
-    switch (state) {
-    case ReferralState::sent: return l.referralStatusSent();
-    case ReferralState::opened: return l.referralStatusOpened();
-    case ReferralState::active: return l.referralStatusActive();
-    case ReferralState::inProgress: return l.referralStatusReplied();
-    case ReferralState::declined: return l.referralStatusDeclined();
-    case ReferralState::revoked: return l.referralStatusCancelled();
-    case ReferralState::expired: return l.referralStatusExpired();
-    }
-    return {};
-}
+QString referralStatusLabel(const AppLocalizations& l, ReferralState state) { return kDoctorBadges.stateLabel(l, state); }
 
-QString referralStatusHint(const AppLocalizations& l, ReferralState state)
-{
-    switch (state) {
-    case ReferralState::sent: return l.referralHintSent();
-    case ReferralState::opened: return l.referralHintOpened();
-    case ReferralState::active: return l.referralHintActive();
-    case ReferralState::inProgress: return l.referralHintReplied();
-    case ReferralState::declined: return l.referralHintDeclined();
-    case ReferralState::revoked: return l.referralHintCancelled();
-    case ReferralState::expired: return l.referralHintExpired();
-    }
-    return {};
-}
+QString referralStatusHint(const AppLocalizations& l, ReferralState state) { return kDoctorBadges.stateHint(l, state); }
 
 Qv2Pill referralStatusToneColors(ReferralState state, bool isDark)
 {
-    return referralToneColors(referralStateTone(state), isDark);
+    return kDoctorBadges.stateColors(state, isDark);
 }
 
 QString referralUrgencyLabel(const AppLocalizations& l, ReferralUrgency urgency)
 {
-    switch (urgency) {
-    case ReferralUrgency::low: return l.referralUrgencyLow();
-    case ReferralUrgency::urgent: return l.referralUrgencyUrgent().toUpper();
-    case ReferralUrgency::normal: break;
-    }
-    return l.referralUrgencyNormal();
+    return kDoctorBadges.urgencyLabel(l, urgency);
 }
 
 Qv2Pill referralUrgencyToneColors(ReferralUrgency urgency, bool isDark)
 {
-    return referralToneColors(referralUrgencyTone(referralUrgencyLevel(urgency)), isDark);
+    return kDoctorBadges.urgencyColors(urgency, isDark);
 }
 
 ReferralStatusBadge::ReferralStatusBadge(ReferralState state, QWidget* parent)
-    : ReferralStatusPill([state](const AppLocalizations& l10n) { return referralStatusLabel(l10n, state); },
-                         referralStateTone(state), parent)
+    : ReferralStatusPill(kDoctorBadges.stateWords(state), kDoctorBadges.stateTone(state), parent)
 {
 }
 
 ReferralUrgencyTag::ReferralUrgencyTag(ReferralUrgency urgency, QWidget* parent)
-    : ReferralUrgencyPill(referralUrgencyLevel(urgency),
-                          [urgency](const AppLocalizations& l10n) { return referralUrgencyLabel(l10n, urgency); },
-                          parent)
+    : ReferralUrgencyPill(kDoctorBadges.level(urgency), kDoctorBadges.urgencyWords(urgency), parent)
 {
 }
 

@@ -37,6 +37,17 @@ QString referralComposerCss(const QColor& c) { return c.name(QColor::HexArgb); }
 const AppLocalizations& referralComposerTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 QColor referralComposerGreen() { return QColor::fromRgba(brand::primary); }
 
+// The segment's words: urgent in its plain case, unlike the card's tag.
+QString urgencyWords(const AppLocalizations& l10n, ReferralUrgency urgency)
+{
+    switch (urgency) {
+    case ReferralUrgency::low: return l10n.referralUrgencyLow();
+    case ReferralUrgency::urgent: return l10n.referralUrgencyUrgent();
+    case ReferralUrgency::normal: break;
+    }
+    return l10n.referralUrgencyNormal();
+}
+
 QLabel* referralComposerPlainLabel(QWidget* parent, bool wrap = true)
 {
     auto* label = new QLabel(parent);
@@ -197,23 +208,6 @@ void ReferralContactRow::paintEvent(QPaintEvent*)
          {RowPiece::icon(icons::phone(), 12, pal.mutedLight()), RowPiece::gap(5)});
 }
 
-// ---- ReferralUrgencySegment
-
-ReferralUrgencySegment::ReferralUrgencySegment(ReferralUrgency urgency, std::function<void()> onTap, QWidget* parent)
-    : ReferralUrgencyChoice(
-          [urgency](const AppLocalizations& l10n) {
-              switch (urgency) {
-              case ReferralUrgency::low: return l10n.referralUrgencyLow();
-              case ReferralUrgency::urgent: return l10n.referralUrgencyUrgent();
-              case ReferralUrgency::normal: break;
-              }
-              return l10n.referralUrgencyNormal();
-          },
-          referralComposerGreen(), std::move(onTap), parent),
-      urgency_(urgency)
-{
-}
-
 // ---- ReferralDeliveryRow
 
 ReferralDeliveryRow::ReferralDeliveryRow(ReferralDelivery delivery, std::function<void()> onTap, QWidget* parent)
@@ -331,12 +325,11 @@ void ReferralDashedLine::paintEvent(QPaintEvent*)
 
 ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::optional<qint64> currentVisitId,
                                    QList<Visit> visits, std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), bloc_(&bloc), patientId_(patientId), currentVisitId_(currentVisitId), visits_(std::move(visits)),
-      onClose_(std::move(onClose)), shownStatus_(bloc.state().actionStatus)
+    : ReferralComposerFrame(VisitDraftSlot::referral, bloc.state().actionStatus, std::move(onClose), parent),
+      bloc_(&bloc), patientId_(patientId), currentVisitId_(currentVisitId), visits_(std::move(visits))
 {
     setObjectName(QStringLiteral("ReferralComposer"));
     setAttribute(Qt::WA_StyledBackground);
-    draft_ = new VisitDraftReporter(this, VisitDraftSlot::referral);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -347,10 +340,7 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     header->addWidget(iconChip(QStringLiteral("user-round"), 30, 9, this));
     title_ = referralComposerPlainLabel(this, false);
     header->addWidget(title_, 1);
-    close_ = referralCloseControl(this, 7, ReferralClosePress::redPill, [this] {
-        if (onClose_)
-            onClose_();
-    });
+    close_ = referralCloseControl(this, 7, ReferralClosePress::redPill, [this] { askClose(); });
     header->addWidget(close_);
     column->addLayout(header);
 
@@ -449,7 +439,8 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     segments->setContentsMargins(3, 3, 3, 3);
     segments->setSpacing(3);
     for (const ReferralUrgency u : {ReferralUrgency::low, ReferralUrgency::normal, ReferralUrgency::urgent}) {
-        auto* segment = new ReferralUrgencySegment(u, [this, u] { setUrgency(u); }, track);
+        auto* segment = new ReferralUrgencySegment(u, [u](const AppLocalizations& l10n) { return urgencyWords(l10n, u); },
+                                                   referralComposerGreen(), [this, u] { setUrgency(u); }, track);
         segment->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         segments->addWidget(segment, 1);
         segments_.append(segment);
@@ -570,17 +561,8 @@ void ReferralComposer::onState()
 {
     if (!bloc_)
         return;
-    const ReferralTabState s = bloc_->state();
-    const bool changed = s.actionStatus != shownStatus_;
-    shownStatus_ = s.actionStatus;
-    refresh();
-    if (changed && s.actionStatus == ReferralActionStatus::success && s.lastOp == ReferralOp::create) {
-        // The tab prints a printed-delivery referral itself: it outlives us.
-        resetLocal();
-        // The host may hide or delete the composer here: nothing after.
-        if (onClose_)
-            onClose_();
-    }
+    // The tab prints a printed-delivery referral itself: it outlives us.
+    follow(bloc_->state(), ReferralOp::create);
 }
 
 void ReferralComposer::restyle()
@@ -746,18 +728,6 @@ void ReferralComposer::refreshPanel()
     in.onViewFile = [this](const Visit& v, const VisitAttachment& f) { openAttachment(v, f); };
     panel_->setInput(std::move(in));
     shareSummary_->setText(referralShareSummary(share_, locale()));
-}
-
-void ReferralComposer::reportDraft()
-{
-    if (draft_)
-        draft_->reportDraft(isDraft());
-}
-
-void ReferralComposer::releaseDraftSlot()
-{
-    delete draft_;
-    draft_ = nullptr;
 }
 
 void ReferralComposer::resetLocal()

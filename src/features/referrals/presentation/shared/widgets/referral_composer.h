@@ -27,7 +27,6 @@ class Qv2RowButton;
 class Qv2Spinner;
 class ReferralBloc;
 class ReferralSharePanel;
-class VisitDraftReporter;
 
 // One doctor of the picker: icon, name, specialty, phone and a plus.
 class ReferralContactRow final : public Qv2Hover {
@@ -44,16 +43,7 @@ private:
     Contact contact_;
 };
 
-// One of the three urgency segments.
-class ReferralUrgencySegment final : public ReferralUrgencyChoice {
-    Q_OBJECT
-public:
-    ReferralUrgencySegment(ReferralUrgency urgency, std::function<void()> onTap, QWidget* parent = nullptr);
-    ReferralUrgency urgency() const { return urgency_; }
-
-private:
-    ReferralUrgency urgency_;
-};
+using ReferralUrgencySegment = ReferralUrgencySegmentOf<ReferralUrgency>;
 
 // One row of the delivery choice: icon chip, title, line and tick mark.
 class ReferralDeliveryRow final : public Qv2Hover {
@@ -97,7 +87,7 @@ private:
 // what to share and how to hand it over. The doctor and the delivery live in
 // the state holder; the urgency, the letter, the search and the share are the
 // composer's and go with it. Unsent input marks the visit's referral slot.
-class ReferralComposer final : public QWidget {
+class ReferralComposer final : public ReferralComposerFrame {
     Q_OBJECT
 public:
     ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::optional<qint64> currentVisitId, QList<Visit> visits,
@@ -111,9 +101,6 @@ public:
     // Unsent input: a chosen doctor, a letter, an urgency or a share other
     // than the default.
     bool isDraft() const;
-    // Clears the draft slot now and reports nothing more: the composer is
-    // going, and its tab reports what the holder keeps.
-    void releaseDraftSlot();
 
     ReferralUrgency urgency() const { return urgency_; }
     void setUrgency(ReferralUrgency urgency);
@@ -149,13 +136,13 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    bool unsentInput() const override { return isDraft(); }
     void onState();
-    void refresh();
+    void refresh() override;
     void refreshPicker(const ReferralTabState& s);
     void refreshPanel();
     void restyle();
-    void reportDraft();
-    void resetLocal();
+    void resetLocal() override;
     void fitLetter();
     QCoro::Task<> draftLetter();
     QCoro::Task<> fetchAndOpen(Visit visit, VisitAttachment file);
@@ -164,11 +151,8 @@ private:
     qint64 patientId_;
     std::optional<qint64> currentVisitId_;
     QList<Visit> visits_;
-    std::function<void()> onClose_;
     ReferralUrgency urgency_ = ReferralUrgency::normal;
     ReferralShareSelection share_;
-    ReferralActionStatus shownStatus_;
-    VisitDraftReporter* draft_;
     // Our own style sheets change the palette: not a theme change.
     bool restyling_ = false;
 

@@ -1,0 +1,98 @@
+#pragma once
+#include "features/referral_kit/referral_kit_badges.h"
+
+#include "core/l10n/app_localizations.h"
+
+#include <span>
+
+namespace orv {
+
+using ReferralWords = QString (AppLocalizations::*)() const;
+
+// One state of a kind of referral in words and tone.
+template <typename State>
+struct ReferralStateRow {
+    State state;
+    ReferralWords label;
+    ReferralWords hint;
+    ReferralTone tone;
+};
+
+// One kind of referral's states (a row each) and its three urgencies in words
+// and tones. For the feature's own .cpp: the rows name the catalogue's texts.
+// Both kinds name their urgencies low, normal and urgent.
+template <typename State, typename Urgency>
+struct ReferralBadgeTable {
+    using StateRow = ReferralStateRow<State>;
+    struct UrgencyWords {
+        ReferralWords low;
+        ReferralWords normal;
+        ReferralWords urgent;
+    };
+
+    std::span<const StateRow> states;
+    UrgencyWords urgencies;
+
+    QString stateLabel(const AppLocalizations& l10n, State s) const
+    {
+        const StateRow* row = find(s);
+        return row ? (l10n.*row->label)() : QString();
+    }
+    QString stateHint(const AppLocalizations& l10n, State s) const
+    {
+        const StateRow* row = find(s);
+        return row ? (l10n.*row->hint)() : QString();
+    }
+    ReferralTone stateTone(State s) const
+    {
+        const StateRow* row = find(s);
+        return row ? row->tone : ReferralTone::info;
+    }
+    Qv2Pill stateColors(State s, bool isDark) const { return referralToneColors(stateTone(s), isDark); }
+
+    // An unknown urgency reads as normal.
+    static ReferralUrgencyLevel level(Urgency u)
+    {
+        switch (u) {
+        case Urgency::low: return ReferralUrgencyLevel::low;
+        case Urgency::urgent: return ReferralUrgencyLevel::urgent;
+        case Urgency::normal: break;
+        }
+        return ReferralUrgencyLevel::normal;
+    }
+    // Urgent reads in capitals.
+    QString urgencyLabel(const AppLocalizations& l10n, Urgency u) const
+    {
+        switch (level(u)) {
+        case ReferralUrgencyLevel::low: return (l10n.*urgencies.low)();
+        case ReferralUrgencyLevel::urgent: return (l10n.*urgencies.urgent)().toUpper();
+        case ReferralUrgencyLevel::normal: break;
+        }
+        return (l10n.*urgencies.normal)();
+    }
+    Qv2Pill urgencyColors(Urgency u, bool isDark) const
+    {
+        return referralToneColors(referralUrgencyTone(level(u)), isDark);
+    }
+
+    ReferralBadgeLabel stateWords(State s) const
+    {
+        return [this, s](const AppLocalizations& l10n) { return stateLabel(l10n, s); };
+    }
+    ReferralBadgeLabel urgencyWords(Urgency u) const
+    {
+        return [this, u](const AppLocalizations& l10n) { return urgencyLabel(l10n, u); };
+    }
+
+private:
+    const StateRow* find(State s) const
+    {
+        for (const StateRow& row : states) {
+            if (row.state == s)
+                return &row;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace orv
