@@ -34,6 +34,13 @@ public:
                 bloc_->emitState(std::move(s));
         }
         const State& state() const { return bloc_->state(); }
+        // The state changed where it lies; see Cubit::updateState.
+        template <typename Change>
+        void update(Change&& change) const
+        {
+            if (!isDone())
+                bloc_->updateState(std::forward<Change>(change));
+        }
 
     private:
         friend class Bloc;

@@ -4,6 +4,7 @@
 #include <QObject>
 
 #include <concepts>
+#include <utility>
 
 namespace orv {
 
@@ -60,6 +61,20 @@ protected:
                 return;
         }
         state_ = std::move(next);
+        changes_.add(state_);
+        Q_EMIT stateChanged();
+    }
+
+    // Changes the state where it lies and publishes it: a large state (a
+    // list of hundreds of rows) is not copied for a change to one row. It is
+    // published whether it changed or not, so only states without equality.
+    template <typename Change>
+        requires(!std::equality_comparable<State>)
+    void updateState(Change&& change)
+    {
+        if (isClosed())
+            return;
+        std::forward<Change>(change)(state_);
         changes_.add(state_);
         Q_EMIT stateChanged();
     }

@@ -1,6 +1,7 @@
 #include "features/conversations/presentation/bloc/conversations_inbox_bloc.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orv {
 
@@ -27,12 +28,13 @@ void placeRow(QList<Conversation>& list, qsizetype at)
 }
 
 // Every row of that id replaced, or the conversation appended; then sorted.
-QList<Conversation> upserted(QList<Conversation> list, const Conversation& conversation)
+// In place: the list is the holder's own, so one row's change copies no other.
+void upsert(QList<Conversation>& list, const Conversation& conversation)
 {
     qsizetype found = -1;
     qsizetype count = 0;
     for (qsizetype i = 0; i < list.size(); ++i) {
-        if (list[i].id == conversation.id) {
+        if (std::as_const(list)[i].id == conversation.id) {
             list[i] = conversation;
             found = i;
             ++count;
@@ -43,9 +45,9 @@ QList<Conversation> upserted(QList<Conversation> list, const Conversation& conve
         found = list.size() - 1;
     }
     if (count > 1)
-        return ConversationsInboxBloc::sorted(std::move(list));
-    placeRow(list, found);
-    return list;
+        list = ConversationsInboxBloc::sorted(std::move(list));
+    else
+        placeRow(list, found);
 }
 } // namespace
 
@@ -74,10 +76,10 @@ ConversationsInboxBloc::ConversationsInboxBloc(std::shared_ptr<WatchConversation
                                    .error = std::nullopt});
     });
     onSync<InboxConversationUpserted>([](const InboxConversationUpserted& e, Emitter em) {
-        ConversationsInboxState next = em.state();
-        next.conversations = upserted(std::move(next.conversations), e.conversation);
-        next.status = InboxStatus::loaded;
-        em(std::move(next));
+        em.update([&e](ConversationsInboxState& next) {
+            upsert(next.conversations, e.conversation);
+            next.status = InboxStatus::loaded;
+        });
     });
     onSync<InboxMessageArrived>([this](const InboxMessageArrived& e, Emitter em) { onMessage(e.message, em); });
     onSync<InboxStreamError>([this](const InboxStreamError& e, Emitter em) { onStreamError(e.failure, em); });
@@ -143,17 +145,19 @@ void ConversationsInboxBloc::onRefreshed(Emitter emit)
 void ConversationsInboxBloc::onTouched(const Conversation& conversation, Emitter emit)
 {
     // The thread's copy may be older than the row: only its chat state is news.
-    ConversationsInboxState next = emit.state();
-    bool found = false;
-    for (auto& row : next.conversations) {
-        if (row.id == conversation.id) {
-            row.chatState = conversation.chatState;
-            found = true;
+    emit.update([&conversation](ConversationsInboxState& next) {
+        bool found = false;
+        for (auto& row : next.conversations) {
+            if (row.id == conversation.id) {
+                row.chatState = conversation.chatState;
+                found = true;
+            }
         }
-    }
-    next.conversations = found ? sorted(std::move(next.conversations))
-                               : upserted(std::move(next.conversations), conversation);
-    emit(std::move(next));
+        if (found)
+            next.conversations = sorted(std::move(next.conversations));
+        else
+            upsert(next.conversations, conversation);
+    });
 }
 
 void ConversationsInboxBloc::onMessage(const ConversationMessage& message, Emitter emit)
@@ -165,11 +169,9 @@ void ConversationsInboxBloc::onMessage(const ConversationMessage& message, Emitt
         return;
     if (it->lastMessage && message.createdAt < it->lastMessage->createdAt)
         return;
-    ConversationsInboxState next = emit.state();
     Conversation updated = *it;
     updated.lastMessage = message;
-    next.conversations = upserted(std::move(next.conversations), updated);
-    emit(std::move(next));
+    emit.update([&updated](ConversationsInboxState& next) { upsert(next.conversations, updated); });
 }
 
 void ConversationsInboxBloc::onStreamError(const Failure& failure, Emitter emit)
