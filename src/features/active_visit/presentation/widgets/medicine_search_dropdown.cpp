@@ -19,6 +19,11 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
 namespace orv {
 
 namespace {
@@ -109,11 +114,16 @@ public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        if (width != measuredWidth_) {
-            measuredWidth_ = width;
-            measuredHeight_ = int(std::ceil(arrange(width, nullptr)));
-        }
-        return measuredHeight_;
+        // Layouts ask at a few widths in turn (the hint's, the list's with
+        // and without its bar): each is measured once.
+        for (const auto& [w, h] : heights_)
+            if (w == width)
+                return h;
+        const int h = int(std::ceil(arrange(width, nullptr)));
+        if (heights_.size() == kHeightsKept)
+            heights_.erase(heights_.begin());
+        heights_.push_back({width, h});
+        return h;
     }
     QSize sizeHint() const override
     {
@@ -131,8 +141,35 @@ protected:
         if (divider_)
             p.fillRect(QRect(0, height() - 1, width(), 1), Qv2Palette(dark_).divider());
     }
+    void changeEvent(QEvent* e) override
+    {
+        TintedRow::changeEvent(e);
+        // The texts were shaped in the tile's font and direction.
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::LayoutDirectionChange
+            || e->type() == QEvent::LocaleChange) {
+            measures_.reset();
+            heights_.clear();
+            updateGeometry();
+        }
+    }
 
 private:
+    static constexpr std::size_t kHeightsKept = 4;
+
+    // A paragraph shaped once; its lines are broken again only for another width.
+    struct Paragraph {
+        QTextLayout layout;
+        double width = -1;
+        double height = 0;
+    };
+    // What does not depend on the width, made on first use.
+    struct Measures {
+        Paragraph name;
+        Paragraph contains;
+        QSizeF type;
+        QSizeF controlled;
+    };
+
     TextStyle chipStyle(const Qv2Pill& pill) const
     {
         return qv2Text(this, {.size = 10.5, .weight = weight::semibold, .color = pill.fg});
@@ -147,33 +184,52 @@ private:
         paintBox(p, box, 4, chip.pill.bg);
         paintRow(p, this, box.adjusted(7, 2, -7, -2), {RowPiece::text(chip.text, chipStyle(chip.pill))});
     }
+    Measures& measures() const
+    {
+        if (measures_)
+            return *measures_;
+        const Qv2Palette pal(dark_);
+        measures_ = std::make_unique<Measures>();
+        const QFont nameFont = qv2Text(this, {.size = 13.5, .weight = weight::bold}).font(font());
+        prepare(measures_->name.layout, {{name_, nameFont, pal.text()}});
+        if (!contains_.isEmpty()) {
+            const QFont caption = qv2Text(this, {.size = 12, .weight = weight::semibold}).font(font());
+            const QFont body = qv2Text(this, {.size = 12}).font(font());
+            prepare(measures_->contains.layout, {{caption_, caption, pal.muted()}, {contains_, body, pal.text()}});
+        }
+        measures_->type = chipSize(type_);
+        if (controlled_)
+            measures_->controlled = chipSize(*controlled_);
+        return *measures_;
+    }
     // Lays out (and with a painter, paints) the tile; returns its height.
     double arrange(int width, QPainter* p) const
     {
-        const Qv2Palette pal(dark_);
+        Measures& m = measures();
         const bool rtl = layoutDirection() == Qt::RightToLeft;
         const double inner = qMax(40, width - 2 * kPadH);
         auto start = [&](double x, double w) { return rtl ? width - kPadH - x - w : kPadH + x; };
         double y = kPadV;
 
-        const QSizeF type = chipSize(type_);
+        const QSizeF type = m.type;
         const double nameWidth = qMax(20.0, inner - type.width() - 8);
-        const QFont nameFont = qv2Text(this, {.size = 13.5, .weight = weight::bold}).font(font());
-        const double nameHeight = layoutText(p, {{name_, nameFont, pal.text()}}, start(0, nameWidth), y, nameWidth);
-        if (p)
+        const double nameHeight = breakLines(m.name, nameWidth);
+        if (p) {
+            m.name.layout.draw(p, QPointF(start(0, nameWidth), y));
             paintChip(*p, type_, QRectF(start(inner - type.width(), type.width()), y, type.width(), type.height()));
+        }
         y += qMax(nameHeight, type.height());
 
         if (!contains_.isEmpty()) {
             y += kGap;
-            const QFont caption = qv2Text(this, {.size = 12, .weight = weight::semibold}).font(font());
-            const QFont body = qv2Text(this, {.size = 12}).font(font());
-            y += layoutText(p, {{caption_, caption, pal.muted()}, {contains_, body, pal.text()}}, start(0, inner), y,
-                            inner);
+            const double h = breakLines(m.contains, inner);
+            if (p)
+                m.contains.layout.draw(p, QPointF(start(0, inner), y));
+            y += h;
         }
         if (controlled_) {
             y += kGap;
-            const QSizeF s = chipSize(*controlled_);
+            const QSizeF s = m.controlled;
             const double w = qMin(s.width(), inner);
             if (p)
                 paintChip(*p, *controlled_, QRectF(start(0, w), y, w, s.height()));
@@ -187,8 +243,8 @@ private:
         QFont font;
         QColor color;
     };
-    // Wraps the runs as one paragraph in the widget's direction; returns its height.
-    double layoutText(QPainter* p, const std::vector<Run>& runs, double x, double y, double width) const
+    // The runs as one paragraph in the widget's direction.
+    void prepare(QTextLayout& layout, const std::vector<Run>& runs) const
     {
         QString text;
         QList<QTextLayout::FormatRange> formats;
@@ -199,7 +255,8 @@ private:
             formats.append({int(text.size()), int(run.text.size()), format});
             text += run.text;
         }
-        QTextLayout layout(text, runs.front().font);
+        layout.setText(text);
+        layout.setFont(runs.front().font);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         // Each text runs in its own script's direction, at the screen's start edge.
@@ -207,6 +264,13 @@ private:
         option.setAlignment(Qt::AlignAbsolute | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
         layout.setTextOption(option);
         layout.setFormats(formats);
+    }
+    // Wraps the paragraph at `width`; returns its height.
+    static double breakLines(Paragraph& paragraph, double width)
+    {
+        if (paragraph.width == width)
+            return paragraph.height;
+        QTextLayout& layout = paragraph.layout;
         layout.beginLayout();
         double h = 0;
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
@@ -215,8 +279,8 @@ private:
             h += line.height();
         }
         layout.endLayout();
-        if (p)
-            layout.draw(p, QPointF(x, y));
+        paragraph.width = width;
+        paragraph.height = h;
         return h;
     }
 
@@ -226,8 +290,8 @@ private:
     QString caption_;
     QString contains_;
     std::optional<TileChip> controlled_;
-    mutable int measuredWidth_ = -1;
-    mutable int measuredHeight_ = 0;
+    mutable std::unique_ptr<Measures> measures_;
+    mutable std::vector<std::pair<int, int>> heights_;
 };
 
 } // namespace
