@@ -22,7 +22,33 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace orv {
+
+namespace {
+struct Look {
+    QString language;
+    bool dark = false;
+    bool operator==(const Look&) const = default;
+};
+// Restyling the application walks every widget; the same look twice is
+// skipped.
+std::optional<Look>& appliedLook()
+{
+    static std::optional<Look> look;
+    return look;
+}
+} // namespace
+
+void applyRootLook(const LocaleCubit& locale, const ThemeCubit& theme)
+{
+    const Look look{locale.state(), theme.state()};
+    if (appliedLook() == look)
+        return;
+    AppTheme::apply(AppTheme::of(look.dark, QLocale(look.language)), qApp);
+    appliedLook() = look;
+}
 
 RootWindow::RootWindow(AppRouter& router, LocaleCubit& locale, ThemeCubit& theme, NotificationsBloc& notifications,
                        QWidget* parent)
@@ -49,9 +75,8 @@ RootWindow::~RootWindow() { RootNavigator::set(nullptr, nullptr); }
 
 void RootWindow::applyLook()
 {
-    const QLocale locale(locale_.state());
-    AppTheme::apply(AppTheme::of(theme_.state(), locale), qApp);
-    setWindowTitle(AppLocalizations::of(locale).appTitle());
+    applyRootLook(locale_, theme_);
+    setWindowTitle(AppLocalizations::of(QLocale(locale_.state())).appTitle());
 }
 
 QWidget* makeStartupErrorView()
