@@ -63,8 +63,14 @@ RootWindow::RootWindow(AppRouter& router, LocaleCubit& locale, ThemeCubit& theme
     windowsUpdater().setCapture([analytics](const QString& event, const Json& properties) {
         analytics->capture(event, properties);
     });
-    // Every new notification of the holder is announced by a toast.
-    setCentralWidget(new WindowsUpdateWatcher(new NotificationToastHost(router.host(), notifications_, QtTimerSource::instance())));
+    // Every new notification of the holder is announced by a toast. The
+    // wrappers are put in place first and the router's pages last: a styled
+    // page moved to another parent is styled again, widget by widget.
+    auto* pages = new QWidget;
+    auto* pagesLayout = new QVBoxLayout(pages);
+    pagesLayout->setContentsMargins(0, 0, 0, 0);
+    setCentralWidget(new WindowsUpdateWatcher(new NotificationToastHost(pages, notifications_, QtTimerSource::instance())));
+    pagesLayout->addWidget(router.host());
     fontScope_ = new FontScope(this);
     RootNavigator::set(&router, this);
     localeSub_ = locale_.stateStream().listen([this](const QString&) { applyLook(); });
