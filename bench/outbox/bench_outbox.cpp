@@ -254,7 +254,8 @@ int run()
                 static_cast<long long>(due.size()));
     std::printf("bench_outbox: clinic watch first result %.1f ms, re-run after one more entry %.1f ms (%lld patients)\n",
                 firstMs, rerunMs, static_cast<long long>(patients));
-    std::printf("bench_outbox: statements on the UI thread: %s; max event-loop stall %.1f ms, %.1f ms of it busy\n",
+    std::printf("bench_outbox: statements on the UI thread: %s (aim none); max event-loop stall %.1f ms, %.1f ms of "
+                "it busy\n",
                 worker == QThread::currentThread() ? "yes" : "none", probe.maxStallMs(), probe.busyInMaxStallMs());
 
     bool ok = true;

@@ -88,7 +88,8 @@ int run()
     std::printf("bench_snapshot: %d patients x %d properties written in %.0f ms, over the stored set in %.0f ms "
                 "(aim <= %.0f ms)\n",
                 kPatients, kProperties, firstMs, againMs, kAimMs);
-    std::printf("bench_snapshot: statements on the UI thread: %s; max event-loop stall %.1f ms, %.1f ms of it busy\n",
+    std::printf("bench_snapshot: statements on the UI thread: %s (aim none); max event-loop stall %.1f ms, %.1f ms "
+                "of it busy\n",
                 onUi ? "yes" : "none", probe.maxStallMs(), probe.busyInMaxStallMs());
     std::printf("bench_snapshot: max stall %.1f ms (aim <= %.0f ms); an idle event loop over the same %.0f ms: max "
                 "stall %.1f ms, %.1f ms of it busy\n",

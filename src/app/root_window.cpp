@@ -22,7 +22,33 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace orv {
+
+namespace {
+struct Look {
+    QString language;
+    bool dark = false;
+    bool operator==(const Look&) const = default;
+};
+// Restyling the application walks every widget; the same look twice is
+// skipped.
+std::optional<Look>& appliedLook()
+{
+    static std::optional<Look> look;
+    return look;
+}
+} // namespace
+
+void applyRootLook(const LocaleCubit& locale, const ThemeCubit& theme)
+{
+    const Look look{locale.state(), theme.state()};
+    if (appliedLook() == look)
+        return;
+    AppTheme::apply(AppTheme::of(look.dark, QLocale(look.language)), qApp);
+    appliedLook() = look;
+}
 
 RootWindow::RootWindow(AppRouter& router, LocaleCubit& locale, ThemeCubit& theme, NotificationsBloc& notifications,
                        QWidget* parent)
@@ -37,8 +63,14 @@ RootWindow::RootWindow(AppRouter& router, LocaleCubit& locale, ThemeCubit& theme
     windowsUpdater().setCapture([analytics](const QString& event, const Json& properties) {
         analytics->capture(event, properties);
     });
-    // Every new notification of the holder is announced by a toast.
-    setCentralWidget(new WindowsUpdateWatcher(new NotificationToastHost(router.host(), notifications_, QtTimerSource::instance())));
+    // Every new notification of the holder is announced by a toast. The
+    // wrappers are put in place first and the router's pages last: a styled
+    // page moved to another parent is styled again, widget by widget.
+    auto* pages = new QWidget;
+    auto* pagesLayout = new QVBoxLayout(pages);
+    pagesLayout->setContentsMargins(0, 0, 0, 0);
+    setCentralWidget(new WindowsUpdateWatcher(new NotificationToastHost(pages, notifications_, QtTimerSource::instance())));
+    pagesLayout->addWidget(router.host());
     fontScope_ = new FontScope(this);
     RootNavigator::set(&router, this);
     localeSub_ = locale_.stateStream().listen([this](const QString&) { applyLook(); });
@@ -49,9 +81,8 @@ RootWindow::~RootWindow() { RootNavigator::set(nullptr, nullptr); }
 
 void RootWindow::applyLook()
 {
-    const QLocale locale(locale_.state());
-    AppTheme::apply(AppTheme::of(theme_.state(), locale), qApp);
-    setWindowTitle(AppLocalizations::of(locale).appTitle());
+    applyRootLook(locale_, theme_);
+    setWindowTitle(AppLocalizations::of(QLocale(locale_.state())).appTitle());
 }
 
 QWidget* makeStartupErrorView()

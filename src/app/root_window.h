@@ -35,6 +35,11 @@ private:
     Subscription themeSub_;
 };
 
+// Restyles the application for the language and theme held now, unless that
+// look is the one in place. Applied before the first page is built, that
+// page is styled once, as it is first shown.
+void applyRootLook(const LocaleCubit& locale, const ThemeCubit& theme);
+
 // Shown instead of the root when a start-up step failed: says so and exits.
 QWidget* makeStartupErrorView();
 

@@ -95,6 +95,7 @@ void showRoot(AppSession& session)
     provideContactPages(s);
     provideClinicalSettingsPage(s);
     provideActiveVisitPages(s);
+    applyRootLook(*session.locale, *session.theme);
     static NavLogObserver navLog;
     session.router = buildWindowsRouter({[status] { return status->isAuthenticated(); },
                                          status.get(),

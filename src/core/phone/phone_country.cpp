@@ -321,10 +321,10 @@ const PhoneCountry* findPhoneCountry(const QString& regionCode)
 
 const PhoneCountry& kDefaultPhoneCountry()
 {
-    static const PhoneCountry iraq = [] {
-        const PhoneCountry* c = findPhoneCountry(QStringLiteral("IQ"));
-        return c ? *c : PhoneCountry{QStringLiteral("IQ"), QStringLiteral("Iraq"), QStringLiteral("964")};
-    }();
+    // Its row of the table, written out: every phone input starts with it,
+    // and the table waits for the metadata, which loads slowly, until a
+    // number is checked or the country list opened.
+    static const PhoneCountry iraq{QStringLiteral("IQ"), nameOf(QStringLiteral("IQ")), QStringLiteral("964")};
     return iraq;
 }
 

@@ -29,6 +29,9 @@ TEST(PhoneCountriesTest, TableIsSortedByNameAndDefaultsToIraq)
     EXPECT_EQ(kDefaultPhoneCountry().regionCode, QStringLiteral("IQ"));
     EXPECT_EQ(kDefaultPhoneCountry().name, QStringLiteral("Iraq"));
     EXPECT_EQ(kDefaultPhoneCountry().displayDial(), QStringLiteral("+964"));
+    // The default is written out; it stays the table's own row.
+    EXPECT_EQ(country("IQ").name, kDefaultPhoneCountry().name);
+    EXPECT_EQ(country("IQ").callingCode, kDefaultPhoneCountry().callingCode);
     EXPECT_EQ(country("GB").callingCode, QStringLiteral("44"));
     EXPECT_EQ(country("XK").name, QStringLiteral("Kosovo"));
 }
