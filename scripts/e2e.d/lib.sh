@@ -64,6 +64,30 @@ pdf_ready() {
   return 1
 }
 
+# The window manager keeps every window as large as the screen; a window
+# is narrowed with it away and is full again when it comes back.
+wm_pid=""
+start_wm() {
+  matchbox-window-manager -use_titlebar no >>"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  pids+=("$wm_pid")
+}
+window_width() {
+  if [ -n "$wm_pid" ]; then
+    kill "$wm_pid"
+    wait "$wm_pid" 2>/dev/null || true
+    wm_pid=""
+  fi
+  xdotool windowsize "$window" "$1" 900
+  wait_for 10 window_is "$1" || die "the window did not take the width $1"
+}
+window_is() { [ "$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')" = "$1" ]; }
+window_full() {
+  start_wm
+  wait_for 10 wmctrl -m || die "no window manager"
+  wait_for 10 window_is 1440 || die "the window did not fill the screen again"
+}
+
 # --- local service ------------------------------------------------------------
 # A fresh one per run: it keeps a code request's 60 s cooldown per number.
 port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
@@ -167,14 +191,26 @@ pick_language() { if [ "$1" = ar ]; then click 760 260; else click 682 260; fi; 
 park_pointer() { xdotool mousemove 1439 899; }
 
 # The phone field is first in the focus chain; Enter sends the code; the
-# code boxes take the focus and submit the sixth digit by themselves.
+# code boxes take the focus and submit the sixth digit by themselves. Each
+# half waits for the client to have the service's answer (a busy machine
+# shows the code boxes late; digits typed before them are lost).
 sign_in() {
   park_pointer
   key Tab
+  send_code "$1"
+}
+send_code() {
+  local asked verified
+  asked=$(log_count "$client_user" "POST /auth/otp/request/ → ")
+  verified=$(log_count "$client_user" "POST /auth/otp/verify/ → ")
   xdotool type --delay 40 "$1"
   key Return
-  settle 1.5
+  wait_for 30 log_reached "$client_user" "POST /auth/otp/request/ → " $((asked + 1)) ||
+    die "$client_user: no answer to the code request"
+  settle 1
   xdotool type --delay 60 123456
+  wait_for 30 log_reached "$client_user" "POST /auth/otp/verify/ → " $((verified + 1)) ||
+    die "$client_user: no answer to the code"
   settle 2
 }
 # The picker takes the keys: Down selects the next clinic, Enter confirms.
@@ -209,11 +245,7 @@ clinical_back() { click "$(at "$1" 359)" 44; settle; }
 # The sign-in screen after another page: the phone field by the pointer.
 sign_in_here() {
   click 720 512
-  xdotool type --delay 40 "$1"
-  key Return
-  settle 1.5
-  xdotool type --delay 60 123456
-  settle 2
+  send_code "$1"
 }
 # Stored preferences reach the file when the client writes them: waited for.
 expect_pref() {
@@ -304,4 +336,21 @@ open_visit() {
   [ -n "${2:-}" ] && fake_post scripts "$2"
   sign_in 07701234567
   route_opened "$1" /patient-visits/1101
+}
+# requests_over <count> <method> <path pattern> [body pattern]: more than that many by now.
+requests_over() { local n=$1; shift; [ "$(count_requests "$@")" -gt "$n" ]; }
+# The next answer of the service to <method> <path pattern> (as /__fake/scripts
+# takes it) fails with 500, or comes after <ms> (4 s unless given).
+scripted_failure() {
+  control POST "{\"method\": \"$1\", \"path\": \"$2\", \"status\": 500, \"body\": {\"code\": \"SERVER_ERROR\"}, \"times\": 1}" scripts ||
+    die "the local service took no failure for $1 $2"
+}
+scripted_hold() {
+  control POST "{\"method\": \"$1\", \"path\": \"$2\", \"delay_ms\": ${3:-4000}, \"times\": 1}" scripts ||
+    die "the local service took no hold for $1 $2"
+}
+# answered <user> <count before> <what>: waits for one more line with <what>
+# (the client's log of an answer, e.g. "POST /11/queue/[0-9]*/pay/ → 500").
+answered() {
+  wait_for 20 log_reached "$1" "$3" $(($2 + 1)) || die "session log of $1 has no new answer: $3"
 }

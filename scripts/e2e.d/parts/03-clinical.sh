@@ -3,59 +3,81 @@ set -euo pipefail
 # --- clinical data settings ------------------------------------------------------
 # The one-clinic doctor changes what the clinic collects and who records and
 # views it; a refused change shows its message once; a held answer shows its
-# busy control; the manager who is not a doctor sees the notice.
-start_client clinical
-sign_in 07701234567
-open_settings en
-open_clinical_data en
-expect_log clinical "push /clinical-settings (from /)"
-shot clinical-1-cards
-# Untick and tick: the clinic no longer has the defaults, so a reset is offered.
-click 600 277
-settle 2
-click 600 277
-settle 2
-click 600 315
-settle 2
-shot clinical-2-height-off
-# A held answer: the busy box shows until it comes.
-control POST '{"method": "PUT", "path": "/11/settings/clinical/properties/", "delay_ms": 3000}' scripts
-click 600 315
-shot clinical-3-busy 0.5
-settle 3
-click 600 315
-settle 2
-scroll_down
-shot clinical-4-reset-offered
-# Back to the defaults after the question, then the optional fields (the
-# list at its end). The link alone sends nothing.
-click 1006 286
-shot clinical-4-reset-question
-[ "$(requests_to DELETE /11/settings/clinical/properties/)" -eq 0 ] || die "the reset went without its question"
-click 811 505
-wait_for 5 requests_beyond 0 DELETE /11/settings/clinical/properties/ || die "the confirmed reset sent nothing"
-settle 2
-scroll_down
-shot clinical-5-defaults
-click 463 282
-settle
-scroll_down
-shot clinical-6-optional-open
-# A recording and a viewing cell; then a change the service refuses.
-click 1021 472
-settle 2
-click 926 832
-settle 2
-shot clinical-7-cells-changed
-control POST '{"method": "PUT", "path": "/11/settings/clinical/collections/vitals/", "status": 400, "body": {"code": "CLINIC_SETTING_INERT"}}' scripts
-click 1021 779
-settle
-shot clinical-8-refused
-stop_client
-start_client clinical-manager
-sign_in 07703334444
-open_settings en
-open_clinical_data en
-expect_log clinical-manager "push /clinical-settings (from /)"
-shot clinical-9-doctors-only
-stop_client
+# busy control; the manager who is not a doctor sees the notice. Each look has
+# a fresh service, so each starts from the clinic's defaults.
+c_click() { click "$(at "$lang" "$1")" "$2"; }
+for look in ${CLINICAL_LOOKS:-en-light en-dark ar-light ar-dark}; do
+  lang=${look%-*}
+  dark=false
+  [ "${look#*-}" = dark ] && dark=true
+  user=clinical-$look
+  # Arabic lines stand taller: the links under the lists come lower.
+  reset_y=286 optional_y=282
+  [ "$lang" = ar ] && { reset_y=301; optional_y=301; }
+  preset "$user" "$lang" "$dark"
+  start_client "$user"
+  sign_in 07701234567
+  open_settings "$lang"
+  open_clinical_data "$lang"
+  expect_log "$user" "push /clinical-settings (from /)"
+  shot "clinical-$look-1-cards"
+  # Untick and tick: the clinic no longer has the defaults, so a reset is offered.
+  puts=$(requests_to PUT /11/settings/clinical/properties/)
+  c_click 600 277
+  wait_for 10 requests_beyond "$puts" PUT /11/settings/clinical/properties/ || die "$look: the unticked height sent nothing"
+  settle 2
+  c_click 600 277
+  settle 2
+  c_click 600 315
+  wait_for 10 requests_beyond $((puts + 2)) PUT /11/settings/clinical/properties/ || die "$look: the ticks sent nothing"
+  settle 2
+  shot "clinical-$look-2-height-off"
+  # A held answer: the busy box shows until it comes.
+  control POST '{"method": "PUT", "path": "/11/settings/clinical/properties/", "delay_ms": 3000}' scripts
+  c_click 600 315
+  shot "clinical-$look-3-busy" 0.5
+  settle 3
+  c_click 600 315
+  settle 2
+  scroll_down
+  shot "clinical-$look-4-reset-offered"
+  # Back to the defaults after the question, then the optional fields (the
+  # list at its end). The link alone sends nothing.
+  c_click 1006 "$reset_y"
+  shot "clinical-$look-4-reset-question"
+  [ "$(requests_to DELETE /11/settings/clinical/properties/)" -eq 0 ] || die "$look: the reset went without its question"
+  c_click 811 505
+  wait_for 5 requests_beyond 0 DELETE /11/settings/clinical/properties/ || die "$look: the confirmed reset sent nothing"
+  settle 2
+  scroll_down
+  shot "clinical-$look-5-defaults"
+  c_click 463 "$optional_y"
+  settle
+  scroll_down
+  shot "clinical-$look-6-optional-open"
+  # A recording and a viewing cell; then a change the service refuses.
+  cells='^/api/11/settings/clinical/(stages|collections)/[a-z_]+/$'
+  c_click 1021 472
+  settle 2
+  c_click 926 832
+  wait_for 10 requests_over 1 PUT "$cells" ||
+    die "$look: the changed cells sent nothing"
+  settle 2
+  shot "clinical-$look-7-cells-changed"
+  control POST '{"method": "PUT", "path": "/11/settings/clinical/collections/vitals/", "status": 400, "body": {"code": "CLINIC_SETTING_INERT"}}' scripts
+  c_click 1021 779
+  expect_log "$user" "PUT /11/settings/clinical/collections/vitals/ → 400"
+  settle
+  shot "clinical-$look-8-refused"
+  stop_client
+  expect_log "$user" "=== CLEAN SHUTDOWN"
+  manager=clinical-manager-$look
+  preset "$manager" "$lang" "$dark"
+  start_client "$manager"
+  sign_in 07703334444
+  open_settings "$lang"
+  open_clinical_data "$lang"
+  expect_log "$manager" "push /clinical-settings (from /)"
+  shot "clinical-$look-9-doctors-only"
+  stop_client
+done

@@ -111,28 +111,22 @@ for look in ${REF_LOOKS:-en-light en-dark ar-light ar-dark}; do
   paper_x=$((720 - 93))
   [ "$dark" = true ] && paper_x=$((720 + 93))
   click "$(ref_x "$lang" "$paper_x")" 462
-  if wait_for 20 xdotool search --onlyvisible --name "^referral-"; then
-    dialog=$(xdotool search --onlyvisible --name "^referral-" | head -1)
-    settle
-    xwd -id "$dialog" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$shots/ref-$look-8-print-dialog.png"
-    xdotool windowfocus --sync "$dialog" 2>/dev/null || true
-    key Return
-    if wait_for 20 bash -c "ls $work/$user/referral-*.pdf >/dev/null 2>&1" &&
-      wait_for 20 pdf_ready "$work/$user"/referral-*.pdf; then
-      pdf=$(ls "$work/$user"/referral-*.pdf | head -1)
-      pdftoppm -r 100 -png -singlefile "$pdf" "$shots/ref-$look-9-printed"
-      step "printed $(basename "$pdf"): $(pdfinfo "$pdf" | sed -n 's/^Page size: *//p')"
-    else
-      step "nothing printed"
-    fi
-  else
-    step "no print dialog"
-  fi
+  wait_for 20 xdotool search --onlyvisible --name "^referral-" || die "ref $look: no print dialog"
+  dialog=$(xdotool search --onlyvisible --name "^referral-" | head -1)
+  settle
+  xwd -id "$dialog" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$shots/ref-$look-8-print-dialog.png"
+  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  key Return
+  wait_for 20 bash -c "ls $work/$user/referral-*.pdf >/dev/null 2>&1" || die "ref $look: nothing printed"
+  wait_for 20 pdf_ready "$work/$user"/referral-*.pdf || die "ref $look: the printed referral is not a whole PDF"
+  pdf=$(ls "$work/$user"/referral-*.pdf | head -1)
+  pdftoppm -r 100 -png -singlefile "$pdf" "$shots/ref-$look-9-printed"
+  step "printed $(basename "$pdf"): $(pdfinfo "$pdf" | sed -n 's/^Page size: *//p')"
   shot "ref-$look-10-sent"
   # The doctor replies to the new referral (the service's first id): a note,
   # a picture and a PDF; the list is refreshed and the card opened.
   curl -sf -X POST -H 'Content-Type: application/json' -d '{"referral_id": 600001, "state": "in_progress"}' \
-    "http://127.0.0.1:$port/__fake/referral-state" >/dev/null || step "no referral to reply to"
+    "http://127.0.0.1:$port/__fake/referral-state" >/dev/null || die "ref $look: no referral to reply to"
   click "$(ref_x "$lang" 1149)" 151
   settle 2
   click "$(ref_x "$lang" 900)" 262

@@ -21,7 +21,6 @@ day_expect() { # <expression> <value> <what>
     die "day $look: $3: the service holds $1 = $(day_entry "$1" 2>/dev/null || echo '(no walk-in)'), expected $2"
 }
 day_has() { [ "$(count_requests "$@")" -ge 1 ]; }
-day_more() { local n=$1; shift; [ "$(count_requests "$@")" -gt "$n" ]; }
 day_expect_request() { # <what> <method> <path pattern> [body pattern]
   local what=$1
   shift
@@ -89,7 +88,7 @@ for look in ${DAY_LOOKS:-ar-light en-light en-dark ar-dark}; do
   # payment stays (the service is asked nothing to pay again).
   pages=$(count_requests GET '^/api/11/queue/$')
   d_click 1241 50
-  wait_for 20 day_more "$pages" GET '^/api/11/queue/$' || die "day $look: the refresh read no page"
+  wait_for 20 requests_over "$pages" GET '^/api/11/queue/$' || die "day $look: the refresh read no page"
   park_pointer
   shot "day-$look-07-refreshed" 2
   click "$(sidebar_x "$lang" 90)" 195
