@@ -6,14 +6,12 @@
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
-#include <QDialog>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QRegion>
-#include <QVBoxLayout>
+#include <QPointer>
 
 namespace orv {
 
@@ -27,6 +25,9 @@ constexpr int kCellH = 36;
 constexpr int kRows = 6;
 constexpr int kArrow = 32;
 constexpr int kRadius = 20;
+// Between the chip and the card; room for the shadow at the window's edges.
+constexpr int kGap = 8;
+constexpr int kShadow = 12;
 
 QDate monthOf(QDate day) { return QDate(day.year(), day.month(), 1); }
 
@@ -144,14 +145,14 @@ void DayPickerCard::paintEvent(QPaintEvent*)
     arrow(previousRect(), true, canGoBack());
     arrow(nextRect(), false, canGoOn());
 
-    // Weekday initials: every day of the week alike, weekends included.
-    const TextStyle dayName = qv2Text(this, {.size = 12, .weight = weight::semibold, .color = pal.muted()});
+    // Weekday initials, the weekend's in its own tone.
+    const TextStyle dayName = qv2Text(this, {.size = 12, .weight = weight::semibold});
     p.setFont(dayName.font(font()));
-    p.setPen(dayName.colorOr(pal.muted()));
     const QDate start = gridStart();
     for (int i = 0; i < 7; ++i) {
         const QDate day = start.addDays(i);
         const QRect cell = dayRect(day);
+        p.setPen(weekdayInk(day));
         p.drawText(QRect(cell.left(), kPad + kHeader, kCellW, kWeekdays), Qt::AlignCenter,
                    locale().dayName(day.dayOfWeek(), QLocale::NarrowFormat));
     }
@@ -165,28 +166,48 @@ void DayPickerCard::paintEvent(QPaintEvent*)
         const QRectF cell = QRectF(dayRect(day)).adjusted(3, 1, -3, -1);
         const QRectF dot(cell.center().x() - 16, cell.center().y() - 16, 32, 32);
         const bool open = inBounds(day);
-        const bool selected = day == chosen_;
-        QColor text = open ? pal.text() : pal.mutedLight();
-        if (selected && open) {
+        const bool selected = day == chosen_ && open;
+        if (selected) {
             p.setPen(Qt::NoPen);
             p.setBrush(primary);
             p.drawEllipse(dot);
-            text = Qt::white;
         } else if (open && hovered_ == day) {
             p.setPen(Qt::NoPen);
             p.setBrush(withOpacity(primary, 0.10));
             p.drawEllipse(dot);
         }
         if (day == today_ && !selected) {
-            p.setPen(QPen(primary, 1.5));
+            p.setPen(QPen(open ? primary : dayInk(day), 1.5));
             p.setBrush(Qt::NoBrush);
             p.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
-            if (open)
-                text = primary;
         }
-        p.setPen(text);
+        p.setPen(dayInk(day));
         p.drawText(cell, Qt::AlignCenter, StringLocalization::toLocalized(QString::number(day.day()), locale()));
     }
+}
+
+bool DayPickerCard::isWeekend(QDate day)
+{
+    return day.dayOfWeek() == Qt::Friday || day.dayOfWeek() == Qt::Saturday;
+}
+
+QColor DayPickerCard::weekdayInk(QDate day) const
+{
+    const Qv2Palette pal = Qv2Palette::of(this);
+    return isWeekend(day) ? pal.pillAmber().fg : pal.muted();
+}
+
+QColor DayPickerCard::dayInk(QDate day) const
+{
+    const Qv2Palette pal = Qv2Palette::of(this);
+    // A day that takes no pick is faded well below the open ones.
+    if (!inBounds(day))
+        return withOpacity(pal.mutedLight(), 0.55);
+    if (day == chosen_)
+        return Qt::white;
+    if (day == today_)
+        return QColor::fromRgba(brand::primary);
+    return isWeekend(day) ? pal.pillAmber().fg : pal.text();
 }
 
 void DayPickerCard::mouseMoveEvent(QMouseEvent* e)
@@ -232,6 +253,17 @@ void DayPickerCard::mouseReleaseEvent(QMouseEvent* e)
     }
 }
 
+bool DayPickerCard::event(QEvent* e)
+{
+    // Open over its window, the card takes every key before the window's
+    // shortcuts do, as a popup window would.
+    if (e->type() == QEvent::ShortcutOverride) {
+        e->accept();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
 void DayPickerCard::keyPressEvent(QKeyEvent* e)
 {
     // Left and right keep their sense on the screen: on a right-to-left page
@@ -267,46 +299,110 @@ void DayPickerCard::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
 }
 
-std::optional<QDate> showDayPicker(QWidget* anchor, QDate first, QDate last, QDate initial)
+QRect dayPickerPlace(const QRect& chip, const QSize& card, const QRect& area, Qt::LayoutDirection direction)
 {
-    QDialog popup(anchor, Qt::Popup | Qt::FramelessWindowHint);
-    popup.setObjectName(QStringLiteral("DayPicker"));
-    popup.setLocale(anchor->locale());
-    popup.setLayoutDirection(anchor->layoutDirection());
-    auto* layout = new QVBoxLayout(&popup);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* card = new DayPickerCard(first, last, initial, QDate::currentDate(), &popup);
-    layout->addWidget(card);
-    popup.setFixedSize(card->sizeHint());
-    // No compositor draws see-through corners here: the window takes the
-    // card's rounded shape instead.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(card->sizeHint())), kRadius, kRadius);
-        popup.setMask(QRegion(shape.toFillPolygon().toPolygon()));
+    const bool rtl = direction == Qt::RightToLeft;
+    QRect place(QPoint(rtl ? chip.right() + 1 - card.width() : chip.left(), chip.bottom() + 1 + kGap), card);
+    if (place.right() > area.right() || place.left() < area.left())
+        place.moveLeft(rtl ? chip.left() : chip.right() + 1 - card.width());
+    if (place.bottom() > area.bottom())
+        place.moveBottom(chip.top() - 1 - kGap);
+    return place;
+}
+
+namespace {
+
+// Lays the card over its window as a child, so its soft shadow is drawn on
+// every platform (a popup window would need a compositor for it), and takes
+// every click in the window: one beside the card closes it.
+class DayPickerOverlay : public QWidget {
+public:
+    DayPickerOverlay(QWidget* window, QWidget* anchor, DayPickerCard* card)
+        : QWidget(window), window_(window), anchor_(anchor), card_(card)
+    {
+        setObjectName(QStringLiteral("DayPicker"));
+        setLayoutDirection(anchor->layoutDirection());
+        setLocale(anchor->locale());
+        card->setParent(this);
+        window->installEventFilter(this);
+        place();
     }
 
-    // Below the anchor, at its start edge; where that would leave the
-    // anchor's window, the card's end meets the anchor's end instead.
-    const bool rtl = anchor->layoutDirection() == Qt::RightToLeft;
-    const QRect chip(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-    const QWidget* window = anchor->window();
-    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
-    QRect place(QPoint(rtl ? chip.right() + 1 - popup.width() : chip.left(), chip.bottom() + 9), popup.size());
-    if (place.right() > area.right() || place.left() < area.left())
-        place.moveLeft(rtl ? chip.left() : chip.right() + 1 - popup.width());
-    if (place.bottom() > area.bottom())
-        place.moveBottom(chip.top() - 9);
-    popup.move(place.topLeft());
+    std::function<void()> onDismiss;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QColor shadow = Qv2Palette::of(this).pickerShadow();
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        const QRectF box = QRectF(card_->geometry());
+        constexpr int steps = 6;
+        for (int i = steps; i >= 1; --i) {
+            const double grow = double(kShadow) * i / steps;
+            p.setBrush(withOpacity(shadow, 1.0 / steps));
+            p.drawRoundedRect(box.translated(0, 4).adjusted(-grow, -grow, grow, grow), kRadius + grow, kRadius + grow);
+        }
+    }
+
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        if (!card_->geometry().contains(e->position().toPoint()) && onDismiss)
+            onDismiss();
+    }
+
+    // Tab stays on the card: nothing else of the window takes the keys
+    // while it is open.
+    bool focusNextPrevChild(bool) override { return true; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::Resize)
+            place();
+        return QWidget::eventFilter(watched, event);
+    }
+
+private:
+    void place()
+    {
+        setGeometry(window_->rect());
+        const QRect area = rect().adjusted(kShadow, kShadow, -kShadow, -kShadow);
+        const QRect chip = anchor_ ? QRect(anchor_->mapTo(window_, QPoint(0, 0)), anchor_->size()) : QRect();
+        card_->setGeometry(dayPickerPlace(chip, card_->size(), area, layoutDirection()));
+        raise();
+    }
+
+    QWidget* window_;
+    QPointer<QWidget> anchor_;
+    DayPickerCard* card_;
+};
+
+} // namespace
+
+std::optional<QDate> showDayPicker(QWidget* anchor, QDate first, QDate last, QDate initial)
+{
+    QPointer<QWidget> returnFocus = QApplication::focusWidget();
+    auto* card = new DayPickerCard(first, last, initial, QDate::currentDate());
+    card->setLocale(anchor->locale());
+    card->setLayoutDirection(anchor->layoutDirection());
+    QPointer<DayPickerOverlay> overlay = new DayPickerOverlay(anchor->window(), anchor, card);
 
     std::optional<QDate> picked;
-    QObject::connect(card, &DayPickerCard::picked, &popup, [&](QDate day) {
+    QEventLoop loop;
+    QObject::connect(card, &DayPickerCard::picked, &loop, [&](QDate day) {
         picked = day;
-        popup.accept();
+        loop.quit();
     });
-    QObject::connect(card, &DayPickerCard::cancelled, &popup, [&] { popup.reject(); });
-    card->setFocus();
-    popup.exec();
+    QObject::connect(card, &DayPickerCard::cancelled, &loop, &QEventLoop::quit);
+    QObject::connect(overlay, &QObject::destroyed, &loop, &QEventLoop::quit);
+    overlay->onDismiss = [&loop] { loop.quit(); };
+    overlay->show();
+    card->setFocus(Qt::PopupFocusReason);
+    loop.exec();
+    delete overlay.data();
+    if (returnFocus)
+        returnFocus->setFocus(Qt::PopupFocusReason);
     return picked;
 }
 

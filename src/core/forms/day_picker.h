@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QDate>
 #include <QWidget>
 
@@ -9,9 +10,10 @@ namespace orv {
 
 // A month of days in the design system's card: the month and year between
 // two arrows, the weekday initials from the locale's first day of the week,
-// and the days in the language's digits. Days outside the bounds are muted
-// and take no pick; today is outlined; the chosen day is filled. The arrow
-// keys move the chosen day (mirrored on right-to-left pages), Return picks it.
+// and the days in the language's digits. The weekend (Friday and Saturday)
+// has its own readable tone; days outside the bounds are faded and take no
+// pick; today is outlined; the chosen day is filled. The arrow keys move the
+// chosen day (mirrored on right-to-left pages), Return picks it.
 class DayPickerCard : public QWidget {
     Q_OBJECT
 public:
@@ -27,6 +29,12 @@ public:
     QRect nextRect() const;
     bool canGoBack() const;
     bool canGoOn() const;
+    // The ink of a day's number as painted (the chosen day's is on its fill).
+    QColor dayInk(QDate day) const;
+    // The ink of a weekday's initial.
+    QColor weekdayInk(QDate day) const;
+    // The clinic's weekend, whatever the language: Friday and Saturday.
+    static bool isWeekend(QDate day);
     QSize sizeHint() const override;
 
 Q_SIGNALS:
@@ -34,6 +42,7 @@ Q_SIGNALS:
     void cancelled();
 
 protected:
+    bool event(QEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -55,9 +64,15 @@ private:
     std::optional<QDate> hovered_;
 };
 
-// Opens the card below its anchor (at the anchor's start edge, kept on the
-// anchor's screen) as a popup: the day picked, or none when it was closed
-// by Escape or a click outside.
+// Where the card stands over its window (all in the window's coordinates):
+// below the chip at its start edge; where that would leave the area, the
+// card's end meets the chip's end; above the chip when there is no room
+// below.
+QRect dayPickerPlace(const QRect& chip, const QSize& card, const QRect& area, Qt::LayoutDirection direction);
+
+// Opens the card over the anchor's window, under its chip with a shadow
+// around it, until a day is picked (returned) or Escape or a click beside
+// the card closes it (none).
 std::optional<QDate> showDayPicker(QWidget* anchor, QDate first, QDate last, QDate initial);
 
 } // namespace orv

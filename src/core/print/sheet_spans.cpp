@@ -1,5 +1,7 @@
 #include "core/print/sheet_spans.h"
 
+#include "core/l10n/text_direction.h"
+
 #include "core/print/sheet_layout.h"
 #include "core/print/sheet_measure.h"
 #include "core/print/sheet_text.h"
@@ -88,7 +90,7 @@ SheetBlock sheetSpans(std::vector<SheetSpan> spans, Qt::LayoutDirection directio
                                                      .font = r.span->font,
                                                      .size = r.span->size,
                                                      .color = r.span->color,
-                                                     .direction = isRtlText(words) ? Qt::RightToLeft : Qt::LeftToRight,
+                                                     .direction = paragraphDirection(words, Qt::RightToLeft),
                                                      .clip = true});
                 const qsizetype trail = to == lineEnd ? 0 : (words.isEmpty() ? 0 : trailingSpaces(part));
                 if (trail > 0)

@@ -1,6 +1,7 @@
 #include "core/print/sheet_text.h"
 
-#include <algorithm>
+#include "core/l10n/text_direction.h"
+
 #include <functional>
 
 namespace orv {
@@ -25,50 +26,13 @@ void forEachCodePoint(const QString& text, const std::function<bool(char32_t)>& 
 
 bool inRange(char32_t cp, char32_t from, char32_t to) { return cp >= from && cp <= to; }
 
-bool isEmoji(char32_t cp)
-{
-    return inRange(cp, 0x1F000, 0x1FAFF) || inRange(cp, 0x2600, 0x27BF) || inRange(cp, 0x1F1E6, 0x1F1FF)
-        || cp == 0x2764 || inRange(cp, 0xFE00, 0xFE0F);
-}
-
 } // namespace
-
-bool isRtlText(const QString& text)
-{
-    bool rtl = true;
-    int isolates = 0;
-    forEachCodePoint(text, [&](char32_t cp) {
-        // Flags are strong left-to-right letters to Unicode, but no words;
-        // a lone surrogate is no letter either.
-        if (isEmoji(cp) || QChar::isSurrogate(cp))
-            return true;
-        switch (QChar::direction(cp)) {
-        case QChar::DirLRI:
-        case QChar::DirRLI:
-        case QChar::DirFSI: ++isolates; return true;
-        case QChar::DirPDI: isolates = std::max(0, isolates - 1); return true;
-        case QChar::DirL:
-            if (isolates > 0)
-                return true;
-            rtl = false;
-            return false;
-        case QChar::DirR:
-        case QChar::DirAL:
-            if (isolates > 0)
-                return true;
-            rtl = true;
-            return false;
-        default: return true;
-        }
-    });
-    return rtl;
-}
 
 bool hasEmoji(const QString& text)
 {
     bool found = false;
     forEachCodePoint(text, [&](char32_t cp) {
-        found = isEmoji(cp);
+        found = isEmojiCodePoint(cp);
         return !found;
     });
     return found;

@@ -1,9 +1,17 @@
 #include "core/forms/day_picker.h"
 
+#include "core/theme/qv2_palette.h"
+
+#include <QApplication>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
 
 namespace orv {
 namespace {
@@ -72,6 +80,130 @@ TEST(DayPickerTest, ArabicShowsItsDigitsAndItsWeekFromSaturday)
     EXPECT_EQ(saturday.y(), friday.y());
     EXPECT_GT(saturday.x(), friday.x());
     EXPECT_GT(saturday.right(), card.sizeHint().width() - 60);
+}
+
+
+double dayPickerLuminance(const QColor& c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// The ink over the card as the eye gets it.
+QColor dayPickerOverCard(const QColor& ink, const QColor& card)
+{
+    const double a = ink.alphaF();
+    return QColor::fromRgbF(float(ink.redF() * a + card.redF() * (1 - a)), float(ink.greenF() * a + card.greenF() * (1 - a)),
+                            float(ink.blueF() * a + card.blueF() * (1 - a)));
+}
+
+double dayPickerContrast(const QColor& ink, const QColor& card)
+{
+    const double a = dayPickerLuminance(dayPickerOverCard(ink, card));
+    const double b = dayPickerLuminance(card);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// Friday and Saturday are the weekend in both languages, in a tone that
+// reads on the card in either theme; a day past the bounds looks shut, the
+// weekend's included, and takes no pick.
+TEST(DayPickerTest, TheWeekendIsFridayAndSaturdayInAReadableToneAndDaysPastTheBoundsLookShut)
+{
+    for (const bool dark : {false, true}) {
+        for (const Look& look : {Look{"en", QLocale(QLocale::English), Qt::LeftToRight},
+                                 Look{"ar", QLocale(QLocale::Arabic, QLocale::Iraq), Qt::RightToLeft}}) {
+            DayPickerCard card(kToday.addDays(-40), kToday, kToday.addDays(-3), kToday);
+            card.setLocale(look.locale);
+            card.setLayoutDirection(look.direction);
+            QPalette palette = card.palette();
+            palette.setColor(QPalette::Window, dark ? Qt::black : Qt::white);
+            palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+            card.setPalette(palette);
+            const Qv2Palette pal(dark);
+            const std::string name = std::string(look.name) + (dark ? " dark" : " light");
+            // 7 to 13 December 2026 run from Monday to Sunday.
+            for (int d = 7; d <= 13; ++d) {
+                const QDate day(2026, 12, d);
+                const bool weekend = d == 11 || d == 12;
+                EXPECT_EQ(DayPickerCard::isWeekend(day), weekend) << d;
+                EXPECT_EQ(card.dayInk(day), weekend ? pal.pillAmber().fg : pal.text()) << name << " " << d;
+                EXPECT_EQ(card.weekdayInk(day) == pal.pillAmber().fg, weekend) << name << " " << d;
+                EXPECT_GE(dayPickerContrast(card.dayInk(day), pal.card()), 4.5) << name << " " << d;
+            }
+            // Tomorrow (a Thursday) and the Friday after it are past the last bound.
+            for (const QDate shut : {kToday.addDays(1), kToday.addDays(2)}) {
+                const QColor ink = card.dayInk(shut);
+                EXPECT_NE(ink, pal.pillAmber().fg) << name;
+                EXPECT_LT(dayPickerContrast(ink, pal.card()), 0.6 * dayPickerContrast(pal.text(), pal.card())) << name;
+            }
+        }
+    }
+}
+
+TEST(DayPickerTest, TheCardStandsUnderItsChipAtTheStartEdgeAndTurnsWhereTheWindowEnds)
+{
+    const QSize cardSize(308, 330);
+    const QRect area(12, 12, 1416, 876);
+    const struct {
+        const char* name;
+        Qt::LayoutDirection direction;
+        QRect chip;
+        QRect expected;
+    } cases[] = {
+        {"ltr, start edge", Qt::LeftToRight, QRect(40, 30, 120, 34), QRect(40, 72, 308, 330)},
+        {"rtl, start edge", Qt::RightToLeft, QRect(1280, 30, 120, 34), QRect(1092, 72, 308, 330)},
+        // No room at the start side: the card's end meets the chip's end.
+        {"ltr, at the right", Qt::LeftToRight, QRect(1300, 30, 120, 34), QRect(1112, 72, 308, 330)},
+        {"rtl, at the left", Qt::RightToLeft, QRect(20, 30, 120, 34), QRect(20, 72, 308, 330)},
+        // No room below: above the chip.
+        {"ltr, at the bottom", Qt::LeftToRight, QRect(40, 800, 120, 34), QRect(40, 462, 308, 330)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dayPickerPlace(c.chip, cardSize, area, c.direction), c.expected) << c.name;
+}
+
+// The real picker over a window: under its chip on either side, Return picks
+// the day, Escape and a click beside the card pick none, and the card leaves.
+TEST(DayPickerTest, OpensOverItsWindowUnderTheChipAndEndsOnAPickEscapeOrAClickBeside)
+{
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QWidget window;
+        window.setLayoutDirection(direction);
+        window.resize(1000, 700);
+        QLabel chip(QStringLiteral("Today"), &window);
+        chip.setGeometry(direction == Qt::LeftToRight ? QRect(30, 20, 120, 34) : QRect(850, 20, 120, 34));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QDate first = QDate::currentDate().addDays(-30);
+        const QDate last = QDate::currentDate();
+        const auto open = [&](std::function<void(QWidget* overlay, QWidget* card)> act) {
+            QTimer::singleShot(0, &window, [&] {
+                QWidget* overlay = window.findChild<QWidget*>(QStringLiteral("DayPicker"));
+                ASSERT_NE(overlay, nullptr);
+                QWidget* card = overlay->findChild<QWidget*>(QStringLiteral("DayPickerCard"));
+                ASSERT_NE(card, nullptr);
+                act(overlay, card);
+            });
+            return showDayPicker(&chip, first, last, last.addDays(-2));
+        };
+        const std::optional<QDate> picked = open([&](QWidget*, QWidget* card) {
+            const QRect at = QRect(card->mapTo(&window, QPoint(0, 0)), card->size());
+            EXPECT_EQ(at.top(), chip.geometry().bottom() + 9);
+            if (direction == Qt::LeftToRight)
+                EXPECT_EQ(at.left(), chip.geometry().left());
+            else
+                EXPECT_EQ(at.right(), chip.geometry().right());
+            EXPECT_TRUE(card->hasFocus());
+            QTest::keyClick(card, Qt::Key_Return);
+        });
+        EXPECT_EQ(picked, last.addDays(-2));
+        EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("DayPicker")), nullptr) << "the card leaves";
+        EXPECT_EQ(open([](QWidget*, QWidget* card) { QTest::keyClick(card, Qt::Key_Escape); }), std::nullopt);
+        EXPECT_EQ(open([&](QWidget* overlay, QWidget*) {
+                      QTest::mouseClick(overlay, Qt::LeftButton, {}, QPoint(500, 650));
+                  }),
+                  std::nullopt);
+    }
 }
 
 } // namespace

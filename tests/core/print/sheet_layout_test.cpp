@@ -1,3 +1,4 @@
+#include "core/l10n/text_direction.h"
 #include "core/print/sheet_kit.h"
 #include "core/print/sheet_layout.h"
 #include "core/print/sheet_text.h"
@@ -312,7 +313,7 @@ TEST(SheetTextRulesTest, DirectionAndEmojiByCodePoint)
         {QStringLiteral("ﻻ"), true, false},              // presentation forms count as Arabic
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(isRtlText(c.text), c.rtl) << c.text.toStdString();
+        EXPECT_EQ(paragraphDirection(c.text, Qt::RightToLeft) == Qt::RightToLeft, c.rtl) << c.text.toStdString();
         EXPECT_EQ(hasEmoji(c.text), c.emoji) << c.text.toStdString();
     }
 }

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace orv {
@@ -355,6 +357,64 @@ TEST(ReferralPdfTest, FontsTextAndTheCodeOfThePrintedReferral)
         const QString decoded = test::runTool(u"zbarimg"_s, {u"-q"_s, u"--raw"_s, prefix + u".png"_s});
         EXPECT_EQ(decoded.trimmed(), kLink) << n;
     }
+}
+
+// Word boxes of a PDF page as pdftotext gives them.
+struct ReferralPdfWord {
+    QString text;
+    double xMin = 0;
+    double xMax = 0;
+    double yMin = 0;
+};
+
+QList<ReferralPdfWord> referralPdfWords(const QString& path)
+{
+    const QString html = test::runTool(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s});
+    static const QRegularExpression word(
+        uR"(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)"_s);
+    QList<ReferralPdfWord> words;
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        words.push_back({m.captured(4), m.captured(1).toDouble(), m.captured(3).toDouble(), m.captured(2).toDouble()});
+    }
+    return words;
+}
+
+// A printed English sentence that names an Arabic patient and reason reads
+// from the left, its words in their written order along the line.
+TEST(ReferralPdfTest, AnEnglishLetterLineWithArabicNamesReadsFromTheLeft)
+{
+    QTemporaryDir dir;
+    ReferralSheetInput in = input();
+    in.letter = u"I am referring أحمد كريم العبيدي for خفقان منذ ثلاثة أسابيع."_s;
+    const Result<QByteArray> pdf = buildReferralPdf(in);
+    ASSERT_TRUE(pdf);
+    const QString path = dir.filePath(u"mixed.pdf"_s);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(*pdf);
+    f.close();
+    const QList<ReferralPdfWord> words = referralPdfWords(path);
+    const auto find = [&](const QString& text) -> const ReferralPdfWord* {
+        for (const ReferralPdfWord& w : words)
+            if (w.text == text)
+                return &w;
+        return nullptr;
+    };
+    const ReferralPdfWord* first = find(u"I"_s);
+    const ReferralPdfWord* verb = find(u"referring"_s);
+    const ReferralPdfWord* link = find(u"for"_s);
+    ASSERT_TRUE(first && verb && link) << words.size() << " words";
+    EXPECT_NEAR(first->yMin, link->yMin, 1.0) << "one line";
+    EXPECT_LT(first->xMax, verb->xMin);
+    EXPECT_LT(verb->xMax, link->xMin);
+    // The line starts at the left margin (18 pt) and ends after the reason.
+    EXPECT_NEAR(first->xMin, 18, 3);
+    double lineEnd = 0;
+    for (const ReferralPdfWord& w : words)
+        if (std::abs(w.yMin - link->yMin) < 1.0)
+            lineEnd = std::max(lineEnd, w.xMax);
+    EXPECT_GT(lineEnd, link->xMax + 40) << "the reason follows \"for\"";
 }
 
 // ---- printReferral

@@ -2,6 +2,7 @@
 
 #include "core/json/iso_date_time.h"
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/text_direction.h"
 #include "core/l10n/digit_localization.h"
 #include "core/print/sheet_age.h"
 #include "core/print/sheet_fonts.h"
@@ -37,7 +38,7 @@ struct Context {
 // direction; any other keeps the sheet's.
 std::optional<Qt::LayoutDirection> valueDirection(const QString& text)
 {
-    return isRtlText(text) ? std::optional(Qt::RightToLeft) : std::nullopt;
+    return paragraphDirection(text, Qt::RightToLeft) == Qt::RightToLeft ? std::optional(Qt::RightToLeft) : std::nullopt;
 }
 
 SheetBlock header(const Context& c)
@@ -150,7 +151,7 @@ void bodyParagraphs(const Context& c, SheetBlocks& body)
             body.push_back(vspace(6));
             continue;
         }
-        const bool rtl = isRtlText(line);
+        const bool rtl = paragraphDirection(line, Qt::RightToLeft) == Qt::RightToLeft;
         body.push_back(SheetText{.text = line,
                                  .font = c.fonts.regular,
                                  .size = 9.5,

@@ -1,6 +1,7 @@
 #include "features/referrals/presentation/shared/referral_sheet.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/text_direction.h"
 #include "core/print/sheet_age.h"
 #include "core/print/sheet_fonts.h"
 #include "core/print/sheet_footer_band.h"
@@ -179,7 +180,7 @@ void letterFlow(const ReferralSheetInput& in, const SheetFonts& fonts, bool emoj
                                  .lineSpacing = 2.5});
         return;
     }
-    const SheetTextAlign align = isRtlText(letter) ? SheetTextAlign::right : SheetTextAlign::left;
+    const SheetTextAlign align = paragraphDirection(letter, Qt::RightToLeft) == Qt::RightToLeft ? SheetTextAlign::right : SheetTextAlign::left;
     for (const QString& line : letter.split(u'\n')) {
         if (line.trimmed().isEmpty()) {
             body.push_back(vspace(5));
@@ -189,7 +190,7 @@ void letterFlow(const ReferralSheetInput& in, const SheetFonts& fonts, bool emoj
                                  .font = fonts.regular,
                                  .size = 9.5,
                                  .color = sheet::ink,
-                                 .direction = isRtlText(line) ? Qt::RightToLeft : Qt::LeftToRight,
+                                 .direction = paragraphDirection(line, Qt::RightToLeft),
                                  .align = align,
                                  .lineSpacing = 2.5,
                                  .fallback = emoji});

@@ -13,6 +13,7 @@
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/qv2_section_header.h"
 #include "core/widgets/qv2_widgets/qv2_shimmer.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/responsive_modal.h"
 #include "core/widgets/wrap_layout.h"
 
@@ -79,8 +80,7 @@ QLabel* copyableLabel(const QString& text, const TextStyle& style, QWidget* pare
     auto* label = styledLabel(text, style, parent);
     makeCopyable(label);
     // At the start edge whatever the script of the text.
-    label->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute |
-                        (parent->isRightToLeft() ? Qt::AlignRight : Qt::AlignLeft));
+    keepTextAtStartEdge(label);
     return label;
 }
 
