@@ -1,8 +1,18 @@
 #include "gallery.h"
 
+#include "core/analytics/analytics_service.h"
+
 namespace orv::gallery {
 
 namespace {
+
+class SilentAnalytics final : public AnalyticsService {
+public:
+    QCoro::Task<> capture(QString, Json) override { co_return; }
+    QCoro::Task<> identify(QString, Json) override { co_return; }
+    QCoro::Task<> group(QString, QString) override { co_return; }
+    QCoro::Task<> reset() override { co_return; }
+};
 
 std::vector<Entry>& registry()
 {
@@ -25,6 +35,8 @@ Register::Register(QString name, QSize size, Build build)
 {
     registry().push_back(Entry{std::move(name), size, std::move(build)});
 }
+
+std::shared_ptr<AnalyticsService> silentAnalytics() { return std::make_shared<SilentAnalytics>(); }
 
 const std::vector<Entry>& entries() { return registry(); }
 

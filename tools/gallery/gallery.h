@@ -8,11 +8,19 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QWidget;
 
+namespace orv {
+class AnalyticsService;
+}
+
 namespace orv::gallery {
+
+// Product analytics that record nothing, for views whose holders report.
+std::shared_ptr<AnalyticsService> silentAnalytics();
 
 struct Look {
     bool dark = false;

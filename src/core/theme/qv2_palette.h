@@ -92,7 +92,9 @@ inline constexpr QRgb logoAmberDot = 0xFFFABC2A;
     X(chatOutBubble, 0xFF005C4B, 0xFFD9FDD3)                \
     X(chatShimmerBase, 0xFF232A31, 0xFFDED9CF)              \
     X(chatShimmerHighlight, 0xFF323A42, 0xFFF3F0EA)         \
-    X(chatReadTicks, 0xFF53BDEB, 0xFF53BDEB)
+    X(chatMeta, 0xFFC2CCC6, 0xFF5E665C)                     \
+    X(chatReadTicks, 0xFF9DE3FF, 0xFF1A6796)                \
+    X(chatFailedTicks, 0xFFFFB4AD, 0xFFC0392B)
 
 // (name, dark bg, dark fg, light bg, light fg) of every pill.
 #define ORV_QV2_PILLS(X)                                                    \

@@ -45,6 +45,25 @@ QPointer<ExitToast>& currentToast()
     return t;
 }
 
+constexpr const char* kSnackbarsBelow = "orvSnackbarsBelow";
+constexpr int kCardTop = 12;
+
+// How far down the window the card starts: below every shown title band
+// that lies across its columns.
+int cardTop(const QWidget* window, int left, int width)
+{
+    int top = kCardTop;
+    for (const QWidget* band : window->findChildren<QWidget*>()) {
+        if (!band->property(kSnackbarsBelow).toBool() || !band->isVisible() || band->window() != window->window())
+            continue;
+        const QRect r(band->mapTo(window, QPoint(0, 0)), band->size());
+        if (r.right() < left || r.left() >= left + width)
+            continue;
+        top = std::max(top, r.bottom() + 1 + kCardTop);
+    }
+    return top;
+}
+
 TextStyle messageStyle(const QWidget* w)
 {
     return qv2Text(w, {.size = 14, .weight = weight::semibold, .color = QColor(Qt::white)});
@@ -170,8 +189,9 @@ void AppSnackbarCard::place()
     QWidget* w = parentWidget();
     const int maxWidth = w->width() >= 600 ? 440 : qMax(0, w->width() - 32);
     const QSize s = cardSize(maxWidth);
-    const int y = 12 - int(slide() * s.height());
-    setGeometry((w->width() - s.width()) / 2, y, s.width(), s.height());
+    const int x = (w->width() - s.width()) / 2;
+    const int y = cardTop(w, x, s.width()) - int(slide() * s.height());
+    setGeometry(x, y, s.width(), s.height());
 }
 
 void AppSnackbarCard::stepped()
@@ -226,6 +246,8 @@ void AppSnackbarCard::mouseReleaseEvent(QMouseEvent* e)
 }
 
 // ---- AppSnackbar
+
+void keepSnackbarsBelow(QWidget* band) { band->setProperty(kSnackbarsBelow, true); }
 
 void AppSnackbar::success(const QWidget* c, const QString& m) { show(c, AppSnackbarVariant::success, m); }
 void AppSnackbar::warning(const QWidget* c, const QString& m) { show(c, AppSnackbarVariant::warning, m); }

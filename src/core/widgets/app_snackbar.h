@@ -87,6 +87,10 @@ private:
     bool closePressed_ = false;
 };
 
+// Marks a page's title band: a snackbar stands 12 px below it rather than
+// over the title, while the band is shown under the card.
+void keepSnackbarsBelow(QWidget* band);
+
 // The one way to tell the user the outcome of an action. Only one card is
 // shown at a time: a new one replaces the current one at once.
 class AppSnackbar {

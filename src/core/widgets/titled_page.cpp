@@ -1,6 +1,7 @@
 #include "core/widgets/titled_page.h"
 
 #include "core/theme/app_text.h"
+#include "core/widgets/app_snackbar.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/shared_controls.h"
@@ -34,6 +35,7 @@ TitledPage::TitledPage(int maxWidth, const QString& prefix, QWidget* parent) : Q
     title_ = new QLabel(column);
     title_->setTextFormat(Qt::PlainText);
     title_->setObjectName(prefix + QStringLiteral("Title"));
+    keepSnackbarsBelow(title_);
     title_->setMinimumWidth(0);
     title_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(title_, 1, Qt::AlignVCenter);

@@ -125,6 +125,28 @@ TEST_F(OverlayTest, AWrappedMessageKeepsItsLinesEven)
     EXPECT_LT(width, 440 * 3 / 4);
 }
 
+// A page's title band keeps the card below it, where the band lies across
+// the card's columns and is shown; elsewhere the card stands 12 below the top.
+TEST_F(OverlayTest, TheCardStandsBelowAShownTitleBand)
+{
+    window.resize(960, 640);
+    auto* title = new QWidget(&window);
+    title->setGeometry(0, 0, 960, 64);
+    keepSnackbarsBelow(title);
+    auto* aside = new QWidget(&window);
+    aside->setGeometry(0, 0, 200, 300);
+    keepSnackbarsBelow(aside);
+    title->show();
+    aside->show();
+    AppSnackbar::info(&window, QStringLiteral("Verification code sent"));
+    time.advance(250ms);
+    EXPECT_EQ(AppSnackbar::current()->y(), 64 + 12) << "below the band, not over the title";
+    EXPECT_FALSE(AppSnackbar::current()->geometry().intersects(title->geometry()));
+    title->hide();
+    window.resize(961, 640);
+    EXPECT_EQ(AppSnackbar::current()->y(), 12);
+}
+
 TEST_F(OverlayTest, WithoutAnyWindowNothingIsShown)
 {
     RootNavigator::set(nullptr, nullptr);

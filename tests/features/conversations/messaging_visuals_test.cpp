@@ -305,11 +305,11 @@ TEST(MessagingVisualsTest, DeliveryStatesAndFailuresAsTheThreadShowsThem)
         const char* icon;
         QColor color;
     } ticks[] = {
-        {MessageStatus::Pending, "clock", light.mutedLight()},
-        {MessageStatus::Sent, "check", light.mutedLight()},
-        {MessageStatus::Delivered, "check-check", light.mutedLight()},
-        {MessageStatus::Read, "check-check", QColor::fromRgba(0xFF53BDEB)},
-        {MessageStatus::Failed, "triangle-alert|alert-triangle", light.pillRed().fg},
+        {MessageStatus::Pending, "clock", light.chatMeta()},
+        {MessageStatus::Sent, "check", light.chatMeta()},
+        {MessageStatus::Delivered, "check-check", light.chatMeta()},
+        {MessageStatus::Read, "check-check", light.chatReadTicks()},
+        {MessageStatus::Failed, "triangle-alert|alert-triangle", light.chatFailedTicks()},
     };
     for (const auto& t : ticks) {
         MessageTicks widget(t.status);
@@ -317,5 +317,29 @@ TEST(MessagingVisualsTest, DeliveryStatesAndFailuresAsTheThreadShowsThem)
         EXPECT_EQ(MessageTicks::iconFor(t.status), QString::fromLatin1(t.icon));
         EXPECT_EQ(widget.color(), t.color) << t.icon;
         EXPECT_TRUE(hasIcon(MessageTicks::iconFor(t.status))) << t.icon;
+    }
+}
+
+// A bubble's time and ticks read on both bubbles in both themes: a WCAG
+// contrast of at least 4.5:1.
+TEST(MessagingVisualsTest, TheTimeAndTicksOfABubbleRead)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const auto contrast = [&](const QColor& a, const QColor& b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const bool dark : {false, true}) {
+        const Qv2Palette palette(dark);
+        for (const QColor& bubble : {palette.chatInBubble(), palette.chatOutBubble()}) {
+            EXPECT_GE(contrast(palette.chatMeta(), bubble), 4.5) << dark << " time on " << bubble.name().toStdString();
+            for (const auto status : {MessageStatus::Pending, MessageStatus::Sent, MessageStatus::Delivered,
+                                      MessageStatus::Read, MessageStatus::Failed})
+                EXPECT_GE(contrast(MessageTicks::colorFor(status, dark), bubble), 4.5)
+                    << dark << " ticks " << int(status) << " on " << bubble.name().toStdString();
+        }
     }
 }

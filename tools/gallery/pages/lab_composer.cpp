@@ -64,14 +64,6 @@ private:
     bool arabic_;
 };
 
-class SilentAnalytics final : public AnalyticsService {
-public:
-    QCoro::Task<> capture(QString, Json) override { co_return; }
-    QCoro::Task<> identify(QString, Json) override { co_return; }
-    QCoro::Task<> group(QString, QString) override { co_return; }
-    QCoro::Task<> reset() override { co_return; }
-};
-
 // Timers that run when told to, so the search answers before the capture.
 class HeldTimers final : public TimerSource {
 public:
@@ -111,7 +103,7 @@ Parts composer(QWidget& window, const Look& look, bool withLabs)
         std::make_shared<GetLabReferralUseCase>(r), std::make_shared<RevokeLabReferralUseCase>(r),
         std::make_shared<CreateLabUseCase>(r), std::make_shared<CreateLabTestUseCase>(r),
         std::make_shared<AttachLabTestUseCase>(r), std::make_shared<DetachLabTestUseCase>(r),
-        std::make_shared<GetLabAttachmentUrlUseCase>(r), std::make_shared<SilentAnalytics>(), SecureRandom::instance(), &window);
+        std::make_shared<GetLabAttachmentUrlUseCase>(r), silentAnalytics(), SecureRandom::instance(), &window);
     auto* timers = new HeldTimers;
     auto* search = new LabTestSearchCubit(std::make_shared<SearchLabTestsUseCase>(r), *timers, &window);
     QObject::connect(&window, &QObject::destroyed, [timers] { delete timers; });

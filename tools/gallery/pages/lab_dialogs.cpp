@@ -35,14 +35,6 @@ public:
     QCoro::Task<Result<QList<LabTest>>> searchTests(QString) override { co_return QList<LabTest>{}; }
 };
 
-class SilentAnalytics final : public AnalyticsService {
-public:
-    QCoro::Task<> capture(QString, Json) override { co_return; }
-    QCoro::Task<> identify(QString, Json) override { co_return; }
-    QCoro::Task<> group(QString, QString) override { co_return; }
-    QCoro::Task<> reset() override { co_return; }
-};
-
 LabReferralBloc* holder(QWidget& window)
 {
     auto r = std::make_shared<HeldLabs>();
@@ -52,7 +44,7 @@ LabReferralBloc* holder(QWidget& window)
         std::make_shared<GetLabReferralUseCase>(r), std::make_shared<RevokeLabReferralUseCase>(r),
         std::make_shared<CreateLabUseCase>(r), std::make_shared<CreateLabTestUseCase>(r),
         std::make_shared<AttachLabTestUseCase>(r), std::make_shared<DetachLabTestUseCase>(r),
-        std::make_shared<GetLabAttachmentUrlUseCase>(r), std::make_shared<SilentAnalytics>(), SecureRandom::instance(), &window);
+        std::make_shared<GetLabAttachmentUrlUseCase>(r), silentAnalytics(), SecureRandom::instance(), &window);
     bloc->add(LabSelected{Lab{3, QStringLiteral("Central Lab")}});
     return bloc;
 }

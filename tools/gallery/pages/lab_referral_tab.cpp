@@ -74,14 +74,6 @@ private:
     Look look_;
 };
 
-class SilentAnalytics final : public AnalyticsService {
-public:
-    QCoro::Task<> capture(QString, Json) override { co_return; }
-    QCoro::Task<> identify(QString, Json) override { co_return; }
-    QCoro::Task<> group(QString, QString) override { co_return; }
-    QCoro::Task<> reset() override { co_return; }
-};
-
 LabReferralTab* tab(QWidget& window, const Look& look)
 {
     Motion::setEnabled(false);
@@ -96,7 +88,7 @@ LabReferralTab* tab(QWidget& window, const Look& look)
                     std::make_shared<GetLabReferralUseCase>(r), std::make_shared<RevokeLabReferralUseCase>(r),
                     std::make_shared<CreateLabUseCase>(r), std::make_shared<CreateLabTestUseCase>(r),
                     std::make_shared<AttachLabTestUseCase>(r), std::make_shared<DetachLabTestUseCase>(r),
-                    std::make_shared<GetLabAttachmentUrlUseCase>(r), std::make_shared<SilentAnalytics>(),
+                    std::make_shared<GetLabAttachmentUrlUseCase>(r), silentAnalytics(),
                     SecureRandom::instance());
             },
             [r] { return std::make_shared<LabTestSearchCubit>(std::make_shared<SearchLabTestsUseCase>(r), QtTimerSource::instance()); }},

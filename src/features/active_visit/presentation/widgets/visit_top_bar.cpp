@@ -1,6 +1,7 @@
 #include "features/active_visit/presentation/widgets/visit_top_bar.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/widgets/app_snackbar.h"
 #include "core/l10n/digit_localization.h"
 #include "core/theme/app_text.h"
 #include "core/theme/motion.h"
@@ -138,6 +139,7 @@ VisitTopBar::VisitTopBar(bool dark, std::optional<std::optional<int>> waiting, s
     : QWidget(parent), dark_(dark)
 {
     setObjectName(QStringLiteral("visitTopBar"));
+    keepSnackbarsBelow(this);
     setFixedHeight(56);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 16, 1);

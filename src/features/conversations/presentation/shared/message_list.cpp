@@ -170,7 +170,7 @@ void MessageBubble::paint(QPainter& p, QPointF origin, const Style& style, const
         text_->draw(&p, textAt_);
     }
     p.setFont(style.meta);
-    p.setPen(palette.mutedLight());
+    p.setPen(palette.chatMeta());
     const double timeWidth = QFontMetricsF(style.meta).horizontalAdvance(time_);
     QRectF timeBox(meta_.left(), meta_.top(), timeWidth, meta_.height());
     QRectF ticksBox(meta_.right() - MessageTicks::kSize, meta_.top() + 1, MessageTicks::kSize, MessageTicks::kSize);

@@ -85,8 +85,8 @@ QColor MessageTicks::colorFor(MessageStatus status, bool dark)
     if (status == MessageStatus::Read)
         return palette.chatReadTicks();
     if (status == MessageStatus::Failed)
-        return palette.pillRed().fg;
-    return palette.mutedLight();
+        return palette.chatFailedTicks();
+    return palette.chatMeta();
 }
 
 QColor MessageTicks::color() const

@@ -1,6 +1,7 @@
 #include "features/patients/presentation/windows/patients_tab_page.h"
 
 #include "features/patients/presentation/bloc/patients_bloc.h"
+#include "core/widgets/app_snackbar.h"
 #include "features/patients/presentation/entry/edit_patient_basic_info_cubit.h"
 #include "features/patients/presentation/entry/edit_patient_basic_info_form.h"
 #include "features/patients/presentation/widgets/patient_card_list.h"
@@ -134,6 +135,7 @@ QWidget* PatientsTabPage::footerRetry() const
 void PatientsTabPage::buildTopBar()
 {
     topBar_ = new QWidget(scope_);
+    keepSnackbarsBelow(topBar_);
     topBar_->setObjectName(QStringLiteral("patientsTopBar"));
     auto* row = new QHBoxLayout(topBar_);
     row->setContentsMargins(kSide, 20, kSide, 6);

@@ -159,6 +159,7 @@ QDateTime PaymentsWindowsPage::now() const { return deps_.clock->now().toLocalTi
 void PaymentsWindowsPage::buildTopBar()
 {
     topBar_ = new QWidget(this);
+    keepSnackbarsBelow(topBar_);
     auto* row = new QHBoxLayout(topBar_);
     row->setContentsMargins(28, 20, 28, 16);
     row->setSpacing(10);

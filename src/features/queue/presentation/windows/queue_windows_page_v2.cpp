@@ -1,6 +1,7 @@
 #include "features/queue/presentation/windows/queue_windows_page_v2.h"
 
 #include "features/clinical/presentation/entry/clinical_attention.h"
+#include "core/widgets/app_snackbar.h"
 #include "features/clinical/presentation/entry/clinical_openers.h"
 #include "features/patients/presentation/entry/patient_attachment_upload_cubit.h"
 #include "features/patients/presentation/entry/edit_patient_basic_info_form.h"
@@ -160,6 +161,7 @@ bool QueueWindowsPageV2::stillShown() const { return isVisible(); }
 void QueueWindowsPageV2::buildTopBar()
 {
     topBar_ = new QWidget(this);
+    keepSnackbarsBelow(topBar_);
     topBar_->setObjectName(QStringLiteral("queueTopBar"));
     auto* row = new QHBoxLayout(topBar_);
     row->setContentsMargins(28, 20, 28, 16);

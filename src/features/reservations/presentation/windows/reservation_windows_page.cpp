@@ -207,6 +207,7 @@ Qv2ErrorState* ReservationWindowsPage::errorState() const
 void ReservationWindowsPage::buildTopBar()
 {
     topBar_ = new QWidget(this);
+    keepSnackbarsBelow(topBar_);
     auto* column = new QVBoxLayout(topBar_);
     column->setContentsMargins(28, 20, 28, 14);
     column->setSpacing(14);

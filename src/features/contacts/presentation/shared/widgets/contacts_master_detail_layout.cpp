@@ -71,6 +71,7 @@ ContactsMasterDetailLayout::ContactsMasterDetailLayout(ContactsBloc& bloc, UrlLa
     col->setContentsMargins(0, 0, 0, 0);
 
     header_ = new QWidget(content_);
+    keepSnackbarsBelow(header_);
     auto* head = new QHBoxLayout(header_);
     head->setContentsMargins(0, 0, 0, 0);
     head->setSpacing(12);

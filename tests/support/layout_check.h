@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+class QWidget;
+
+namespace orv::test {
+
+// What is wrong with the laid-out screen under root, one line per fault
+// naming the widget: a shown label or button whose text does not fit its
+// contents (word wrap counted), a shown child outside its parent (or content
+// wider than a scroll area that cannot scroll sideways), a row or grid whose
+// first item is not at the interface's start side, and a label whose text
+// stands away from the side its alignment asks for in the interface's
+// direction (a Latin name on an Arabic page starts at the right). The
+// interface's direction is root's. Root must be shown and settled.
+QStringList layoutFaults(const QWidget& root);
+
+// The check for a test: fails with every fault found, naming `where`.
+inline void expectSoundLayout(const QWidget& root, const QString& where)
+{
+    const QStringList faults = layoutFaults(root);
+    EXPECT_TRUE(faults.isEmpty()) << where.toStdString() << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+}
+
+} // namespace orv::test

@@ -1,0 +1,138 @@
+#include "support/layout_check.h"
+
+#include "core/widgets/start_edge_text.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace orv::test {
+namespace {
+
+// A shown page in a direction, built by the case.
+std::unique_ptr<QWidget> pageIn(Qt::LayoutDirection direction, const std::function<void(QWidget&, QVBoxLayout&)>& build)
+{
+    auto page = std::make_unique<QWidget>();
+    page->setLayoutDirection(direction);
+    auto* column = new QVBoxLayout(page.get());
+    build(*page, *column);
+    column->addStretch(1);
+    page->resize(420, 300);
+    page->show();
+    QApplication::processEvents();
+    return page;
+}
+
+QString joined(const QStringList& faults) { return faults.join(u'\n'); }
+
+// A sound page has no fault in either direction; each broken piece is named.
+TEST(LayoutCheck, FindsCutTextPiecesOutsideTheirParentAndRowsFromTheWrongSide)
+{
+    for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        const bool rtl = direction == Qt::RightToLeft;
+        const auto page = pageIn(direction, [rtl](QWidget&, QVBoxLayout& column) {
+            auto* row = new QHBoxLayout;
+            row->addWidget(new QLabel(rtl ? QStringLiteral("الاسم") : QStringLiteral("Name")));
+            row->addStretch(1);
+            row->addWidget(new QPushButton(rtl ? QStringLiteral("حفظ") : QStringLiteral("Save")));
+            column.addLayout(row);
+            auto* wrapped = new QLabel(rtl ? QStringLiteral("رسالة طويلة تلتف على عدة أسطر في عمودها الضيق هذا كي نرى أنها تظهر كاملة")
+                                           : QStringLiteral("A long message that wraps onto several lines in its narrow column, shown whole"));
+            wrapped->setWordWrap(true);
+            wrapped->setFixedWidth(160);
+            column.addWidget(wrapped);
+        });
+        EXPECT_EQ(joined(layoutFaults(*page)).toStdString(), "") << direction;
+    }
+
+    const struct {
+        const char* what;
+        Qt::LayoutDirection direction;
+        std::function<void(QWidget&, QVBoxLayout&)> build;
+        QString fault;
+    } cases[] = {
+        {"a clipped label", Qt::LeftToRight,
+         [](QWidget&, QVBoxLayout& column) {
+             auto* label = new QLabel(QStringLiteral("Verification code sent to your phone"));
+             label->setObjectName(QStringLiteral("clipped"));
+             label->setFixedWidth(60);
+             column.addWidget(label);
+         },
+         QStringLiteral("QLabel#clipped \"Verification code sent to your phone\" at 11,11 60x")},
+        {"a wrapped label too low for its lines", Qt::LeftToRight,
+         [](QWidget&, QVBoxLayout& column) {
+             auto* label = new QLabel(QStringLiteral("A long message that wraps onto several lines in its column"));
+             label->setWordWrap(true);
+             label->setFixedSize(120, 20);
+             column.addWidget(label);
+         },
+         QStringLiteral("cut: text")},
+        {"a button narrower than its text", Qt::RightToLeft,
+         [](QWidget&, QVBoxLayout& column) {
+             auto* button = new QPushButton(QStringLiteral("حفظ التغييرات والمتابعة"));
+             button->setFixedWidth(50);
+             column.addWidget(button, 0, Qt::AlignRight);
+         },
+         QStringLiteral("QPushButton \"حفظ التغييرات والمتابعة\"")},
+        {"a label outside its parent", Qt::LeftToRight,
+         [](QWidget& page, QVBoxLayout&) {
+             auto* label = new QLabel(QStringLiteral("Gone"), &page);
+             label->setObjectName(QStringLiteral("outside"));
+             label->setGeometry(400, 10, 60, 20);
+         },
+         QStringLiteral("QLabel#outside \"Gone\" at 400,10 60x20: outside its parent")},
+        {"an Arabic row laid out from the left", Qt::RightToLeft,
+         [](QWidget&, QVBoxLayout& column) {
+             auto* strip = new QWidget;
+             strip->setLayoutDirection(Qt::LeftToRight);
+             auto* row = new QHBoxLayout(strip);
+             row->addWidget(new QLabel(QStringLiteral("الاسم")));
+             row->addWidget(new QPushButton(QStringLiteral("حفظ")));
+             column.addWidget(strip);
+         },
+         QStringLiteral("its row does not start at the right")},
+        // Qt aligns a plain label by its own text's script: a data label must
+        // be told to follow the interface.
+        {"a Latin name on an Arabic page", Qt::RightToLeft,
+         [](QWidget&, QVBoxLayout& column) { column.addWidget(new QLabel(QStringLiteral("Sara Ali Hassan"))); },
+         QStringLiteral("QLabel \"Sara Ali Hassan\" at 11,11 398x")},
+        {"an Arabic title on an English page", Qt::LeftToRight,
+         [](QWidget&, QVBoxLayout& column) {
+             auto* title = new QLabel(QStringLiteral("تقرير طبي"));
+             title->setLayoutDirection(Qt::RightToLeft);
+             column.addWidget(title);
+         },
+         QStringLiteral("its text stands at the right, not at the left")},
+    };
+    for (const auto& c : cases) {
+        const auto page = pageIn(c.direction, c.build);
+        const QString faults = joined(layoutFaults(*page));
+        EXPECT_TRUE(faults.contains(c.fault)) << c.what << "\n" << faults.toStdString();
+    }
+}
+
+// The start-edge helper puts a data label where the check wants it, and the
+// check follows a label's own end or centre alignment.
+TEST(LayoutCheck, ADataLabelAtTheStartEdgePasses)
+{
+    const auto page = pageIn(Qt::RightToLeft, [](QWidget&, QVBoxLayout& column) {
+        auto* name = new QLabel(QStringLiteral("Sara Ali Hassan"));
+        keepTextAtStartEdge(name);
+        column.addWidget(name);
+        auto* centred = new QLabel(QStringLiteral("Total"));
+        centred->setAlignment(Qt::AlignCenter);
+        column.addWidget(centred);
+        auto* arabic = new QLabel(QStringLiteral("زينب كاظم"));
+        column.addWidget(arabic);
+    });
+    EXPECT_EQ(joined(layoutFaults(*page)).toStdString(), "");
+}
+
+} // namespace
+} // namespace orv::test
