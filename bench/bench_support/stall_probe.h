@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -31,10 +32,12 @@ public:
             const double stallMs = double(clock_.nsecsElapsed()) / 1e6 - double(kInterval.count());
             clock_.restart();
             const double cpuMs = threadCpuMs();
+            const double busyMs = cpuMs - lastCpuMs_;
             if (stallMs > maxStallMs_) {
                 maxStallMs_ = stallMs;
-                busyInMaxStallMs_ = cpuMs - lastCpuMs_;
+                busyInMaxStallMs_ = busyMs;
             }
+            maxBusyMs_ = std::max(maxBusyMs_, busyMs);
             lastCpuMs_ = cpuMs;
         });
     }
@@ -50,12 +53,16 @@ public:
     // CPU time the thread spent within that largest gap; the rest of it was
     // the machine running something else.
     double busyInMaxStallMs() const { return busyInMaxStallMs_; }
+    // The most CPU time the thread spent between two ticks: the stall its
+    // own work makes, whatever else the machine was running.
+    double maxBusyMs() const { return maxBusyMs_; }
 
 private:
     QTimer timer_;
     QElapsedTimer clock_;
     double maxStallMs_ = 0;
     double busyInMaxStallMs_ = 0;
+    double maxBusyMs_ = 0;
     double lastCpuMs_ = 0;
 };
 

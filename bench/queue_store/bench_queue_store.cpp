@@ -64,6 +64,7 @@ public:
         QObject::connect(channel.get(), &WebSocketChannel::textFrameReceived, channel.get(),
                          [this](const QString& text) {
                              lastFrameNs = wall_.nsecsElapsed();
+                             ++frames;
                              if (firstFrame.isEmpty()) {
                                  firstFrame = text;
                                  firstFrameCpuMs = bench::threadCpuMs();
@@ -73,6 +74,8 @@ public:
     }
 
     qint64 lastFrameNs = 0;
+    // Frames that reached the socket so far.
+    qint64 frames = 0;
     QString firstFrame;
     double firstFrameCpuMs = 0;
 
@@ -156,11 +159,15 @@ int run()
     std::vector<double> frameMs;
     frameMs.reserve(kFrames);
     int seenSnapshots = 0;
+    // The frames whose published state was timed: a state published for
+    // anything else (a payment read after the snapshot) is no frame's.
+    qint64 timedFrames = 0;
     auto sub = repository.watchQueue().listen(
         [&](const QueueStreamState& state) {
             if (snapshots > seenSnapshots) {
                 // The first state after the snapshot frame.
                 seenSnapshots = snapshots;
+                timedFrames = factory->frames;
                 snapshotMs = double(wall.nsecsElapsed() - factory->lastFrameNs) / 1e6;
                 snapshotCpuMs = bench::threadCpuMs() - factory->firstFrameCpuMs;
                 snapshotSize = state.entries.size();
@@ -168,8 +175,10 @@ int run()
                 service.pushUpdate(0);
                 return;
             }
-            if (snapshotMs < 0 || state.status != QueueConnectionStatus::connected)
+            if (snapshotMs < 0 || state.status != QueueConnectionStatus::connected ||
+                factory->frames == timedFrames || int(frameMs.size()) == kFrames)
                 return;
+            timedFrames = factory->frames;
             frameMs.push_back(double(wall.nsecsElapsed() - factory->lastFrameNs) / 1e6);
             if (int(frameMs.size()) == kFrames) {
                 framesCpuMs = bench::threadCpuMs() - frameCpuStart;

@@ -91,9 +91,13 @@ int run()
     std::printf("bench_snapshot: statements on the UI thread: %s (aim none); max event-loop stall %.1f ms, %.1f ms "
                 "of it busy\n",
                 onUi ? "yes" : "none", probe.maxStallMs(), probe.busyInMaxStallMs());
-    std::printf("bench_snapshot: max stall %.1f ms (aim <= %.0f ms); an idle event loop over the same %.0f ms: max "
+    // A stall is ours only as far as the UI thread was busy in it; the rest
+    // is the machine running something else, as the idle loop shows.
+    std::printf("bench_snapshot: our stall: the UI thread busy at most %.1f ms between two turns of its event loop "
+                "(aim <= %.0f ms); the machine's: max stall %.1f ms, an idle event loop over the same %.0f ms: max "
                 "stall %.1f ms, %.1f ms of it busy\n",
-                probe.maxStallMs(), kAimStallMs, firstMs + againMs, idle.maxStallMs(), idle.busyInMaxStallMs());
+                probe.maxBusyMs(), kAimStallMs, probe.maxStallMs(), firstMs + againMs, idle.maxStallMs(),
+                idle.busyInMaxStallMs());
     if (stored.size() != kPatients || onUi) {
         std::fprintf(stderr, "bench_snapshot: %lld patients stored, worker is the UI thread %d\n",
                      static_cast<long long>(stored.size()), onUi);

@@ -262,6 +262,40 @@ TEST(Bloc, NothingIsEmittedAfterCloseAndEqualStatesAreDropped)
     EXPECT_EQ(bloc.state().value, 0);
 }
 
+namespace {
+// No equality: every change is published.
+struct RowsState {
+    QList<QString> rows;
+};
+class RowsCubit : public Cubit<RowsState> {
+public:
+    RowsCubit() : Cubit(RowsState{{QStringLiteral("a"), QStringLiteral("b")}}) {}
+    void rename(qsizetype at, QString name)
+    {
+        updateState([&](RowsState& s) { s.rows[at] = std::move(name); });
+    }
+};
+} // namespace
+
+TEST(Cubit, AnUpdateInPlaceIsPublishedAndLeavesCopiesOthersKeptAsTheyWere)
+{
+    RowsCubit cubit;
+    std::vector<QList<QString>> seen;
+    auto sub = cubit.stateStream().listen([&](const RowsState& s) { seen.push_back(s.rows); });
+    int changes = 0;
+    QObject::connect(&cubit, &StateHolderBase::stateChanged, [&] { ++changes; });
+    cubit.rename(1, QStringLiteral("c"));
+    cubit.rename(1, QStringLiteral("c")); // the same value is published again
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], (QList<QString>{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(seen[1], (QList<QString>{QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_EQ(changes, 2);
+    cubit.close();
+    cubit.rename(0, QStringLiteral("z"));
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(cubit.state().rows.first(), QStringLiteral("a"));
+}
+
 // ---- service locator ------------------------------------------------------
 
 namespace {
