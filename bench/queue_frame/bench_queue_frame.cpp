@@ -50,6 +50,8 @@ constexpr int kEntries = 300;
 constexpr int kFrames = 300;
 constexpr double kAimMs = 4;
 constexpr double kResidentAimMb = 80;
+// Only bounds on a failure: generous, so the bench also runs under a profiler.
+constexpr auto kPatience = 300s;
 
 void fail(const char* message) { std::fprintf(stderr, "bench_queue_frame: %s\n", message); }
 
@@ -127,7 +129,7 @@ int run()
     }
     auto status = std::make_shared<AuthStatusNotifier>();
     status->setAuthenticated();
-    ApiClient api(*tokens, *status, *preferences, HttpClientOptions{ready->baseUrl, 30s, 30s, 30s});
+    ApiClient api(*tokens, *status, *preferences, HttpClientOptions{ready->baseUrl, kPatience, kPatience, kPatience});
     FakeConnectivityMonitor connectivity;
     FakeAppLifecycle lifecycle;
     QElapsedTimer wall;
@@ -173,7 +175,7 @@ int run()
         const auto* s = std::get_if<QueueV2Loaded>(&page->bloc().state());
         return s && s->connectionStatus == QueueConnectionStatus::connected ? s->entries.size() : 0;
     };
-    if (!bench::spinUntil([&] { return loadedCount() == kEntries; }, 30s)) {
+    if (!bench::spinUntil([&] { return loadedCount() == kEntries; }, kPatience)) {
         fail("the day was not listed");
         return 1;
     }
@@ -206,7 +208,7 @@ int run()
                 QueueCardV2* card = cardOf(*page, id);
                 return card && !card->visibleRegion().isEmpty();
             },
-            5s);
+            kPatience);
         if (!shown) {
             fail("an entry's card could not be brought into view");
             return 1;
@@ -215,7 +217,7 @@ int run()
         expected = QStringLiteral("Patient %1 Al-Rashid (%2)").arg(n % service.updatedIds().size()).arg(n);
         pending = n;
         service.pushRename(n);
-        if (!bench::spinUntil([&] { return pending < 0; }, 10s)) {
+        if (!bench::spinUntil([&] { return pending < 0; }, kPatience)) {
             fail("a frame did not reach its card");
             return 1;
         }

@@ -154,7 +154,16 @@ void paintBox(QPainter& p, const QRectF& box, double radius, const QColor& fill,
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    if (border.isValid() && border.alpha() > 0) {
+    if (border.isValid() && border.alpha() == 255 && fill.isValid() && fill.alpha() == 255 && borderWidth > 0) {
+        // Opaque on opaque: the ring filled under the inside gives the same
+        // pixels as the stroke, and filling costs a fraction of stroking.
+        p.setPen(Qt::NoPen);
+        p.setBrush(border);
+        p.drawRoundedRect(box, radius, radius);
+        const double inner = qMax(0.0, radius - borderWidth);
+        p.setBrush(fill);
+        p.drawRoundedRect(box.adjusted(borderWidth, borderWidth, -borderWidth, -borderWidth), inner, inner);
+    } else if (border.isValid() && border.alpha() > 0) {
         const double half = borderWidth / 2;
         p.setPen(QPen(border, borderWidth));
         p.setBrush(fill);
