@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 
 namespace orv {
 
@@ -414,19 +415,31 @@ public:
 
     double width() const { return width_; }
 
-    Laid chrome(const std::function<SheetBlock(const SheetPageContext&)>& build, SheetPageContext ctx)
+    struct Chrome {
+        Laid header;
+        Laid footer;
+    };
+
+    // Header and footer of page `index` of `count`, laid out once: every
+    // guess of the count asks for each page's room, and the pages are built
+    // from the same layouts.
+    const Chrome& chrome(int index, int count)
     {
-        if (!build)
-            return {};
-        return l_.layout(build(ctx), width_, true, s_.direction);
+        const std::pair key{index, count};
+        auto it = chrome_.find(key);
+        if (it == chrome_.end()) {
+            const SheetPageContext ctx{index, count};
+            it = chrome_.emplace(key, Chrome{chrome(s_.header, ctx), chrome(s_.footer, ctx)}).first;
+        }
+        return it->second;
     }
 
     // The body area's height on page `index` of `count`.
     double room(int index, int count)
     {
-        const SheetPageContext ctx{index, count};
+        const Chrome& c = chrome(index, count);
         const double full = s_.format.size.height() - s_.margins.top() - s_.margins.bottom();
-        return full - chrome(s_.header, ctx).size.height() - chrome(s_.footer, ctx).size.height();
+        return full - c.header.size.height() - c.footer.size.height();
     }
 
     // The body flowed over pages whose chrome is built for a count of
@@ -542,10 +555,18 @@ public:
     }
 
 private:
+    Laid chrome(const std::function<SheetBlock(const SheetPageContext&)>& build, SheetPageContext ctx)
+    {
+        if (!build)
+            return {};
+        return l_.layout(build(ctx), width_, true, s_.direction);
+    }
+
     const SheetSection& s_;
     Layouter& l_;
     double width_ = 0;
     std::vector<BodyPiece> pieces_;
+    std::map<std::pair<int, int>, Chrome> chrome_;
 };
 
 } // namespace
@@ -591,19 +612,17 @@ Result<SheetModel> layoutSheet(const SheetSection& section)
     SheetModel model;
     const QMarginsF& m = section.margins;
     for (int i = 0; i < count; ++i) {
-        const SheetPageContext ctx{i, count};
         SheetPage page;
         page.size = section.format.size;
         page.background = section.background;
-        Laid header = paginator.chrome(section.header, ctx);
-        Laid footer = paginator.chrome(section.footer, ctx);
+        const auto& [header, footer] = paginator.chrome(i, count);
         const double headerHeight = header.size.height();
         Laid all;
-        place(all, std::move(header), QPointF(m.left(), m.top()));
+        place(all, header, QPointF(m.left(), m.top()));
         Laid body{{}, std::move(bodies[size_t(i)].items)};
         place(all, std::move(body), QPointF(m.left(), m.top() + headerHeight));
         const double footerTop = page.size.height() - m.bottom() - footer.size.height();
-        place(all, std::move(footer), QPointF(m.left(), footerTop));
+        place(all, footer, QPointF(m.left(), footerTop));
         page.items = std::move(all.items);
         model.pages.push_back(std::move(page));
     }

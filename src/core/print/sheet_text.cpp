@@ -51,8 +51,10 @@ QString sheetSafeText(const QString& text)
             out.append(u' ');
         else if (cp == '\r' || cp < 0x20 || inRange(cp, 0x7F, 0x9F))
             return true;
+        else if (QChar::requiresSurrogates(cp))
+            out.append(QChar(QChar::highSurrogate(cp))).append(QChar(QChar::lowSurrogate(cp)));
         else
-            out.append(QString::fromUcs4(&cp, 1));
+            out.append(QChar(char16_t(cp))); // no string made per character
         return true;
     });
     return out;

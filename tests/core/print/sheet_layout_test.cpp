@@ -225,8 +225,10 @@ TEST(SheetLayoutTest, OddTextIsLaidOutWithoutLossOrCrash)
     const QString loneSurrogate = QStringLiteral("a") + QChar(0xD800) + QStringLiteral("b") + QChar(0xDC00);
     const QString control = QStringLiteral("x\x01y\x7Fz\tq");
     const QString wide = QString(300, u'W');
+    const QString paired = QStringLiteral("Sara \U0001F600 علي");
     SheetSection s = sheetSection({paragraph(QString()), paragraph(loneSurrogate, Qt::LeftToRight),
-                                   paragraph(control, Qt::LeftToRight), paragraph(wide, Qt::LeftToRight)},
+                                   paragraph(control, Qt::LeftToRight), paragraph(wide, Qt::LeftToRight),
+                                   paragraph(paired, Qt::LeftToRight)},
                                   SheetSpacer{});
     const Result<SheetModel> model = layoutSheet(s);
     ASSERT_TRUE(model);
@@ -239,6 +241,7 @@ TEST(SheetLayoutTest, OddTextIsLaidOutWithoutLossOrCrash)
     }
     EXPECT_TRUE(lines.contains(QStringLiteral("a\uFFFDb\uFFFD")));
     EXPECT_TRUE(lines.contains(QStringLiteral("xyz q")));
+    EXPECT_TRUE(lines.contains(paired)); // a surrogate pair is one character, kept
     // The long word breaks inside itself, and nothing of it is lost.
     const QStringList pieces = lines.filter(QRegularExpression(QStringLiteral("^W+$")));
     EXPECT_GT(pieces.size(), 1);
