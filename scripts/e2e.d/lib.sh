@@ -64,28 +64,12 @@ pdf_ready() {
   return 1
 }
 
-# The window manager keeps every window as large as the screen; a window
-# is narrowed with it away and is full again when it comes back.
+# The window manager keeps every window as large as the screen.
 wm_pid=""
 start_wm() {
   matchbox-window-manager -use_titlebar no >>"$work/wm.log" 2>&1 &
   wm_pid=$!
   pids+=("$wm_pid")
-}
-window_width() {
-  if [ -n "$wm_pid" ]; then
-    kill "$wm_pid"
-    wait "$wm_pid" 2>/dev/null || true
-    wm_pid=""
-  fi
-  xdotool windowsize "$window" "$1" 900
-  wait_for 10 window_is "$1" || die "the window did not take the width $1"
-}
-window_is() { [ "$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')" = "$1" ]; }
-window_full() {
-  start_wm
-  wait_for 10 wmctrl -m || die "no window manager"
-  wait_for 10 window_is 1440 || die "the window did not fill the screen again"
 }
 
 # --- local service ------------------------------------------------------------

@@ -5,6 +5,38 @@ set -euo pipefail
 # the Queue tab (the first tab).
 # Places on the 1440 x 900 window, given for English; Arabic mirrors them.
 q_click() { click "$(at "$1" "$2")" "$3"; }
+# q_refused_then_held <shot> <method> <scripted path> <logged path> <open...> -- <confirm x> <y>:
+# the dialog opened by the open command (a function of this part) is
+# confirmed against a failing answer (its message shows), closed and opened
+# again, and confirmed against a held one (its busy button shows); the held
+# answer then comes and the flow goes on.
+q_refused_then_held() {
+  local name=$1 method=$2 scripted=$3 logged=$4 n
+  shift 4
+  local open=()
+  while [ "$1" != -- ]; do open+=("$1"); shift; done
+  shift
+  n=$(log_count "$user" "$method $logged → ")
+  scripted_failure "$method" "$scripted"
+  q_click "$lang" "$1" "$2"
+  park_pointer
+  answered "$user" "$n" "$method $logged → 500"
+  shot "queue-$look-$name-failed"
+  key Escape
+  settle
+  "${open[@]}"
+  scripted_hold "$method" "$scripted"
+  q_click "$lang" "$1" "$2"
+  park_pointer
+  shot "queue-$look-$name-busy" 0.5
+  answered "$user" $((n + 1)) "$method $logged → "
+}
+q_open_pay() { q_click "$lang" 1326 656; park_pointer; settle; }
+# A card's quiet actions: their words differ in width, so each language has its places.
+q_refund() { if [ "$lang" = ar ]; then click 126 698; else click 1277 688; fi; }
+q_remove() { if [ "$lang" = ar ]; then click 73 595; else click 1350 585; fi; }
+q_open_refund() { xdotool mousemove "$(at "$lang" 700)" 640; settle; q_refund; park_pointer; settle; }
+q_open_remove() { xdotool mousemove "$(at "$lang" 700)" 545; settle; q_remove; park_pointer; settle; }
 for look in ${QUEUE_LOOKS:-en-light en-dark ar-light ar-dark}; do
   lang=${look%-*}
   dark=false
@@ -48,11 +80,9 @@ for look in ${QUEUE_LOOKS:-en-light en-dark ar-light ar-dark}; do
   key Escape
   settle
   # Paying for a checked-in visit, with the clinic's default fee.
-  q_click "$lang" 1326 656
-  park_pointer
+  q_open_pay
   shot "queue-$look-05-pay"
-  q_click "$lang" 825 630
-  park_pointer
+  q_refused_then_held 05-pay POST "/11/queue/{id}/pay/" "/11/queue/[0-9]*/pay/" q_open_pay -- 825 630
   shot "queue-$look-05-paid" 2
   # Starting a visit moves the card to the doctor's group.
   q_click "$lang" 1333 760
@@ -88,20 +118,18 @@ for look in ${QUEUE_LOOKS:-en-light en-dark ar-light ar-dark}; do
   # gives back the whole payment.
   xdotool mousemove "$(at "$lang" 700)" 640
   shot "queue-$look-09-refund-actions" 1
-  q_click "$lang" 1288 709
+  q_refund
   park_pointer
   shot "queue-$look-09-refund"
-  q_click "$lang" 825 630
-  park_pointer
+  q_refused_then_held 09-refund POST "/11/queue/{id}/refund/" "/11/queue/[0-9]*/refund/" q_open_refund -- 825 630
   shot "queue-$look-09-refunded" 2
   # "Remove" on the booking above it, after the question.
   xdotool mousemove "$(at "$lang" 700)" 545
   shot "queue-$look-09-remove-actions" 1
-  q_click "$lang" 1359 605
+  q_remove
   park_pointer
   shot "queue-$look-09-remove"
-  q_click "$lang" 810 525
-  park_pointer
+  q_refused_then_held 09-remove POST "/11/reservations/{id}/cancel/" "/11/reservations/[0-9]*/cancel/" q_open_remove -- 810 525
   shot "queue-$look-09-removed" 2
   # The clinic withdrawn: the access dialog over the rebuilt shell, whose
   # queue, with no clinic chosen now, shows its error view; then the clinic
