@@ -1,26 +1,21 @@
 #include "core/widgets/end_visit_dialog.h"
 
-#include "core/widgets/dialog_answer.h"
-
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"
 #include "core/logging/logger.h"
 #include "core/theme/app_text.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/responsive_modal.h"
 
 #include <QBoxLayout>
-#include <QCoroFuture>
 #include <QEvent>
-#include <QFuture>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
-#include <QRegion>
-#include <QPromise>
 
 #include <exception>
 
@@ -77,18 +72,6 @@ private:
     QLabel* label_;
 };
 
-class Barrier : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Qv2Palette::of(this).modalBarrier());
-    }
-};
-
 } // namespace
 
 EndVisitButtonColors endVisitButtonColors(bool isDark)
@@ -99,20 +82,17 @@ EndVisitButtonColors endVisitButtonColors(bool isDark)
 
 EndVisitDialog::EndVisitDialog(QString fullName, ConfirmAction onConfirm, std::optional<QString> unsavedWork,
                                std::optional<QString> notice, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), fullName_(std::move(fullName)),
+    : QWidget(parent), fullName_(std::move(fullName)),
       onConfirm_(std::move(onConfirm)), unsavedWork_(std::move(unsavedWork)), notice_(std::move(notice)),
-      enter_(new AnimatedValue(this, 0.0, 240, QEasingCurve::OutExpo, [this](double v) {
-          setWindowOpacity(qBound(0.0, v, 1.0));
+      enter_(new AnimatedValue(this, 0.0, 240, QEasingCurve::OutExpo, [this](double) {
           // The badge grows with the entrance: it is painted again at each step.
           if (badge_)
               badge_->update();
       }))
 {
     setObjectName(QStringLiteral("EndVisitDialog"));
-    setModal(true);
-    setAttribute(Qt::WA_TranslucentBackground);
     setMaximumWidth(400);
-    setMinimumWidth(qMin(400, parent ? parent->width() - 32 : 400));
+    setMinimumWidth(qMin(400, parent ? parent->window()->width() - 48 : 400));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
@@ -200,20 +180,14 @@ EndVisitDialog::EndVisitDialog(QString fullName, ConfirmAction onConfirm, std::o
     spinner_ = new Qv2Spinner(18, 2, confirm_);
     spinner_->hide();
     column->addLayout(buttons);
-
-    if (parent) {
-        barrier_ = new Barrier(parent->window());
-        barrier_->setGeometry(parent->window()->rect());
-        barrier_->show();
-        barrier_->raise();
-    }
     refresh();
 }
 
+// Taken away without an answer (its page went): the modal ends as cancelled.
 EndVisitDialog::~EndVisitDialog()
 {
-    if (barrier_)
-        delete barrier_.data();
+    if (auto* modal = ResponsiveModal::of(parentWidget()))
+        modal->finish(false);
 }
 
 double EndVisitDialog::entrance() const { return enter_->value(); }
@@ -247,7 +221,7 @@ void EndVisitDialog::refresh()
     errorLabel_->setText(error_.value_or(QString()));
     errorBox_->setVisible(error_.has_value());
 
-    cancel_->setOnTap(busy_ ? std::function<void()>() : [this] { done(QDialog::Rejected); });
+    cancel_->setOnTap(busy_ ? std::function<void()>() : [this] { answer(false); });
     confirm_->setOnTap(busy_ ? std::function<void()>() : [this] { confirm(); });
     if (busy_)
         confirm_->setCursor(Qt::WaitCursor);
@@ -256,7 +230,9 @@ void EndVisitDialog::refresh()
     spinner_->setVisible(busy_);
     cancel_->update();
     confirm_->update();
-    adjustSize();
+    updateGeometry();
+    if (auto* modal = ResponsiveModal::of(this))
+        modal->relayout();
 }
 
 void EndVisitDialog::setBusy(bool busy, std::optional<QString> error)
@@ -294,50 +270,48 @@ QCoro::Task<> EndVisitDialog::runConfirm()
         co_return;
     }
     // Busy stays set until the dialog is gone.
-    done(QDialog::Accepted);
+    answer(true);
+}
+
+void EndVisitDialog::answer(bool ended)
+{
+    if (auto* modal = ResponsiveModal::of(this))
+        modal->finish(ended);
+    else
+        hide();
 }
 
 void EndVisitDialog::reject()
 {
-    // Escape behaves like Cancel: not while the action runs.
     if (busy_)
         return;
-    QDialog::reject();
+    answer(false);
 }
 
 void EndVisitDialog::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
-    if (auto* w = parentWidget()) {
-        const QRect area = w->window()->geometry();
-        move(area.center() - rect().center());
-    }
+    QWidget::showEvent(e);
     if (!Motion::enabled())
         enter_->jumpTo(1.0);
     else if (enter_->value() == 0.0)
         enter_->animateTo(1.0);
 }
 
-void EndVisitDialog::resizeEvent(QResizeEvent* e)
-{
-    QDialog::resizeEvent(e);
-    // Without a compositor a see-through window shows black where the card
-    // is not drawn: the window itself takes the card's rounded shape.
-    QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), 16, 16);
-    setMask(QRegion(card.toFillPolygon().toPolygon()));
-}
-
 void EndVisitDialog::paintEvent(QPaintEvent*)
 {
+    // On a narrow window the modal's sheet is the surface.
+    const ResponsiveModal* modal = ResponsiveModal::of(this);
+    if (modal && modal->form() == ResponsiveModal::Form::sheet)
+        return;
     const Qv2Palette p = Qv2Palette::of(this);
     QPainter painter(this);
-    paintBox(painter, rect(), 16, p.card(), p.cardBorder());
+    painter.setRenderHint(QPainter::Antialiasing);
+    paintBox(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, p.card(), p.cardBorder());
 }
 
 void EndVisitDialog::changeEvent(QEvent* e)
 {
-    QDialog::changeEvent(e);
+    QWidget::changeEvent(e);
     if (e->type() == QEvent::PaletteChange || e->type() == QEvent::LocaleChange)
         refresh();
 }
@@ -345,10 +319,19 @@ void EndVisitDialog::changeEvent(QEvent* e)
 QCoro::Task<bool> EndVisitDialog::show(QWidget* context, QString fullName, ConfirmAction onConfirm,
                                        std::optional<QString> unsavedWork, std::optional<QString> notice)
 {
-    auto* dialog = new EndVisitDialog(std::move(fullName), std::move(onConfirm), std::move(unsavedWork),
-                                      std::move(notice), context ? context->window() : nullptr);
-    const bool confirmed = co_await openForAnswer(dialog);
-    co_return confirmed;
+    return askCardQuestion(context, [fullName, onConfirm, unsavedWork, notice](QWidget* host) -> QWidget* {
+        auto* dialog = new EndVisitDialog(fullName, onConfirm, unsavedWork, notice, host);
+        if (auto* modal = ResponsiveModal::of(host)) {
+            // Only Cancel and Escape close it, and not while the action runs.
+            modal->setBarrierDismisses(false);
+            QPointer<EndVisitDialog> guarded(dialog);
+            modal->setDismissRequest([guarded] {
+                if (guarded)
+                    guarded->reject();
+            });
+        }
+        return dialog;
+    });
 }
 
 } // namespace orv

@@ -2,8 +2,8 @@
 #include "core/error/result.h"
 
 #include <QCoroTask>
-#include <QDialog>
 #include <QPointer>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -21,10 +21,11 @@ struct EndVisitButtonColors {
 };
 EndVisitButtonColors endVisitButtonColors(bool isDark);
 
-// The one confirmation of every "End visit" action. It runs the action
-// itself and stays open, busy, while it runs; a failure is shown inside with
-// a retry; only a success closes it (with true).
-class EndVisitDialog : public QDialog {
+// The one confirmation of every "End visit" action, a card of the kit's
+// modal over the window. It runs the action itself and stays open, busy,
+// while it runs; a failure is shown inside with a retry; only a success
+// closes it (with true).
+class EndVisitDialog : public QWidget {
     Q_OBJECT
 public:
     using ConfirmAction = std::function<QCoro::Task<Result<void>>()>;
@@ -51,19 +52,20 @@ public:
     QWidget* errorBox() const { return errorBox_; }
     QLabel* errorLabel() const { return errorLabel_; }
 
-    void reject() override;
+    // Cancel, Escape: closes with false, not while the action runs.
+    void reject();
 
 protected:
     void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void confirm();
     QCoro::Task<> runConfirm();
     void refresh();
     void setBusy(bool busy, std::optional<QString> error);
+    void answer(bool ended);
 
     QString fullName_;
     ConfirmAction onConfirm_;
@@ -73,7 +75,6 @@ private:
     std::optional<QString> error_;
 
     AnimatedValue* enter_;
-    QPointer<QWidget> barrier_;
     QLabel* title_;
     QLabel* question_;
     QLabel* explanation_;

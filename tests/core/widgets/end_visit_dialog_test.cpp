@@ -3,6 +3,7 @@
 #include "core/theme/motion.h"
 #include "core/widgets/end_visit_dialog.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "core/widgets/responsive_modal.h"
 #include "support/task_runner.h"
 
 #include <QApplication>
@@ -126,7 +127,7 @@ TEST_F(EndVisitDialogTest, BoxesOnlyForWhatIsGivenNoticeFirst)
     EndVisitDialog both(QStringLiteral("Sara"), action.action(), QStringLiteral("Prescription, Lab"),
                         QStringLiteral("Unpaid visit"), &window);
     ASSERT_TRUE(both.noticeBox() && both.unsavedBox());
-    both.QDialog::show();
+    both.QWidget::show();
     EXPECT_LT(both.noticeBox()->y(), both.unsavedBox()->y());
     EXPECT_TRUE(both.findChild<QLabel*>()->text().size() > 0);
     bool found = false;
@@ -135,18 +136,25 @@ TEST_F(EndVisitDialogTest, BoxesOnlyForWhatIsGivenNoticeFirst)
     EXPECT_TRUE(found);
 }
 
-// Without a compositor the corners outside the rounded card would show black.
-TEST_F(EndVisitDialogTest, TheWindowTakesTheCardsRoundedShape)
+// A card inside the window's modal, not a window of its own: no corners for
+// a missing compositor to leave black, and Escape cancels but not while busy.
+TEST_F(EndVisitDialogTest, ACardOfTheWindowsModalThatEscapeCancels)
 {
-    EndVisitDialog d(QStringLiteral("Sara"), action.action(), std::nullopt, std::nullopt, &window);
-    d.QDialog::show();
-    QApplication::processEvents();
-    const QRegion shape = d.mask();
-    ASSERT_FALSE(shape.isEmpty());
-    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
-    EXPECT_FALSE(shape.contains(QPoint(d.width() - 1, d.height() - 1)));
-    EXPECT_TRUE(shape.contains(d.rect().center()));
-    EXPECT_TRUE(shape.contains(QPoint(d.width() / 2, 1)));
+    auto result = EndVisitDialog::show(&window, QStringLiteral("Sara"), action.action());
+    EndVisitDialog* d = dialog();
+    ASSERT_TRUE(d);
+    EXPECT_FALSE(d->isWindow());
+    ResponsiveModal* modal = ResponsiveModal::current(&window);
+    ASSERT_EQ(ResponsiveModal::of(d), modal);
+    EXPECT_TRUE(window.rect().contains(d->mapTo(&window, d->rect().bottomRight())));
+    EXPECT_FALSE(modal->barrierDismisses()) << "a stray tap beside it ends nothing";
+
+    click(d->confirmButton());
+    QTest::keyClick(modal, Qt::Key_Escape);
+    EXPECT_TRUE(dialog()) << "not while the action runs";
+    action.finish(fail(Failure::network()));
+    QTest::keyClick(modal, Qt::Key_Escape);
+    EXPECT_FALSE(test::await(std::move(result)));
 }
 
 } // namespace

@@ -77,7 +77,7 @@ inline Failure failure(const char* code) { return Failure{FailureKind::Validatio
 // The end-visit dialog on screen, if any.
 inline EndVisitDialog* endVisitDialog()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
+    for (QWidget* w : QApplication::allWidgets())
         if (auto* d = qobject_cast<EndVisitDialog*>(w); d && d->isVisible())
             return d;
     return nullptr;

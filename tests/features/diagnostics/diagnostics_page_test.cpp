@@ -4,11 +4,13 @@
 #include "core/logging/app_log.h"
 #include "core/platform/os_shell.h"
 #include "core/platform/platform_info.h"
+#include "core/router/router_host.h"
 #include "core/theme/motion.h"
 #include "core/updater/windows_update_controller.h"
 #include "core/widgets/app_snackbar.h"
 #include "support/virtual_time.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -299,6 +301,49 @@ TEST_F(DiagnosticsPageTest, AboutShowsVersionSystemLanguageAndTheme)
     EXPECT_EQ(page->infoValue(QStringLiteral("diagnosticsLocaleRow")), QStringLiteral("العربية"));
     EXPECT_EQ(page->infoValue(QStringLiteral("diagnosticsThemeRow")), QStringLiteral("فاتح"));
     EXPECT_EQ(page->summaryText(), QStringLiteral("لا توجد ملفات سجل بعد."));
+}
+
+// What Qt says about painting while the test runs.
+QStringList painterWarnings;
+void keepPainterWarnings(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.contains(u"QPainter") || message.contains(u"Painter not active") || message.contains(u"save/restore"))
+        painterWarnings << message;
+}
+
+TEST_F(DiagnosticsPageTest, EnteringAndLeavingUnderTheFadePaintsWithoutPainterWarnings)
+{
+    painterWarnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepPainterWarnings);
+    auto* host = new RouterHost(&window);
+    host->setGeometry(window.rect());
+    host->show();
+    auto* below = new QLabel(QStringLiteral("below"));
+    host->enter(below);
+    open(logs.path());
+    // Drives a fade to its end, painting the window at every step.
+    const auto play = [&] {
+        while (QAbstractAnimation* fade = host->transition()) {
+            for (int t = 0; t <= fade->duration(); t += 50) {
+                fade->setCurrentTime(t);
+                window.repaint();
+                QApplication::processEvents();
+                if (host->transition() != fade)
+                    break;
+            }
+        }
+    };
+    host->enter(page);
+    play();
+    QPointer<DiagnosticsWindowsPage> leaving = page;
+    host->leave(page, below);
+    play();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    page = nullptr;
+    qInstallMessageHandler(before);
+    EXPECT_FALSE(leaving) << "the page is gone once it has faded out";
+    EXPECT_EQ(painterWarnings, QStringList());
+    delete host;
 }
 
 } // namespace

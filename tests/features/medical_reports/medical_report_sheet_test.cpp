@@ -271,6 +271,47 @@ TEST(MedicalReportSheetTest, ALongReportCountsPagesAndFootsOnlyTheLast)
     }
 }
 
+// Every page of the printed report carries some of its body, read back from
+// the PDF: A5 bodies of one to 34 lines (the footer band moves to a second
+// page on the way), in both languages, with the band and the plain foot.
+TEST(MedicalReportPdfTest, NoPageIsPrintedWithoutBodyText)
+{
+    QTemporaryDir dir;
+    // A mark that reads the same when an extracted Arabic line comes out reversed.
+    const QRegularExpression bodyLine(u"L\\d+L"_s);
+    int sheets = 0;
+    for (const ReportLanguage language : {ReportLanguage::en, ReportLanguage::ar}) {
+        for (const bool band : {true, false}) {
+            for (int n = 1; n <= 36; n += 3) {
+                MedicalReportSheetInput in = input(language);
+                if (!band)
+                    in.viewUrl.reset();
+                QStringList lines;
+                for (int i = 1; i <= n; ++i)
+                    lines << (language == ReportLanguage::ar ? u"سطر L%1L من التقرير الطبي."_s : u"Line L%1L of the report."_s).arg(i);
+                in.body = lines.join(u'\n');
+                const Result<QByteArray> pdf = buildMedicalReportPdf(in);
+                ASSERT_TRUE(pdf);
+                const QString path = dir.filePath(u"sweep-%1.pdf"_s.arg(++sheets));
+                QFile f(path);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(*pdf);
+                f.close();
+                const QString info = test::runTool(u"pdfinfo"_s, {path});
+                const QRegularExpressionMatch pages = QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(info);
+                ASSERT_TRUE(pages.hasMatch()) << info.toStdString();
+                const int count = pages.captured(1).toInt();
+                // One pdftotext run; its pages are split by form feeds.
+                const QStringList printed = test::runTool(u"pdftotext"_s, {u"-layout"_s, path, u"-"_s}).split(u'\f');
+                for (int page = 0; page < count; ++page)
+                    EXPECT_TRUE(printed.value(page).contains(bodyLine))
+                        << n << " lines, " << (band ? "band" : "plain foot") << ", page " << page + 1 << " of " << count
+                        << ":\n" << printed.value(page).toStdString();
+            }
+        }
+    }
+}
+
 TEST(MedicalReportSheetTest, AnEmojiInAnyPrintedTextGetsTheEmojiFont)
 {
     const QString face = u"\U0001F600"_s;

@@ -49,11 +49,12 @@ const Register modalSheet(QStringLiteral("responsive-modal-sheet"), {420, 640}, 
 });
 
 const Register endVisit(QStringLiteral("end-visit-dialog"), {800, 560}, [](QWidget& window, const Look& look) {
-    auto* dialog = new EndVisitDialog(
-        patientName(look), []() -> QCoro::Task<Result<void>> { co_return Result<void>{}; },
-        look.pick(QStringLiteral("Prescription, Lab"), QStringLiteral("الوصفة، المختبر")),
-        look.pick(QStringLiteral("This visit is not paid yet."), QStringLiteral("لم تُدفع هذه الزيارة بعد.")), &window);
-    dialog->QDialog::show();
+    ResponsiveModal::open(&window, [&look](QWidget* host) -> QWidget* {
+        return new EndVisitDialog(
+            patientName(look), []() -> QCoro::Task<Result<void>> { co_return Result<void>{}; },
+            look.pick(QStringLiteral("Prescription, Lab"), QStringLiteral("الوصفة، المختبر")),
+            look.pick(QStringLiteral("This visit is not paid yet."), QStringLiteral("لم تُدفع هذه الزيارة بعد.")), host);
+    });
 });
 
 // The contact modal fills the window: a card on a wide one, a sheet on a narrow one.

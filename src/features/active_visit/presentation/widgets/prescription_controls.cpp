@@ -491,7 +491,9 @@ RevokeConfirmDialog::RevokeConfirmDialog(QWidget* parent) : QWidget(parent)
     const QString label = l.rxRevoke();
     auto* confirm = new Qv2HoverBox([this, label](QPainter& p, const QRect& r, bool, bool) {
         p.setRenderHint(QPainter::Antialiasing);
-        paintBox(p, QRectF(r), 10, Qv2Palette::of(this).pillRed().fg);
+        // White on the solid danger red in dark: the pill's salmon is too light for it.
+        const Qv2Palette pal = Qv2Palette::of(this);
+        paintBox(p, QRectF(r), 10, pal.isDark() ? pal.danger() : pal.pillRed().fg);
         paintRow(p, this, QRectF(r), {RowPiece::text(label, qv2Text(this, {.size = 13.5, .weight = weight::bold,
                                                                              .color = QColor(Qt::white)}))});
     }, this);

@@ -147,7 +147,11 @@ ClinicalRecordSheetBody::ClinicalRecordSheetBody(ClinicalRecordSheet::Options op
     step_ = first == offered.cend() ? 0 : int(first - offered.cbegin());
 
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    // Inside the card's border and clear of its rounded corners, where the scroll bar runs.
+    if (dragHandle_)
+        outer->setContentsMargins(0, 0, 0, 0);
+    else
+        outer->setContentsMargins(1, 12, 2, 12);
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -155,9 +159,8 @@ ClinicalRecordSheetBody::ClinicalRecordSheetBody(ClinicalRecordSheet::Options op
     scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget(scroll);
     content_ = content;
-    content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(20, dragHandle_ ? 10 : 20, 20, 20);
+    column->setContentsMargins(dragHandle_ ? 20 : 19, dragHandle_ ? 10 : 8, dragHandle_ ? 20 : 18, dragHandle_ ? 20 : 8);
     column->setSpacing(14);
 
     if (dragHandle_) {
@@ -210,6 +213,8 @@ ClinicalRecordSheetBody::ClinicalRecordSheetBody(ClinicalRecordSheet::Options op
     column->addWidget(save_);
     column->addStretch(1);
     scroll->setWidget(content);
+    // The scroll area fills the widget it is given: the card painted below must show through.
+    content->setAutoFillBackground(false);
     outer->addWidget(new ClinicalSendingProvider(options_.sending, scroll, this));
 
     stagesSub_ = options_.stagesStream.listen([this](const QList<clinical::StageView>& s) { onStages(s); },
@@ -225,8 +230,10 @@ QSize ClinicalRecordSheetBody::sizeHint() const
     // As tall as the content at the width it gets; the scroll area inside
     // only scrolls when the window is shorter.
     const int w = dragHandle_ ? std::max(width(), 320) : 480;
-    const int h = content_->hasHeightForWidth() ? content_->heightForWidth(w) : content_->sizeHint().height();
-    return {w, std::max(h, content_->sizeHint().height())};
+    const QMargins m = layout()->contentsMargins();
+    const int inner = w - m.left() - m.right();
+    const int h = content_->hasHeightForWidth() ? content_->heightForWidth(inner) : content_->sizeHint().height();
+    return {w, std::max(h, content_->sizeHint().height()) + m.top() + m.bottom()};
 }
 
 QString ClinicalRecordSheetBody::saveLabel() const
@@ -508,8 +515,9 @@ void ClinicalRecordSheetBody::paintEvent(QPaintEvent*)
         return;
     // The dialog's card; the bottom sheet's surface is the modal's.
     QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
     const Qv2Palette pal = Qv2Palette::of(this);
-    paintBox(p, rect(), 16, pal.sheet(), pal.cardBorder());
+    paintBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, pal.sheet(), pal.cardBorder());
 }
 
 } // namespace orv

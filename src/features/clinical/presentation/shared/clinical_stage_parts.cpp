@@ -93,8 +93,9 @@ ClinicalStepRail::ClinicalStepRail(Style style, std::function<void(int)> onStep,
             p.fillRect(QRectF(x0, 8 + style_.circle / 2.0 - 1, stepWidth_, 2), stages_[i].satisfied ? primary() : pal.divider());
         }
     }, scroll_);
-    strip_->setAutoFillBackground(false);
     scroll_->setWidget(strip_);
+    // Set after: the scroll area fills the widget it is given, over the surface below.
+    strip_->setAutoFillBackground(false);
     layout->addWidget(scroll_);
     setFixedHeight(8 + style_.circle + 6 + 36 + (style_.tabLook ? 8 : 0));
 }
