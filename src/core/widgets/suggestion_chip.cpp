@@ -3,6 +3,7 @@
 #include "core/theme/app_text.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -58,7 +59,7 @@ void SuggestionChip::paintEvent(QPaintEvent*)
     p.setFont(chipFont());
     p.setPen(colors_.fg);
     const QString shown = QFontMetricsF(p.font()).elidedText(text(), Qt::ElideRight, content.width());
-    p.drawText(content, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+    p.drawText(content, startEdgeTextFlags(layoutDirection(), shown), shown);
 }
 
 void SuggestionChip::changeEvent(QEvent* e)

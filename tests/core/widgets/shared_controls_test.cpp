@@ -2,7 +2,7 @@
 #include "core/platform/preference_store.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/shared_controls.h"
-#include "core/widgets/start_edge_text.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "support/text_line_place.h"
 
 #include <QApplication>

@@ -5,6 +5,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -262,8 +263,7 @@ void ModalPatientLine::resizeEvent(QResizeEvent*)
     const int available = std::max(0, width() - 40);
     label_->setText(QFontMetrics(label_->font()).elidedText(name_, Qt::ElideRight, available));
     // At the start edge of the line whatever the script of the name.
-    label_->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute |
-                         (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    keepTextAtStartEdge(label_);
 }
 
 // ---- gender picker ------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -86,8 +87,7 @@ QLabel* startAlignedLabel(const QString& text, const TextStyle& style, QWidget* 
 {
     QLabel* label = styledLabel(text, style, parent);
     label->setWordWrap(wrap);
-    const bool rtl = parent->layoutDirection() == Qt::RightToLeft;
-    label->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    keepTextAtStartEdge(label);
     return label;
 }
 

@@ -4,6 +4,7 @@
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -15,8 +16,7 @@ QLabel* startLabel(const QString& text, const TextStyle& style, QWidget* parent,
     auto* label = styledLabel(text, style, parent);
     label->setWordWrap(wrap);
     label->setFocusPolicy(Qt::NoFocus);
-    const bool rtl = parent && parent->layoutDirection() == Qt::RightToLeft;
-    label->setAlignment(Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    keepTextAtStartEdge(label);
     return label;
 }
 

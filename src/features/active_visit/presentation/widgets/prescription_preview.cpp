@@ -16,6 +16,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -97,8 +98,8 @@ QLabel* prescriptionPreviewPlainLabel(QWidget* parent, const TextStyle& style, b
     label->setWordWrap(wrap);
     // A wrapped label aligns by its text's own direction: an Arabic name in
     // the English interface would stand at the far side.
-    label->setAlignment(Qt::AlignAbsolute | Qt::AlignTop |
-                        (parent->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    label->setAlignment(Qt::AlignTop);
+    keepTextAtStartEdge(label);
     if (italic) {
         QFont f = label->font();
         f.setItalic(true);

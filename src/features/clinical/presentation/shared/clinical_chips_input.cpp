@@ -6,6 +6,7 @@
 #include "core/widgets/discard_widget.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/wrap_layout.h"
 #include "features/catalogue/presentation/entry/clinical_catalogue_cubit.h"
 #include "core/widgets/suggestion_chip.h"
@@ -96,8 +97,8 @@ void ClinicalListChip::paintEvent(QPaintEvent*)
     }
     p.setFont(chipFont(this));
     p.setPen(pill.fg);
-    p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-               QFontMetricsF(p.font()).elidedText(text_, Qt::ElideRight, textBox.width()));
+    const QString shown = QFontMetricsF(p.font()).elidedText(text_, Qt::ElideRight, textBox.width());
+    p.drawText(textBox, startEdgeTextFlags(layoutDirection(), shown), shown);
 }
 
 void ClinicalListChip::changeEvent(QEvent* e)
@@ -149,7 +150,7 @@ void ClinicalNoneKnownToggle::paintEvent(QPaintEvent*)
     p.setFont(chipFont(this));
     p.setPen(on ? green : pal.btnText());
     const QRectF textBox = rtl ? QRectF(12, 0, width() - 12 - 34, height()) : QRectF(34, 0, width() - 46, height());
-    p.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), text());
+    p.drawText(textBox, startEdgeTextFlags(layoutDirection(), text()), text());
 }
 
 ClinicalChipsInput::ClinicalChipsInput(const std::optional<Json>& value, ClinicalChipTone tone,

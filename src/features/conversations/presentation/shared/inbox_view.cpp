@@ -12,6 +12,7 @@
 #include "core/util/iraqi_phone.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/shared_controls.h"
 
 #include <QEvent>
@@ -134,12 +135,14 @@ void ConversationListTile::paintEvent(QPaintEvent*)
     const int textX = kPadX + kAvatar + kGap;
     const int textWidth = std::max(0, width() - textX - kPadX - endWidth - 10);
     const int align = int(Qt::AlignAbsolute | Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    const Qt::LayoutDirection page = layoutDirection();
 
     const QFont nameFont = qv2Text(this, {.size = 14.5, .weight = weight::bold}).font(font());
     p.setFont(nameFont);
     p.setPen(palette.heading());
     const QRect nameBox = fromStart(QRect(textX, height() / 2 - 22, textWidth, 22), width(), rtl);
-    p.drawText(nameBox, align, QFontMetrics(nameFont).elidedText(nameText(), Qt::ElideRight, textWidth));
+    const QString name = QFontMetrics(nameFont).elidedText(nameText(), Qt::ElideRight, textWidth);
+    p.drawText(nameBox, startEdgeTextFlags(page, name), name);
 
     const QFont previewFont = qv2Text(this, {.size = 13, .weight = weight::medium}).font(font());
     p.setFont(previewFont);
@@ -148,7 +151,10 @@ void ConversationListTile::paintEvent(QPaintEvent*)
     QString preview = previewText();
     preview.replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QRect previewBox = fromStart(QRect(textX, height() / 2 + 1, textWidth, 20), width(), rtl);
-    p.drawText(previewBox, align, QFontMetrics(previewFont).elidedText(preview, Qt::ElideRight, textWidth));
+    // Read in its own direction, so the ellipsis of an English preview
+    // stands at its end on an Arabic page too.
+    const QString shownPreview = QFontMetrics(previewFont).elidedText(preview, Qt::ElideRight, textWidth);
+    p.drawText(previewBox, startEdgeTextFlags(page, shownPreview), shownPreview);
 
     p.setFont(timeFont);
     p.setPen(palette.mutedLight());

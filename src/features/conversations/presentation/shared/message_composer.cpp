@@ -8,7 +8,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
-#include "core/widgets/start_edge_text.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>

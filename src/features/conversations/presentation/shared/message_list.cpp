@@ -4,6 +4,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
+#include "core/l10n/text_direction.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -92,9 +93,11 @@ MessageBubble::MessageBubble(const ConversationMessage& message, double listWidt
         text_ = std::make_shared<QTextLayout>(text, style.body);
         QTextOption option;
         option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        // The paragraph runs in the screen's direction, so the free space for
-        // the time is at the end of the last line in either language.
-        option.setTextDirection(style.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+        // The message reads in its own direction (an English question keeps
+        // its "?" at its end in an Arabic thread); its lines keep to the
+        // screen's start side, so the free space for the time is at the
+        // screen's end of the last line in either language.
+        option.setTextDirection(paragraphDirection(text, style.rtl ? Qt::RightToLeft : Qt::LeftToRight));
         option.setAlignment(Qt::AlignAbsolute | (style.rtl ? Qt::AlignRight : Qt::AlignLeft));
         text_->setTextOption(option);
         const auto layOut = [this](double width) {

@@ -51,6 +51,9 @@ public:
     QString timeText() const { return time_; }
     QString failureText(const AppLocalizations& l) const;
     qint64 messageId() const { return message_.id; }
+    // The body as laid out for painting (none without a body), at textOrigin().
+    const QTextLayout* textLayout() const { return text_.get(); }
+    QPointF textOrigin() const { return textAt_; }
 
     void paint(QPainter& p, QPointF origin, const Style& style, const AppLocalizations& l) const;
 

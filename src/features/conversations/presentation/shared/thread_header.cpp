@@ -8,6 +8,7 @@
 #include "core/time/clock.h"
 #include "core/util/iraqi_phone.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -99,10 +100,8 @@ void ThreadTitle::elide()
 {
     // Names and numbers carry their own direction; the lines keep to the
     // start side of the screen's.
-    const Qt::Alignment start =
-        Qt::AlignAbsolute | Qt::AlignVCenter | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-    title_->setAlignment(start);
-    subtitle_->setAlignment(start);
+    keepTextAtStartEdge(title_);
+    keepTextAtStartEdge(subtitle_);
     const int w = std::max(0, title_->width());
     title_->setText(QFontMetrics(title_->font()).elidedText(fullTitle_, Qt::ElideRight, w));
     // The parts' own left-to-right marks would reorder the line around the

@@ -13,7 +13,7 @@
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
-#include "core/widgets/start_edge_text.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/responsive_modal.h"
 #include "core/widgets/visit_draft_registry.h"
 #include "core/widgets/wrap_layout.h"

@@ -16,7 +16,7 @@
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/shared_controls.h"
 #include "core/widgets/wrap_layout.h"
-#include "core/widgets/start_edge_text.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QBoxLayout>
 #include <QEvent>

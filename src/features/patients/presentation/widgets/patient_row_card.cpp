@@ -13,7 +13,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover_lift.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
-#include "core/widgets/start_edge_text.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -294,8 +294,7 @@ void PatientRowCard::arrange()
     fileSide_->setVisible(canReadProfile_ && w >= kFileBesideFrom);
     fileUnder_->setVisible(canReadProfile_ && w < kFileBesideFrom);
     // A Latin name keeps to the start edge in Arabic too.
-    name_->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute
-                        | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    keepTextAtStartEdge(name_);
 }
 
 void PatientRowCard::refreshTexts()

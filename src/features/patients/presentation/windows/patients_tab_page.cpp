@@ -22,6 +22,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/shared_controls.h"
 
 #include <QCoroFuture>
@@ -239,8 +240,7 @@ void PatientsTabPage::refreshCount()
     }
     // No singular form: "1 patients", as the service's other clients write it.
     count_->setText(patientsTabPageTexts(this).patientsCount(NumLocalization::toLocalized(loaded->total, locale())));
-    count_->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute
-                         | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    keepTextAtStartEdge(count_);
 }
 
 void PatientsTabPage::clearBody()

@@ -11,7 +11,7 @@
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
-#include "core/widgets/start_edge_text.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/responsive_modal.h"
 
 #include <QBoxLayout>
@@ -189,8 +189,8 @@ ReferralAiLetterDialog::ReferralAiLetterDialog(ReferralBloc& bloc, qint64 patien
     review_ = plainLabel(reviewScroll_);
     review_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Every line at the page's start edge, each read in its own script.
-    review_->setAlignment((layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
-                          | Qt::AlignTop);
+    review_->setAlignment(Qt::AlignTop);
+    keepTextAtStartEdge(review_);
     review_->setContentsMargins(14, 12, 14, 12);
     reviewScroll_->setWidget(review_);
     c->addWidget(reviewScroll_);

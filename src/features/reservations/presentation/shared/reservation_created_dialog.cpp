@@ -8,6 +8,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/responsive_modal.h"
 
 #include <QEasingCurve>
@@ -207,7 +208,8 @@ void ReservationMetaItem::paintEvent(QPaintEvent*)
     p.setFont(textFont());
     p.setPen(pal.text());
     const QRectF text(rtl ? 0 : 22, 0, width() - 22, height());
-    p.drawText(text, int(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft)), shownText());
+    const QString shown = shownText();
+    p.drawText(text, startEdgeTextFlags(layoutDirection(), shown), shown);
 }
 
 // ---- dialog ---------------------------------------------------------------------

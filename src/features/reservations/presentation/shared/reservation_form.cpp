@@ -21,7 +21,7 @@
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/responsive_modal.h"
-#include "core/widgets/start_edge_text.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -102,7 +102,7 @@ void paintPickerBox(QWidget* w, bool dark, bool hasError, bool placeholder, cons
     const bool rtl = w->layoutDirection() == Qt::RightToLeft;
     const QRectF textBox = QRectF(w->rect()).adjusted(rtl ? endInset : startInset, 0, rtl ? -startInset : -endInset, 0);
     const QString shown = painter.fontMetrics().elidedText(text, Qt::ElideRight, int(textBox.width()));
-    painter.drawText(textBox, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shown);
+    painter.drawText(textBox, startEdgeTextFlags(w->layoutDirection(), shown), shown);
 }
 
 } // namespace

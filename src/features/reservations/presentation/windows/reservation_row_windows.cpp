@@ -10,6 +10,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/responsive_modal.h"
 
 #include <QGraphicsOpacityEffect>
@@ -40,8 +41,7 @@ public:
     // name or a phone still starts at the right in Arabic).
     void alignToStart()
     {
-        setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute |
-                     (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+        keepTextAtStartEdge(this);
     }
     const QString& full() const { return full_; }
 
@@ -90,7 +90,8 @@ protected:
         painter.setFont(style().font(font()));
         painter.setPen(p.btnSubtleText());
         const QRectF text = QRectF(rect()).adjusted(rtl ? 10 : 27, 0, rtl ? -27 : -10, 0);
-        painter.drawText(text, Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft), shownText());
+        const QString shown = shownText();
+        painter.drawText(text, startEdgeTextFlags(layoutDirection(), shown), shown);
     }
 
 private:
@@ -219,7 +220,7 @@ ReservationRowWindows::ReservationRowWindows(Reservation reservation, bool dark,
         age_ = styledLabel(StringLocalization::toLocalized(l10n.reservationAge(age), locale()),
                            qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = p.muted()}), this);
         age_->setObjectName(QStringLiteral("reservationAge"));
-        age_->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute | (isArabicContext(this) ? Qt::AlignRight : Qt::AlignLeft));
+        keepTextAtStartEdge(age_);
         column->addWidget(age_);
     }
     if (!reservation_.notes.isEmpty()) {

@@ -21,6 +21,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/responsive_modal.h"
 #include "core/widgets/shared_controls.h"
 
@@ -314,8 +315,7 @@ void ReservationWindowsPage::refreshTopBar()
         applyTextStyle(count_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = p.muted()}));
         count_->setText(StringLocalization::toLocalized(countText(s->count(), l10n), locale()));
         // The isolated digits would otherwise pull the line to the left.
-        count_->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute |
-                             (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+        keepTextAtStartEdge(count_);
     }
     refresh_->setToolTip(l10n.reservationsRefresh());
     divider_->setStyleSheet(QStringLiteral("background: %1;").arg(p.divider().name(QColor::HexArgb)));

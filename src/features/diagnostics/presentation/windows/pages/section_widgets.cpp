@@ -5,6 +5,7 @@
 #include "core/theme/rtl.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/responsive_modal.h"
 
 #include <QBoxLayout>
@@ -76,8 +77,7 @@ void InfoRow::setTexts(const QString& label, const QString& value)
     label_->setText(label);
     value_->setText(value);
     // A Latin value keeps to the start edge in Arabic too.
-    value_->setAlignment(Qt::AlignAbsolute | Qt::AlignVCenter
-                         | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    keepTextAtStartEdge(value_);
     applyTextStyle(label_, qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = pal.muted()}));
     applyTextStyle(value_, qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = pal.heading()}));
 }

@@ -13,6 +13,7 @@
 #include "core/widgets/modal_kit/modal_actions.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QFontMetrics>
 #include <QGraphicsOpacityEffect>
@@ -61,8 +62,8 @@ QueueDoctorDropdownV2::QueueDoctorDropdownV2(std::optional<qint64> selected, QLi
           const QRectF textBox(rtl ? 40 : 14, 0, r.width() - 54, r.height());
           painter.setFont(font);
           painter.setPen(style.colorOr(p.text()));
-          painter.drawText(textBox, Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft),
-                           QFontMetrics(font).elidedText(shownText(), Qt::ElideRight, int(textBox.width())));
+          const QString shown = QFontMetrics(font).elidedText(shownText(), Qt::ElideRight, int(textBox.width()));
+          painter.drawText(textBox, startEdgeTextFlags(layoutDirection(), shown), shown);
           const QRectF chevron(rtl ? 14 : r.width() - 14 - 16, (r.height() - 16) / 2.0, 16, 16);
           paintIcon(painter, icons::chevronDown(), chevron, p.muted());
       }, parent),

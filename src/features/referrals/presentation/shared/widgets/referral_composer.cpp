@@ -16,7 +16,7 @@
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
-#include "core/widgets/start_edge_text.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/visit_draft_registry.h"
 
 #include <QBoxLayout>
@@ -166,7 +166,6 @@ void ReferralContactRow::paintEvent(QPaintEvent*)
     const Qv2Palette pal = Qv2Palette::of(this);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const QRectF r = QRectF(rect());
-    const Qt::Alignment startEdge = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     if (hovered())
         paintBox(p, r.adjusted(2, 1, -2, -1), 8, pal.hover());
     const auto mirror = [&](QRectF box) { return rtl ? QRectF(r.width() - box.right(), box.top(), box.width(), box.height()) : box; };
@@ -186,7 +185,8 @@ void ReferralContactRow::paintEvent(QPaintEvent*)
             p.setFont(style.font(font()));
             p.setPen(*style.color);
             const QString shown = QFontMetricsF(p.font()).elidedText(text, Qt::ElideRight, box.width());
-            p.drawText(box, Qt::AlignVCenter | startEdge | Qt::TextSingleLine, shown);
+            p.drawText(box, startEdgeTextFlags(layoutDirection(), shown, Qt::AlignVCenter | Qt::TextSingleLine),
+                       shown);
         }
         y += height;
     };
@@ -613,9 +613,8 @@ void ReferralComposer::restyle()
                                           "padding:4px 6px;}QPlainTextEdit:focus{border:1px solid %4;}")
                                .arg(referralComposerCss(pal.mainBg()), referralComposerCss(pal.text()), referralComposerCss(pal.searchBorder()), referralComposerCss(referralComposerGreen())));
     // The phone reads left to right: every line keeps to the start edge.
-    const Qt::Alignment start = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     for (QLabel* l : {selectedName_, selectedSpecialty_, selectedPhone_})
-        l->setAlignment(Qt::AlignVCenter | start);
+        keepTextAtStartEdge(l);
     applyTextStyle(selectedName_, qv2Text(this, {.size = 14, .weight = weight::bold, .color = pal.heading()}));
     applyTextStyle(selectedSpecialty_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted()}));
     applyTextStyle(selectedPhone_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted()}));

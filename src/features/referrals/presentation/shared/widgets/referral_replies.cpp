@@ -11,6 +11,7 @@
 #include "core/widgets/qv2_widgets/qv2_card_parts.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -160,8 +161,6 @@ void ReferralReplyFileRow::paintEvent(QPaintEvent*)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const bool lit = highlighted();
     auto mirror = [&](QRectF box) { return rtl ? QRectF(width() - box.right(), box.top(), box.width(), box.height()) : box; };
-    // The start edge whatever the script: a Latin name in Arabic starts at the right.
-    const Qt::Alignment startEdge = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
     if (!isOpening()) {
         const QRectF end = mirror(QRectF(width() - 16, (height() - 16) / 2.0, 16, 16));
         paintIcon(p, isImage() ? QStringLiteral("zoom-in") : QStringLiteral("square-arrow-out-up-right"), end,
@@ -172,15 +171,17 @@ void ReferralReplyFileRow::paintEvent(QPaintEvent*)
     p.setFont(nameStyle.font(font()));
     p.setPen(*nameStyle.color);
     const QRectF nameBox = mirror(QRectF(left, 4, right - left, 18));
-    p.drawText(nameBox, Qt::AlignVCenter | startEdge | Qt::TextSingleLine,
-               QFontMetricsF(p.font()).elidedText(attachment_.fileName, Qt::ElideRight, nameBox.width()));
+    // The start edge whatever the script: a Latin name in Arabic starts at the right.
+    const QString name = QFontMetricsF(p.font()).elidedText(attachment_.fileName, Qt::ElideRight, nameBox.width());
+    p.drawText(nameBox, startEdgeTextFlags(layoutDirection(), name, Qt::AlignVCenter | Qt::TextSingleLine), name);
     const TextStyle second = qv2Text(this, {.size = 11, .weight = weight::semibold,
                                             .color = hasFailed() ? pal.pillRed().fg : pal.muted()});
     p.setFont(second.font(font()));
     p.setPen(*second.color);
     const QRectF secondBox = mirror(QRectF(left, 24, right - left, 16));
-    p.drawText(secondBox, Qt::AlignVCenter | startEdge | Qt::TextSingleLine,
-               QFontMetricsF(p.font()).elidedText(secondLine(), Qt::ElideRight, secondBox.width()));
+    const QString shownSecond = QFontMetricsF(p.font()).elidedText(secondLine(), Qt::ElideRight, secondBox.width());
+    p.drawText(secondBox, startEdgeTextFlags(layoutDirection(), shownSecond, Qt::AlignVCenter | Qt::TextSingleLine),
+               shownSecond);
 }
 
 // ---- ReferralReplies

@@ -6,6 +6,7 @@
 #include "core/theme/rtl.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -134,10 +135,8 @@ void SettingsRow::refresh()
     applyTitle();
     applyTextStyle(subtitle_, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.muted()}));
     // A Latin clinic name keeps to the start edge in Arabic too.
-    const Qt::Alignment start = Qt::AlignAbsolute | Qt::AlignVCenter
-                              | (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft);
-    title_->setAlignment(start);
-    subtitle_->setAlignment(start);
+    keepTextAtStartEdge(title_);
+    keepTextAtStartEdge(subtitle_);
     subtitle_->setText(fields_.subtitle.value_or(QString()));
     subtitle_->setVisible(fields_.subtitle && !fields_.subtitle->isEmpty());
     if (action_) {

@@ -15,6 +15,7 @@
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -156,8 +157,8 @@ QString shownDate(const QDateTime& t, const QLocale& locale)
 
 void alignToStart(QLabel* label)
 {
-    label->setAlignment((label->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
-                        | Qt::AlignVCenter);
+    label->setAlignment(Qt::AlignVCenter);
+    keepTextAtStartEdge(label);
 }
 
 DeleteAttachmentButton::DeleteAttachmentButton(std::function<void()> onTap, QWidget* parent) : Qv2Hover(parent)

@@ -11,6 +11,7 @@
 #include "core/widgets/launch_context.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/responsive_modal.h"
 
 #include <QClipboard>
@@ -247,9 +248,7 @@ void ContactDetailView::refresh()
     styleContactsLabel(name_, {.size = 22, .weight = weight::extraBold}, pal.heading());
     // Wrapped text would take its side from its own script (a Latin name in
     // an Arabic page): it starts at the page's reading side instead.
-    const Qt::Alignment start = (layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
-        | Qt::AlignAbsolute | Qt::AlignVCenter;
-    name_->setAlignment(start);
+    keepTextAtStartEdge(name_);
     for (QLabel* value : {specialtyValue_, notesValue_}) {
         if (value)
             value->setAlignment(start);

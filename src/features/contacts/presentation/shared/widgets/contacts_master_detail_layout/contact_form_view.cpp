@@ -10,7 +10,7 @@
 #include "core/phone/phone_numbers.h"
 #include "core/theme/qv2_palette.h"
 #include "core/util/iraqi_phone.h"
-#include "core/widgets/start_edge_text.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -8,6 +8,7 @@
 #include "core/theme/rtl.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QAction>
 #include <QEvent>
@@ -99,19 +100,21 @@ void ContactRowDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, 
     const QFont nameFont = qv2Text(view, {.size = 14, .weight = weight::bold}).font(view->font());
     const QFont specialtyFont = qv2Text(view, {.size = 12, .weight = weight::medium}).font(view->font());
     const QFontMetricsF nm(nameFont), sm(specialtyFont);
-    const Qt::Alignment align = (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     const double width = textEnd - textStart;
     const bool twoLines = !c.specialty.isEmpty();
     const double block = nm.height() + (twoLines ? sm.height() + 1 : 0);
     double y = row.center().y() - block / 2;
     p->setFont(nameFont);
     p->setPen(pal.text());
-    p->drawText(QRectF(textStart, y, width, nm.height()), align, nm.elidedText(c.name, Qt::ElideRight, width));
+    const QString name = nm.elidedText(c.name, Qt::ElideRight, width);
+    p->drawText(QRectF(textStart, y, width, nm.height()), startEdgeTextFlags(view->layoutDirection(), name), name);
     if (twoLines) {
         y += nm.height() + 1;
         p->setFont(specialtyFont);
         p->setPen(pal.muted());
-        p->drawText(QRectF(textStart, y, width, sm.height()), align, sm.elidedText(c.specialty, Qt::ElideRight, width));
+        const QString specialty = sm.elidedText(c.specialty, Qt::ElideRight, width);
+        p->drawText(QRectF(textStart, y, width, sm.height()),
+                    startEdgeTextFlags(view->layoutDirection(), specialty), specialty);
     }
     p->restore();
 }

@@ -1,4 +1,7 @@
 #pragma once
+#include <QString>
+
+#include <Qt>
 
 class QLabel;
 class QPlainTextEdit;
@@ -19,5 +22,12 @@ void keepTextAtStartEdge(QTextEdit* edit);
 // text, keeping its vertical alignment. Qt aligns a plain label by its own
 // text's direction, so an English name on an Arabic page would sit at the left.
 void keepTextAtStartEdge(QLabel* label);
+
+// Drawing flags for painted text that holds data (a name, a message, a
+// note) on a page of the given direction: it stands at the page's start side
+// and reads in its own direction (its first strong character's; the page's
+// when it has none), so an English name keeps its full stop and ellipsis at
+// its end on an Arabic page. `flags` adds the vertical alignment and wrapping.
+int startEdgeTextFlags(Qt::LayoutDirection page, const QString& text, int flags = Qt::AlignVCenter);
 
 } // namespace orv

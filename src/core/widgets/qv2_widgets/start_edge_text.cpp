@@ -1,4 +1,6 @@
-#include "core/widgets/start_edge_text.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
+
+#include "core/l10n/text_direction.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -86,6 +88,14 @@ void keepTextAtStartEdge(QTextEdit* edit)
 void keepTextAtStartEdge(QLabel* label)
 {
     follow(label);
+}
+
+int startEdgeTextFlags(Qt::LayoutDirection page, const QString& text, int flags)
+{
+    const bool rtlText = paragraphDirection(text, page) == Qt::RightToLeft;
+    return (flags & ~int(Qt::AlignHorizontal_Mask)) | int(Qt::AlignAbsolute)
+        | int(page == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
+        | int(rtlText ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
 }
 
 } // namespace orv
