@@ -1,6 +1,6 @@
 #include "support/layout_check.h"
 
-#include "core/widgets/start_edge_text.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
