@@ -251,7 +251,7 @@ void ContactDetailView::refresh()
     keepTextAtStartEdge(name_);
     for (QLabel* value : {specialtyValue_, notesValue_}) {
         if (value)
-            value->setAlignment(start);
+            keepTextAtStartEdge(value);
     }
     const bool clinic = contact_.source == ContactSource::clinic;
     const Qv2Pill chip = clinic ? pal.greenChip() : pal.neutralChip();
