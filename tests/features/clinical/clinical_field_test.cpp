@@ -187,7 +187,7 @@ TEST_F(ClinicalFieldTest, ACollectedValueStandsAtTheStartInEitherDirection)
     for (const bool arabic : {false, true}) {
         auto f = std::make_unique<ClinicalComponentField>(
             collected(component("weight_v1"), Json{{"kg", 70.0}}), std::nullopt, false, std::nullopt, reports.sink(),
-            [] {});
+            [] {}, time);
         f->setLocale(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
         f->setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
         f->resize(400, f->sizeHint().height());

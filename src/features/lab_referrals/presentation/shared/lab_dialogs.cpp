@@ -2,6 +2,7 @@
 
 #include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_bloc.h"
 
+#include "core/phone/country_dial_chip.h"
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"

@@ -2,6 +2,7 @@
 
 #include "features/referrals/presentation/bloc/referral_bloc.h"
 
+#include "core/phone/country_dial_chip.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
 #include "core/theme/app_text.h"
