@@ -371,7 +371,7 @@ QList<ReferralPdfWord> referralPdfWords(const QString& path)
 {
     const QString html = test::runTool(u"pdftotext"_s, {u"-bbox"_s, path, u"-"_s});
     static const QRegularExpression word(
-        uR"(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)"_s);
+        uR"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="[\d.]+">([^<]*)</word>)re"_s);
     QList<ReferralPdfWord> words;
     for (auto it = word.globalMatch(html); it.hasNext();) {
         const auto m = it.next();

@@ -95,7 +95,7 @@ const Register fields(QStringLiteral("clinical-fields-collected"), {520, 640}, [
     window.setPalette(pal);
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(16, 16, 16, 16);
-    const auto add = [&](ComponentView c) { column->addWidget(new ClinicalComponentField(std::move(c), {}, false, {}, {}, {})); };
+    const auto add = [&](ComponentView c) { column->addWidget(new ClinicalComponentField(std::move(c), {}, false, {}, {}, {}, SystemClock::instance())); };
     add(component(QStringLiteral("weight_v1"), Json{{"kg", 70.0}}));
     add(component(QStringLiteral("dob_estimated_v1"), Json{{"date", "2024-02-10"}}));
     add(component(QStringLiteral("chronic_diseases_v1"), Json{{"items", {"Hypertension", "Asthma"}}}));
