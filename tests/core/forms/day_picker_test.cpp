@@ -126,6 +126,8 @@ TEST(DayPickerTest, TheWeekendIsFridayAndSaturdayInAReadableToneAndDaysPastTheBo
                 const QDate day(2026, 12, d);
                 const bool weekend = d == 11 || d == 12;
                 EXPECT_EQ(DayPickerCard::isWeekend(day), weekend) << d;
+                if (day == kToday.addDays(-3))
+                    continue; // the chosen day is drawn on the accent
                 EXPECT_EQ(card.dayInk(day), weekend ? pal.pillAmber().fg : pal.text()) << name << " " << d;
                 EXPECT_EQ(card.weekdayInk(day) == pal.pillAmber().fg, weekend) << name << " " << d;
                 EXPECT_GE(dayPickerContrast(card.dayInk(day), pal.card()), 4.5) << name << " " << d;
