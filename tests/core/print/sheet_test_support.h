@@ -3,7 +3,9 @@
 #include "core/print/sheet_kit.h"
 #include "core/print/sheet_layout.h"
 
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -49,6 +51,17 @@ inline QString runTool(const QString& tool, const QStringList& args)
     p.start(program, args);
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Writes a built sheet into the test's folder for the poppler tools; an empty
+// path when the file could not be written.
+inline QString writeSheetFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return {};
+    return path;
 }
 
 inline std::vector<const SheetTextItem*> texts(const SheetPage& page)

@@ -292,11 +292,8 @@ TEST(MedicalReportPdfTest, NoPageIsPrintedWithoutBodyText)
                 in.body = lines.join(u'\n');
                 const Result<QByteArray> pdf = buildMedicalReportPdf(in);
                 ASSERT_TRUE(pdf);
-                const QString path = dir.filePath(u"sweep-%1.pdf"_s.arg(++sheets));
-                QFile f(path);
-                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-                f.write(*pdf);
-                f.close();
+                const QString path = test::writeSheetFile(dir, u"sweep-%1.pdf"_s.arg(++sheets), *pdf);
+                ASSERT_FALSE(path.isEmpty());
                 const QString info = test::runTool(u"pdfinfo"_s, {path});
                 const QRegularExpressionMatch pages = QRegularExpression(u"Pages:\\s+(\\d+)"_s).match(info);
                 ASSERT_TRUE(pages.hasMatch()) << info.toStdString();
@@ -351,11 +348,8 @@ TEST(MedicalReportPdfTest, FontsAndTheCodeOfThePrintedReport)
         in.viewUrl = link;
         const Result<QByteArray> linked = buildMedicalReportPdf(in);
         ASSERT_TRUE(linked);
-        const QString path = dir.filePath(u"report-%1.pdf"_s.arg(++n));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(*linked);
-        f.close();
+        const QString path = test::writeSheetFile(dir, u"report-%1.pdf"_s.arg(++n), *linked);
+        ASSERT_FALSE(path.isEmpty());
         const QStringList fonts = test::runTool(u"pdffonts"_s, {path}).split(u'\n', Qt::SkipEmptyParts).mid(2);
         ASSERT_FALSE(fonts.isEmpty());
         for (const QString& line : fonts)

@@ -336,11 +336,8 @@ TEST(ReferralPdfTest, FontsTextAndTheCodeOfThePrintedReferral)
         in.referredTo = c.doctor;
         const Result<QByteArray> pdf = buildReferralPdf(in);
         ASSERT_TRUE(pdf);
-        const QString path = dir.filePath(u"referral-%1.pdf"_s.arg(++n));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(*pdf);
-        f.close();
+        const QString path = test::writeSheetFile(dir, u"referral-%1.pdf"_s.arg(++n), *pdf);
+        ASSERT_FALSE(path.isEmpty());
         const QString info = test::runTool(u"pdfinfo"_s, {path});
         EXPECT_TRUE(info.contains(c.size)) << info.toStdString();
         const QStringList fonts = test::runTool(u"pdffonts"_s, {path}).split(u'\n', Qt::SkipEmptyParts).mid(2);
@@ -389,11 +386,8 @@ TEST(ReferralPdfTest, AnEnglishLetterLineWithArabicNamesReadsFromTheLeft)
     in.letter = u"I am referring أحمد كريم العبيدي for خفقان منذ ثلاثة أسابيع."_s;
     const Result<QByteArray> pdf = buildReferralPdf(in);
     ASSERT_TRUE(pdf);
-    const QString path = dir.filePath(u"mixed.pdf"_s);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(*pdf);
-    f.close();
+    const QString path = test::writeSheetFile(dir, u"mixed.pdf"_s, *pdf);
+    ASSERT_FALSE(path.isEmpty());
     const QList<ReferralPdfWord> words = referralPdfWords(path);
     const auto find = [&](const QString& text) -> const ReferralPdfWord* {
         for (const ReferralPdfWord& w : words)
