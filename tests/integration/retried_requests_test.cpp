@@ -116,10 +116,10 @@ public:
             std::make_shared<GetContactsUseCase>(contactRepository),
             std::make_shared<CreateContactUseCase>(contactRepository),
             std::make_shared<CreateReferralUseCase>(referralRepository),
-            std::make_shared<GetReferralUseCase>(referralRepository),
-            std::make_shared<RevokeReferralUseCase>(referralRepository), preferences,
-            std::make_shared<GetVisitAttachmentUrlUseCase>(patientRepository),
-            std::make_shared<GetReferralAttachmentUrlUseCase>(referralRepository),
+            ListedDoctorReferrals{std::make_shared<GetReferralUseCase>(referralRepository),
+                                  std::make_shared<RevokeReferralUseCase>(referralRepository),
+                                  std::make_shared<GetReferralAttachmentUrlUseCase>(referralRepository)},
+            preferences, std::make_shared<GetVisitAttachmentUrlUseCase>(patientRepository),
             std::make_shared<GenerateReferralLetterDraftUseCase>(referralRepository), analytics, random);
     }
     std::unique_ptr<LabReferralBloc> labBloc()
@@ -128,10 +128,12 @@ public:
         return std::make_unique<LabReferralBloc>(
             std::make_shared<GetPatientLabReferralsUseCase>(repo), std::make_shared<GetLabsUseCase>(repo),
             std::make_shared<GetLabTestsUseCase>(repo), std::make_shared<CreateLabReferralUseCase>(repo),
-            std::make_shared<GetLabReferralUseCase>(repo), std::make_shared<RevokeLabReferralUseCase>(repo),
+            ListedLabReferrals{std::make_shared<GetLabReferralUseCase>(repo),
+                               std::make_shared<RevokeLabReferralUseCase>(repo),
+                               std::make_shared<GetLabAttachmentUrlUseCase>(repo)},
             std::make_shared<CreateLabUseCase>(repo), std::make_shared<CreateLabTestUseCase>(repo),
             std::make_shared<AttachLabTestUseCase>(repo), std::make_shared<DetachLabTestUseCase>(repo),
-            std::make_shared<GetLabAttachmentUrlUseCase>(repo), std::make_shared<NoopAnalyticsService>(), random);
+            std::make_shared<NoopAnalyticsService>(), random);
     }
     std::unique_ptr<MedicalReportBloc> reportBloc()
     {

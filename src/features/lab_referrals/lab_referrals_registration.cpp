@@ -30,10 +30,12 @@ void registerLabReferralServices(ServiceLocator& s)
         auto random = l.get<RandomSource>();
         return keeping(new LabReferralBloc(l.get<GetPatientLabReferralsUseCase>(), l.get<GetLabsUseCase>(),
                                            l.get<GetLabTestsUseCase>(), l.get<CreateLabReferralUseCase>(),
-                                           l.get<GetLabReferralUseCase>(), l.get<RevokeLabReferralUseCase>(),
+                                           ListedLabReferrals{l.get<GetLabReferralUseCase>(),
+                                                              l.get<RevokeLabReferralUseCase>(),
+                                                              l.get<GetLabAttachmentUrlUseCase>()},
                                            l.get<CreateLabUseCase>(), l.get<CreateLabTestUseCase>(),
                                            l.get<AttachLabTestUseCase>(), l.get<DetachLabTestUseCase>(),
-                                           l.get<GetLabAttachmentUrlUseCase>(), l.get<AnalyticsService>(), *random),
+                                           l.get<AnalyticsService>(), *random),
                        random);
     });
     s.registerFactory<LabTestSearchCubit>([](ServiceLocator& l) {

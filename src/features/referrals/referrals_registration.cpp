@@ -27,9 +27,10 @@ void registerReferralServices(ServiceLocator& s)
         auto random = l.get<RandomSource>();
         return keeping(new ReferralBloc(l.get<GetPatientProfileUseCase>(), l.get<GetContactsUseCase>(),
                                         l.get<CreateContactUseCase>(), l.get<CreateReferralUseCase>(),
-                                        l.get<GetReferralUseCase>(), l.get<RevokeReferralUseCase>(),
+                                        ListedDoctorReferrals{l.get<GetReferralUseCase>(),
+                                                              l.get<RevokeReferralUseCase>(),
+                                                              l.get<GetReferralAttachmentUrlUseCase>()},
                                         l.get<ClinicPreferencesService>(), l.get<GetVisitAttachmentUrlUseCase>(),
-                                        l.get<GetReferralAttachmentUrlUseCase>(),
                                         l.get<GenerateReferralLetterDraftUseCase>(), l.get<AnalyticsService>(), *random),
                        random);
     });

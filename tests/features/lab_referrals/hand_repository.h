@@ -82,10 +82,12 @@ inline std::unique_ptr<LabReferralBloc> labBloc(const std::shared_ptr<LabReferra
     return std::make_unique<LabReferralBloc>(
         std::make_shared<GetPatientLabReferralsUseCase>(repo), std::make_shared<GetLabsUseCase>(repo),
         std::make_shared<GetLabTestsUseCase>(repo), std::make_shared<CreateLabReferralUseCase>(repo),
-        std::make_shared<GetLabReferralUseCase>(repo), std::make_shared<RevokeLabReferralUseCase>(repo),
+        ListedLabReferrals{std::make_shared<GetLabReferralUseCase>(repo),
+                           std::make_shared<RevokeLabReferralUseCase>(repo),
+                           std::make_shared<GetLabAttachmentUrlUseCase>(repo)},
         std::make_shared<CreateLabUseCase>(repo), std::make_shared<CreateLabTestUseCase>(repo),
         std::make_shared<AttachLabTestUseCase>(repo), std::make_shared<DetachLabTestUseCase>(repo),
-        std::make_shared<GetLabAttachmentUrlUseCase>(repo), std::move(analytics), SecureRandom::instance());
+        std::move(analytics), SecureRandom::instance());
 }
 
 } // namespace orv::test

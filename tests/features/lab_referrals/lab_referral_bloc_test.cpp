@@ -210,11 +210,12 @@ TEST_F(LabReferralBlocTest, LabOrderedCarriesThePatientsIdAlone)
         auto recorded = std::make_shared<test::RecordingAnalytics>();
         LabReferralBloc b(std::make_shared<GetPatientLabReferralsUseCase>(hand), std::make_shared<GetLabsUseCase>(hand),
                           std::make_shared<GetLabTestsUseCase>(hand), std::make_shared<CreateLabReferralUseCase>(hand),
-                          std::make_shared<GetLabReferralUseCase>(hand),
-                          std::make_shared<RevokeLabReferralUseCase>(hand), std::make_shared<CreateLabUseCase>(hand),
-                          std::make_shared<CreateLabTestUseCase>(hand), std::make_shared<AttachLabTestUseCase>(hand),
-                          std::make_shared<DetachLabTestUseCase>(hand),
-                          std::make_shared<GetLabAttachmentUrlUseCase>(hand), recorded, SecureRandom::instance());
+                          ListedLabReferrals{std::make_shared<GetLabReferralUseCase>(hand),
+                                             std::make_shared<RevokeLabReferralUseCase>(hand),
+                                             std::make_shared<GetLabAttachmentUrlUseCase>(hand)},
+                          std::make_shared<CreateLabUseCase>(hand), std::make_shared<CreateLabTestUseCase>(hand),
+                          std::make_shared<AttachLabTestUseCase>(hand), std::make_shared<DetachLabTestUseCase>(hand),
+                          recorded, SecureRandom::instance());
         b.add(LabReferralStarted{kLabReferralBlocPatient, c.age, c.gender});
         b.add(LabSelected{kCentral});
         b.add(LabDraftTestToggled{kCbc});

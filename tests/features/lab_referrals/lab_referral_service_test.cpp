@@ -259,12 +259,13 @@ TEST_F(LabReferralServiceTest, OrderingAndCancellingThroughTheBloc)
     LabReferralBloc bloc(std::make_shared<GetPatientLabReferralsUseCase>(repository),
                          std::make_shared<GetLabsUseCase>(repository), std::make_shared<GetLabTestsUseCase>(repository),
                          std::make_shared<CreateLabReferralUseCase>(repository),
-                         std::make_shared<GetLabReferralUseCase>(repository),
-                         std::make_shared<RevokeLabReferralUseCase>(repository),
+                         ListedLabReferrals{std::make_shared<GetLabReferralUseCase>(repository),
+                                            std::make_shared<RevokeLabReferralUseCase>(repository),
+                                            std::make_shared<GetLabAttachmentUrlUseCase>(repository)},
                          std::make_shared<CreateLabUseCase>(repository), std::make_shared<CreateLabTestUseCase>(repository),
                          std::make_shared<AttachLabTestUseCase>(repository),
                          std::make_shared<DetachLabTestUseCase>(repository),
-                         std::make_shared<GetLabAttachmentUrlUseCase>(repository), analytics,
+                         analytics,
                          SecureRandom::instance());
     const auto until = [&](const std::function<bool(const LabReferralState&)>& done) {
         return QTest::qWaitFor([&] { return done(bloc.state()); }, 5000);

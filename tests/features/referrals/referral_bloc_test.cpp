@@ -86,9 +86,10 @@ protected:
         bloc = std::make_unique<ReferralBloc>(
             std::make_shared<GetPatientProfileUseCase>(patients), std::make_shared<GetContactsUseCase>(contacts),
             std::make_shared<CreateContactUseCase>(contacts), std::make_shared<CreateReferralUseCase>(referrals),
-            std::make_shared<GetReferralUseCase>(referrals), std::make_shared<RevokeReferralUseCase>(referrals),
+            ListedDoctorReferrals{std::make_shared<GetReferralUseCase>(referrals),
+                                  std::make_shared<RevokeReferralUseCase>(referrals),
+                                  std::make_shared<GetReferralAttachmentUrlUseCase>(referrals)},
             preferences, std::make_shared<GetVisitAttachmentUrlUseCase>(patients),
-            std::make_shared<GetReferralAttachmentUrlUseCase>(referrals),
             std::make_shared<GenerateReferralLetterDraftUseCase>(referrals), analytics, SecureRandom::instance());
         emits = 0;
         QObject::connect(bloc.get(), &StateHolderBase::stateChanged, [this] { ++emits; });

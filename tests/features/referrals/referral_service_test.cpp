@@ -51,10 +51,12 @@ std::unique_ptr<ReferralBloc> realBloc(test::SignedInService& svc)
                                           std::make_shared<GetContactsUseCase>(contactRepository),
                                           std::make_shared<CreateContactUseCase>(contactRepository),
                                           std::make_shared<CreateReferralUseCase>(referralRepository),
-                                          std::make_shared<GetReferralUseCase>(referralRepository),
-                                          std::make_shared<RevokeReferralUseCase>(referralRepository), svc.preferences,
+                                          ListedDoctorReferrals{
+                                              std::make_shared<GetReferralUseCase>(referralRepository),
+                                              std::make_shared<RevokeReferralUseCase>(referralRepository),
+                                              std::make_shared<GetReferralAttachmentUrlUseCase>(referralRepository)},
+                                          svc.preferences,
                                           std::make_shared<GetVisitAttachmentUrlUseCase>(patientRepository),
-                                          std::make_shared<GetReferralAttachmentUrlUseCase>(referralRepository),
                                           std::make_shared<GenerateReferralLetterDraftUseCase>(referralRepository),
                                           std::make_shared<NoopAnalyticsService>(), SecureRandom::instance());
 }

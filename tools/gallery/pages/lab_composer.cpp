@@ -100,10 +100,11 @@ Parts composer(QWidget& window, const Look& look, bool withLabs)
     auto* bloc = new LabReferralBloc(
         std::make_shared<GetPatientLabReferralsUseCase>(r), std::make_shared<GetLabsUseCase>(r),
         std::make_shared<GetLabTestsUseCase>(r), std::make_shared<CreateLabReferralUseCase>(r),
-        std::make_shared<GetLabReferralUseCase>(r), std::make_shared<RevokeLabReferralUseCase>(r),
+        ListedLabReferrals{std::make_shared<GetLabReferralUseCase>(r), std::make_shared<RevokeLabReferralUseCase>(r),
+                           std::make_shared<GetLabAttachmentUrlUseCase>(r)},
         std::make_shared<CreateLabUseCase>(r), std::make_shared<CreateLabTestUseCase>(r),
         std::make_shared<AttachLabTestUseCase>(r), std::make_shared<DetachLabTestUseCase>(r),
-        std::make_shared<GetLabAttachmentUrlUseCase>(r), silentAnalytics(), SecureRandom::instance(), &window);
+        silentAnalytics(), SecureRandom::instance(), &window);
     auto* timers = new HeldTimers;
     auto* search = new LabTestSearchCubit(std::make_shared<SearchLabTestsUseCase>(r), *timers, &window);
     QObject::connect(&window, &QObject::destroyed, [timers] { delete timers; });

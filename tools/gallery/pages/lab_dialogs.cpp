@@ -41,10 +41,11 @@ LabReferralBloc* holder(QWidget& window)
     auto* bloc = new LabReferralBloc(
         std::make_shared<GetPatientLabReferralsUseCase>(r), std::make_shared<GetLabsUseCase>(r),
         std::make_shared<GetLabTestsUseCase>(r), std::make_shared<CreateLabReferralUseCase>(r),
-        std::make_shared<GetLabReferralUseCase>(r), std::make_shared<RevokeLabReferralUseCase>(r),
+        ListedLabReferrals{std::make_shared<GetLabReferralUseCase>(r), std::make_shared<RevokeLabReferralUseCase>(r),
+                           std::make_shared<GetLabAttachmentUrlUseCase>(r)},
         std::make_shared<CreateLabUseCase>(r), std::make_shared<CreateLabTestUseCase>(r),
         std::make_shared<AttachLabTestUseCase>(r), std::make_shared<DetachLabTestUseCase>(r),
-        std::make_shared<GetLabAttachmentUrlUseCase>(r), silentAnalytics(), SecureRandom::instance(), &window);
+        silentAnalytics(), SecureRandom::instance(), &window);
     bloc->add(LabSelected{Lab{3, QStringLiteral("Central Lab")}});
     return bloc;
 }

@@ -85,10 +85,12 @@ LabReferralTab* tab(QWidget& window, const Look& look)
                 return std::make_shared<LabReferralBloc>(
                     std::make_shared<GetPatientLabReferralsUseCase>(r), std::make_shared<GetLabsUseCase>(r),
                     std::make_shared<GetLabTestsUseCase>(r), std::make_shared<CreateLabReferralUseCase>(r),
-                    std::make_shared<GetLabReferralUseCase>(r), std::make_shared<RevokeLabReferralUseCase>(r),
+                    ListedLabReferrals{std::make_shared<GetLabReferralUseCase>(r),
+                                       std::make_shared<RevokeLabReferralUseCase>(r),
+                                       std::make_shared<GetLabAttachmentUrlUseCase>(r)},
                     std::make_shared<CreateLabUseCase>(r), std::make_shared<CreateLabTestUseCase>(r),
                     std::make_shared<AttachLabTestUseCase>(r), std::make_shared<DetachLabTestUseCase>(r),
-                    std::make_shared<GetLabAttachmentUrlUseCase>(r), silentAnalytics(),
+                    silentAnalytics(),
                     SecureRandom::instance());
             },
             [r] { return std::make_shared<LabTestSearchCubit>(std::make_shared<SearchLabTestsUseCase>(r), QtTimerSource::instance()); }},

@@ -129,9 +129,10 @@ ReferralBloc* holder(QWidget& window, QList<Referral> sends)
     return new ReferralBloc(
         std::make_shared<GetPatientProfileUseCase>(noPatients), std::make_shared<GetContactsUseCase>(noContacts),
         std::make_shared<CreateContactUseCase>(noContacts), std::make_shared<CreateReferralUseCase>(referrals),
-        std::make_shared<GetReferralUseCase>(referrals), std::make_shared<RevokeReferralUseCase>(referrals),
+        ListedDoctorReferrals{std::make_shared<GetReferralUseCase>(referrals),
+                              std::make_shared<RevokeReferralUseCase>(referrals),
+                              std::make_shared<GetReferralAttachmentUrlUseCase>(referrals)},
         preferences, std::make_shared<GetVisitAttachmentUrlUseCase>(noPatients),
-        std::make_shared<GetReferralAttachmentUrlUseCase>(referrals),
         std::make_shared<GenerateReferralLetterDraftUseCase>(referrals), std::make_shared<QuietAnalytics>(), SecureRandom::instance(), &window);
 }
 

@@ -28,16 +28,18 @@ class RevokeReferralUseCase;
 // is dropped before its first wait. Every emit starts from the state current
 // at that moment. A send asked again after it failed without an answer
 // carries the same key, so the service does not make a second referral.
+// The refresh, the cancel and the reply files of a listed referral.
+using ListedDoctorReferrals =
+    ListedReferralActions<GetReferralUseCase, RevokeReferralUseCase, GetReferralAttachmentUrlUseCase>;
+
 class ReferralBloc : public Bloc<ReferralEvent, ReferralTabState> {
     Q_OBJECT
 public:
     ReferralBloc(std::shared_ptr<GetPatientProfileUseCase> getPatientProfile,
                  std::shared_ptr<GetContactsUseCase> getContacts, std::shared_ptr<CreateContactUseCase> createContact,
-                 std::shared_ptr<CreateReferralUseCase> createReferral, std::shared_ptr<GetReferralUseCase> getReferral,
-                 std::shared_ptr<RevokeReferralUseCase> revokeReferral,
+                 std::shared_ptr<CreateReferralUseCase> createReferral, ListedDoctorReferrals listed,
                  std::shared_ptr<ClinicPreferencesService> preferences,
                  std::shared_ptr<GetVisitAttachmentUrlUseCase> getVisitAttachmentUrl,
-                 std::shared_ptr<GetReferralAttachmentUrlUseCase> getReferralAttachmentUrl,
                  std::shared_ptr<GenerateReferralLetterDraftUseCase> generateLetterDraft,
                  std::shared_ptr<AnalyticsService> analytics, RandomSource& random,
                  QObject* parent = nullptr);
@@ -67,7 +69,7 @@ private:
     std::shared_ptr<GetContactsUseCase> getContacts_;
     std::shared_ptr<CreateContactUseCase> createContact_;
     std::shared_ptr<CreateReferralUseCase> createReferral_;
-    ListedReferralActions<GetReferralUseCase, RevokeReferralUseCase, GetReferralAttachmentUrlUseCase> listed_;
+    ListedDoctorReferrals listed_;
     std::shared_ptr<ClinicPreferencesService> preferences_;
     std::shared_ptr<GetVisitAttachmentUrlUseCase> getVisitAttachmentUrl_;
     std::shared_ptr<GenerateReferralLetterDraftUseCase> generateLetterDraft_;

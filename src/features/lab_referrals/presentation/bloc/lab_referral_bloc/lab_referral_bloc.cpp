@@ -56,19 +56,16 @@ LabReferralState listLoading(LabReferralState s, bool withLabs)
 LabReferralBloc::LabReferralBloc(std::shared_ptr<GetPatientLabReferralsUseCase> getReferrals,
                                  std::shared_ptr<GetLabsUseCase> getLabs,
                                  std::shared_ptr<GetLabTestsUseCase> getLabTests,
-                                 std::shared_ptr<CreateLabReferralUseCase> createReferral,
-                                 std::shared_ptr<GetLabReferralUseCase> getReferral,
-                                 std::shared_ptr<RevokeLabReferralUseCase> revokeReferral,
+                                 std::shared_ptr<CreateLabReferralUseCase> createReferral, ListedLabReferrals listed,
                                  std::shared_ptr<CreateLabUseCase> createLab,
                                  std::shared_ptr<CreateLabTestUseCase> createTest,
                                  std::shared_ptr<AttachLabTestUseCase> attachTest,
                                  std::shared_ptr<DetachLabTestUseCase> detachTest,
-                                 std::shared_ptr<GetLabAttachmentUrlUseCase> attachmentUrl,
                                  std::shared_ptr<AnalyticsService> analytics, RandomSource& random,
                                  QObject* parent)
     : Bloc(LabReferralState{}, parent), getReferrals_(std::move(getReferrals)), getLabs_(std::move(getLabs)),
       getLabTests_(std::move(getLabTests)), createReferral_(std::move(createReferral)),
-      listed_(std::move(getReferral), std::move(revokeReferral), std::move(attachmentUrl)),
+      listed_(std::move(listed)),
       createLab_(std::move(createLab)), createTest_(std::move(createTest)), attachTest_(std::move(attachTest)),
       detachTest_(std::move(detachTest)), sendLog_(std::move(analytics), QStringLiteral("lab_ordered"), random)
 {

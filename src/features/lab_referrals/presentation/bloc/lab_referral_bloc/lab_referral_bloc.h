@@ -30,20 +30,20 @@ class RevokeLabReferralUseCase;
 // that moment. A menu answer lands only while its lab is still selected. A
 // send asked again after it failed without an answer carries the same key,
 // so the service does not order the tests twice.
+// The refresh, the cancel and the result files of a listed referral.
+using ListedLabReferrals =
+    ListedReferralActions<GetLabReferralUseCase, RevokeLabReferralUseCase, GetLabAttachmentUrlUseCase>;
+
 class LabReferralBloc final : public Bloc<LabReferralEvent, LabReferralState> {
     Q_OBJECT
 public:
     LabReferralBloc(std::shared_ptr<GetPatientLabReferralsUseCase> getReferrals,
                     std::shared_ptr<GetLabsUseCase> getLabs, std::shared_ptr<GetLabTestsUseCase> getLabTests,
-                    std::shared_ptr<CreateLabReferralUseCase> createReferral,
-                    std::shared_ptr<GetLabReferralUseCase> getReferral,
-                    std::shared_ptr<RevokeLabReferralUseCase> revokeReferral,
+                    std::shared_ptr<CreateLabReferralUseCase> createReferral, ListedLabReferrals listed,
                     std::shared_ptr<CreateLabUseCase> createLab, std::shared_ptr<CreateLabTestUseCase> createTest,
                     std::shared_ptr<AttachLabTestUseCase> attachTest,
-                    std::shared_ptr<DetachLabTestUseCase> detachTest,
-                    std::shared_ptr<GetLabAttachmentUrlUseCase> attachmentUrl,
-                    std::shared_ptr<AnalyticsService> analytics, RandomSource& random,
-                    QObject* parent = nullptr);
+                    std::shared_ptr<DetachLabTestUseCase> detachTest, std::shared_ptr<AnalyticsService> analytics,
+                    RandomSource& random, QObject* parent = nullptr);
     ~LabReferralBloc() override;
 
     // The download link of a result file, or none when it cannot be had; the
@@ -71,7 +71,7 @@ private:
     std::shared_ptr<GetLabsUseCase> getLabs_;
     std::shared_ptr<GetLabTestsUseCase> getLabTests_;
     std::shared_ptr<CreateLabReferralUseCase> createReferral_;
-    ListedReferralActions<GetLabReferralUseCase, RevokeLabReferralUseCase, GetLabAttachmentUrlUseCase> listed_;
+    ListedLabReferrals listed_;
     std::shared_ptr<CreateLabUseCase> createLab_;
     std::shared_ptr<CreateLabTestUseCase> createTest_;
     std::shared_ptr<AttachLabTestUseCase> attachTest_;
