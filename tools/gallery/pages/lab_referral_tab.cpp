@@ -10,7 +10,6 @@
 
 #include "core/analytics/analytics_service.h"
 #include "core/attachments/attachment_image_viewer.h"
-#include "core/theme/motion.h"
 #include "core/time/clock.h"
 
 #include <QDir>
@@ -76,7 +75,6 @@ private:
 
 LabReferralTab* tab(QWidget& window, const Look& look)
 {
-    Motion::setEnabled(false);
     auto r = std::make_shared<ListedLabs>(look);
     auto* scope = new LabReferralScope(
         1102, 40, QStringLiteral("female"),
@@ -108,7 +106,6 @@ LabReferralTab* tab(QWidget& window, const Look& look)
     column->setContentsMargins(0, 0, 0, 0);
     auto* t = new LabReferralTab(*scope, 1102, 3, visits, std::nullopt, false, &window);
     column->addWidget(t);
-    Motion::setEnabled(true);
     return t;
 }
 
