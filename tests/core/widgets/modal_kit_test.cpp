@@ -6,6 +6,8 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
+#include "support/layout_check.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -161,11 +163,9 @@ TEST_F(ModalKitTest, FieldErrorsPatientLinesAndInputsAsSpecified)
     EXPECT_FALSE(field.styleSheet().contains(Qv2Palette(false).pillRed().fg.name(QColor::HexArgb)));
 }
 
-// The kit's pieces in one card, in the four looks; with ORV_SHOTS_DIR set
-// the pictures are written there to be looked at.
+// The kit's pieces in one card, painted and laid out whole in the four looks.
 TEST_F(ModalKitTest, TheKitRendersInEveryLook)
 {
-    const QString dir = qEnvironmentVariable("ORV_SHOTS_DIR");
     for (bool dark : {false, true}) {
         for (bool arabic : {false, true}) {
             const QLocale locale(arabic ? QLocale::Arabic : QLocale::English);
@@ -199,12 +199,9 @@ TEST_F(ModalKitTest, TheKitRendersInEveryLook)
             // The barrier is dimmed and the card painted in the card colour.
             EXPECT_NE(picture.pixelColor(5, 5), picture.pixelColor(shell->card()->geometry().center().x(),
                                                                    shell->card()->y() + 8));
-            if (!dir.isEmpty()) {
-                QDir().mkpath(dir);
-                picture.save(dir + QStringLiteral("/queue_modal_kit_%1_%2.png")
-                                       .arg(arabic ? QStringLiteral("ar") : QStringLiteral("en"),
-                                            dark ? QStringLiteral("dark") : QStringLiteral("light")));
-            }
+            test::expectSoundLayout(window, QStringLiteral("modal_kit_%1_%2")
+                                                .arg(arabic ? QStringLiteral("ar") : QStringLiteral("en"),
+                                                     dark ? QStringLiteral("dark") : QStringLiteral("light")));
         }
     }
     AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);

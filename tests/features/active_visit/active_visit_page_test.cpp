@@ -18,6 +18,8 @@
 #include "core/widgets/shared_controls.h"
 #include "core/widgets/visit_draft_registry.h"
 
+#include "support/layout_check.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QVBoxLayout>
@@ -470,16 +472,11 @@ TEST(UnsavedDraftSummary, NamesTheDirtyTabsInSlotOrderInBothLanguages)
 namespace orv {
 namespace {
 
-// Pictures of the page's views in the four looks, for a person to look at:
-// ORV_SHOTS_DIR=<folder> runs it; without the variable it is skipped.
+// The page's views laid out whole in the four looks.
 class ActiveVisitPageLooks : public ActiveVisitPageTest {};
 
-TEST_F(ActiveVisitPageLooks, RendersEachViewInTheFourLooks)
+TEST_F(ActiveVisitPageLooks, EachViewLaysOutInTheFourLooks)
 {
-    const QString dir = qEnvironmentVariable("ORV_SHOTS_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "set ORV_SHOTS_DIR to write the pictures";
-    QDir().mkpath(dir);
     preferences->saveClinic({.id = 3, .permissions = {QStringLiteral("patient.read_profile"), QStringLiteral("visit.read_notes"),
                                                       QStringLiteral("prescription.read"), QStringLiteral("visit.rename"),
                                                       QStringLiteral("visit.close")}});
@@ -490,7 +487,7 @@ TEST_F(ActiveVisitPageLooks, RendersEachViewInTheFourLooks)
             const QString look = QString::fromLatin1(dark ? "dark" : "light") + u'-' + QString::fromLatin1(arabic ? "ar" : "en");
             auto shot = [&](QWidget* w, const char* name) {
                 QApplication::processEvents();
-                EXPECT_TRUE(w->grab().save(dir + u'/' + QString::fromLatin1(name) + u'_' + look + QStringLiteral(".png")));
+                test::expectSoundLayout(*w, QString::fromLatin1(name) + u'_' + look);
             };
             QWidget window;
             window.setLocale(locale);

@@ -8,6 +8,8 @@
 
 #include "core/theme/app_theme.h"
 
+#include "support/layout_check.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -206,13 +208,9 @@ TEST_F(PreviousVisitsSheetTest, AnOpeningBeforeThePageLoadedIsNotReported)
     EXPECT_EQ(openings(), 0);
 }
 
-// ORV_SHOTS_DIR=<folder> writes the open sheet in the four looks; skipped without it.
-TEST_F(PreviousVisitsSheetTest, RendersTheOpenSheetInTheFourLooks)
+// The open sheet laid out whole in the four looks.
+TEST_F(PreviousVisitsSheetTest, TheOpenSheetLaysOutInTheFourLooks)
 {
-    const QString dir = qEnvironmentVariable("ORV_SHOTS_DIR");
-    if (dir.isEmpty())
-        GTEST_SKIP() << "set ORV_SHOTS_DIR to write the pictures";
-    QDir().mkpath(dir);
     visitsTable->answers = {rows({
         R"({"visit_id": 1, "date": "2026-01-05", "pulse": 72, "temp": 36.6, "weight": 80.0, "diagnosis": "Acute bronchitis with a long note that wraps onto more lines than the grid will show in one cell", "smoker": false, "labs": [1, "a"], "vitals": {"bp": "120/80"}})",
         R"({"visit_id": 2, "date": "2025-12-01", "pulse": null, "temp": 37.25, "weight": 1e15, "diagnosis": "التهاب الحلق", "smoker": true})",
@@ -234,7 +232,7 @@ TEST_F(PreviousVisitsSheetTest, RendersTheOpenSheetInTheFourLooks)
             sheet->toggle();
             QApplication::processEvents();
             const QString look = QString::fromLatin1(isDark ? "dark" : "light") + u'-' + QString::fromLatin1(arabic ? "ar" : "en");
-            EXPECT_TRUE(page->grab().save(dir + QStringLiteral("/previous-visits_") + look + QStringLiteral(".png")));
+            test::expectSoundLayout(*page, QStringLiteral("previous-visits_") + look);
         }
     }
     AppTheme::apply(AppTheme::of(false, QLocale(QLocale::English)), qApp);

@@ -129,7 +129,7 @@ TEST_F(ClinicalListsTest, SuggestionsInFourLooks)
     net.service.script(QStringLiteral("GET"), QString::fromLatin1(complaintsPath), {.status = 500, .body = Json::object()});
     test::await(failed->load());
     for (const auto& look : test::looks) {
-        test::saveLook(QStringLiteral("complaint-suggestions"), look, 420, [&](QWidget*, QVBoxLayout* col) {
+        test::checkLook(QStringLiteral("complaint-suggestions"), look, 420, [&](QWidget*, QVBoxLayout* col) {
             col->addWidget(new ChiefComplaintSuggestions(*loading, {}));
             col->addWidget(new ChiefComplaintSuggestions(*failed, {}));
             col->addWidget(new ChiefComplaintSuggestions(*filled, {}));

@@ -18,6 +18,8 @@
 #include "core/widgets/shared_controls.h"
 #include "support/qstring_printer.h"
 
+#include "support/layout_check.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -541,17 +543,13 @@ TEST_F(ClinicMembersPageTest, ChangeRoleSendsOnlyAChangedRoleAndClosesEitherWay)
     EXPECT_TRUE(guard.isNull());
 }
 
-// Not a check: with ORV_STAFF_SHOTS set to a folder, renders the page's
-// screens in the four looks there for a person to review.
-TEST(ClinicMembersScreens, RenderForReview)
+// The page's screens laid out whole in the four looks.
+TEST(ClinicMembersScreens, TheScreensLayOutInTheFourLooks)
 {
-    const QString folder = qEnvironmentVariable("ORV_STAFF_SHOTS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "ORV_STAFF_SHOTS not set";
-    QDir().mkpath(folder);
     const auto save = [&](QWidget& window, const QString& name) {
-        QTest::qWait(400);
-        window.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        test::expectSoundLayout(window, name);
     };
     for (const char* lang : {"en", "ar"}) {
         for (const bool dark : {false, true}) {

@@ -206,12 +206,12 @@ TEST(ClinicalOutdatedNoticeTest, FloatingWithCloseAndInLine)
     EXPECT_TRUE(hidden->isHidden());
 }
 
-// Pictures of every bit in the four looks, for a person to check.
-TEST(ClinicalDisplayLooksTest, SavesEveryBitInFourLooks)
+// Every bit laid out whole in the four looks.
+TEST(ClinicalDisplayLooksTest, EveryBitLaysOutInFourLooks)
 {
     for (const auto& look : test::looks) {
         StreamController<bool> sending;
-        const QImage shot = test::saveLook(QStringLiteral("display-bits"), look, 560, [&](QWidget*, QVBoxLayout* col) {
+        test::checkLook(QStringLiteral("display-bits"), look, 560, [&](QWidget*, QVBoxLayout* col) {
             auto* badges = new QWidget;
             auto* row = new QHBoxLayout(badges);
             row->setContentsMargins(0, 0, 0, 0);
@@ -230,7 +230,6 @@ TEST(ClinicalDisplayLooksTest, SavesEveryBitInFourLooks)
             col->addWidget(new ClinicalOutdatedNotice(true, {}, false));
             sending.add(true);
         });
-        EXPECT_FALSE(shot.isNull());
     }
 }
 

@@ -495,13 +495,13 @@ TEST_F(ClinicalFieldTest, ListSuggestionsComeFromTheLoadedCatalogue)
     EXPECT_EQ(requestsTo("/catalogue/allergens/"), 1);
 }
 
-// Pictures of the fields in the four looks, for a person to check.
+// The editors and the collected values laid out whole in the four looks.
 TEST_F(ClinicalFieldTest, FieldsInFourLooks)
 {
     withSuggestions = true;
     for (const auto& look : test::looks) {
         QList<ClinicalTextInput*> complaints;
-        test::saveLook(QStringLiteral("fields-editors"), look, 520, [&](QWidget*, QVBoxLayout* col) {
+        test::checkLook(QStringLiteral("fields-editors"), look, 520, [&](QWidget*, QVBoxLayout* col) {
             auto add = [&](ComponentView c, std::optional<Json> draft = std::nullopt, bool editing = false,
                            std::optional<QString> error = std::nullopt) {
                 auto* f = new ClinicalComponentField(std::move(c), std::move(draft), editing, std::move(error), {}, {}, time);
@@ -525,7 +525,7 @@ TEST_F(ClinicalFieldTest, FieldsInFourLooks)
         (void)complaints;
     }
     for (const auto& look : test::looks) {
-        test::saveLook(QStringLiteral("fields-collected"), look, 520, [&](QWidget*, QVBoxLayout* col) {
+        test::checkLook(QStringLiteral("fields-collected"), look, 520, [&](QWidget*, QVBoxLayout* col) {
             auto add = [&](ComponentView c) {
                 col->addWidget(new ClinicalComponentField(std::move(c), {}, false, {}, {}, {}, time));
             };

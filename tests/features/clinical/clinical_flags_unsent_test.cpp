@@ -473,15 +473,13 @@ TEST_F(ClinicalUnsentTest, TheFlagsAndTheTrayInFourLooks)
                                         {flag(kAllergies, Json{{"items", {"Penicillin", "Latex", "Peanuts"}}}),
                                          flag(kChronic, Json{{"items", {"Type 2 diabetes", "Hypertension"}}})});
     for (const auto& look : test::looks) {
-        const QImage image = test::saveLook(QStringLiteral("clinical-flags-and-unsent"), look, 440,
-                                            [&](QWidget* page, QVBoxLayout* column) {
+        test::checkLook(QStringLiteral("clinical-flags-and-unsent"), look, 440, [&](QWidget* page, QVBoxLayout* column) {
             column->addWidget(new ClinicalFlagsStrip({history}, {}, {}, ClinicalFlagsStrip::kDefaultSpacing, page));
             auto* pill = new ClinicalUnsentIndicator(data, 7, page);
             column->addWidget(pill, 0, Qt::AlignLeading);
             auto* tray = new ClinicalUnsentTray(data, 7, {}, page);
             column->addWidget(tray);
         });
-        EXPECT_FALSE(image.isNull());
     }
 }
 

@@ -3,8 +3,9 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/qv2_palette.h"
 
+#include "support/layout_check.h"
+
 #include <QApplication>
-#include <QDir>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -50,10 +51,9 @@ inline int inkFromStart(QWidget* widget, bool rightToLeft)
 }
 
 // Styles the application in the look, builds the content on a card-coloured
-// page of the given width, and saves its picture as
-// <test binary dir>/shots/<name>-<look>.png for a person to look at.
-inline QImage saveLook(const QString& name, const Look& look, int width,
-                       const std::function<void(QWidget* page, QVBoxLayout* column)>& build)
+// page of the given width, and checks the page's layout in that look.
+inline void checkLook(const QString& name, const Look& look, int width,
+                      const std::function<void(QWidget* page, QVBoxLayout* column)>& build)
 {
     AppTheme::apply(AppTheme::of(look.dark, look.locale()), qApp);
     auto page = std::make_unique<QWidget>();
@@ -73,12 +73,8 @@ inline QImage saveLook(const QString& name, const Look& look, int width,
     QApplication::processEvents();
     page->resize(width, page->heightForWidth(width) > 0 ? page->heightForWidth(width) : page->sizeHint().height());
     QApplication::processEvents();
-    const QImage image = page->grab().toImage();
-    const QString dir = QApplication::applicationDirPath() + QStringLiteral("/shots");
-    QDir().mkpath(dir);
-    image.save(dir + QLatin1Char('/') + name + QLatin1Char('-') + look.name() + QStringLiteral(".png"));
+    expectSoundLayout(*page, name + QLatin1Char('-') + look.name());
     AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);
-    return image;
 }
 
 } // namespace orv::test

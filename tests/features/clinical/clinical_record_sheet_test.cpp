@@ -407,12 +407,8 @@ TEST_F(RecordSheetTest, TheSheetInFourLooksAndBothForms)
             type(sheet, "heart_rate_v1", QStringLiteral("400"));
             click(sheet->saveButton());
             QApplication::processEvents();
-            const QImage image = window->grab().toImage();
-            EXPECT_FALSE(image.isNull());
-            const QString dir = QApplication::applicationDirPath() + QStringLiteral("/shots");
-            QDir().mkpath(dir);
-            image.save(dir + QStringLiteral("/record-sheet-") + (width < 600 ? QStringLiteral("sheet-") : QString())
-                       + look.name() + QStringLiteral(".png"));
+            test::expectSoundLayout(*window, QStringLiteral("record-sheet-") + (width < 600 ? QStringLiteral("sheet-") : QString())
+                                                 + look.name());
         }
     }
     AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);

@@ -289,10 +289,7 @@ TEST_F(StagesViewTest, TheViewInFourLooksAndThreeWidths)
             type("heart_rate_v1", QStringLiteral("400"));
             click(view->saveButton());
             QApplication::processEvents();
-            const QImage image = window->grab().toImage();
-            const QString dir = QApplication::applicationDirPath() + QStringLiteral("/shots");
-            QDir().mkpath(dir);
-            image.save(dir + QStringLiteral("/clinical-tab-") + QString::number(width) + u'-' + look.name() + QStringLiteral(".png"));
+            test::expectSoundLayout(*window, QStringLiteral("clinical-tab-") + QString::number(width) + u'-' + look.name());
         }
     }
     AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);

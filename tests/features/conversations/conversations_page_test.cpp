@@ -16,6 +16,8 @@
 #include "core/widgets/shared_controls.h"
 #include "support/text_line_place.h"
 
+#include "support/layout_check.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -535,18 +537,15 @@ TEST_F(ConversationsPageTest, ScrollingNearTheOldestMessageAsksForOlderPagesAndK
     EXPECT_NEAR(list.entryRect(now).top(), shownTop, 1);
 }
 
-// Not a check: with ORV_CONV_SHOTS set to a folder, renders the messaging
-// screens in the four looks there for a person to review.
-TEST_F(ConversationsPageTest, RenderForReview)
+// The messaging screens laid out whole in the four looks.
+TEST_F(ConversationsPageTest, TheScreensLayOutInTheFourLooks)
 {
-    const QString folder = qEnvironmentVariable("ORV_CONV_SHOTS");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "ORV_CONV_SHOTS not set";
-    QDir().mkpath(folder);
     addDemoConversations(conversations, time);
     const auto save = [&](QWidget& w, const QString& name) {
-        QTest::qWait(300);
-        w.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        time.advance(300ms);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        test::expectSoundLayout(w, name);
     };
     for (const char* lang : {"en", "ar"}) {
         for (const bool dark : {false, true}) {

@@ -29,6 +29,8 @@
 #include "support/held_calls.h"
 #include "support/virtual_time.h"
 
+#include "support/layout_check.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -427,11 +429,9 @@ TEST_F(EditPatientServiceTest, ADuplicatePhoneIsRefusedInTheFormAndTheNextEditCl
     EXPECT_EQ(AppSnackbar::current()->message(), QStringLiteral("Ali H. Hassan's details updated"));
 }
 
-// Pictures of the form for a person to look at: both frames, four looks.
-TEST_F(EditPatientServiceTest, TheFormInItsLooksAndFrames)
+// The form laid out whole in both frames and the four looks.
+TEST_F(EditPatientServiceTest, TheFormLaysOutInItsLooksAndFrames)
 {
-    const QString dir = QApplication::applicationDirPath() + QStringLiteral("/shots");
-    QDir().mkpath(dir);
     for (const bool dark : {false, true}) {
         for (const bool arabic : {false, true}) {
             AppTheme::apply(AppTheme::of(dark, QLocale(arabic ? QLocale::Arabic : QLocale::English)), qApp);
@@ -439,20 +439,20 @@ TEST_F(EditPatientServiceTest, TheFormInItsLooksAndFrames)
                 const QString look = QString::fromLatin1(arabic ? "ar" : "en") + (dark ? u"-dark" : u"-light")
                                      + (width < 600 ? u"-sheet" : u"-dialog");
                 open(width, QStringLiteral("Ali Hassan"), QStringLiteral("+9647701234567"), QStringLiteral("male"), arabic);
-                window->grab().save(dir + QStringLiteral("/edit-patient-1-seeded-") + look + u".png");
+                test::expectSoundLayout(*window, QStringLiteral("edit-patient-1-seeded-") + look);
                 retype(form()->nameInput(), QStringLiteral("A"));
                 form()->setCountry(*findPhoneCountry(QStringLiteral("GB")));
                 retype(form()->phoneInput(), QStringLiteral("07911 123456"));
                 save();
                 QApplication::processEvents();
-                window->grab().save(dir + QStringLiteral("/edit-patient-2-errors-foreign-") + look + u".png");
+                test::expectSoundLayout(*window, QStringLiteral("edit-patient-2-errors-foreign-") + look);
                 form()->setCountry(kDefaultPhoneCountry());
                 retype(form()->nameInput(), QStringLiteral("Ali Hassan"));
                 retype(form()->phoneInput(), QStringLiteral("07703334444"));
                 save();
                 waitUntil([this] { return form()->failureBox() != nullptr; });
                 QApplication::processEvents();
-                window->grab().save(dir + QStringLiteral("/edit-patient-3-duplicate-") + look + u".png");
+                test::expectSoundLayout(*window, QStringLiteral("edit-patient-3-duplicate-") + look);
                 EXPECT_NE(form()->failureBox(), nullptr);
             }
         }

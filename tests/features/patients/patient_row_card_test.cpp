@@ -11,6 +11,8 @@
 #include "features/patients/presentation/widgets/patient_row_card.h"
 #include "support/virtual_time.h"
 
+#include "support/layout_check.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
@@ -168,11 +170,9 @@ TEST_F(PatientRowCardTest, HoverShowsTheOtherFormOfTheLastVisitAndAClickPinsIt)
     EXPECT_EQ(card(700, true, ahead)->lastVisit()->valueText(), QStringLiteral("Today"));
 }
 
-// Pictures for a person to look at: the three layouts in four looks.
-TEST_F(PatientRowCardTest, TheCardInItsLooksAndWidths)
+// The three layouts laid out whole in the four looks.
+TEST_F(PatientRowCardTest, TheCardLaysOutInItsLooksAndWidths)
 {
-    const QString dir = QApplication::applicationDirPath() + QStringLiteral("/shots");
-    QDir().mkpath(dir);
     for (const bool dark : {false, true}) {
         for (const bool arabic : {false, true}) {
             AppTheme::apply(AppTheme::of(dark, QLocale(arabic ? QLocale::Arabic : QLocale::English)), qApp);
@@ -195,7 +195,7 @@ TEST_F(PatientRowCardTest, TheCardInItsLooksAndWidths)
             page.show();
             QApplication::processEvents();
             const QString look = QString::fromLatin1(arabic ? "ar" : "en") + (dark ? u"-dark" : u"-light");
-            EXPECT_TRUE(page.grab().save(dir + QStringLiteral("/patient-row-card-") + look + u".png"));
+            test::expectSoundLayout(page, QStringLiteral("patient-row-card-") + look);
         }
     }
     AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);

@@ -24,6 +24,8 @@
 #include "features/patients/presentation/windows/patients_tab_page.h"
 #include "support/virtual_time.h"
 
+#include "support/layout_check.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -505,12 +507,10 @@ TEST_F(PatientsTabPageTest, AThemeChangeRedrawsInPlaceAndKeepsTheListAndSearch)
     EXPECT_EQ(repo->pages.log.size(), 1);
 }
 
-// Pictures for a person to look at: the list, the search results and the
-// other bodies, in four looks.
-TEST_F(PatientsTabPageTest, ThePageInItsLooks)
+// The list, the search results and the other bodies laid out whole in the
+// four looks.
+TEST_F(PatientsTabPageTest, ThePageLaysOutInItsLooks)
 {
-    const QString dir = QApplication::applicationDirPath() + QStringLiteral("/shots");
-    QDir().mkpath(dir);
     PatientsPage first = pageOf(1, 45, 20, 1);
     const QString names[] = {QStringLiteral("Sara Ali Hassan"), QStringLiteral("زينب كاظم جواد"),
                              QStringLiteral("Omar Khalid"), QStringLiteral("<b>Not bold</b>")};
@@ -531,7 +531,7 @@ TEST_F(PatientsTabPageTest, ThePageInItsLooks)
             const QString look = QString::fromLatin1(arabic ? "ar" : "en") + (dark ? u"-dark" : u"-light");
             const auto save = [&](const QString& what) {
                 settle();
-                EXPECT_TRUE(window->grab().save(dir + QStringLiteral("/patients-page-") + what + u'-' + look + u".png"));
+                test::expectSoundLayout(*window, QStringLiteral("patients-page-") + what + u'-' + look);
             };
             open(true, language, 760, dark);
             save(QStringLiteral("loading"));

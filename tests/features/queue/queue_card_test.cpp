@@ -7,6 +7,8 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "support/virtual_time.h"
 
+#include "support/layout_check.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QVBoxLayout>
@@ -265,11 +267,9 @@ TEST_F(QueueCardTest, TheClinicalScopeDecidesBetweenTheVitalsMarkerAndTheCheckIn
     delete noPatient;
 }
 
-// The cards and group pieces in the four looks; with ORV_SHOTS_DIR set the
-// pictures are written there to be looked at.
-TEST_F(QueueCardTest, TheCardsRenderInEveryLook)
+// The cards, group pieces and empty state laid out whole in the four looks.
+TEST_F(QueueCardTest, TheCardsLayOutInEveryLook)
 {
-    const QString dir = qEnvironmentVariable("ORV_SHOTS_DIR");
     for (bool dark : {false, true}) {
         for (bool arabic : {false, true}) {
             AppTheme::apply(AppTheme::of(dark, QLocale(arabic ? QLocale::Arabic : QLocale::English)), qApp);
@@ -306,19 +306,16 @@ TEST_F(QueueCardTest, TheCardsRenderInEveryLook)
             time.advance(QueueCardV2::kHoverDelay);
             for (int i = 0; i < 3; ++i)
                 QApplication::processEvents();
-            const QImage picture = page.grab().toImage();
-            EXPECT_FALSE(picture.isNull());
             const QString look = QStringLiteral("%1_%2").arg(arabic ? QStringLiteral("ar") : QStringLiteral("en"),
                                                             dark ? QStringLiteral("dark") : QStringLiteral("light"));
-            if (!dir.isEmpty()) {
-                QDir().mkpath(dir);
-                picture.save(dir + QStringLiteral("/queue_cards_%1.png").arg(look));
-                QueueEmptyStateV2 empty(dark, &page);
-                empty.resize(820, 600);
-                empty.show();
-                QApplication::processEvents();
-                empty.grab().save(dir + QStringLiteral("/queue_empty_%1.png").arg(look));
-            }
+            test::expectSoundLayout(page, QStringLiteral("queue_cards_") + look);
+            QueueEmptyStateV2 empty(dark);
+            empty.setLocale(page.locale());
+            empty.setLayoutDirection(page.layoutDirection());
+            empty.resize(820, 600);
+            empty.show();
+            QApplication::processEvents();
+            test::expectSoundLayout(empty, QStringLiteral("queue_empty_") + look);
         }
     }
     AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);

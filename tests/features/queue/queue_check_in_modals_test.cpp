@@ -16,6 +16,8 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "support/virtual_time.h"
 
+#include "support/layout_check.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -703,11 +705,9 @@ TEST_F(NewPatientModalTest, ADuplicateIsRefusedInlineAndCreatingLocksTheModal)
     delete idle;
 }
 
-// The dialogs in the four looks; with ORV_SHOTS_DIR set the pictures are
-// written there to be looked at.
-TEST_F(NewPatientModalTest, TheDialogsRenderInEveryLook)
+// The dialogs laid out whole in the four looks.
+TEST_F(NewPatientModalTest, TheDialogsLayOutInEveryLook)
 {
-    const QString dir = qEnvironmentVariable("ORV_SHOTS_DIR");
     for (bool dark : {false, true}) {
         for (bool arabic : {false, true}) {
             AppTheme::apply(AppTheme::of(dark, QLocale(arabic ? QLocale::Arabic : QLocale::English)), qApp);
@@ -718,12 +718,7 @@ TEST_F(NewPatientModalTest, TheDialogsRenderInEveryLook)
                 // Layouts settle over a few rounds (a step's view is replaced later).
                 for (int i = 0; i < 3; ++i)
                     QApplication::processEvents();
-                const QImage picture = window.grab().toImage();
-                EXPECT_FALSE(picture.isNull());
-                if (!dir.isEmpty()) {
-                    QDir().mkpath(dir);
-                    picture.save(dir + QStringLiteral("/queue_%1_%2.png").arg(name, look));
-                }
+                test::expectSoundLayout(window, QStringLiteral("queue_%1_%2").arg(name, look));
                 delete modal;
             };
             const auto arriveModal = [&](const QueueEntry& e, std::optional<QList<Patient>> m, bool failed) {

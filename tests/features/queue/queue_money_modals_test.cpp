@@ -13,6 +13,8 @@
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "support/virtual_time.h"
 
+#include "support/layout_check.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -285,11 +287,9 @@ TEST_F(QueueMoneyModalsTest, TheCheckInRetryResolvesExactlyOnce)
     EXPECT_EQ(outcomes, QStringList{QStringLiteral("later")});
 }
 
-// The dialogs idle, busy and with their error in the four looks; with
-// ORV_SHOTS_DIR set the pictures are written there to be looked at.
-TEST_F(QueueMoneyModalsTest, TheDialogsRenderInEveryLook)
+// The dialogs idle, busy and with their error laid out whole in the four looks.
+TEST_F(QueueMoneyModalsTest, TheDialogsLayOutInEveryLook)
 {
-    const QString dir = qEnvironmentVariable("ORV_SHOTS_DIR");
     for (bool dark : {false, true}) {
         for (bool arabic : {false, true}) {
             AppTheme::apply(AppTheme::of(dark, QLocale(arabic ? QLocale::Arabic : QLocale::English)), qApp);
@@ -298,12 +298,7 @@ TEST_F(QueueMoneyModalsTest, TheDialogsRenderInEveryLook)
                                                             dark ? QStringLiteral("dark") : QStringLiteral("light"));
             const auto grab = [&](QWidget* modal, const QString& name) {
                 QApplication::processEvents();
-                const QImage picture = window.grab().toImage();
-                EXPECT_FALSE(picture.isNull());
-                if (!dir.isEmpty()) {
-                    QDir().mkpath(dir);
-                    picture.save(dir + QStringLiteral("/queue_%1_%2.png").arg(name, look));
-                }
+                test::expectSoundLayout(window, QStringLiteral("queue_%1_%2").arg(name, look));
                 delete modal;
             };
             grab(show(new PaymentModalV2(bloc.get(), entries[0], 25000, dark, {}, {}, &window)), QStringLiteral("pay_idle"));

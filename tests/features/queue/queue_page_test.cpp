@@ -24,6 +24,8 @@
 #include "core/widgets/shared_controls.h"
 #include "support/virtual_time.h"
 
+#include "support/layout_check.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -635,10 +637,9 @@ TEST_F(QueuePageTest, RefreshEmptiesTheSearchAndShowsTheSkeletonAgain)
 }
 
 // The error view cannot be reached end to end with the service stopped (the
-// store follows its error with an empty state), so it is grabbed here.
-TEST_F(QueuePageTest, TheErrorViewRendersInEveryLook)
+// store follows its error with an empty state), so it is checked here.
+TEST_F(QueuePageTest, TheErrorViewLaysOutInEveryLook)
 {
-    const QString dir = qEnvironmentVariable("ORV_SHOTS_DIR");
     for (bool dark : {false, true}) {
         for (bool arabic : {false, true}) {
             const QLocale locale(arabic ? QLocale::Arabic : QLocale::English);
@@ -652,14 +653,9 @@ TEST_F(QueuePageTest, TheErrorViewRendersInEveryLook)
             queue->pushError(std::make_exception_ptr(Failure::network()));
             settle();
             ASSERT_TRUE(page->body()->errorState());
-            const QImage picture = window.grab().toImage();
-            EXPECT_FALSE(picture.isNull());
-            if (!dir.isEmpty()) {
-                QDir().mkpath(dir);
-                picture.save(dir + QStringLiteral("/queue_error_%1_%2.png")
-                                       .arg(arabic ? QStringLiteral("ar") : QStringLiteral("en"),
-                                            dark ? QStringLiteral("dark") : QStringLiteral("light")));
-            }
+            test::expectSoundLayout(window, QStringLiteral("queue_error_%1_%2")
+                                                .arg(arabic ? QStringLiteral("ar") : QStringLiteral("en"),
+                                                     dark ? QStringLiteral("dark") : QStringLiteral("light")));
         }
     }
     AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);
