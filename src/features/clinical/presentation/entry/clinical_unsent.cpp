@@ -13,6 +13,7 @@
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/responsive_modal.h"
 #include "core/widgets/text_button.h"
 
@@ -377,6 +378,8 @@ ClinicalUnsentTray::RefusedRow::RefusedRow(clinical::RejectedEntryView entry,
     message_ = styledLabel(clinicalRejectionMessage(loc, entry_.code, entry_.detail),
                            qv2Text(parent, {.size = 12.5, .weight = weight::semibold, .color = pal.pillRed().fg}), this);
     message_->setWordWrap(true);
+    // The service's own words may be in either script; they start by the icon.
+    keepTextAtStartEdge(message_);
     reason->addWidget(message_, 1);
     column->addLayout(reason);
 

@@ -10,6 +10,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -157,6 +158,8 @@ void PatientsSearchBody::redraw()
                                                                   locale()),
                                  qv2Text(this, {.size = 13.5, .weight = weight::bold, .color = pal.muted()}), inner);
             count_->setObjectName(QStringLiteral("patientsResultsCount"));
+            // The count is wrapped as a left-to-right run, which Qt would align to the left.
+            keepTextAtStartEdge(count_);
             header->addWidget(count_, 1);
             QPointer<PatientsBloc> bloc = bloc_;
             sort_ = new PatientsSortMenu(dark_, 44, sort, [bloc](PatientsSort s) {

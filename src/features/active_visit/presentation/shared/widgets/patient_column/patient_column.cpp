@@ -16,6 +16,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/responsive_modal.h"
 
 #include <QHBoxLayout>
@@ -180,10 +181,12 @@ PatientColumn::PatientColumn(const ActiveVisitLoaded& page, ActiveVisitBloc* blo
                         info);
     name_->setObjectName(QStringLiteral("patientName"));
     name_->setWordWrap(true);
+    keepTextAtStartEdge(name_);
     makeCopyable(name_);
     who->addWidget(name_);
     ageGender_ = styledLabel(QString(), qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.muted()}), info);
     ageGender_->setObjectName(QStringLiteral("patientAgeGender"));
+    keepTextAtStartEdge(ageGender_);
     who->addWidget(ageGender_);
     who->addStretch(1);
     top->addLayout(who, 1);
