@@ -1,5 +1,7 @@
 #include "support/layout_check.h"
 
+#include "core/widgets/qv2_widgets/start_edge_text.h"
+
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QBoxLayout>
@@ -294,6 +296,17 @@ std::optional<QString> placeFault(const QWidget& w)
     return std::nullopt;
 }
 
+// The direction w's rows and text follow: left to right inside a control
+// laid out so in both languages, else the interface's.
+Qt::LayoutDirection wantedDirection(const QWidget& w, const QWidget& root, Qt::LayoutDirection ui)
+{
+    for (const QWidget* at = &w; at; at = at == &root ? nullptr : at->parentWidget()) {
+        if (isLeftToRightByDesign(*at))
+            return Qt::LeftToRight;
+    }
+    return ui;
+}
+
 } // namespace
 
 QStringList layoutFaults(const QWidget& root)
@@ -306,6 +319,7 @@ QStringList layoutFaults(const QWidget& root)
         if (w != &root && (w->isWindow() || !w->isVisibleTo(&root) || !w->isVisible()))
             continue;
         const auto fault = [&](const QString& what) { faults << describe(*w, root) + QStringLiteral(": ") + what; };
+        const Qt::LayoutDirection wanted = wantedDirection(*w, root, ui);
         if (w != &root) {
             if (auto place = placeFault(*w))
                 fault(*place);
@@ -314,7 +328,7 @@ QStringList layoutFaults(const QWidget& root)
             if (auto cut = labelCut(*label)) {
                 fault(QStringLiteral("cut: ") + *cut);
             } else if (!label->text().isEmpty() && label->pixmap().isNull()) {
-                const auto want = wantedSide(*label, ui);
+                const auto want = wantedSide(*label, wanted);
                 const auto ink = inkSide(*label);
                 if (want && ink && *want != *ink)
                     fault(QStringLiteral("its text stands at the %1, not at the %2").arg(*ink, *want));
@@ -323,7 +337,7 @@ QStringList layoutFaults(const QWidget& root)
             if (auto cut = buttonCut(*button))
                 fault(QStringLiteral("cut: ") + *cut);
         }
-        if (auto row = rowFault(*w, ui))
+        if (auto row = rowFault(*w, wanted))
             fault(*row);
     }
     return faults;

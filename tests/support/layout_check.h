@@ -13,7 +13,8 @@ namespace orv::test {
 // naming the widget: a shown label or button whose text does not fit its
 // contents (word wrap counted), a shown child outside its parent (or content
 // wider than a scroll area that cannot scroll sideways), a row or grid whose
-// first item is not at the interface's start side, and a label whose text
+// first item is not at the interface's start side (the left inside a control
+// kept left to right by keepLeftToRight), and a label whose text
 // stands away from the side its alignment asks for in the interface's
 // direction (a Latin name on an Arabic page starts at the right). The
 // interface's direction is root's. Root must be shown and settled.

@@ -97,6 +97,19 @@ TEST(LayoutCheck, FindsCutTextPiecesOutsideTheirParentAndRowsFromTheWrongSide)
              column.addWidget(strip);
          },
          QStringLiteral("its row does not start at the right")},
+        {"a row inside a left-to-right control taking the page's direction", Qt::RightToLeft,
+         [](QWidget&, QVBoxLayout& column) {
+             auto* phone = new QWidget;
+             keepLeftToRight(phone);
+             auto* inner = new QWidget(phone);
+             inner->setLayoutDirection(Qt::RightToLeft);
+             auto* row = new QHBoxLayout(inner);
+             row->addWidget(new QLabel(QStringLiteral("+964")));
+             row->addWidget(new QLabel(QStringLiteral("7701234567")));
+             (new QVBoxLayout(phone))->addWidget(inner);
+             column.addWidget(phone);
+         },
+         QStringLiteral("its row does not start at the left")},
         // Qt aligns a plain label by its own text's script: a data label must
         // be told to follow the interface.
         {"a Latin name on an Arabic page", Qt::RightToLeft,
@@ -117,11 +130,19 @@ TEST(LayoutCheck, FindsCutTextPiecesOutsideTheirParentAndRowsFromTheWrongSide)
     }
 }
 
-// The start-edge helper puts a data label where the check wants it, and the
-// check follows a label's own end or centre alignment.
-TEST(LayoutCheck, ADataLabelAtTheStartEdgePasses)
+// The start-edge helper puts a data label where the check wants it, the
+// check follows a label's own end or centre alignment, and a control kept
+// left to right by design (a dial code left of the number) is no row that
+// lost the page's direction.
+TEST(LayoutCheck, ADataLabelAtTheStartEdgeAndALeftToRightControlPass)
 {
     const auto page = pageIn(Qt::RightToLeft, [](QWidget&, QVBoxLayout& column) {
+        auto* phone = new QWidget;
+        keepLeftToRight(phone);
+        auto* row = new QHBoxLayout(phone);
+        row->addWidget(new QLabel(QStringLiteral("+964")));
+        row->addWidget(new QLabel(QStringLiteral("7701234567")), 1);
+        column.addWidget(phone);
         auto* name = new QLabel(QStringLiteral("Sara Ali Hassan"));
         keepTextAtStartEdge(name);
         column.addWidget(name);

@@ -6,6 +6,7 @@
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
@@ -175,7 +176,7 @@ DateInputField::DateInputField(DateInputSettings settings, QWidget* parent)
 {
     // Year / month / day read left to right in both languages, and the
     // arrow keys keep their physical sense.
-    setLayoutDirection(Qt::LeftToRight);
+    keepLeftToRight(this);
     setFocusPolicy(Qt::NoFocus);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 0, 4, 0);

@@ -3,6 +3,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/responsive_modal.h"
 
 #include <QBoxLayout>
@@ -33,7 +34,7 @@ ReferralFormField::ReferralFormField(QWidget* prefix, QWidget* parent, ReferralF
     if (prefix) {
         // The dial chip stays at the left in Arabic as well.
         auto* row = new QWidget(this);
-        row->setLayoutDirection(Qt::LeftToRight);
+        keepLeftToRight(row);
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(8);

@@ -15,6 +15,7 @@ namespace orv {
 namespace {
 
 constexpr const char* kFollowing = "orvStartEdgeFollowing";
+constexpr const char* kLeftToRight = "orvLeftToRightByDesign";
 
 QTextDocument* documentOf(QObject* edit)
 {
@@ -96,6 +97,17 @@ int startEdgeTextFlags(Qt::LayoutDirection page, const QString& text, int flags)
     return (flags & ~int(Qt::AlignHorizontal_Mask)) | int(Qt::AlignAbsolute)
         | int(page == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft)
         | int(rtlText ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight);
+}
+
+void keepLeftToRight(QWidget* control)
+{
+    control->setLayoutDirection(Qt::LeftToRight);
+    control->setProperty(kLeftToRight, true);
+}
+
+bool isLeftToRightByDesign(const QWidget& control)
+{
+    return control.property(kLeftToRight).toBool();
 }
 
 } // namespace orv

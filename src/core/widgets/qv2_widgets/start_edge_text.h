@@ -6,6 +6,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QTextEdit;
+class QWidget;
 
 namespace orv {
 
@@ -29,5 +30,11 @@ void keepTextAtStartEdge(QLabel* label);
 // when it has none), so an English name keeps its full stop and ellipsis at
 // its end on an Arabic page. `flags` adds the vertical alignment and wrapping.
 int startEdgeTextFlags(Qt::LayoutDirection page, const QString& text, int flags = Qt::AlignVCenter);
+
+// Lays a control out left to right in both languages, as dates, codes and
+// phone numbers with their dial code are, and marks it so: a reader of the
+// laid-out screen tells it from a row that lost the page's direction.
+void keepLeftToRight(QWidget* control);
+bool isLeftToRightByDesign(const QWidget& control);
 
 } // namespace orv

@@ -5,6 +5,7 @@
 #include "core/l10n/digit_localization.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -47,7 +48,7 @@ OtpInput::OtpInput(std::function<void(const QString&)> onCompleted, OtpControlle
     : QWidget(parent), onCompleted_(std::move(onCompleted)), controller_(&controller)
 {
     // The code reads left to right in both languages.
-    setLayoutDirection(Qt::LeftToRight);
+    keepLeftToRight(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);

@@ -17,6 +17,7 @@
 #include "core/widgets/shared_controls.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -147,7 +148,7 @@ void LoginPage::buildUi()
     phoneBox_->setObjectName(QStringLiteral("loginPhoneBox"));
     phoneBox_->setAttribute(Qt::WA_StyledBackground);
     // The number reads left to right in both languages.
-    phoneBox_->setLayoutDirection(Qt::LeftToRight);
+    keepLeftToRight(phoneBox_);
     auto* prow = new QHBoxLayout(phoneBox_);
     prow->setContentsMargins(2, 0, 8, 0);
     prow->setSpacing(6);

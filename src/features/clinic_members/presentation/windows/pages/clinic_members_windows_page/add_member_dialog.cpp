@@ -13,6 +13,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/responsive_modal.h"
 #include "core/widgets/shared_controls.h"
 
@@ -194,7 +195,7 @@ DialogTextField::DialogTextField(Options options, std::function<void()> onChange
     row->setSpacing(6);
     if (options.prefix) {
         // The dial code stays left of the number in every language.
-        box_->setLayoutDirection(Qt::LeftToRight);
+        keepLeftToRight(box_);
         options.prefix->setParent(box_);
         row->addWidget(options.prefix);
     }

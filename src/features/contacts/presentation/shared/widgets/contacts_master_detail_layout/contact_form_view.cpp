@@ -100,7 +100,7 @@ ContactFormView::ContactFormView(ContactsBloc& bloc, std::optional<Contact> cont
     phoneBox_->setObjectName(QStringLiteral("contactFormPhoneBox"));
     phoneBox_->setAttribute(Qt::WA_StyledBackground);
     // The number reads left to right in both languages.
-    phoneBox_->setLayoutDirection(Qt::LeftToRight);
+    keepLeftToRight(phoneBox_);
     auto* prow = new QHBoxLayout(phoneBox_);
     prow->setContentsMargins(2, 2, 8, 2);
     prow->setSpacing(6);
