@@ -406,6 +406,8 @@ TEST_F(RecordSheetTest, TheSheetInFourLooksAndBothForms)
             type(sheet, "weight_v1", QStringLiteral("72.5"));
             type(sheet, "heart_rate_v1", QStringLiteral("400"));
             click(sheet->saveButton());
+            // The errors' height brings the scroll bar in; the content takes its width on the next pass.
+            QApplication::processEvents();
             QApplication::processEvents();
             test::expectSoundLayout(*window, QStringLiteral("record-sheet-") + (width < 600 ? QStringLiteral("sheet-") : QString())
                                                  + look.name());

@@ -444,6 +444,8 @@ TEST_F(EditPatientServiceTest, TheFormLaysOutInItsLooksAndFrames)
                 form()->setCountry(*findPhoneCountry(QStringLiteral("GB")));
                 retype(form()->phoneInput(), QStringLiteral("07911 123456"));
                 save();
+                // The errors bring the scroll bar in; the body takes its width on the next pass.
+                QApplication::processEvents();
                 QApplication::processEvents();
                 test::expectSoundLayout(*window, QStringLiteral("edit-patient-2-errors-foreign-") + look);
                 form()->setCountry(kDefaultPhoneCountry());
