@@ -515,7 +515,9 @@ TEST_F(ActiveVisitPageLooks, EachViewLaysOutInTheFourLooks)
                 return p;
             };
             patients->fileDelay = 1s;
-            patients->files = {file({visit(1, kNine), visit(2, kNine.addDays(-40), true)})};
+            PatientFullProfile withPhone = file({visit(1, kNine), visit(2, kNine.addDays(-40), true)});
+            withPhone.phone = QStringLiteral("+9647701234567");
+            patients->files = {withPhone};
             auto* p = openIn(fromQueue());
             shot(&window, "visit-skeleton");
             time.advance(1s);

@@ -203,6 +203,7 @@ PatientColumn::PatientColumn(const ActiveVisitLoaded& page, ActiveVisitBloc* blo
     phoneRow->addWidget(contact_);
     phone_ = styledLabel(QString(), qv2Text(this, {.size = 13, .weight = weight::semibold, .color = pal.text()}), info);
     phone_->setObjectName(QStringLiteral("patientPhone"));
+    keepTextAtStartEdge(phone_);
     makeCopyable(phone_);
     phoneRow->addWidget(phone_, 1);
     infoColumn->addLayout(phoneRow);
