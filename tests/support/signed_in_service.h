@@ -8,7 +8,9 @@
 #include "demo_accounts.h"
 #include "fake_service.h"
 #include "fake_session.h"
+#include "support/virtual_time.h"
 
+#include <chrono>
 #include <memory>
 
 namespace orv::test {
@@ -39,6 +41,32 @@ struct SignedInService {
         clinic.id = 11;
         clinic.name = QStringLiteral("Hassan Family Clinic");
         (void)preferences->saveClinic(clinic);
+    }
+};
+
+// A user signed in at a test's own local service, and the client's ApiClient
+// with those tokens on the test's virtual time and a clinic selected.
+struct SignedInClient {
+    MemoryAuthLocalDataSource tokens;
+    AuthStatusNotifier status;
+    MemoryPreferenceStore store;
+    std::shared_ptr<ClinicPreferencesService> preferences = std::make_shared<ClinicPreferencesService>(store);
+    std::unique_ptr<ApiClient> api;
+
+    // `user` is the account the session keeps for `phone`. Whether the
+    // clinic was stored.
+    bool signIn(fake::FakeService& service, fake::FakeSession& session, const QString& phone, const Json& user,
+                const ClinicSelection& clinic, VirtualTime& time)
+    {
+        session.addUser(phone, user);
+        const auto pair = session.signIn(phone);
+        tokens.accessToken = pair.accessToken;
+        tokens.refreshToken = pair.refreshToken;
+        status.setAuthenticated();
+        const std::chrono::seconds wait{30};
+        api = std::make_unique<ApiClient>(tokens, status, *preferences,
+                                          HttpClientOptions{service.baseUrl(), wait, wait, wait}, time, time);
+        return preferences->saveClinic(clinic).has_value();
     }
 };
 
