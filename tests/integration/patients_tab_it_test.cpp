@@ -2,14 +2,10 @@
 // client, against the local test service: the pages as the list is
 // scrolled, a sort, a search by name and by phone, and an edit, each seen
 // in the rows and in the service's request log.
-#include "core/auth/api_client.h"
-#include "core/auth/auth_local_data_source.h"
-#include "core/platform/preference_store.h"
-#include "core/services/auth_status_notifier.h"
-#include "core/services/clinic_preferences_service.h"
 #include "core/theme/motion.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/modal_kit/modal_actions.h"
+#include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/responsive_modal.h"
 #include "features/patients/data/datasources/patient_remote_data_source.h"
 #include "features/patients/data/repositories/patient_repository_impl.h"
@@ -23,10 +19,10 @@
 #include "features/patients/presentation/widgets/patients_search_body.h"
 #include "features/patients/presentation/widgets/patients_sort_menu.h"
 #include "features/patients/presentation/windows/patients_tab_page.h"
-#include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "fake_patients.h"
 #include "fake_service.h"
 #include "fake_session.h"
+#include "support/signed_in_service.h"
 #include "support/virtual_time.h"
 
 #include <QApplication>
@@ -68,16 +64,10 @@ protected:
     {
         Motion::setEnabled(false);
         ASSERT_TRUE(service.listen());
-        session.addUser(kReceptionPhone, Json{{"id", 101}, {"full_name", "Dr. Layla Hassan"}});
-        const auto pair = session.signIn(kReceptionPhone);
-        tokens.accessToken = pair.accessToken;
-        tokens.refreshToken = pair.refreshToken;
-        status.setAuthenticated();
-        api = std::make_unique<ApiClient>(tokens, status, *preferences,
-                                          HttpClientOptions{service.baseUrl(), 30s, 30s, 30s}, time, time);
-        ASSERT_TRUE(preferences->saveClinic(ClinicSelection{.id = kPatientsClinic, .name = QStringLiteral("Hassan Clinic")}));
+        ASSERT_TRUE(client.signIn(service, session, kReceptionPhone, Json{{"id", 101}, {"full_name", "Dr. Layla Hassan"}},
+                                  ClinicSelection{.id = kPatientsClinic, .name = QStringLiteral("Hassan Clinic")}, time));
         repository = std::make_shared<PatientRepositoryImpl>(
-            std::make_shared<PatientRemoteDataSourceImpl>(api->http(), time), preferences);
+            std::make_shared<PatientRemoteDataSourceImpl>(client.api->http(), time), client.preferences);
         for (int n = 1; n <= kPatientsOnFile; ++n)
             patients.addPatient(kPatientsClinic, filedPatient(n));
     }
@@ -138,6 +128,7 @@ protected:
     {
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
+        ASSERT_NE(page->listScroll(), nullptr) << "the list is not shown";
         QScrollBar* bar = page->listScroll()->verticalScrollBar();
         bar->setValue(bar->maximum());
         QApplication::processEvents();
@@ -153,11 +144,7 @@ protected:
     FakeService service{time};
     FakeSession session{service, time};
     FakePatients patients{service, &session};
-    MemoryAuthLocalDataSource tokens;
-    AuthStatusNotifier status;
-    MemoryPreferenceStore store;
-    std::shared_ptr<ClinicPreferencesService> preferences = std::make_shared<ClinicPreferencesService>(store);
-    std::unique_ptr<ApiClient> api;
+    test::SignedInClient client;
     std::shared_ptr<PatientRepository> repository;
     std::unique_ptr<QWidget> window;
     PatientsTabPage* page = nullptr;
@@ -180,7 +167,12 @@ TEST_F(PatientsTabIntegrationTest, PagesSortSearchByNameAndPhoneAndAnEditAgainst
     EXPECT_EQ(shownNames(page->rows()).last(), QStringLiteral("Patient 45"));
 
     // The oldest first, in the order the service sorted.
-    page->searchBar()->sortMenu()->choose(PatientsSort::ageDesc);
+    QTest::mouseClick(page->searchBar()->sortMenu(), Qt::LeftButton);
+    QWidget* orders = page->searchBar()->sortMenu()->popup();
+    ASSERT_NE(orders, nullptr);
+    auto* oldest = orders->findChild<QWidget*>(QStringLiteral("sort-%1").arg(int(PatientsSort::ageDesc)));
+    ASSERT_NE(oldest, nullptr);
+    QTest::mouseClick(oldest, Qt::LeftButton);
     ASSERT_TRUE(until([&] {
         return page->body() == PatientsTabPage::Body::rows && !page->rows().isEmpty()
             && page->rows().first()->profile().age == 90;
@@ -192,9 +184,15 @@ TEST_F(PatientsTabIntegrationTest, PagesSortSearchByNameAndPhoneAndAnEditAgainst
     EXPECT_EQ(page->searchBar()->sortMenu()->faceText(), QStringLiteral("Age: oldest first"));
 
     QTest::mouseClick(page->searchBar()->field(), Qt::LeftButton);
+    ASSERT_TRUE(page->searchBar()->searchMode());
     search(QStringLiteral("patient 3"));
-    ASSERT_TRUE(until([&] { return results().size() == 11; })) << results().size();
-    EXPECT_EQ(shownNames(results()).first(), QStringLiteral("Patient 30")) << "kept in the chosen sort, oldest first";
+    // The service answers in filing order; the results keep the chosen sort, oldest first.
+    const QStringList oldestFirst{QStringLiteral("Patient 34"), QStringLiteral("Patient 36"), QStringLiteral("Patient 31"),
+                                  QStringLiteral("Patient 38"), QStringLiteral("Patient 33"), QStringLiteral("Patient 35"),
+                                  QStringLiteral("Patient 30"), QStringLiteral("Patient 37"), QStringLiteral("Patient 32"),
+                                  QStringLiteral("Patient 39")};
+    ASSERT_TRUE(until([&] { return shownNames(results()) == oldestFirst; }))
+        << shownNames(results()).join(u", ").toStdString();
 
     search(QStringLiteral("0770 000 0017"));
     ASSERT_TRUE(until([&] { return shownNames(results()) == QStringList{QStringLiteral("Patient 17")}; }))
@@ -208,19 +206,30 @@ TEST_F(PatientsTabIntegrationTest, PagesSortSearchByNameAndPhoneAndAnEditAgainst
     form->nameInput()->setText(QStringLiteral("Patient Seventeen"));
     QTest::mouseClick(form->actions()->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(until([&] { return patients.patient(kPatientsClinic, 517).value("full_name", std::string()) == "Patient Seventeen"; }));
-    ASSERT_TRUE(until([&] { return shownNames(results()) == QStringList{QStringLiteral("Patient Seventeen")}; }));
+    ASSERT_TRUE(until([&] { return AppSnackbar::current() != nullptr; }));
     EXPECT_EQ(AppSnackbar::current()->message(), QStringLiteral("Patient Seventeen's details updated"));
+    EXPECT_EQ(ResponsiveModal::current(window.get()), nullptr) << "the form closed itself";
+    // The results stay as the search found them; the list underneath took the edit.
+    EXPECT_EQ(shownNames(results()), QStringList{QStringLiteral("Patient 17")});
+    QTest::mouseClick(page->searchBar()->backButton(), Qt::LeftButton);
+    ASSERT_TRUE(until([&] { return page->body() == PatientsTabPage::Body::rows && !page->rows().isEmpty(); }));
+    EXPECT_FALSE(page->searchBar()->searchMode());
+    EXPECT_EQ(page->rows().size(), 20);
+    EXPECT_EQ(shownNames(page->rows()).first(), QStringLiteral("Patient Seventeen"));
+    EXPECT_EQ(page->countLabel()->text(), QStringLiteral("45 patients"));
 
     const QStringList expected{
         QStringLiteral("GET /11/patients/?page=1&page_size=20"),
         QStringLiteral("GET /11/patients/?page=2&page_size=20"),
         QStringLiteral("GET /11/patients/?page=3&page_size=20"),
         QStringLiteral("GET /11/patients/?page=1&page_size=20&order_by=age&order_dir=desc"),
-        QStringLiteral("GET /11/patients/search/?q=patient%203"),
+        QStringLiteral("GET /11/patients/search/?q=patient+3"),
         QStringLiteral("GET /11/patients/search/?q=7700000017"),
         QStringLiteral("PATCH /11/patients/517/basic-info/"),
     };
-    EXPECT_EQ(requests(), expected);
+    EXPECT_EQ(requests(), expected) << requests().join(u'\n').toStdString();
+    // Only the changed field is sent.
+    EXPECT_EQ(service.requests().last().json, (Json{{"full_name", "Patient Seventeen"}}));
 }
 
 } // namespace

@@ -1,16 +1,13 @@
 // A visit's prescription through the tab, its holder, use cases and
 // repositories over the REST client, against the local test service: sign,
 // print through the recording print service, send, a second send within
-// five minutes refused, revoke; the service's request log is the sequence.
-#include "core/auth/api_client.h"
-#include "core/auth/auth_local_data_source.h"
-#include "core/platform/preference_store.h"
+// five minutes refused, a send once they passed, revoke; the service's
+// request log is the sequence.
 #include "core/print/paper_size.h"
 #include "core/print/print_service.h"
 #include "core/print/sheet_test_support.h"
-#include "core/services/auth_status_notifier.h"
-#include "core/services/clinic_preferences_service.h"
 #include "core/theme/motion.h"
+#include "core/util/api_endpoints.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/responsive_modal.h"
@@ -30,11 +27,11 @@
 #include "fake_service.h"
 #include "fake_session.h"
 #include "support/recording_analytics.h"
+#include "support/signed_in_service.h"
 #include "support/task_runner.h"
 #include "support/virtual_time.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -64,18 +61,14 @@ protected:
     {
         Motion::setEnabled(false);
         ASSERT_TRUE(service.listen());
-        session.addUser(kRxDoctorPhone, Json{{"id", 5}, {"full_name", "Dr. Layla"}, {"is_physician", true}});
-        const auto pair = session.signIn(kRxDoctorPhone);
-        tokens.accessToken = pair.accessToken;
-        tokens.refreshToken = pair.refreshToken;
-        status.setAuthenticated();
-        api = std::make_unique<ApiClient>(tokens, status, *preferences,
-                                          HttpClientOptions{service.baseUrl(), 30s, 30s, 30s}, time, time);
-        ASSERT_TRUE(preferences->saveClinic(ClinicSelection{.id = kRxClinic, .name = QStringLiteral("Nour Clinic")}));
+        ASSERT_TRUE(client.signIn(service, session, kRxDoctorPhone,
+                                  Json{{"id", 5}, {"full_name", "Dr. Layla"}, {"is_physician", true}},
+                                  ClinicSelection{.id = kRxClinic, .name = QStringLiteral("Nour Clinic")}, time));
         ASSERT_TRUE(test::await(paperSizes->save(PaperSize::a5)));
         repository = std::make_shared<PrescriptionRepositoryImpl>(
-            std::make_shared<PrescriptionRemoteDataSourceImpl>(api->http()), preferences);
-        catalogue = std::make_shared<MedicineRepositoryImpl>(std::make_shared<MedicineRemoteDataSourceImpl>(api->http()));
+            std::make_shared<PrescriptionRemoteDataSourceImpl>(client.api->http()), client.preferences);
+        catalogue =
+            std::make_shared<MedicineRepositoryImpl>(std::make_shared<MedicineRemoteDataSourceImpl>(client.api->http()));
         prescriptions.add(kRxClinic, kRxPatient, kRxVisit,
                           Json::array({Json{{"drug_name_override", "Zinc drops"}, {"dosage_form", "syrup"},
                                             {"frequency", "twice_daily"}, {"dose", "5 ml"}, {"duration", "10 days"},
@@ -132,7 +125,7 @@ protected:
                            std::shared_ptr<TimerSource>(std::shared_ptr<void>(), clock)};
         services.clock = std::shared_ptr<Clock>(std::shared_ptr<void>(), clock);
         services.timers = std::shared_ptr<TimerSource>(std::shared_ptr<void>(), clock);
-        services.printing = {paperSizes, printer, preferences};
+        services.printing = {paperSizes, printer, client.preferences};
         services.analytics = analytics;
         t->window = std::make_unique<QWidget>();
         t->window->setLocale(QLocale(QLocale::English));
@@ -175,11 +168,8 @@ protected:
     FakeSession session{service, time};
     FakePrescriptions prescriptions{service, &session, time};
     FakeMedicine medicine{service, &session};
-    MemoryAuthLocalDataSource tokens;
-    AuthStatusNotifier status;
-    MemoryPreferenceStore store;
-    std::shared_ptr<ClinicPreferencesService> preferences = std::make_shared<ClinicPreferencesService>(store);
-    std::shared_ptr<PaperSizeService> paperSizes = std::make_shared<PaperSizeService>(store);
+    test::SignedInClient client;
+    std::shared_ptr<PaperSizeService> paperSizes = std::make_shared<PaperSizeService>(client.store);
     std::shared_ptr<RecordingPrintService> printer = std::make_shared<RecordingPrintService>();
     std::shared_ptr<test::RecordingAnalytics> analytics = std::make_shared<test::RecordingAnalytics>();
     std::unique_ptr<ApiClient> api;
@@ -194,41 +184,69 @@ TEST_F(PrescriptionIntegrationTest, SignPrintSendARefusedSecondSendAndRevoke)
     click(first.actions()->signButton());
     ASSERT_TRUE(idle(first));
     ASSERT_EQ(first.bloc->state().status(), PrescriptionStatus::Signed);
+    EXPECT_EQ(toast(), QStringLiteral("Signed"));
     const Prescription issued = *first.bloc->state().prescription;
     ASSERT_TRUE(issued.token);
     EXPECT_FALSE(prescriptions.prescription(issued.id)["signed_at"].is_null());
 
-    // The printed A5 sheet carries the line and the link to the signed copy.
+    // The printed A5 sheet names the patient, the drug and the clinic.
     click(first.actions()->printButton());
+    ASSERT_TRUE(until([&] { return !printer->jobs.empty(); }));
     ASSERT_EQ(printer->jobs.size(), 1u);
     EXPECT_EQ(printer->jobs[0].jobName, QStringLiteral("prescription-%1").arg(issued.id));
     EXPECT_EQ(printer->jobs[0].format, PageFormat::a5());
     QTemporaryDir dir;
-    QFile pdf(dir.filePath(QStringLiteral("rx.pdf")));
-    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
-    pdf.write(printer->jobs[0].pdf);
-    pdf.close();
-    const QString printed = test::runTool(QStringLiteral("pdftotext"), {pdf.fileName(), QStringLiteral("-")});
+    const QString pdf = test::writeSheetFile(dir, QStringLiteral("rx.pdf"), printer->jobs[0].pdf);
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString printed = test::runTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    EXPECT_TRUE(printed.contains(QStringLiteral("Sara Ali"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("Zinc drops"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("Nour Clinic"))) << printed.toStdString();
+    // Its code leads to the copy the service signed.
+    const QString picture = dir.filePath(QStringLiteral("rx"));
+    test::runTool(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QStringLiteral("400"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                   picture});
+    const QString serviceToken = toQString(prescriptions.prescription(issued.id)["token"].get<std::string>());
+    EXPECT_EQ(test::runTool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), picture + u".png"})
+                  .trimmed(),
+              ApiEndpoints::prescriptionPublicView(serviceToken));
 
-    click(first.actions()->shareButton()->button());
+    ShareButton* share = first.actions()->shareButton();
+    click(share->button());
     ASSERT_TRUE(idle(first));
     EXPECT_EQ(first.bloc->state().actionStatus, PrescriptionActionStatus::success);
     EXPECT_EQ(prescriptions.sendsOf(issued.id), 1);
+    EXPECT_EQ(toast(), QStringLiteral("Prescription sent to the patient"));
+    EXPECT_EQ(share->button()->label(), QStringLiteral("Resend in 5:00"));
 
     // Within five minutes this tab holds a second send back itself ...
     time.advance(60s);
-    click(first.actions()->shareButton()->button());
+    EXPECT_EQ(share->button()->label(), QStringLiteral("Resend in 4:00"));
+    click(share->button());
     ASSERT_TRUE(idle(first));
-    EXPECT_EQ(first.actions()->shareButton()->button()->label(), QStringLiteral("Resend in 4:00"));
-    // ... and another visit page that has not sent is refused by the service.
+    EXPECT_EQ(share->button()->label(), QStringLiteral("Resend in 4:00"));
+    // ... and another visit page that has not sent is refused by the service,
+    // which starts that page's countdown too.
     Tab& second = openTab();
-    click(second.actions()->shareButton()->button());
+    ShareButton* otherShare = second.actions()->shareButton();
+    EXPECT_EQ(otherShare->button()->label(), QStringLiteral("Send to patient"));
+    click(otherShare->button());
     ASSERT_TRUE(idle(second));
     EXPECT_EQ(prescriptions.sendsOf(issued.id), 1);
-    EXPECT_TRUE(second.actions()->shareButton()->button()->label().startsWith(QStringLiteral("Resend in ")))
-        << second.actions()->shareButton()->button()->label().toStdString();
+    EXPECT_EQ(toast(),
+              QStringLiteral("This prescription was sent recently. Please wait a few minutes before sending again."));
+    EXPECT_EQ(otherShare->button()->label(), QStringLiteral("Resend in 5:00"));
+
+    // Once five minutes have passed since the send, the first page sends again.
+    time.advance(240s);
+    EXPECT_FALSE(share->isCountingDown());
+    EXPECT_FALSE(share->timerRunning());
+    EXPECT_EQ(share->button()->label(), QStringLiteral("Send to patient"));
+    click(share->button());
+    ASSERT_TRUE(idle(first));
+    EXPECT_EQ(first.bloc->state().actionStatus, PrescriptionActionStatus::success);
+    EXPECT_EQ(prescriptions.sendsOf(issued.id), 2);
 
     click(first.actions()->revokeButton());
     ResponsiveModal* question = ResponsiveModal::current(first.window.get());
@@ -236,18 +254,22 @@ TEST_F(PrescriptionIntegrationTest, SignPrintSendARefusedSecondSendAndRevoke)
     click(question->content()->findChild<QWidget*>(QStringLiteral("revokeConfirmButton")));
     ASSERT_TRUE(idle(first));
     EXPECT_EQ(first.bloc->state().status(), PrescriptionStatus::Revoked);
+    EXPECT_EQ(toast(), QStringLiteral("Revoked"));
     EXPECT_FALSE(prescriptions.prescription(issued.id)["revoked_at"].is_null());
 
     const QString base = QStringLiteral("/11/patients/1101/visits/11010/prescriptions/");
     const QString one = base + QString::number(issued.id);
     EXPECT_EQ(requests(), (QStringList{
                               QStringLiteral("GET /11/patients/1101/prescriptions/"),
+                              QStringLiteral("PATCH ") + one + u'/',
                               QStringLiteral("POST ") + one + u"/sign/",
                               QStringLiteral("POST ") + one + u"/send/",
                               QStringLiteral("GET /11/patients/1101/prescriptions/"),
                               QStringLiteral("POST ") + one + u"/send/",
+                              QStringLiteral("POST ") + one + u"/send/",
                               QStringLiteral("POST ") + one + u"/revoke/",
-                          }));
+                          }))
+        << requests().join(u'\n').toStdString();
 }
 
 } // namespace
