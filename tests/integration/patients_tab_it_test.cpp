@@ -64,8 +64,10 @@ protected:
     {
         Motion::setEnabled(false);
         ASSERT_TRUE(service.listen());
-        ASSERT_TRUE(client.signIn(service, session, kReceptionPhone, Json{{"id", 101}, {"full_name", "Dr. Layla Hassan"}},
-                                  ClinicSelection{.id = kPatientsClinic, .name = QStringLiteral("Hassan Clinic")}, time));
+        ASSERT_TRUE(client.signIn(service, session, kReceptionPhone,
+                                  Json{{"id", 101}, {"full_name", "Dr. Layla Hassan"}},
+                                  ClinicSelection{.id = kPatientsClinic, .name = QStringLiteral("Hassan Clinic")},
+                                  time));
         repository = std::make_shared<PatientRepositoryImpl>(
             std::make_shared<PatientRemoteDataSourceImpl>(client.api->http(), time), client.preferences);
         for (int n = 1; n <= kPatientsOnFile; ++n)
@@ -89,7 +91,8 @@ protected:
         };
         deps.capabilities = [] { return ClinicCapabilities({QStringLiteral("patient.read_profile")}, true); };
         deps.editCubit = [this] {
-            return std::make_shared<EditPatientBasicInfoCubit>(std::make_shared<UpdatePatientBasicInfoUseCase>(repository));
+            return std::make_shared<EditPatientBasicInfoCubit>(
+                std::make_shared<UpdatePatientBasicInfoUseCase>(repository));
         };
         deps.clock = std::shared_ptr<const Clock>(&time, [](const Clock*) {});
         deps.timers = &time;
@@ -187,10 +190,9 @@ TEST_F(PatientsTabIntegrationTest, PagesSortSearchByNameAndPhoneAndAnEditAgainst
     ASSERT_TRUE(page->searchBar()->searchMode());
     search(QStringLiteral("patient 3"));
     // The service answers in filing order; the results keep the chosen sort, oldest first.
-    const QStringList oldestFirst{QStringLiteral("Patient 34"), QStringLiteral("Patient 36"), QStringLiteral("Patient 31"),
-                                  QStringLiteral("Patient 38"), QStringLiteral("Patient 33"), QStringLiteral("Patient 35"),
-                                  QStringLiteral("Patient 30"), QStringLiteral("Patient 37"), QStringLiteral("Patient 32"),
-                                  QStringLiteral("Patient 39")};
+    QStringList oldestFirst;
+    for (const int n : {34, 36, 31, 38, 33, 35, 30, 37, 32, 39})
+        oldestFirst << QStringLiteral("Patient %1").arg(n);
     ASSERT_TRUE(until([&] { return shownNames(results()) == oldestFirst; }))
         << shownNames(results()).join(u", ").toStdString();
 
@@ -198,14 +200,16 @@ TEST_F(PatientsTabIntegrationTest, PagesSortSearchByNameAndPhoneAndAnEditAgainst
     ASSERT_TRUE(until([&] { return shownNames(results()) == QStringList{QStringLiteral("Patient 17")}; }))
         << shownNames(results()).join(u", ").toStdString();
 
-    // The edit: the form sends the new name, the service keeps it and the row shows it.
+    // The edit: the form sends the new name, the service keeps it and the list row shows it.
     PatientRowCard* found = results().first();
     QTest::mouseClick(found->editButton(), Qt::LeftButton);
     auto* form = window->findChild<EditPatientBasicInfoForm*>();
     ASSERT_NE(form, nullptr);
     form->nameInput()->setText(QStringLiteral("Patient Seventeen"));
     QTest::mouseClick(form->actions()->confirmButton(), Qt::LeftButton);
-    ASSERT_TRUE(until([&] { return patients.patient(kPatientsClinic, 517).value("full_name", std::string()) == "Patient Seventeen"; }));
+    ASSERT_TRUE(until([&] {
+        return patients.patient(kPatientsClinic, 517).value("full_name", std::string()) == "Patient Seventeen";
+    }));
     ASSERT_TRUE(until([&] { return AppSnackbar::current() != nullptr; }));
     EXPECT_EQ(AppSnackbar::current()->message(), QStringLiteral("Patient Seventeen's details updated"));
     EXPECT_EQ(ResponsiveModal::current(window.get()), nullptr) << "the form closed itself";

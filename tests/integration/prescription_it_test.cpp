@@ -67,8 +67,8 @@ protected:
         ASSERT_TRUE(test::await(paperSizes->save(PaperSize::a5)));
         repository = std::make_shared<PrescriptionRepositoryImpl>(
             std::make_shared<PrescriptionRemoteDataSourceImpl>(client.api->http()), client.preferences);
-        catalogue =
-            std::make_shared<MedicineRepositoryImpl>(std::make_shared<MedicineRemoteDataSourceImpl>(client.api->http()));
+        catalogue = std::make_shared<MedicineRepositoryImpl>(
+            std::make_shared<MedicineRemoteDataSourceImpl>(client.api->http()));
         prescriptions.add(kRxClinic, kRxPatient, kRxVisit,
                           Json::array({Json{{"drug_name_override", "Zinc drops"}, {"dosage_form", "syrup"},
                                             {"frequency", "twice_daily"}, {"dose", "5 ml"}, {"duration", "10 days"},
@@ -97,8 +97,10 @@ protected:
         const Prescription held = fetched ? fetched->value(0) : Prescription{};
         auto t = std::make_unique<Tab>();
         t->bloc = std::make_unique<PrescriptionBloc>(
-            std::make_shared<CreatePrescriptionUseCase>(repository), std::make_shared<UpdatePrescriptionUseCase>(repository),
-            std::make_shared<SignPrescriptionUseCase>(repository), std::make_shared<RevokePrescriptionUseCase>(repository),
+            std::make_shared<CreatePrescriptionUseCase>(repository),
+            std::make_shared<UpdatePrescriptionUseCase>(repository),
+            std::make_shared<SignPrescriptionUseCase>(repository),
+            std::make_shared<RevokePrescriptionUseCase>(repository),
             std::make_shared<SendPrescriptionUseCase>(repository),
             std::make_shared<CheckDrugInteractionsUseCase>(catalogue), analytics, time, time);
         t->bloc->add(PrescriptionLoaded{held});
@@ -109,9 +111,9 @@ protected:
         page.patient.age = 34;
         page.currentVisitId = kRxVisit;
         page.selectedVisitId = kRxVisit;
-        page.capabilities = ClinicCapabilities(
-            {QStringLiteral("prescription.read"), QStringLiteral("prescription.write"), QStringLiteral("prescription.sign")},
-            true);
+        const QSet<QString> rights{QStringLiteral("prescription.read"), QStringLiteral("prescription.write"),
+                                  QStringLiteral("prescription.sign")};
+        page.capabilities = ClinicCapabilities(rights, true);
         page.prescriptionsByVisit.insert(kRxVisit, held);
         PrescriptionTabServices services;
         services.prescriptions = std::shared_ptr<PrescriptionBloc>(std::shared_ptr<void>(), t->bloc.get());
@@ -119,8 +121,8 @@ protected:
         auto medicine = catalogue;
         auto* clock = &time;
         services.search = {[medicine, clock] {
-                               return std::make_shared<MedicineSearchCubit>(std::make_shared<SearchMedicinesUseCase>(medicine),
-                                                                            *clock);
+                               return std::make_shared<MedicineSearchCubit>(
+                                   std::make_shared<SearchMedicinesUseCase>(medicine), *clock);
                            },
                            std::shared_ptr<TimerSource>(std::shared_ptr<void>(), clock)};
         services.clock = std::shared_ptr<Clock>(std::shared_ptr<void>(), clock);
@@ -204,13 +206,12 @@ TEST_F(PrescriptionIntegrationTest, SignPrintSendARefusedSecondSendAndRevoke)
     EXPECT_TRUE(printed.contains(QStringLiteral("Nour Clinic"))) << printed.toStdString();
     // Its code leads to the copy the service signed.
     const QString picture = dir.filePath(QStringLiteral("rx"));
-    test::runTool(QStringLiteral("pdftoppm"),
-                  {QStringLiteral("-r"), QStringLiteral("400"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
-                   picture});
-    const QString serviceToken = toQString(prescriptions.prescription(issued.id)["token"].get<std::string>());
-    EXPECT_EQ(test::runTool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), picture + u".png"})
-                  .trimmed(),
-              ApiEndpoints::prescriptionPublicView(serviceToken));
+    test::runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("400"), QStringLiteral("-png"),
+                                               QStringLiteral("-singlefile"), pdf, picture});
+    const QString code =
+        test::runTool(QStringLiteral("zbarimg"), {QStringLiteral("-q"), QStringLiteral("--raw"), picture + u".png"});
+    const Json stored = prescriptions.prescription(issued.id);
+    EXPECT_EQ(code.trimmed(), ApiEndpoints::prescriptionPublicView(toQString(stored["token"].get<std::string>())));
 
     ShareButton* share = first.actions()->shareButton();
     click(share->button());
