@@ -50,7 +50,7 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     AppLog::init({[&] { return dir.path(); }, [] { return std::optional<bool>(false); },
-                  [](bool) -> QCoro::Task<> { co_return; }, &SystemClock::instance(), QStringLiteral("bench"),
+                  [](bool) -> QCoro::Task<bool> { co_return true; }, &SystemClock::instance(), QStringLiteral("bench"),
                   QStringLiteral("en")});
     if (!AppLog::sink()) {
         std::fprintf(stderr, "bench_logging: no session file\n");
