@@ -51,6 +51,8 @@ MedicalReportSheetInput report(const PageFormat& format)
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const MedicalReportSheetInput in = report(PageFormat::a5());
     const Result<SheetModel> warm = medicalReportSheet(in);

@@ -46,6 +46,8 @@ PrescriptionSheetInput prescription(int drugs, const PageFormat& format)
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const Clock& clock = SystemClock::instance();
     QElapsedTimer first;

@@ -51,6 +51,8 @@ SheetSection section(const SheetFonts& fonts, int paragraphs)
 
 int main(int argc, char** argv)
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const Result<SheetFonts> fonts = loadSheetFonts();
     if (!fonts) {
