@@ -16,7 +16,7 @@ Statement Connection::prepare(std::string_view sql) const
     // Statements belong on the database worker; one on the UI thread is a bug.
     if (auto* app = QCoreApplication::instance(); app && QThread::currentThread() == app->thread())
         throw std::logic_error("SQLite statement issued on the UI thread");
-    return Statement(db_, sql);
+    return cache_ ? Statement(db_, sql, *cache_) : Statement(db_, sql);
 }
 
 void Connection::executeScript(const char* sql) const

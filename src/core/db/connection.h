@@ -12,6 +12,8 @@ namespace orv::db {
 class Connection {
 public:
     explicit Connection(sqlite3* db) : db_(db) {}
+    // Statements prepared through this connection are kept in `cache`.
+    Connection(sqlite3* db, StatementCache& cache) : db_(db), cache_(&cache) {}
 
     sqlite3* handle() const { return db_; }
 
@@ -46,6 +48,7 @@ public:
 
 private:
     sqlite3* db_;
+    StatementCache* cache_ = nullptr;
 };
 
 } // namespace orv::db

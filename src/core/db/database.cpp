@@ -8,6 +8,8 @@
 
 #include <sqlite3.h>
 
+#include <memory>
+
 namespace orv::db {
 
 namespace {
@@ -18,6 +20,7 @@ public:
     Worker(QString path, Schema schema) : path_(std::move(path)), schema_(std::move(schema)) {}
     ~Worker() override
     {
+        statements_.reset();
         if (db_)
             sqlite3_close_v2(db_);
     }
@@ -26,7 +29,7 @@ public:
     {
         if (!db_)
             open();
-        return Connection(db_);
+        return Connection(db_, *statements_);
     }
 
 private:
@@ -69,11 +72,14 @@ private:
             throw;
         }
         db_ = db;
+        statements_ = std::make_unique<StatementCache>();
     }
 
     QString path_;
     Schema schema_;
     sqlite3* db_ = nullptr;
+    // Every job's statements, prepared once for the life of the connection.
+    std::unique_ptr<StatementCache> statements_;
 };
 
 } // namespace
@@ -127,10 +133,10 @@ void Database::submitOn(const std::shared_ptr<Core>& shared, bool transaction, T
                 Connection c = core->worker->connection();
                 handle = c.handle();
                 if (transaction)
-                    c.executeScript("BEGIN IMMEDIATE");
+                    c.prepare("BEGIN IMMEDIATE").run();
                 work(c);
                 if (transaction)
-                    c.executeScript("COMMIT");
+                    c.prepare("COMMIT").run();
             } catch (...) {
                 error = std::current_exception();
                 if (handle && !sqlite3_get_autocommit(handle))

@@ -6,25 +6,59 @@
 
 namespace orv::db {
 
-Statement::Statement(sqlite3* db, std::string_view sql) : db_(db)
+namespace {
+
+sqlite3_stmt* prepared(sqlite3* db, std::string_view sql)
 {
-    const int rc = sqlite3_prepare_v2(db_, sql.data(), int(sql.size()), &stmt_, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.data(), int(sql.size()), &stmt, nullptr);
     if (rc != SQLITE_OK) {
-        const auto message = QString::fromUtf8(sqlite3_errmsg(db_));
-        throw SqliteError(rc & 0xff, sqlite3_extended_errcode(db_), message,
+        const auto message = QString::fromUtf8(sqlite3_errmsg(db));
+        throw SqliteError(rc & 0xff, sqlite3_extended_errcode(db), message,
                           QString::fromUtf8(sql.data(), qsizetype(sql.size())));
     }
+    return stmt;
+}
+
+} // namespace
+
+Statement::Statement(sqlite3* db, std::string_view sql) : db_(db), stmt_(prepared(db, sql)) {}
+
+Statement::Statement(sqlite3* db, std::string_view sql, StatementCache& cache) : db_(db)
+{
+    auto found = cache.slots_.find(sql);
+    if (found != cache.slots_.end() && found->second.inUse) {
+        // The same text is still being stepped further up this job: one of its own.
+        stmt_ = prepared(db, sql);
+        return;
+    }
+    if (found == cache.slots_.end()) {
+        if (qsizetype(cache.slots_.size()) >= StatementCache::kMaxStatements)
+            cache.dropIdle();
+        found = cache.slots_.emplace(std::string(sql), StatementCache::Slot{prepared(db, sql)}).first;
+    }
+    stmt_ = found->second.stmt;
+    inUse_ = &found->second.inUse;
+    *inUse_ = true;
 }
 
 Statement::Statement(Statement&& other) noexcept
-    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr))
+    : db_(other.db_), stmt_(std::exchange(other.stmt_, nullptr)), inUse_(std::exchange(other.inUse_, nullptr))
 {
 }
 
 Statement::~Statement()
 {
-    if (stmt_)
+    if (!stmt_)
+        return;
+    if (!inUse_) {
         sqlite3_finalize(stmt_);
+        return;
+    }
+    // Back to the cache as a fresh one: no read left open, no value left bound.
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    *inUse_ = false;
 }
 
 void Statement::fail(int code) const
@@ -121,6 +155,22 @@ std::optional<QString> Statement::optText(int column) const
     if (isNull(column))
         return std::nullopt;
     return text(column);
+}
+
+StatementCache::~StatementCache()
+{
+    for (auto& [text, slot] : slots_)
+        sqlite3_finalize(slot.stmt);
+}
+
+void StatementCache::dropIdle()
+{
+    std::erase_if(slots_, [](auto& entry) {
+        if (entry.second.inUse)
+            return false;
+        sqlite3_finalize(entry.second.stmt);
+        return true;
+    });
 }
 
 } // namespace orv::db

@@ -2,19 +2,27 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace orv::db {
 
+class StatementCache;
+
 // One prepared statement. Values are always bound by position (1-based, in
 // the order of the "?" placeholders), never spliced into the SQL text.
 class Statement {
 public:
     Statement(sqlite3* db, std::string_view sql);
+    // Borrows the cache's statement for this text when it has one free, else
+    // prepares one it keeps; given back reset, with no values bound.
+    Statement(sqlite3* db, std::string_view sql, StatementCache& cache);
     Statement(Statement&& other) noexcept;
     Statement& operator=(Statement&&) = delete;
     Statement(const Statement&) = delete;
@@ -69,6 +77,35 @@ private:
 
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    // Set while the statement is borrowed from a cache.
+    bool* inUse_ = nullptr;
+};
+
+// The prepared statements of one connection, by SQL text, so a job that
+// runs often is parsed once rather than on every run.
+class StatementCache {
+public:
+    static constexpr qsizetype kMaxStatements = 64;
+
+    StatementCache() = default;
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+    // Finalizes every statement; the connection must still be open.
+    ~StatementCache();
+
+private:
+    friend class Statement;
+    void dropIdle();
+    struct Slot {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+    };
+    // A node map: a borrowed statement's slot stays where it is while others are added.
+    std::unordered_map<std::string, Slot, TextHash, std::equal_to<>> slots_;
 };
 
 } // namespace orv::db

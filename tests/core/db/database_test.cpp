@@ -160,6 +160,74 @@ TEST_F(DatabaseTest, BoundTextIsStoredLiterally)
     EXPECT_EQ(test::awaitOrThrow(db.read(bodies)), QStringList{hostile});
 }
 
+namespace {
+
+// The checkpoint a second connection asks for: busy while any statement of
+// the database's connection still holds a read open.
+bool fullCheckpointBlocked(const QString& file)
+{
+    sqlite3* raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(file).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    int logged = -1;
+    int copied = -1;
+    const int rc = sqlite3_wal_checkpoint_v2(raw, nullptr, SQLITE_CHECKPOINT_TRUNCATE, &logged, &copied);
+    sqlite3_close(raw);
+    return rc == SQLITE_BUSY || logged != copied;
+}
+
+} // namespace
+
+TEST_F(DatabaseTest, StatementsKeptBetweenJobsRunAsIfPreparedAfresh)
+{
+    Database db(path(), notesSchema());
+    const auto add = [&db](const QString& body) {
+        test::awaitOrThrow(db.write({}, [body](Connection& c) { c.execute("INSERT INTO notes (body) VALUES (?)", body); }));
+    };
+    add(QStringLiteral("a"));
+    add(QStringLiteral("b"));
+    add(QStringLiteral("c"));
+    const auto bodyOf = [&db](qint64 id) {
+        return test::awaitOrThrow(db.read([id](Connection& c) {
+            auto q = c.query("SELECT body FROM notes WHERE id = ?", id);
+            return q.step() ? q.text(0) : QString();
+        }));
+    };
+    EXPECT_EQ(bodyOf(2), QStringLiteral("b"));
+    EXPECT_EQ(bodyOf(3), QStringLiteral("c"));
+
+    // A write that failed on a constraint leaves its statement fit for the next.
+    EXPECT_THROW(test::awaitOrThrow(db.write({}, [](Connection& c) {
+                     c.execute("INSERT INTO notes (id, body) VALUES (?, ?)", 1, QStringLiteral("dup"));
+                 })),
+                 SqliteError);
+    test::awaitOrThrow(db.write({}, [](Connection& c) {
+        c.execute("INSERT INTO notes (id, body) VALUES (?, ?)", 4, QStringLiteral("d"));
+    }));
+
+    // The same text inside its own row loop, and more texts than are kept
+    // while it is stepped: the outer query reads on undisturbed.
+    const auto pairs = test::awaitOrThrow(db.read([](Connection& c) {
+        QStringList out;
+        auto outer = c.query("SELECT id, body FROM notes ORDER BY id");
+        while (outer.step()) {
+            auto inner = c.query("SELECT id, body FROM notes ORDER BY id");
+            inner.step();
+            for (int k = 0; k < StatementCache::kMaxStatements + 8; ++k) {
+                const QByteArray sql = "SELECT " + QByteArray::number(k);
+                c.query(std::string_view(sql.constData(), std::size_t(sql.size()))).step();
+            }
+            out << outer.text(1) + inner.text(1);
+        }
+        return out;
+    }));
+    EXPECT_EQ(pairs, (QStringList{QStringLiteral("aa"), QStringLiteral("ba"), QStringLiteral("ca"),
+                                  QStringLiteral("da")}));
+
+    // A query left after its first row holds no read open once its job ends.
+    test::awaitOrThrow(db.read([](Connection& c) { c.query("SELECT body FROM notes ORDER BY id").step(); }));
+    EXPECT_FALSE(fullCheckpointBlocked(path()));
+}
+
 TEST_F(DatabaseTest, WatchEmitsCurrentResultThenAfterCommittedWritesToItsTablesOnly)
 {
     Database db(path(), notesSchema());
