@@ -493,6 +493,59 @@ TEST_F(QueuePageTest, OnlyTheCardsNearTheViewAreBuilt)
     EXPECT_EQ(built(80)->y(), lastTop) << "the rows kept the heights of their cards";
 }
 
+// The list's items lie one under the next with no gap or overlap, each as
+// high as it asks; the stretch at the end takes what is left of the view.
+void expectRowsStacked(const QueuePageBodyV2& body, const char* when)
+{
+    QWidget* list = body.scrollArea()->widget();
+    QLayout* column = list->layout();
+    ASSERT_TRUE(column) << when;
+    const int width = list->width() - column->contentsMargins().left() - column->contentsMargins().right();
+    int y = column->contentsMargins().top();
+    for (int i = 0; i < column->count(); ++i) {
+        QLayoutItem* item = column->itemAt(i);
+        if (item->isEmpty() && item->widget())
+            continue;
+        const QRect g = item->widget() ? item->widget()->geometry() : item->geometry();
+        EXPECT_EQ(g.top(), y) << when << ", item " << i;
+        if (i < column->count() - 1) {
+            const int asked = item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+            EXPECT_EQ(g.height(), asked) << when << ", item " << i;
+        }
+        y = g.top() + g.height();
+    }
+    EXPECT_EQ(y, std::max(list->height(), column->heightForWidth(list->width()))) << when;
+}
+
+TEST_F(QueuePageTest, RowsStayStackedAsCardsAreSwappedLetGoAndReflowed)
+{
+    QList<QueueEntry> day;
+    for (int i = 1; i <= 40; ++i)
+        day << entry(i, i <= 2 ? QueueEntryState::inProgress : QueueEntryState::waiting, 100 + i);
+    open(day);
+    expectRowsStacked(*page->body(), "opened");
+    // One card swapped for a taller one (a refund adds its pill's line once narrow).
+    day[3].payment = Payment{15000, 5000, PaymentMethod::cash};
+    day[3].fullName = QStringLiteral("A much longer name for the fourth patient of the day");
+    queue->push(day);
+    settle();
+    expectRowsStacked(*page->body(), "after a swap");
+    window.resize(560, 900);
+    page->setGeometry(window.rect());
+    settle();
+    expectRowsStacked(*page->body(), "narrow");
+    QScrollBar* bar = page->body()->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    expectRowsStacked(*page->body(), "scrolled to the end");
+    bar->setValue(0);
+    settle();
+    window.resize(1200, 900);
+    page->setGeometry(window.rect());
+    settle();
+    expectRowsStacked(*page->body(), "wide again");
+}
+
 TEST_F(QueuePageTest, DropIndexCountsTheCardsAboveTheDraggedMiddle)
 {
     const QList<int> middles{50, 150, 250, 350};

@@ -36,6 +36,140 @@ int queueDropIndex(const QList<int>& cardMiddles, int fromIndex, int draggedMidd
     return index;
 }
 
+QueueListColumn::QueueListColumn(QWidget* parent) : QLayout(parent) {}
+
+QueueListColumn::~QueueListColumn()
+{
+    qDeleteAll(items_);
+}
+
+void QueueListColumn::addSpacing(int height)
+{
+    addItem(new QSpacerItem(0, height, QSizePolicy::Minimum, QSizePolicy::Fixed));
+}
+
+void QueueListColumn::addStretch()
+{
+    addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+}
+
+void QueueListColumn::addItem(QLayoutItem* item)
+{
+    items_ << item;
+    placed_ << QRect();
+    invalidate();
+}
+
+QLayoutItem* QueueListColumn::takeAt(int index)
+{
+    if (index < 0 || index >= items_.size())
+        return nullptr;
+    placed_.removeAt(index);
+    QLayoutItem* item = items_.takeAt(index);
+    invalidate();
+    return item;
+}
+
+QLayoutItem* QueueListColumn::replaceWidget(QWidget* from, QWidget* to, Qt::FindChildOptions)
+{
+    const int index = from && to && from != to ? indexOf(from) : -1;
+    if (index < 0)
+        return nullptr;
+    addChildWidget(to);
+    QLayoutItem* old = items_.at(index);
+    items_[index] = new QWidgetItemV2(to);
+    items_[index]->setAlignment(old->alignment());
+    placed_[index] = QRect();
+    invalidate();
+    return old;
+}
+
+void QueueListColumn::invalidate()
+{
+    hint_.reset();
+    heightForWidth_.reset();
+    heightAt_.reset();
+    QLayout::invalidate();
+}
+
+int QueueListColumn::heightOf(QLayoutItem* item, int width) const
+{
+    if (item->hasHeightForWidth())
+        return std::max(item->heightForWidth(width), item->minimumSize().height());
+    return item->sizeHint().height();
+}
+
+QSize QueueListColumn::sizeHint() const
+{
+    if (!hint_) {
+        int width = 0;
+        int height = 0;
+        for (QLayoutItem* item : items_) {
+            const QSize s = item->sizeHint();
+            width = std::max(width, s.width());
+            height += s.height();
+        }
+        const QMargins m = contentsMargins();
+        hint_ = QSize(width + m.left() + m.right(), height + m.top() + m.bottom());
+    }
+    return *hint_;
+}
+
+bool QueueListColumn::hasHeightForWidth() const
+{
+    if (!heightForWidth_)
+        heightForWidth_ = std::any_of(items_.cbegin(), items_.cend(),
+                                      [](const QLayoutItem* item) { return item->hasHeightForWidth(); });
+    return *heightForWidth_;
+}
+
+int QueueListColumn::heightForWidth(int width) const
+{
+    if (!heightAt_ || heightAt_->first != width) {
+        const QMargins m = contentsMargins();
+        const int inner = width - m.left() - m.right();
+        int height = m.top() + m.bottom();
+        for (QLayoutItem* item : items_)
+            height += heightOf(item, inner);
+        heightAt_ = std::pair{width, height};
+    }
+    return heightAt_->second;
+}
+
+void QueueListColumn::setGeometry(const QRect& rect)
+{
+    QLayout::setGeometry(rect);
+    const QRect inner = rect.marginsRemoved(contentsMargins());
+    QList<int> heights;
+    heights.reserve(items_.size());
+    int used = 0;
+    int stretches = 0;
+    for (QLayoutItem* item : std::as_const(items_)) {
+        heights << heightOf(item, inner.width());
+        used += heights.last();
+        if (!item->widget() && (item->expandingDirections() & Qt::Vertical))
+            ++stretches;
+    }
+    int spare = std::max(0, inner.height() - used);
+    int y = inner.top();
+    for (int i = 0; i < items_.size(); ++i) {
+        QLayoutItem* item = items_.at(i);
+        int h = heights.at(i);
+        if (stretches > 0 && !item->widget() && (item->expandingDirections() & Qt::Vertical)) {
+            const int share = spare / stretches--;
+            h += share;
+            spare -= share;
+        }
+        const QRect place(inner.left(), y, inner.width(), h);
+        y += h;
+        if (placed_.at(i) == place)
+            continue;
+        item->setGeometry(place);
+        // A hidden widget keeps its old place: it is put again once shown.
+        placed_[i] = item->isEmpty() && item->widget() ? QRect() : place;
+    }
+}
+
 namespace {
 
 const AppLocalizations& queuePageBodyV2Texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
@@ -499,9 +633,8 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
         scroll_->setAutoFillBackground(false);
         scroll_->viewport()->setAutoFillBackground(false);
         list_ = new QWidget(scroll_);
-        listColumn_ = new QVBoxLayout(list_);
+        listColumn_ = new QueueListColumn(list_);
         listColumn_->setContentsMargins(28, 0, 28, 0);
-        listColumn_->setSpacing(0);
         scroll_->setWidget(list_);
         list_->setAutoFillBackground(false);
         // Once laid out, and as the view changes, the cards near the view
@@ -633,7 +766,7 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
         addTransient(footer);
     }
     listColumn_->addSpacing(30);
-    listColumn_->addStretch(1);
+    listColumn_->addStretch();
 
     // A hold or drag goes on while its card stays in the waiting group.
     if (QueueCardV2* held = dragged_ ? dragged_.data() : pressed_.data()) {

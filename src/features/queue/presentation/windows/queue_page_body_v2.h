@@ -16,6 +16,8 @@
 #include <optional>
 #include <tuple>
 
+#include <QLayout>
+
 class QScrollArea;
 class QVBoxLayout;
 
@@ -30,6 +32,42 @@ class QueueDragGhostV2;
 // Where a dragged card lands in its group: the number of the other cards
 // whose middle lies above the dragged card's middle.
 int queueDropIndex(const QList<int>& cardMiddles, int fromIndex, int draggedMiddle);
+
+// The list's column: its items top to bottom at their own heights, across
+// the full width. A pass moves only the items whose place changed, so a
+// card swapped in among hundreds of rows costs one placement, not hundreds.
+class QueueListColumn final : public QLayout {
+public:
+    explicit QueueListColumn(QWidget* parent);
+    ~QueueListColumn() override;
+
+    void addSpacing(int height);
+    // Takes the height left below the rows.
+    void addStretch();
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int index) const override { return items_.value(index); }
+    QLayoutItem* takeAt(int index) override;
+    QLayoutItem* replaceWidget(QWidget* from, QWidget* to,
+                               Qt::FindChildOptions options = Qt::FindChildrenRecursively) override;
+    QSize sizeHint() const override;
+    QSize minimumSize() const override { return sizeHint(); }
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    void setGeometry(const QRect& rect) override;
+    void invalidate() override;
+
+private:
+    int heightOf(QLayoutItem* item, int width) const;
+
+    QList<QLayoutItem*> items_;
+    // Where each item was last put; an empty rect when it was not.
+    QList<QRect> placed_;
+    mutable std::optional<QSize> hint_;
+    mutable std::optional<bool> heightForWidth_;
+    mutable std::optional<std::pair<int, int>> heightAt_;
+};
 
 // The queue page's body by state: the loading cards, the error view, the
 // empty day, or the groups with their cards. Only the cards in or near the
@@ -176,7 +214,7 @@ private:
     QWidget* content_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* list_ = nullptr;
-    QVBoxLayout* listColumn_ = nullptr;
+    QueueListColumn* listColumn_ = nullptr;
     QList<QWidget*> transient_;
     // The rows shown (groups, their entries, completed section, footer).
     std::optional<Structure> structure_;
