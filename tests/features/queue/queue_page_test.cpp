@@ -498,6 +498,11 @@ TEST_F(QueuePageTest, OnlyTheCardsNearTheViewAreBuilt)
 void expectRowsStacked(const QueuePageBodyV2& body, const char* when)
 {
     QWidget* list = body.scrollArea()->widget();
+    // Cards built in a pass change heights the scroll area takes in the next.
+    for (int pass = 0, last = -1; pass < 5 && list->height() != last; ++pass) {
+        last = list->height();
+        QApplication::processEvents();
+    }
     QLayout* column = list->layout();
     ASSERT_TRUE(column) << when;
     const int width = list->width() - column->contentsMargins().left() - column->contentsMargins().right();
@@ -514,7 +519,10 @@ void expectRowsStacked(const QueuePageBodyV2& body, const char* when)
         }
         y = g.top() + g.height();
     }
-    EXPECT_EQ(y, std::max(list->height(), column->heightForWidth(list->width()))) << when;
+    // No blank tail: a list taller than its view is as tall as its rows.
+    const int rows = column->heightForWidth(list->width());
+    EXPECT_EQ(list->height(), std::max(rows, body.scrollArea()->viewport()->height())) << when;
+    EXPECT_EQ(y, list->height()) << when;
 }
 
 TEST_F(QueuePageTest, RowsStayStackedAsCardsAreSwappedLetGoAndReflowed)
