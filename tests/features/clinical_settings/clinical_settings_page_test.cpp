@@ -5,7 +5,9 @@
 #include "features/clinical_settings/presentation/windows/pages/section_card.h"
 
 #include "clinical_settings_stack.h"
+#include "support/layout_check.h"
 
+#include "core/theme/app_theme.h"
 #include "core/theme/motion.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/destructive_confirm.h"
@@ -228,6 +230,25 @@ TEST_F(ClinicalSettingsPageTest, ArabicLabelsFallBackToEnglishWhenBlank)
     auto label = [&](const char* key) { return row(key)->findChild<QLabel*>(QStringLiteral("propertyLabel"))->text(); };
     EXPECT_EQ(label("weight"), QStringLiteral("الوزن"));
     EXPECT_EQ(label("waist"), QStringLiteral("Waist circumference"));
+}
+
+// The demo clinic's stages carry English descriptions only: on an Arabic page
+// they stand at the start edge under their stage's name.
+TEST_F(ClinicalSettingsPageTest, ThePageLaysOutInFourLooks)
+{
+    for (const bool arabic : {false, true}) {
+        for (const bool dark : {false, true}) {
+            const QLocale locale(arabic ? QLocale::Arabic : QLocale::English);
+            AppTheme::apply(AppTheme::of(dark, locale), qApp);
+            window.setLocale(locale);
+            window.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            delete page;
+            open();
+            test::expectSoundLayout(*page, QStringLiteral("clinical-settings-%1-%2")
+                                               .arg(arabic ? u"ar" : u"en", dark ? u"dark" : u"light"));
+        }
+    }
+    AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);
 }
 
 TEST_F(ClinicalSettingsPageTest, AManagerWhoIsNotADoctorSeesTheNotice)

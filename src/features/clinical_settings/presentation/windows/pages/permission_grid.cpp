@@ -9,6 +9,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -131,6 +132,7 @@ PermissionGridSection::PermissionGridSection(GridKind kind, const QList<Permissi
         auto* label = styledLabel(localizedText(parent, r.labelEn, r.labelAr),
                                   qv2Text(parent, {.size = 14, .weight = weight::semibold, .color = pal.heading()}), card);
         label->setWordWrap(true);
+        keepTextAtStartEdge(label);
         texts->addWidget(label);
         const QString description = localizedText(parent, r.descriptionEn, r.descriptionAr);
         if (!description.trimmed().isEmpty()) {
@@ -138,6 +140,8 @@ PermissionGridSection::PermissionGridSection(GridKind kind, const QList<Permissi
                                                                 .color = pal.muted()}),
                                   card);
             d->setWordWrap(true);
+            // Text the service gives may be in either language: it keeps to the start side.
+            keepTextAtStartEdge(d);
             texts->addWidget(d);
         }
         line->addLayout(texts, 1);
