@@ -338,3 +338,45 @@ scripted_hold() {
 answered() {
   wait_for 20 log_reached "$1" "$3" $(($2 + 1)) || die "session log of $1 has no new answer: $3"
 }
+
+# --- what the screen shows ------------------------------------------------------
+# A dialog or a sheet drawn over the window sends nothing: its step waits for
+# its colours on the screen instead. pixels_of <colour> <left> <top> <width>
+# <height>: how many pixels of the region have the colour (hex RRGGBB; a step
+# of 3 either way in each channel, for the blending at an edge).
+pixels_of() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | pnmcut -left "$2" -top "$3" -width "$4" -height "$5" | python3 -c '
+import re, sys
+data = sys.stdin.buffer.read()
+m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+w, h = int(m.group(1)), int(m.group(2))
+px = data[m.end():m.end() + 3 * w * h]
+want = bytes.fromhex(sys.argv[1])
+print(sum(1 for i in range(0, len(px), 3) if all(abs(px[i + k] - want[k]) <= 3 for k in range(3))))' "$1"
+}
+# shows <lang> <colour> <x> <y> <w> <h> [least]: the region (given for
+# English, mirrored in Arabic) holds at least that many pixels (20) of the colour.
+shows() {
+  local left=$3
+  [ "$1" = ar ] && left=$((1440 - $3 - $5))
+  [ "$(pixels_of "$2" "$left" "$4" "$5" "$6")" -ge "${7:-20}" ]
+}
+hides() { ! shows "$@"; }
+# The screen a failed look found, beside the shots.
+screen_failed() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$shots/failed-screen.png" || true
+  die "$1 (build/e2e-shots/failed-screen.png)"
+}
+# expect_shown <what> <lang> <colour> <x> <y> <w> <h> [least]: waited for;
+# the run stops with what was missing.
+expect_shown() {
+  local what=$1
+  shift
+  wait_for 15 shows "$@" || screen_failed "the screen does not show $what"
+}
+# expect_gone <what> <lang> <colour> <x> <y> <w> <h> [least]: the colour leaves the region.
+expect_gone() {
+  local what=$1
+  shift
+  wait_for 15 hides "$@" || screen_failed "the screen still shows $what"
+}

@@ -63,6 +63,17 @@ FakeClinical::FakeClinical(FakeService& service, const FakeSession* session) : s
                   [this](const FakeRequest& r) { return visitHistory(r); });
     service.route(QStringLiteral("POST"), QStringLiteral("/{clinicId}/patients/{patientId}/data-entry-events/"),
                   [this](const FakeRequest& r) { return upload(r); });
+    // For a tester: {"clinic": n, "stages": [...]} is what the clinic collects
+    // from now on, under a new tag.
+    service.control(QStringLiteral("POST"), QStringLiteral("blueprint"), [this](const FakeRequest& r) {
+        const Json& body = r.json;
+        if (!body.is_object() || !body.contains("clinic") || !body["clinic"].is_number_integer() ||
+            !body.contains("stages") || !body["stages"].is_array())
+            return FakeAnswer::error(400, "VALIDATION_ERROR");
+        const qint64 clinic = body["clinic"].get<qint64>();
+        setBlueprint(clinic, body["stages"], QStringLiteral("\"tester-%1\"").arg(++blueprintTags_));
+        return FakeAnswer::json(200, Json::object());
+    });
 }
 
 void FakeClinical::setBlueprint(qint64 clinicId, Json stages, std::optional<QString> etag)

@@ -84,6 +84,7 @@ private:
     AcceptedListener acceptedListener_;
     PatientLookup patientLookup_;
     QStringList accepted_;
+    int blueprintTags_ = 0;
 };
 
 } // namespace orv::fake
