@@ -81,7 +81,7 @@ FakeQueue::FakeQueue(FakeService& service, FakeBookings& bookings, const FakeSes
     QObject::connect(&service, &FakeService::socketOpened, &service, [this](FakeSocket* s) { opened(s); });
 
     // For a tester: {"clinic": n, "frame": {...}} sends the frame as given;
-    // {"clinic": n, "id": m, "full_name"/"phone"/"state"/"notes": ...} changes a
+    // {"clinic": n, "id": m, "full_name"/"state"/"notes": ...} changes a
     // booking, which its channel then reports.
     service.control(post, QStringLiteral("queue-frame"), [this](const FakeRequest& r) {
         if (!r.json.is_object() || !isInt(r.json, "clinic"))
@@ -101,8 +101,6 @@ FakeQueue::FakeQueue(FakeService& service, FakeBookings& bookings, const FakeSes
         const auto text = [&r](const char* key) { return QString::fromStdString(r.json[key].get<std::string>()); };
         if (r.json.contains("full_name") && r.json["full_name"].is_string())
             b->fullName = text("full_name");
-        if (r.json.contains("phone") && r.json["phone"].is_string())
-            b->phone = text("phone");
         if (r.json.contains("state") && r.json["state"].is_string())
             b->state = text("state");
         if (r.json.contains("notes") && r.json["notes"].is_string())

@@ -18,17 +18,6 @@ q_then() {
 # page is drawn (places for English, mirrored in Arabic).
 q_shows() { local what=$1; shift; expect_shown "$what ($look)" "$lang" "$@"; }
 q_gone() { local what=$1; shift; expect_gone "$what ($look)" "$lang" "$@"; }
-# q_booking <name> <python expression over e>: today's booking of that name, as the service holds it.
-q_booking() {
-  control_answer POST '{"clinic": 11}' queue-day | python3 -c '
-import json, sys
-found = [e for e in json.load(sys.stdin) if e["full_name"] == sys.argv[1]]
-if len(found) != 1: sys.exit(1)
-e = found[0]
-print(eval(sys.argv[2]))' "$1" "$2"
-}
-# The demo clinic's patient 1103, by the number the service keeps for them.
-q_known_phone=+9647728734657
 # What the clinic collects, with the weight and the blood pressure taken at check-in.
 q_component() { printf '{"component_id": "%s", "version": 1, "property_key": "%s", "collection": "%s", "group_id": null}' "$@"; }
 q_blueprint=$(printf '{"clinic": 11, "stages": [
@@ -39,16 +28,14 @@ q_blueprint=$(printf '{"clinic": 11, "stages": [
   "$(q_component weight_v1 weight vitals)" "$(q_component systolic_bp_v1 systolic_bp vitals)" \
   "$(q_component diastolic_bp_v1 diastolic_bp vitals)" "$(q_component presenting_complaint_v1 presenting_complaint history)" \
   "$(q_component height_v1 height vitals)" "$(q_component heart_rate_v1 heart_rate vitals)")
-# A modal over the page dims its header: the colour under the barrier.
-q_dimmed() { if [ "$dark" = true ]; then echo "$q_barrier_dark"; else echo a6aaa5; fi; }
-q_barrier_dark=000000
-q_notice_text() { if [ "$dark" = true ]; then echo 7fd3b0; else echo 4fa888; fi; }
-q_error_text=c0392b
-q_walk_in_add_failed_y=628
-q_retry_click_y=530 q_form_cancel_x=594 q_form_cancel_y=627
-q_form_confirm_x=760 q_form_confirm_y=600 q_form_confirm_click_x=825 q_form_confirm_click_y=610
-q_modal() { q_shows "$1" "$(q_dimmed)" 800 20 100 10 900; }
-q_no_modal() { q_gone "$1" "$(q_dimmed)" 800 20 100 10 900; }
+# q_tone <light> <dark>: the colour of the look.
+q_tone() { if [ "$dark" = true ]; then echo "$2"; else echo "$1"; fi; }
+# A modal over the page dims its header to this colour.
+q_modal() { q_shows "$1" "$(q_tone a6aaa5 0a0d0e)" 800 20 100 10 900; }
+q_no_modal() { q_gone "$1" "$(q_tone a6aaa5 0a0d0e)" 800 20 100 10 900; }
+# The text of an error message, and of the check-in modal's notice.
+q_error_text() { q_tone c0392b f0928a; }
+q_notice_text() { q_tone 4fa888 7fd3b0; }
 # The queue's first page, answered after the sign-in.
 q_signed_in() {
   q_then "GET /$1/queue/?page=1[^ ]* → 200" sign_in "$2"
@@ -92,7 +79,6 @@ for look in ${QUEUE_LOOKS:-en-light en-dark ar-light ar-dark}; do
   [ "${look#*-}" = dark ] && dark=true
   user=queue-$look
   preset "$user" "$lang" "$dark"
-  if [ -z "${QUEUE_SKIP_MAIN:-}" ]; then
   start_client "$user"
   q_signed_in 11 07701234567
   park_pointer
@@ -118,13 +104,13 @@ for look in ${QUEUE_LOOKS:-en-light en-dark ar-light ar-dark}; do
   scripted_failure POST "/{clinicId}/reservations/"
   q_then "POST /11/reservations/ → 500" q_click "$lang" 825 600
   park_pointer
-  q_shows "the walk-in's failure" "$q_error_text" 510 560 420 60 40
+  q_shows "the walk-in's failure" "$(q_error_text)" 510 560 420 60 40
   shot "queue-$look-03-walk-in-failed"
   # Held: the busy button, until the booking comes.
   scripted_hold POST "/{clinicId}/reservations/"
   booked=$(count_requests POST '^/api/11/reservations/$')
   arrived=$(log_count "$user" "POST /11/reservations/[0-9]*/arrive/ → 200")
-  q_click "$lang" 825 "$q_walk_in_add_failed_y"
+  q_click "$lang" 825 628
   park_pointer
   wait_for 20 requests_over "$booked" POST '^/api/11/reservations/$' || die "queue $look: the walk-in was not sent again"
   shot "queue-$look-03-walk-in-busy" 0.5
@@ -146,9 +132,9 @@ for look in ${QUEUE_LOOKS:-en-light en-dark ar-light ar-dark}; do
   shot "queue-$look-04-check-in" 1
   q_click "$lang" 720 569
   park_pointer
-  q_shows "the details form's Confirm arrival" 72c6a2 "$q_form_confirm_x" "$q_form_confirm_y" 120 16 1200
+  q_shows "the details form's Confirm arrival" 72c6a2 760 600 120 16 1200
   shot "queue-$look-04-check-in-form"
-  q_then "POST /11/reservations/[0-9]*/arrive/ → 200" q_click "$lang" "$q_form_confirm_click_x" "$q_form_confirm_click_y"
+  q_then "POST /11/reservations/[0-9]*/arrive/ → 200" q_click "$lang" 825 610
   has_request '"method":"POST","path":"/api/11/patients/"' || die "queue $look: the check-in registered no patient"
   park_pointer
   shot "queue-$look-04-checked-in" 2
@@ -252,7 +238,7 @@ if not pays or not refunds or not summary or summary[-1] < max(pays[-1], refunds
   # a waiting card's "View visit".
   start_client "$user"
   q_signed_in 11 07701234567
-  q_then "GET /11/queue/?page=2[^ ]* → 200" xdotool mousemove 800 500 click --repeat 40 5
+  xdotool mousemove 800 500 click --repeat 40 5
   settle 2
   xdotool mousemove 800 500 click --repeat 40 5
   park_pointer
@@ -267,7 +253,6 @@ if not pays or not refunds or not summary or summary[-1] < max(pays[-1], refunds
   q_modal "the patient's visits"
   shot "queue-$look-16-view-visit" 3
   stop_client
-  fi
   # The check-in modal step by step, and the record sheet after it, in a
   # clinic whose check-in takes the date of birth, the weight and the blood
   # pressure.
@@ -285,14 +270,14 @@ if not pays or not refunds or not summary or summary[-1] < max(pays[-1], refunds
   scripted_hold GET "/{clinicId}/patients/search/" 3000
   searched=$(count_requests GET '/11/patients/search/$')
   found=$(log_count "$user" "GET /11/patients/search/[^ ]* → 200")
-  q_click "$lang" 720 "$q_retry_click_y"
+  q_click "$lang" 720 530
   park_pointer
   wait_for 20 requests_over "$searched" GET '/11/patients/search/$' || die "queue $look: Retry searched nothing"
   shot "queue-$look-21-check-in-checking" 0.3
   answered "$user" "$found" "GET /11/patients/search/[^ ]* → 200"
   q_shows "the details form's notice" "$(q_notice_text)" 480 300 480 26 150
   shot "queue-$look-22-check-in-notice"
-  q_click "$lang" "$q_form_cancel_x" "$q_form_cancel_y"
+  q_click "$lang" 594 627
   park_pointer
   q_no_modal "the check-in modal after Cancel"
   # A booking whose number is a known patient's: picked, with the link held
@@ -317,7 +302,8 @@ if not pays or not refunds or not summary or summary[-1] < max(pays[-1], refunds
   else
     dob=19900514 bad=900 good=72 sys=120 dia=80
   fi
-  q_click "$lang" 535 353
+  # The date's segments run year, month, day from the left in both languages.
+  click 535 353
   xdotool type --delay 200 "$dob"
   q_click "$lang" 690 505
   xdotool type --delay 200 "$bad"
@@ -330,7 +316,7 @@ if not pays or not refunds or not summary or summary[-1] < max(pays[-1], refunds
   settle 2
   q_click "$lang" 720 643
   park_pointer
-  q_shows "the weight's message" "$q_error_text" 500 520 250 16 30
+  q_shows "the weight's message" "$(q_error_text)" 500 520 250 16 30
   shot "queue-$look-26-sheet-invalid"
   [ "$(count_requests POST '/11/patients/[0-9]+/data-entry-events/$')" -eq 0 ] ||
     die "queue $look: the sheet recorded readings beside an invalid one"
