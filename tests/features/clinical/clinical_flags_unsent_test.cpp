@@ -5,6 +5,7 @@
 #include "clinical_entry_fixture.h"
 #include "clinical_looks.h"
 
+#include "core/logging/logger.h"
 #include "core/theme/motion.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
@@ -442,10 +443,16 @@ TEST_F(ClinicalUnsentTest, ATapOnThePillOpensTheTrayAsADialogThatATapOutsideClos
     auto* pill = new ClinicalUnsentIndicator(data, 7, window.get());
     pill->resize(pill->sizeHint());
     pill->show();
+    QStringList lines;
+    auto logs = LogHub::instance().records().listen([&](const LogRecord& r) {
+        if (r.loggerName == QLatin1String("ClinicalUnsent"))
+            lines << r.message;
+    });
     click(pill);
     QApplication::processEvents();
     auto* tray = window->findChild<ClinicalUnsentTray*>();
     ASSERT_NE(tray, nullptr);
+    EXPECT_EQ(lines, QStringList{QStringLiteral("tray opened: 1 waiting, 0 refused")});
     EXPECT_LE(tray->width(), ClinicalUnsentTray::kMaxWidth);
     EXPECT_LE(tray->window()->findChild<ContactCardShell*>()->card()->height(), ClinicalUnsentTray::kMaxHeight);
     // A refused row arriving once the tray shows is shown whole, not cut by the list around it.

@@ -4,6 +4,7 @@
 #include "clinical_looks.h"
 #include "clinical_typing.h"
 
+#include "core/logging/logger.h"
 #include "core/theme/motion.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
@@ -142,14 +143,23 @@ TEST_F(StagesViewTest, TheArrangementAndDockFollowTheWidth)
         Arrangement arrangement;
         bool dockWide;
         bool nav;
-    } cases[] = {{529, Arrangement::steps, false, true},
-                 {530, Arrangement::list, false, false},
-                 {719, Arrangement::list, false, false},
-                 {720, Arrangement::list, true, false}};
+        const char* logged;
+    } cases[] = {{529, Arrangement::steps, false, true, "steps, full-width dock at width 529"},
+                 {530, Arrangement::list, false, false, "list, full-width dock at width 530"},
+                 {719, Arrangement::list, false, false, nullptr},
+                 {720, Arrangement::list, true, false, "list, floating dock at width 720"}};
     open(stages(), 800);
     type("weight_v1", QStringLiteral("70"));
+    QStringList lines;
+    auto logs = LogHub::instance().records().listen([&](const LogRecord& r) {
+        if (r.loggerName == QLatin1String("ClinicalTab"))
+            lines << r.message;
+    });
     for (const auto& c : cases) {
+        lines.clear();
         resize(c.width);
+        // Only a change of class is logged, as the session log's reader needs it.
+        EXPECT_EQ(lines, c.logged ? QStringList{QString::fromLatin1(c.logged)} : QStringList()) << c.width;
         EXPECT_EQ(view->arrangement(), c.arrangement) << c.width;
         EXPECT_EQ(view->dockWide(), c.dockWide) << c.width;
         EXPECT_EQ(view->backButton() != nullptr, c.nav) << c.width;

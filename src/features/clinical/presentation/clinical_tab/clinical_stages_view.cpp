@@ -6,6 +6,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
+#include "core/logging/logger.h"
 #include "core/theme/app_text.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
@@ -41,6 +42,13 @@ QColor clinicalStagesViewPrimary() { return QColor::fromRgba(brand::primary); }
 const AppLocalizations& clinicalStagesViewTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 bool clinicalStagesViewArabic(const QWidget* w) { return w->locale().language() == QLocale::Arabic; }
 QString localDigits(const QWidget* w, const QString& text) { return clinicalStagesViewArabic(w) ? arabicizeDigits(text) : text; }
+// Width steps and stage moves leave a line in the session log, so a report
+// says which arrangement the doctor was in.
+const Logger& clinicalStagesViewLog()
+{
+    static const Logger log(QStringLiteral("ClinicalTab"));
+    return log;
+}
 
 int toCollect(const clinical::StageView& stage)
 {
@@ -610,6 +618,8 @@ void ClinicalStagesView::goTo(int index)
     const bool changed = index != current_;
     current_ = index;
     const QString key = drafts_->stages()[index].stage;
+    if (changed)
+        clinicalStagesViewLog().fine(QStringLiteral("stage ") + key);
     if (collapsed_.remove(key)) {
         for (auto* c : cards()) {
             if (c->stage().stage == key)
@@ -790,6 +800,9 @@ void ClinicalStagesView::resizeEvent(QResizeEvent* e)
     if (wide != wide_ || dockWide != dockWide_) {
         wide_ = wide;
         dockWide_ = dockWide;
+        clinicalStagesViewLog().fine((wide_ ? QStringLiteral("list") : QStringLiteral("steps"))
+                                     + (dockWide_ ? QStringLiteral(", floating dock") : QStringLiteral(", full-width dock"))
+                                     + QStringLiteral(" at width ") + QString::number(width()));
         // A width step comes from the view's own size, never from inside the
         // working area, so that area can go at once: moved out of the window
         // first, as a rebuild from inside it needs, every widget of it would

@@ -7,6 +7,7 @@
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
+#include "core/logging/logger.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/destructive_confirm.h"
@@ -229,6 +230,7 @@ QCoro::Task<> ClinicalUnsentTray::show(QWidget* context, qint64 clinicId, std::s
         co_return;
     const bool dark = Qv2Palette::of(context).isDark();
     auto modal = std::make_shared<QPointer<ResponsiveModal>>();
+    ClinicalUnsentTray* made = nullptr;
     // The modal dims the window; a tap on it, or outside the card, closes.
     ResponsiveModal* opened = ResponsiveModal::open(context, [&](QWidget* host) -> QWidget* {
         auto close = [modal] {
@@ -236,6 +238,7 @@ QCoro::Task<> ClinicalUnsentTray::show(QWidget* context, qint64 clinicId, std::s
                 (*modal)->dismiss();
         };
         auto* tray = new ClinicalUnsentTray(data, clinicId, close, host);
+        made = tray;
         auto* shell = new ContactCardShell(dark, kMaxWidth, close, tray, host);
         shell->setObjectName(QStringLiteral("ClinicalUnsentTrayShell"));
         shell->setFocusProxy(tray);
@@ -244,6 +247,10 @@ QCoro::Task<> ClinicalUnsentTray::show(QWidget* context, qint64 clinicId, std::s
     if (!opened)
         co_return;
     *modal = opened;
+    // The only trace of the pill's use a report can show.
+    Logger(QStringLiteral("ClinicalUnsent"))
+        .fine(QStringLiteral("tray opened: ") + QString::number(made->pending_) + QStringLiteral(" waiting, ")
+              + QString::number(made->rejected_.size()) + QStringLiteral(" refused"));
     QFuture<std::any> done = opened->result();
     co_await done;
 }
