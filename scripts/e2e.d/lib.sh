@@ -64,12 +64,28 @@ pdf_ready() {
   return 1
 }
 
-# The window manager keeps every window as large as the screen.
+# The window manager keeps every window as large as the screen; a window
+# is narrowed with it away and is full again when it comes back.
 wm_pid=""
 start_wm() {
   matchbox-window-manager -use_titlebar no >>"$work/wm.log" 2>&1 &
   wm_pid=$!
   pids+=("$wm_pid")
+}
+window_width() {
+  if [ -n "$wm_pid" ]; then
+    kill "$wm_pid"
+    wait "$wm_pid" 2>/dev/null || true
+    wm_pid=""
+  fi
+  xdotool windowsize "$window" "$1" 900
+  wait_for 10 window_is "$1" || die "the window did not take the width $1"
+}
+window_is() { [ "$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: \([0-9]*\)x.*/\1/p')" = "$1" ]; }
+window_full() {
+  start_wm
+  wait_for 10 wmctrl -m || die "no window manager"
+  wait_for 10 window_is 1440 || die "the window did not fill the screen again"
 }
 
 # --- local service ------------------------------------------------------------
@@ -320,6 +336,18 @@ open_visit() {
   [ -n "${2:-}" ] && fake_post scripts "$2"
   sign_in 07701234567
   route_opened "$1" /patient-visits/1101
+}
+# visit_check_in <x> <y> <age> <shot>: on the Queue tab, the card's check-in
+# marker at x, y (English places, mirrored in the language $lang) opens the
+# check-in sheet; an age typed and saved checks the patient in.
+visit_check_in() {
+  click "$(at "$lang" "$1")" "$2"
+  settle 2
+  click "$(at "$lang" 633)" 505
+  xdotool type --delay 40 "$3"
+  shot "$4" 0.5
+  click "$(at "$lang" 719)" 568
+  park_pointer
 }
 # requests_over <count> <method> <path pattern> [body pattern]: more than that many by now.
 requests_over() { local n=$1; shift; [ "$(count_requests "$@")" -gt "$n" ]; }

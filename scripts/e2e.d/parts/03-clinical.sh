@@ -81,3 +81,56 @@ for look in ${CLINICAL_LOOKS:-en-light en-dark ar-light ar-dark}; do
   shot "clinical-$look-9-doctors-only"
   stop_client
 done
+# --- the Clinical tab at three widths -----------------------------------------------
+# Patient 1101's visit page opens on its Clinical tab, whose stages view
+# follows its own width: below 530 one stage at a time with Back and Next
+# in a full-width dock, then the list of stages over the same dock, and from
+# 720 the list with a floating dock. The window goes narrower with the window
+# manager away (the visit page's side columns keep 540 of it) and fills the
+# screen again when the manager comes back; each step waits for the view's
+# line in the session log.
+# tab_x <window width> <English x>: a place mirrored in Arabic across the window.
+tab_x() { if [ "$lang" = ar ]; then echo $(($1 - $2)); else echo "$2"; fi; }
+# tab_width <window width> <line>: the window narrowed, the view's new arrangement logged.
+tab_width() {
+  local n
+  n=$(log_count "$user" "ClinicalTab] $2 at width")
+  window_width "$1"
+  wait_for 15 log_reached "$user" "ClinicalTab] $2 at width" $((n + 1)) ||
+    die "tab $look: at window width $1 the Clinical tab did not turn to: $2"
+  park_pointer
+}
+# tab_stage <x> <stage> <what>: the dock's Back or Next at x makes the stage current.
+tab_stage() {
+  local n
+  n=$(log_count "$user" "ClinicalTab] stage $2\$")
+  click "$(tab_x "$TAB_NARROW" "$1")" "$TAB_DOCK_Y"
+  wait_for 15 log_reached "$user" "ClinicalTab] stage $2\$" $((n + 1)) || die "tab $look: $3 did not go to the stage $2"
+  park_pointer
+}
+TAB_NARROW=${TAB_NARROW:-1000} TAB_MIDDLE=${TAB_MIDDLE:-1160}
+TAB_BACK_X=${TAB_BACK_X:-551} TAB_NEXT_X=${TAB_NEXT_X:-595} TAB_DOCK_Y=${TAB_DOCK_Y:-856}
+for look in ${CLINICAL_TAB_LOOKS:-en-light en-dark ar-light ar-dark}; do
+  lang=${look%-*}
+  dark=false
+  [ "${look#*-}" = dark ] && dark=true
+  user=clinical-tab-$look
+  preset "$user" "$lang" "$dark"
+  open_visit "$user"
+  expect_log "$user" "ClinicalTab] list, floating dock at width"
+  tab_width "$TAB_NARROW" "steps, full-width dock"
+  shot "clinical-tab-$look-1-steps"
+  tab_stage "$TAB_NEXT_X" past_medical_history Next
+  shot "clinical-tab-$look-2-steps-next"
+  tab_stage "$TAB_BACK_X" examination Back
+  tab_width "$TAB_MIDDLE" "list, full-width dock"
+  shot "clinical-tab-$look-3-list"
+  n=$(log_count "$user" "ClinicalTab] list, floating dock at width")
+  window_full
+  wait_for 15 log_reached "$user" "ClinicalTab] list, floating dock at width" $((n + 1)) ||
+    die "tab $look: the full window did not float the Clinical tab's dock"
+  park_pointer
+  shot "clinical-tab-$look-4-floating-dock"
+  stop_client
+  expect_log "$user" "=== CLEAN SHUTDOWN"
+done

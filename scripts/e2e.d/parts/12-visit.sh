@@ -4,18 +4,6 @@ set -euo pipefail
 # Patient 1101's visit page opened by its route (open_visit): the file held
 # back shows the loading outline, a refused one the failed view; End visit
 # opens its dialog over the loaded page.
-# visit_check_in <x> <y> <age> <shot>: the card's check-in marker at x, y
-# (English places) opens the check-in sheet; an age typed and saved checks
-# the patient in.
-visit_check_in() {
-  click "$(at "$lang" "$1")" "$2"
-  settle 2
-  click "$(at "$lang" 633)" 505
-  xdotool type --delay 40 "$3"
-  shot "$4" 0.5
-  click "$(at "$lang" 719)" 568
-  park_pointer
-}
 # The actions column stands at the end side; End visit is its last row.
 end_visit_x() { if [ "$1" = ar ]; then echo 130; else echo $((1440 - 130)); fi; }
 for look in ${VISIT_LOOKS:-en-light en-dark ar-light ar-dark}; do

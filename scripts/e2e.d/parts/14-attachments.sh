@@ -36,7 +36,7 @@ PY
 att_card_y() { echo $((243 + 60 * ($1 - 1))); }
 att_pick() { # file name: the open-file dialog takes a folder, then the name
   click "$(at "$lang" 1309)" 184
-  wait_for 10 xdotool search --onlyvisible --pid "$client_pid" --name "Open|فتح" || sleep 2
+  wait_for 10 xdotool search --onlyvisible --pid "$client_pid" --name "Open|فتح" || die "att $look: no open-file dialog for $1"
   settle
   xdotool type --delay 20 "$att_files/$1"
   key Return

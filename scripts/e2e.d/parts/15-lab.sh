@@ -14,6 +14,84 @@ open_patient() {
 lx() { if [ "$1" = ar ]; then echo $((1440 - $2)); else echo "$2"; fi; }
 LAB_TAB_X=${LAB_TAB_X:-684}
 LAB_TAB_Y=${LAB_TAB_Y:-87}
+# lab_wait <what> <method> <path pattern> [body pattern]: the service has had
+# one more such request than before the step (lab_before).
+lab_before() { lab_seen=$(count_requests "$@"); }
+lab_wait() {
+  local what=$1
+  shift
+  wait_for 20 requests_over "$lab_seen" "$@" || die "lab $look: $what: no request $*"
+}
+# From the Queue tab, as the doctor goes: patient 1101 (with the doctor, no
+# lab referrals) checked in on its card, then its "View visit"; the Lab tab
+# shows the composer at once. A lab is added in its dialog and chosen at once
+# (the service's next lab is 303, the demo clinic's two being 301 and 302),
+# a catalogue test ordered from it; then, with a test of Central Lab ticked,
+# the new lab's chip asks "Switch lab?", and switching shows its menu.
+lab_from_queue() {
+  local events
+  start_client "$user"
+  sign_in 07701234567
+  park_pointer
+  lab_before POST '^/api/11/patients/1101/data-entry-events/$'
+  visit_check_in 1233 305 40 "lab-$look-14-check-in"
+  lab_wait "the check-in" POST '^/api/11/patients/1101/data-entry-events/$'
+  settle 2
+  click "$(lx "$lang" 1233)" 305
+  expect_log "$user" "push /patient-visits/1101"
+  park_pointer
+  settle 2
+  lab_before GET '^/api/11/patients/1101/lab-referrals/$'
+  click "$(lx "$lang" "$LAB_TAB_X")" "$LAB_TAB_Y"
+  lab_wait "the Lab tab" GET '^/api/11/patients/1101/lab-referrals/$'
+  shot "lab-$look-15-from-queue" 2
+  # The new lab: its name, its number (the country chip keeps Iraq).
+  click "$(lx "$lang" "${LAB_ADD_X:-1075}")" "${LAB_ROW_Y:-251}"
+  shot "lab-$look-16-add-lab"
+  if [ "$lang" = ar ]; then xdotool type --delay 60 "مختبر الرافدين"; else xdotool type --delay 40 "Rafidain Lab"; fi
+  click "$(lx "$lang" "${LAB_PHONE_X:-760}")" "${LAB_PHONE_Y:-470}"
+  xdotool type --delay 40 7712345678
+  shot "lab-$look-16-add-lab-filled" 0.5
+  lab_before POST '^/api/11/labs/$' '"phone": "\+9647712345678"'
+  lab_before_menu=$(count_requests GET '^/api/11/labs/303/tests/$')
+  click "$(lx "$lang" 841)" 539
+  lab_wait "the new lab" POST '^/api/11/labs/$' '"phone": "\+9647712345678"'
+  lab_seen=$lab_before_menu
+  lab_wait "the new lab's menu" GET '^/api/11/labs/303/tests/$'
+  park_pointer
+  shot "lab-$look-17-new-lab" 2
+  # Its menu is empty: a catalogue test, then the referral.
+  click "$(lx "$lang" 674)" "${LAB_SEARCH_Y:-419}"
+  xdotool type --delay 40 "ferritin"
+  wait_for 20 has_request '"path":"/api/lab-tests/"' || die "lab $look: the catalogue was not searched"
+  shot "lab-$look-18-search" 2
+  lab_before POST '^/api/11/labs/303/tests/[0-9]+/$'
+  click "$(lx "$lang" 674)" "$((${LAB_SEARCH_Y:-419} + 49))"
+  lab_wait "the picked test joining the new lab" POST '^/api/11/labs/303/tests/[0-9]+/$'
+  settle 2
+  lab_before POST '^/api/11/lab-referrals/$' '(?=.*"lab_id": 303\b)(?=.*"lab_test_id": 512\b)'
+  click "$(lx "$lang" 725)" "${LAB_SEND_Y:-657}"
+  lab_wait "the tests ordered from the new lab" POST '^/api/11/lab-referrals/$' '(?=.*"lab_id": 303\b)(?=.*"lab_test_id": 512\b)'
+  park_pointer
+  shot "lab-$look-19-ordered" 2
+  # The composer again: Central Lab (now second) and one of its tests ticked.
+  click "$(lx "$lang" 726)" 163
+  settle 2
+  lab_before GET '^/api/11/labs/301/tests/$'
+  click "$(lx "$lang" "${LAB_CENTRAL_X:-560}")" "${LAB_ROW_Y:-251}"
+  lab_wait "Central Lab's menu" GET '^/api/11/labs/301/tests/$'
+  settle 2
+  click "$(lx "$lang" 409)" 336
+  shot "lab-$look-20-central-ticked" 1
+  click "$(lx "$lang" 387)" "${LAB_ROW_Y:-251}"
+  shot "lab-$look-21-switch-lab"
+  lab_before GET '^/api/11/labs/303/tests/$'
+  click "$(lx "$lang" "${LAB_SWITCH_X:-811}")" "${LAB_SWITCH_Y:-505}"
+  lab_wait "the switched lab's menu" GET '^/api/11/labs/303/tests/$'
+  park_pointer
+  shot "lab-$look-22-switched" 2
+  stop_client
+}
 for look in ${LAB_LOOKS:-en-light en-dark ar-light ar-dark}; do
   lang=${look%-*}
   dark=false
@@ -83,5 +161,14 @@ for look in ${LAB_LOOKS:-en-light en-dark ar-light ar-dark}; do
   click "$(lx "$lang" "$LAB_TAB_X")" "$LAB_TAB_Y"
   shot "lab-$look-13-composer-no-labs"
   stop_client
+  expect_log "$user" "=== CLEAN SHUTDOWN"
+done
+for look in ${LAB_QUEUE_LOOKS:-en-light en-dark ar-light ar-dark}; do
+  lang=${look%-*}
+  dark=false
+  [ "${look#*-}" = dark ] && dark=true
+  user=lab-queue-$look
+  preset "$user" "$lang" "$dark"
+  lab_from_queue
   expect_log "$user" "=== CLEAN SHUTDOWN"
 done

@@ -104,7 +104,12 @@ for look in ${WS_LOOKS:-en-light en-dark ar-light ar-dark}; do
     die "workspace $look: the offline readings were not sent again"
   expect_log "$user" "POST /11/patients/1102/data-entry-events/ → 403"
   settle 2
+  # The pill is where the click lands, and the tray it opens holds the refusal.
+  tray_line="ClinicalUnsent] tray opened: [0-9]* waiting, 1 refused"
+  trays=$(log_count "$user" "$tray_line")
   click "$(wx "$lang" 120)" 707
+  wait_for 15 log_reached "$user" "$tray_line" $((trays + 1)) ||
+    die "workspace $look: no pill opened the tray of the refused reading"
   shot "workspace-$look-15-refused-tray"
   key Escape
   settle
