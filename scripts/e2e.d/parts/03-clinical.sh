@@ -109,7 +109,7 @@ tab_stage() {
   park_pointer
 }
 TAB_NARROW=${TAB_NARROW:-1000} TAB_MIDDLE=${TAB_MIDDLE:-1160}
-TAB_BACK_X=${TAB_BACK_X:-551} TAB_NEXT_X=${TAB_NEXT_X:-595} TAB_DOCK_Y=${TAB_DOCK_Y:-856}
+TAB_BACK_X=${TAB_BACK_X:-550} TAB_NEXT_X=${TAB_NEXT_X:-594} TAB_DOCK_Y=${TAB_DOCK_Y:-784}
 for look in ${CLINICAL_TAB_LOOKS:-en-light en-dark ar-light ar-dark}; do
   lang=${look%-*}
   dark=false
@@ -120,9 +120,10 @@ for look in ${CLINICAL_TAB_LOOKS:-en-light en-dark ar-light ar-dark}; do
   expect_log "$user" "ClinicalTab] list, floating dock at width"
   tab_width "$TAB_NARROW" "steps, full-width dock"
   shot "clinical-tab-$look-1-steps"
-  tab_stage "$TAB_NEXT_X" past_medical_history Next
+  # Check-in, the first stage still to collect, comes first; Next and Back step from it.
+  tab_stage "$TAB_NEXT_X" presenting_complaint Next
   shot "clinical-tab-$look-2-steps-next"
-  tab_stage "$TAB_BACK_X" examination Back
+  tab_stage "$TAB_BACK_X" check_in Back
   tab_width "$TAB_MIDDLE" "list, full-width dock"
   shot "clinical-tab-$look-3-list"
   n=$(log_count "$user" "ClinicalTab] list, floating dock at width")

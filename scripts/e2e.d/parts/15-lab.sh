@@ -38,7 +38,7 @@ lab_from_queue() {
   lab_wait "the check-in" POST '^/api/11/patients/1101/data-entry-events/$'
   settle 2
   click "$(lx "$lang" 1233)" 305
-  expect_log "$user" "push /patient-visits/1101"
+  expect_log "$user" "push /active-visit/[0-9]* (from /)"
   park_pointer
   settle 2
   lab_before GET '^/api/11/patients/1101/lab-referrals/$'
@@ -48,8 +48,10 @@ lab_from_queue() {
   # The new lab: its name, its number (the country chip keeps Iraq).
   click "$(lx "$lang" "${LAB_ADD_X:-1075}")" "${LAB_ROW_Y:-251}"
   shot "lab-$look-16-add-lab"
+  click "$(lx "$lang" 720)" 413
   if [ "$lang" = ar ]; then xdotool type --delay 60 "مختبر الرافدين"; else xdotool type --delay 40 "Rafidain Lab"; fi
-  click "$(lx "$lang" "${LAB_PHONE_X:-760}")" "${LAB_PHONE_Y:-470}"
+  # The number's row reads left to right in both languages.
+  click 776 487
   xdotool type --delay 40 7712345678
   shot "lab-$look-16-add-lab-filled" 0.5
   lab_before POST '^/api/11/labs/$' '"phone": "\+9647712345678"'
@@ -61,16 +63,17 @@ lab_from_queue() {
   park_pointer
   shot "lab-$look-17-new-lab" 2
   # Its menu is empty: a catalogue test, then the referral.
-  click "$(lx "$lang" 674)" "${LAB_SEARCH_Y:-419}"
+  click "$(lx "$lang" 674)" "${LAB_SEARCH_Y:-364}"
   xdotool type --delay 40 "ferritin"
   wait_for 20 has_request '"path":"/api/lab-tests/"' || die "lab $look: the catalogue was not searched"
   shot "lab-$look-18-search" 2
   lab_before POST '^/api/11/labs/303/tests/[0-9]+/$'
-  click "$(lx "$lang" 674)" "$((${LAB_SEARCH_Y:-419} + 49))"
+  click "$(lx "$lang" 674)" "$((${LAB_SEARCH_Y:-364} + 49))"
   lab_wait "the picked test joining the new lab" POST '^/api/11/labs/303/tests/[0-9]+/$'
-  settle 2
+  park_pointer
+  shot "lab-$look-18-picked" 2
   lab_before POST '^/api/11/lab-referrals/$' '(?=.*"lab_id": 303\b)(?=.*"lab_test_id": 512\b)'
-  click "$(lx "$lang" 725)" "${LAB_SEND_Y:-657}"
+  click "$(lx "$lang" 725)" "${LAB_SEND_Y:-622}"
   lab_wait "the tests ordered from the new lab" POST '^/api/11/lab-referrals/$' '(?=.*"lab_id": 303\b)(?=.*"lab_test_id": 512\b)'
   park_pointer
   shot "lab-$look-19-ordered" 2
@@ -78,7 +81,7 @@ lab_from_queue() {
   click "$(lx "$lang" 726)" 163
   settle 2
   lab_before GET '^/api/11/labs/301/tests/$'
-  click "$(lx "$lang" "${LAB_CENTRAL_X:-560}")" "${LAB_ROW_Y:-251}"
+  click "$(lx "$lang" "${LAB_CENTRAL_X:-517}")" "${LAB_ROW_Y:-251}"
   lab_wait "Central Lab's menu" GET '^/api/11/labs/301/tests/$'
   settle 2
   click "$(lx "$lang" 409)" 336
@@ -86,7 +89,7 @@ lab_from_queue() {
   click "$(lx "$lang" 387)" "${LAB_ROW_Y:-251}"
   shot "lab-$look-21-switch-lab"
   lab_before GET '^/api/11/labs/303/tests/$'
-  click "$(lx "$lang" "${LAB_SWITCH_X:-811}")" "${LAB_SWITCH_Y:-505}"
+  click "$(lx "$lang" 811)" 521
   lab_wait "the switched lab's menu" GET '^/api/11/labs/303/tests/$'
   park_pointer
   shot "lab-$look-22-switched" 2
