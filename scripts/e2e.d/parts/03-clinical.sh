@@ -86,9 +86,10 @@ done
 # follows its own width: below 530 one stage at a time with Back and Next
 # in a full-width dock, then the list of stages over the same dock, and from
 # 720 the list with a floating dock. The window goes narrower with the window
-# manager away (the visit page's side columns keep 540 of it) and fills the
-# screen again when the manager comes back; each step waits for the view's
-# line in the session log.
+# manager away (the visit page's side columns keep 540 of it: windows of
+# 1000, 1160 and 1440 give the view 460, 620 and 900) and fills the screen
+# again when the manager comes back; each step waits for the view's line in
+# the session log.
 # tab_x <window width> <English x>: a place mirrored in Arabic across the window.
 tab_x() { if [ "$lang" = ar ]; then echo $(($1 - $2)); else echo "$2"; fi; }
 # tab_width <window width> <line>: the window narrowed, the view's new arrangement logged.

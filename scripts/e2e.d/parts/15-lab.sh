@@ -29,7 +29,7 @@ lab_wait() {
 # a catalogue test ordered from it; then, with a test of Central Lab ticked,
 # the new lab's chip asks "Switch lab?", and switching shows its menu.
 lab_from_queue() {
-  local events
+  local menus
   start_client "$user"
   sign_in 07701234567
   park_pointer
@@ -46,7 +46,7 @@ lab_from_queue() {
   lab_wait "the Lab tab" GET '^/api/11/patients/1101/lab-referrals/$'
   shot "lab-$look-15-from-queue" 2
   # The new lab: its name, its number (the country chip keeps Iraq).
-  click "$(lx "$lang" "${LAB_ADD_X:-1075}")" "${LAB_ROW_Y:-251}"
+  click "$(lx "$lang" 1075)" 251
   shot "lab-$look-16-add-lab"
   click "$(lx "$lang" 720)" 413
   if [ "$lang" = ar ]; then xdotool type --delay 60 "مختبر الرافدين"; else xdotool type --delay 40 "Rafidain Lab"; fi
@@ -55,25 +55,25 @@ lab_from_queue() {
   xdotool type --delay 40 7712345678
   shot "lab-$look-16-add-lab-filled" 0.5
   lab_before POST '^/api/11/labs/$' '"phone": "\+9647712345678"'
-  lab_before_menu=$(count_requests GET '^/api/11/labs/303/tests/$')
+  menus=$(count_requests GET '^/api/11/labs/303/tests/$')
   click "$(lx "$lang" 841)" 539
   lab_wait "the new lab" POST '^/api/11/labs/$' '"phone": "\+9647712345678"'
-  lab_seen=$lab_before_menu
+  lab_seen=$menus
   lab_wait "the new lab's menu" GET '^/api/11/labs/303/tests/$'
   park_pointer
   shot "lab-$look-17-new-lab" 2
-  # Its menu is empty: a catalogue test, then the referral.
-  click "$(lx "$lang" 674)" "${LAB_SEARCH_Y:-364}"
+  # Its menu is empty (the rows under it stand higher): a catalogue test, then the referral.
+  click "$(lx "$lang" 674)" 364
   xdotool type --delay 40 "ferritin"
   wait_for 20 has_request '"path":"/api/lab-tests/"' || die "lab $look: the catalogue was not searched"
   shot "lab-$look-18-search" 2
   lab_before POST '^/api/11/labs/303/tests/[0-9]+/$'
-  click "$(lx "$lang" 674)" "$((${LAB_SEARCH_Y:-364} + 49))"
+  click "$(lx "$lang" 674)" 413
   lab_wait "the picked test joining the new lab" POST '^/api/11/labs/303/tests/[0-9]+/$'
   park_pointer
   shot "lab-$look-18-picked" 2
   lab_before POST '^/api/11/lab-referrals/$' '(?=.*"lab_id": 303\b)(?=.*"lab_test_id": 512\b)'
-  click "$(lx "$lang" 725)" "${LAB_SEND_Y:-622}"
+  click "$(lx "$lang" 725)" 622
   lab_wait "the tests ordered from the new lab" POST '^/api/11/lab-referrals/$' '(?=.*"lab_id": 303\b)(?=.*"lab_test_id": 512\b)'
   park_pointer
   shot "lab-$look-19-ordered" 2
@@ -81,12 +81,12 @@ lab_from_queue() {
   click "$(lx "$lang" 726)" 163
   settle 2
   lab_before GET '^/api/11/labs/301/tests/$'
-  click "$(lx "$lang" "${LAB_CENTRAL_X:-517}")" "${LAB_ROW_Y:-251}"
+  click "$(lx "$lang" 517)" 251
   lab_wait "Central Lab's menu" GET '^/api/11/labs/301/tests/$'
   settle 2
   click "$(lx "$lang" 409)" 336
   shot "lab-$look-20-central-ticked" 1
-  click "$(lx "$lang" 387)" "${LAB_ROW_Y:-251}"
+  click "$(lx "$lang" 387)" 251
   shot "lab-$look-21-switch-lab"
   lab_before GET '^/api/11/labs/303/tests/$'
   click "$(lx "$lang" 811)" 521

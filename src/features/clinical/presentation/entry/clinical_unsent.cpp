@@ -79,6 +79,12 @@ ClinicalUnsentIndicator::ClinicalUnsentIndicator(std::shared_ptr<clinical::Clini
     setOnTap([this] {
         auto tray = ClinicalUnsentTray::show(this, clinicId_, data_);
         (void)tray;
+        // The only trace of the pill's use a report can show: what the pill
+        // said (the tray fills from the engine's streams afterwards).
+        if (ResponsiveModal::current(window()))
+            Logger(QStringLiteral("ClinicalUnsent"))
+                .fine(QStringLiteral("tray opened: ") + QString::number(pending_) + QStringLiteral(" waiting, ")
+                      + QString::number(refused_) + QStringLiteral(" refused"));
     });
     pendingSub_ = data_->watchPendingCount().listen([this](const int& n) {
         pending_ = n;
@@ -230,7 +236,6 @@ QCoro::Task<> ClinicalUnsentTray::show(QWidget* context, qint64 clinicId, std::s
         co_return;
     const bool dark = Qv2Palette::of(context).isDark();
     auto modal = std::make_shared<QPointer<ResponsiveModal>>();
-    ClinicalUnsentTray* made = nullptr;
     // The modal dims the window; a tap on it, or outside the card, closes.
     ResponsiveModal* opened = ResponsiveModal::open(context, [&](QWidget* host) -> QWidget* {
         auto close = [modal] {
@@ -238,7 +243,6 @@ QCoro::Task<> ClinicalUnsentTray::show(QWidget* context, qint64 clinicId, std::s
                 (*modal)->dismiss();
         };
         auto* tray = new ClinicalUnsentTray(data, clinicId, close, host);
-        made = tray;
         auto* shell = new ContactCardShell(dark, kMaxWidth, close, tray, host);
         shell->setObjectName(QStringLiteral("ClinicalUnsentTrayShell"));
         shell->setFocusProxy(tray);
@@ -247,10 +251,6 @@ QCoro::Task<> ClinicalUnsentTray::show(QWidget* context, qint64 clinicId, std::s
     if (!opened)
         co_return;
     *modal = opened;
-    // The only trace of the pill's use a report can show.
-    Logger(QStringLiteral("ClinicalUnsent"))
-        .fine(QStringLiteral("tray opened: ") + QString::number(made->pending_) + QStringLiteral(" waiting, ")
-              + QString::number(made->rejected_.size()) + QStringLiteral(" refused"));
     QFuture<std::any> done = opened->result();
     co_await done;
 }
