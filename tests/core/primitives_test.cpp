@@ -7,10 +7,14 @@
 #include "core/json/json_text.h"
 #include "core/json/json_view.h"
 #include "core/logging/logger.h"
+#include "core/time/timer_source.h"
 #include "support/task_runner.h"
 #include "support/virtual_time.h"
 
 #include <gtest/gtest.h>
+
+#include <QEventLoop>
+#include <QTimer>
 
 using namespace orv;
 using namespace std::chrono_literals;
@@ -75,6 +79,47 @@ TEST(VirtualTime, SleepResumesOnlyWhenTimeAdvances)
     EXPECT_FALSE(done);
     vt.advance(1ms);
     EXPECT_TRUE(done);
+}
+
+// The real source runs on the event loop: zero delays, no waiting.
+TEST(QtTimers, OneShotsFireOnceAndCancelledOrSpentIdsTouchNoOtherTimer)
+{
+    QtTimerSource timers;
+    QEventLoop loop;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, &loop, &QEventLoop::quit);
+    watchdog.start(5s);
+
+    std::vector<QString> fired;
+    TimerId c = 0;
+    TimerId d = 0;
+    const TimerId a = timers.start(0ms, [&] {
+        fired.push_back(QStringLiteral("a"));
+        timers.cancel(c);
+        d = timers.start(0ms, [&] {
+            fired.push_back(QStringLiteral("d"));
+            loop.quit();
+        });
+    });
+    const TimerId b = timers.start(0ms, [&] { fired.push_back(QStringLiteral("b")); });
+    c = timers.start(0ms, [&] { fired.push_back(QStringLiteral("c")); });
+    const TimerId never = timers.start(-1ms, [&] { fired.push_back(QStringLiteral("negative")); });
+    timers.cancel(b);
+    loop.exec();
+
+    // Spent, cancelled and refused ids are forgotten; a later timer still fires.
+    timers.cancel(a);
+    timers.cancel(d);
+    timers.cancel(never);
+    EXPECT_NE(a, d);
+    timers.start(0ms, [&] {
+        fired.push_back(QStringLiteral("e"));
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_TRUE(watchdog.isActive());
+    EXPECT_EQ(fired, (std::vector<QString>{QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("e")}));
 }
 
 // ---- streams --------------------------------------------------------------

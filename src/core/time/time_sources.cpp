@@ -4,7 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QTimer>
+#include <QTimerEvent>
 
 namespace orv {
 
@@ -67,16 +67,11 @@ void ScopedTimer::stop()
 TimerId QtTimerSource::start(std::chrono::milliseconds delay, std::function<void()> fn)
 {
     const TimerId id = nextId_++;
-    auto* timer = new QTimer(&owner_);
-    timer->setSingleShot(true);
-    timer->setTimerType(Qt::PreciseTimer);
-    QObject::connect(timer, &QTimer::timeout, timer, [this, id, timer, fn = std::move(fn)] {
-        timers_.erase(id);
-        timer->deleteLater();
-        fn();
-    });
-    timers_.emplace(id, timer);
-    timer->start(delay);
+    // A refused delay (negative) leaves the timer pending and never firing.
+    const int qtId = owner_.startTimer(delay, Qt::PreciseTimer);
+    if (qtId != 0)
+        byQtId_.emplace(qtId, id);
+    timers_.emplace(id, Pending{qtId, std::move(fn)});
     return id;
 }
 
@@ -85,10 +80,30 @@ void QtTimerSource::cancel(TimerId id)
     auto it = timers_.find(id);
     if (it == timers_.end())
         return;
-    it->second->deleteLater();
-    static_cast<QTimer*>(it->second)->stop();
+    if (it->second.qtId != 0) {
+        owner_.killTimer(it->second.qtId);
+        byQtId_.erase(it->second.qtId);
+    }
     timers_.erase(it);
 }
+
+void QtTimerSource::fire(int qtId)
+{
+    owner_.killTimer(qtId);
+    const auto at = byQtId_.find(qtId);
+    if (at == byQtId_.end())
+        return;
+    const auto it = timers_.find(at->second);
+    byQtId_.erase(at);
+    if (it == timers_.end())
+        return;
+    // Out of the table before it runs: the callback may start or cancel timers.
+    auto fn = std::move(it->second.fn);
+    timers_.erase(it);
+    fn();
+}
+
+void QtTimerSource::Owner::timerEvent(QTimerEvent* event) { source_->fire(event->timerId()); }
 
 TimerSource& QtTimerSource::instance()
 {

@@ -47,9 +47,28 @@ public:
     static TimerSource& instance();
 
 private:
-    QObject owner_;
+    // One object carries every pending timer: a start only registers with the
+    // event dispatcher, with no timer object made and later deleted.
+    class Owner final : public QObject {
+    public:
+        explicit Owner(QtTimerSource& source) : source_(&source) {}
+
+    protected:
+        void timerEvent(QTimerEvent* event) override;
+
+    private:
+        QtTimerSource* source_;
+    };
+    struct Pending {
+        int qtId = 0;
+        std::function<void()> fn;
+    };
+    void fire(int qtId);
+
     TimerId nextId_ = 1;
-    std::unordered_map<TimerId, QObject*> timers_;
+    std::unordered_map<TimerId, Pending> timers_;
+    std::unordered_map<int, TimerId> byQtId_;
+    Owner owner_{*this};
 };
 
 } // namespace orv
