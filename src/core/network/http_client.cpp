@@ -28,7 +28,7 @@ QCoro::Task<HttpResult> runChain(Chain chain, std::shared_ptr<HttpTransport> tra
         result = std::unexpected(std::move(*rejected));
     } else {
         const QUrl url = resolveRequestUrl(base, options.path, options.query);
-        result = co_await transport->perform(options, url);
+        result = co_await transport->perform(std::move(options), url);
     }
 
     for (std::size_t i = 0; result && i < chain.size(); ++i)

@@ -65,6 +65,8 @@ namespace {
 
 enum class Phase { Connecting, Sending, Receiving };
 
+bool isTls(const QUrl& url) { return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0; }
+
 // The live state of one exchange, shared with its signal handlers and timer.
 struct Exchange : std::enable_shared_from_this<Exchange> {
     explicit Exchange(TimerSource& timers) : timer(timers) {}
@@ -74,6 +76,7 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
     Phase phase = Phase::Connecting;
     bool hasBody = false;
     bool certificateRejected = false;
+    bool tlsWatched = false;
     std::chrono::milliseconds connectTimeout{0}, sendTimeout{0}, receiveTimeout{0};
     std::optional<HttpErrorKind> abortKind;
     QString abortMessage;
@@ -95,6 +98,24 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
         timer.start(limit, [weak, kind, limit] {
             if (auto self = weak.lock())
                 self->abortWith(kind, QStringLiteral("no progress within %1 ms").arg(limit.count()));
+        });
+    }
+
+    // Only a TLS exchange is ever encrypted or meets certificate errors; a
+    // plain one starts watching when it is redirected to TLS.
+    void watchTls()
+    {
+        if (tlsWatched || !reply)
+            return;
+        tlsWatched = true;
+        std::weak_ptr<Exchange> weak = weak_from_this();
+        QObject::connect(reply, &QNetworkReply::encrypted, reply, [weak] {
+            if (auto ex = weak.lock())
+                ex->connected();
+        });
+        QObject::connect(reply, &QNetworkReply::sslErrors, reply, [weak](const QList<QSslError>&) {
+            if (auto ex = weak.lock())
+                ex->certificateRejected = true;
         });
     }
 
@@ -220,14 +241,8 @@ QCoro::Task<HttpResult> HttpTransport::perform(RequestOptions options, QUrl url,
     exchange->receiveTimeout = options.receiveTimeout.value_or(std::chrono::milliseconds(0));
     std::weak_ptr<Exchange> weak = exchange;
 
-    QObject::connect(reply, &QNetworkReply::encrypted, reply, [weak] {
-        if (auto ex = weak.lock())
-            ex->connected();
-    });
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [weak](const QList<QSslError>&) {
-        if (auto ex = weak.lock())
-            ex->certificateRejected = true;
-    });
+    if (isTls(url))
+        exchange->watchTls();
     // requestSent comes once the head is out, so with a body the send phase
     // lasts until the upload reports its last byte.
     QObject::connect(reply, &QNetworkReply::requestSent, reply, [weak] {
@@ -239,12 +254,14 @@ QCoro::Task<HttpResult> HttpTransport::perform(RequestOptions options, QUrl url,
         else
             ex->connected();
     });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [weak](qint64 sent, qint64 total) {
-        auto ex = weak.lock();
-        if (!ex || sent <= 0 || ex->phase == Phase::Receiving)
-            return;
-        ex->enter(total > 0 && sent >= total ? Phase::Receiving : Phase::Sending);
-    });
+    if (exchange->hasBody) {
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [weak](qint64 sent, qint64 total) {
+            auto ex = weak.lock();
+            if (!ex || sent <= 0 || ex->phase == Phase::Receiving)
+                return;
+            ex->enter(total > 0 && sent >= total ? Phase::Receiving : Phase::Sending);
+        });
+    }
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [weak] {
         if (auto ex = weak.lock())
             ex->enter(Phase::Receiving);
@@ -262,8 +279,11 @@ QCoro::Task<HttpResult> HttpTransport::perform(RequestOptions options, QUrl url,
             ex->abortWith(HttpErrorKind::Unknown, QStringLiteral("redirect refused"));
         else if (auto problem = insecureAddressProblem(target))
             ex->abortWith(HttpErrorKind::Unknown, QStringLiteral("redirect refused: ") + *problem);
-        else if (ex->reply)
+        else if (ex->reply) {
+            if (isTls(target))
+                ex->watchTls();
             Q_EMIT ex->reply->redirectAllowed();
+        }
     });
     if (options.cancelToken) {
         options.cancelToken->onCancel([weak] {
