@@ -17,6 +17,7 @@ class AuthInterceptor final : public HttpInterceptor {
 public:
     AuthInterceptor(AuthLocalDataSource& tokens, const AuthStatusNotifier& status) : tokens_(&tokens), status_(&status) {}
 
+    unsigned stages() const override { return Request; }
     QCoro::Task<std::expected<RequestOptions, HttpError>> onRequest(RequestOptions options) override;
 
     static constexpr const char* kSession = "__session";
@@ -40,6 +41,7 @@ public:
                        HttpClient& main, HttpClient& bare)
         : tokens_(&tokens), status_(&status), clinicPrefs_(&clinicPrefs), main_(&main), bare_(&bare) {}
 
+    unsigned stages() const override { return Error; }
     QCoro::Task<HttpResult> onError(HttpError error) override;
 
     // Renews the pair for a live channel that refused `rejected`, sharing the

@@ -14,6 +14,8 @@ QCoro::Task<HttpResult> runChain(Chain chain, std::shared_ptr<HttpTransport> tra
 {
     std::optional<HttpError> rejected;
     for (const auto& interceptor : chain) {
+        if (!(interceptor->stages() & HttpInterceptor::Request))
+            continue;
         auto next = co_await interceptor->onRequest(std::move(options));
         if (!next) {
             rejected = std::move(next.error());
@@ -31,12 +33,16 @@ QCoro::Task<HttpResult> runChain(Chain chain, std::shared_ptr<HttpTransport> tra
         result = co_await transport->perform(std::move(options), url);
     }
 
-    for (std::size_t i = 0; result && i < chain.size(); ++i)
-        result = co_await chain[i]->onResponse(std::move(*result));
+    for (std::size_t i = 0; result && i < chain.size(); ++i) {
+        if (chain[i]->stages() & HttpInterceptor::Response)
+            result = co_await chain[i]->onResponse(std::move(*result));
+    }
     if (result)
         co_return result;
 
     for (const auto& interceptor : chain) {
+        if (!(interceptor->stages() & HttpInterceptor::Error))
+            continue;
         result = co_await interceptor->onError(std::move(result.error()));
         if (result)
             co_return result;

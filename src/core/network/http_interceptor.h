@@ -13,6 +13,11 @@ class HttpInterceptor {
 public:
     virtual ~HttpInterceptor() = default;
 
+    // The stages this link takes part in; the chain passes the others by
+    // without calling it. A link that overrides a stage must name it here.
+    enum Stage : unsigned { Request = 1, Response = 2, Error = 4, AllStages = Request | Response | Error };
+    virtual unsigned stages() const { return AllStages; }
+
     // Goes on with the (possibly changed) options, or rejects the request.
     virtual QCoro::Task<std::expected<RequestOptions, HttpError>> onRequest(RequestOptions options)
     {

@@ -41,6 +41,7 @@ private:
 class BearerFrom : public HttpInterceptor {
 public:
     explicit BearerFrom(const QString& token) : token_(token) {}
+    unsigned stages() const override { return Request; }
     QCoro::Task<std::expected<RequestOptions, HttpError>> onRequest(RequestOptions options) override
     {
         options.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token_);
@@ -56,6 +57,7 @@ private:
 class RetryOnce : public HttpInterceptor {
 public:
     RetryOnce(HttpClient& client, QString& token) : client_(client), token_(token) {}
+    unsigned stages() const override { return Error; }
     QCoro::Task<HttpResult> onError(HttpError error) override
     {
         if (!error.response || error.response->status != 401
