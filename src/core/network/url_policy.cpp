@@ -1,6 +1,7 @@
 #include "core/network/url_policy.h"
 
 #include <QHostAddress>
+#include <QStringTokenizer>
 
 namespace orv {
 
@@ -30,9 +31,9 @@ std::optional<QString> insecureAddressProblem(const QUrl& url)
 std::optional<QString> dotSegmentProblem(const QUrl& url)
 {
     // The encoded form keeps "%2F" inside its segment; "%2E" already reads ".".
-    const QStringList segments = url.path(QUrl::FullyEncoded).split(QLatin1Char('/'));
-    for (const QString& segment : segments)
-        if (segment == QLatin1String(".") || segment == QLatin1String(".."))
+    const QString path = url.path(QUrl::FullyEncoded);
+    for (const QStringView segment : QStringTokenizer(path, u'/'))
+        if (segment == u"." || segment == u"..")
             return QStringLiteral("refusing a path with a \"%1\" segment").arg(segment);
     return std::nullopt;
 }
