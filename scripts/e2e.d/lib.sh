@@ -382,6 +382,27 @@ px = data[m.end():m.end() + 3 * w * h]
 want = bytes.fromhex(sys.argv[1])
 print(sum(1 for i in range(0, len(px), 3) if all(abs(px[i + k] - want[k]) <= 3 for k in range(3))))' "$1"
 }
+# colour_y <colour> <x> <top> <bottom>: the middle of the first run of the
+# colour (hex RRGGBB, a step of 3 as above) down the screen's column x between
+# top and bottom; fails when the column has none. For a control whose place
+# follows the content above it.
+colour_y() {
+  xwd -root -silent | xwdtopnm 2>/dev/null | pnmcut -left "$2" -top "$3" -width 1 -height $(($4 - $3)) | python3 -c '
+import re, sys
+data = sys.stdin.buffer.read()
+m = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+h = int(m.group(2))
+px = data[m.end():m.end() + 3 * h]
+want = bytes.fromhex(sys.argv[1])
+hit = [all(abs(px[3 * y + k] - want[k]) <= 3 for k in range(3)) for y in range(h)]
+if True not in hit:
+    sys.exit(1)
+start = hit.index(True)
+end = start
+while end + 1 < h and hit[end + 1]:
+    end += 1
+print(int(sys.argv[2]) + (start + end) // 2)' "$1" "$3"
+}
 # shows <lang> <colour> <x> <y> <w> <h> [least]: the region (given for
 # English, mirrored in Arabic) holds at least that many pixels (20) of the colour.
 shows() {

@@ -92,8 +92,8 @@ for look in ${REF_LOOKS:-en-light en-dark ar-light ar-dark}; do
   xdotool mousemove 730 500 click --repeat 5 5
   settle
   # The Arabic lines are taller: the rows below the letter sit lower.
-  unfold_y=438 file_y=478 print_y=630 send_y=697
-  [ "$lang" = ar ] && { unfold_y=463; file_y=507; print_y=667; send_y=739; }
+  unfold_y=438 file_y=478 print_y=630
+  [ "$lang" = ar ] && { unfold_y=463; file_y=507; print_y=667; }
   click "$(ref_x "$lang" 1107)" "$unfold_y"
   settle
   # Its only file ticked makes the visit whole; unticked, the visit stays
@@ -105,6 +105,9 @@ for look in ${REF_LOOKS:-en-light en-dark ar-light ar-dark}; do
   click "$(ref_x "$lang" 726)" "$print_y"
   shot "ref-$look-6-filled"
   rm -f "$work/$user"/referral-*.pdf
+  # The send button stands under the share summary, whose height follows the
+  # choices: it is found by its colour.
+  send_y=$(colour_y 72c6a2 "$(ref_x "$lang" 725)" $((print_y + 30)) 880) || die "ref $look: no send button"
   click "$(ref_x "$lang" 725)" "$send_y"
   shot "ref-$look-7-paper-question" 2
   # A5 (at the start side) in the light looks, A4 in the dark ones.
