@@ -127,7 +127,11 @@ for look in ${DAY_LOOKS:-ar-light en-light en-dark ar-dark}; do
   # The doctor ends the visit on its page, after the question.
   d_click 1310 862
   shot "day-$look-11-end-visit"
-  d_click 809 537
+  # The question's height follows its warnings: its End visit is found by its colour.
+  end_bg=20271f
+  [ "$dark" = true ] && end_bg=eef2ec
+  end_y=$(colour_y "$end_bg" "$(at "$lang" 809)" 300 700) || die "day $look: the question shows no End visit"
+  d_click 809 "$end_y"
   park_pointer
   day_expect 'e["state"]' done "the ended visit completed the entry"
   shot "day-$look-11-visit-ended" 2
