@@ -6,14 +6,6 @@ namespace orv::gallery {
 
 namespace {
 
-class SilentAnalytics final : public AnalyticsService {
-public:
-    QCoro::Task<> capture(QString, Json) override { co_return; }
-    QCoro::Task<> identify(QString, Json) override { co_return; }
-    QCoro::Task<> group(QString, QString) override { co_return; }
-    QCoro::Task<> reset() override { co_return; }
-};
-
 std::vector<Entry>& registry()
 {
     static std::vector<Entry> all;
@@ -36,7 +28,7 @@ Register::Register(QString name, QSize size, Build build)
     registry().push_back(Entry{std::move(name), size, std::move(build)});
 }
 
-std::shared_ptr<AnalyticsService> silentAnalytics() { return std::make_shared<SilentAnalytics>(); }
+std::shared_ptr<AnalyticsService> silentAnalytics() { return std::make_shared<NoopAnalyticsService>(); }
 
 const std::vector<Entry>& entries() { return registry(); }
 

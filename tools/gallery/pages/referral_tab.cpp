@@ -49,14 +49,6 @@ private:
     QList<Referral> answers_;
 };
 
-class QuietAnalytics final : public AnalyticsService {
-public:
-    QCoro::Task<> capture(QString, Json) override { co_return; }
-    QCoro::Task<> identify(QString, Json) override { co_return; }
-    QCoro::Task<> group(QString, QString) override { co_return; }
-    QCoro::Task<> reset() override { co_return; }
-};
-
 Contact doctor(const Look& look)
 {
     Contact c;
@@ -133,7 +125,7 @@ ReferralBloc* holder(QWidget& window, QList<Referral> sends)
                               std::make_shared<RevokeReferralUseCase>(referrals),
                               std::make_shared<GetReferralAttachmentUrlUseCase>(referrals)},
         preferences, std::make_shared<GetVisitAttachmentUrlUseCase>(noPatients),
-        std::make_shared<GenerateReferralLetterDraftUseCase>(referrals), std::make_shared<QuietAnalytics>(), SecureRandom::instance(), &window);
+        std::make_shared<GenerateReferralLetterDraftUseCase>(referrals), silentAnalytics(), SecureRandom::instance(), &window);
 }
 
 QImage picture()

@@ -57,14 +57,6 @@ private:
     QPromise<void> hold_;
 };
 
-class SilentAnalytics final : public AnalyticsService {
-public:
-    QCoro::Task<> capture(QString, Json) override { co_return; }
-    QCoro::Task<> identify(QString, Json) override { co_return; }
-    QCoro::Task<> group(QString, QString) override { co_return; }
-    QCoro::Task<> reset() override { co_return; }
-};
-
 ReferralBloc* holder(QWidget& window, Draft mode, const Look& look)
 {
     static MemoryPreferenceStore store;
@@ -86,7 +78,7 @@ ReferralBloc* holder(QWidget& window, Draft mode, const Look& look)
                               std::make_shared<RevokeReferralUseCase>(referrals),
                               std::make_shared<GetReferralAttachmentUrlUseCase>(referrals)},
         preferences, std::make_shared<GetVisitAttachmentUrlUseCase>(noPatients),
-        std::make_shared<GenerateReferralLetterDraftUseCase>(referrals), std::make_shared<SilentAnalytics>(), SecureRandom::instance(), &window);
+        std::make_shared<GenerateReferralLetterDraftUseCase>(referrals), silentAnalytics(), SecureRandom::instance(), &window);
 }
 
 template <typename Dialog>
