@@ -411,6 +411,14 @@ shows() {
   [ "$(pixels_of "$2" "$left" "$4" "$5" "$6")" -ge "${7:-20}" ]
 }
 hides() { ! shows "$@"; }
+# tone <light> <dark>: the colour of the look being driven ($dark).
+tone() { if [ "$dark" = true ]; then echo "$2"; else echo "$1"; fi; }
+# expect_lock_notice <name>: a page's notice for those without the right,
+# its lock tile and the lock on it in the middle of the page ($look, $lang, $dark).
+expect_lock_notice() {
+  expect_shown "the $1 notice's tile ($look)" "$lang" "$(tone f0f1ec 222932)" 690 310 60 60 3000
+  expect_shown "the $1 notice's lock ($look)" "$lang" "$(tone 7a7f76 9aa197)" 690 310 60 60 100
+}
 # The screen a failed look found, beside the shots.
 screen_failed() {
   xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$shots/failed-screen.png" || true

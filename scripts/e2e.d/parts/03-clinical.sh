@@ -35,6 +35,9 @@ for look in ${CLINICAL_LOOKS:-en-light en-dark ar-light ar-dark}; do
   # A held answer: the busy box shows until it comes.
   control POST '{"method": "PUT", "path": "/11/settings/clinical/properties/", "delay_ms": 3000}' scripts
   c_click 600 315
+  # The box turns into its ring (a mint arc on the card's colour) while the answer is held.
+  expect_shown "the held field's busy ring ($look)" "$lang" 72c6a2 366 304 22 22 10
+  expect_shown "the held field's box gone ($look)" "$lang" "$(tone ffffff 191f24)" 366 304 22 22 340
   shot "clinical-$look-3-busy" 0.5
   settle 3
   c_click 600 315
@@ -78,6 +81,7 @@ for look in ${CLINICAL_LOOKS:-en-light en-dark ar-light ar-dark}; do
   open_settings "$lang"
   open_clinical_data "$lang"
   expect_log "$manager" "push /clinical-settings (from /)"
+  expect_lock_notice doctors-only
   shot "clinical-$look-9-doctors-only"
   stop_client
 done

@@ -52,6 +52,7 @@ for look in ${ROLES_LOOKS:-en-light en-dark ar-light ar-dark}; do
   r_click 600 720
   puts=$(count_requests PUT '^/api/11/settings/roles/[0-9]+/$')
   roles_save
+  expect_shown "the last-manager question's Remove anyway ($look)" "$lang" dc2626 740 490 150 28 3000
   shot "roles-$look-6-last-manager"
   [ "$(count_requests PUT '^/api/11/settings/roles/[0-9]+/$')" -eq "$puts" ] ||
     die "roles $look: the last manager's role was saved without the question"
@@ -70,6 +71,7 @@ for look in ${ROLES_LOOKS:-en-light en-dark ar-light ar-dark}; do
   r_click 199 44
   settle
   open_roles "$lang"
+  expect_lock_notice managers-only
   shot "roles-$look-9-managers-only"
   stop_client
   expect_log "$user" "=== CLEAN SHUTDOWN"

@@ -28,14 +28,12 @@ q_blueprint=$(printf '{"clinic": 11, "stages": [
   "$(q_component weight_v1 weight vitals)" "$(q_component systolic_bp_v1 systolic_bp vitals)" \
   "$(q_component diastolic_bp_v1 diastolic_bp vitals)" "$(q_component presenting_complaint_v1 presenting_complaint history)" \
   "$(q_component height_v1 height vitals)" "$(q_component heart_rate_v1 heart_rate vitals)")
-# q_tone <light> <dark>: the colour of the look.
-q_tone() { if [ "$dark" = true ]; then echo "$2"; else echo "$1"; fi; }
 # A modal over the page dims its header to this colour.
-q_modal() { q_shows "$1" "$(q_tone a6aaa5 0a0d0e)" 800 20 100 10 900; }
-q_no_modal() { q_gone "$1" "$(q_tone a6aaa5 0a0d0e)" 800 20 100 10 900; }
+q_modal() { q_shows "$1" "$(tone a6aaa5 0a0d0e)" 800 20 100 10 900; }
+q_no_modal() { q_gone "$1" "$(tone a6aaa5 0a0d0e)" 800 20 100 10 900; }
 # The text of an error message, and of the check-in modal's notice.
-q_error_text() { q_tone c0392b f0928a; }
-q_notice_text() { q_tone 4fa888 7fd3b0; }
+q_error_text() { tone c0392b f0928a; }
+q_notice_text() { tone 4fa888 7fd3b0; }
 # The queue's first page, answered after the sign-in.
 q_signed_in() {
   q_then "GET /$1/queue/?page=1[^ ]* → 200" sign_in "$2"
@@ -178,6 +176,8 @@ for look in ${QUEUE_LOOKS:-en-light en-dark ar-light ar-dark}; do
   # A frame from the service renames a card at once.
   control POST '{"clinic": 11, "id": 9005, "full_name": "Ali Jabbar Hadi"}' queue-frame ||
     die "the local service took no queue frame"
+  # The new last word stands where the card's line held none.
+  q_shows "the renamed card's new word" "$(tone 16201a e9ede8)" 452 250 48 36 30
   shot "queue-$look-10-frame" 2
   # A paid card's quiet actions after the pointer rests on it; "Refund"
   # gives back the whole payment.
@@ -234,18 +234,22 @@ if not pays or not refunds or not summary or summary[-1] < max(pays[-1], refunds
   park_pointer
   shot "queue-$look-13-empty" 2
   stop_client
-  # The end of the day's list after the later page, the completed group, and
-  # a waiting card's "View visit".
+  # The end of the day's list, the completed group, and a waiting card's
+  # "View visit". The day's snapshot holds every entry, so no later page is asked.
   start_client "$user"
   q_signed_in 11 07701234567
   xdotool mousemove 800 500 click --repeat 40 5
   settle 2
   xdotool mousemove 800 500 click --repeat 40 5
   park_pointer
+  # The closed completed group's header, with its count, ends the list.
+  q_shows "the completed group's header at the end" "$(tone e8e9e3 262c33)" 280 830 200 30 150
+  q_gone "a completed visit before its group opens" "$(tone f9f8f6 13181d)" 280 868 300 32 3000
   shot "queue-$look-14-end-of-day" 2
   # The completed group opens under its header.
   q_click "$lang" 368 844
   park_pointer
+  q_shows "the completed group's first visit" "$(tone f9f8f6 13181d)" 280 868 300 32 3000
   shot "queue-$look-15-completed" 2
   # "View visit" on a waiting card opens the patient's visits above the queue.
   q_click "$lang" 1224 248
