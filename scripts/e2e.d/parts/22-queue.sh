@@ -34,6 +34,14 @@ q_no_modal() { q_gone "$1" "$(tone a6aaa5 0a0d0e)" 800 20 100 10 900; }
 # The text of an error message, and of the check-in modal's notice.
 q_error_text() { tone c0392b f0928a; }
 q_notice_text() { tone 4fa888 7fd3b0; }
+# q_date_shown <when> <border colour>: the check-in sheet's date of birth
+# shows its digits, laid out left to right in both languages, in its box
+# found by its top border (the sheet moves as messages come and go).
+q_date_shown() {
+  local top
+  top=$(colour_y "$2" 700 280 380) || screen_failed "the check-in sheet has no date of birth box $1 ($look)"
+  expect_shown "the date of birth $1 ($look)" en "$(tone 16201a e9ede8)" 505 $((top + 6)) 130 30 20
+}
 # The queue's first page, answered after the sign-in.
 q_signed_in() {
   q_then "GET /$1/queue/?page=1[^ ]* → 200" sign_in "$2"
@@ -309,6 +317,7 @@ if not pays or not refunds or not summary or summary[-1] < max(pays[-1], refunds
   # The date's segments run year, month, day from the left in both languages.
   click 535 353
   xdotool type --delay 200 "$dob"
+  q_date_shown "as it was typed" 72c6a2
   q_click "$lang" 690 505
   xdotool type --delay 200 "$bad"
   q_click "$lang" 590 580
@@ -318,6 +327,7 @@ if not pays or not refunds or not summary or summary[-1] < max(pays[-1], refunds
   park_pointer
   # A slow client may still be reading the keys.
   settle 2
+  q_date_shown "after the other fields" "$(tone d7dad4 333b44)"
   q_click "$lang" 720 643
   park_pointer
   q_shows "the weight's message" "$(q_error_text)" 500 520 250 16 30
