@@ -392,8 +392,9 @@ void DateInputField::report()
     if (next == lastValue_)
         return;
     lastValue_ = next;
-    if (settings_.onChanged)
-        settings_.onChanged(next);
+    // The owner may hand the field new settings from within the call.
+    if (const auto onChanged = settings_.onChanged)
+        onChanged(next);
 }
 
 void DateInputField::snapshot()

@@ -6,6 +6,7 @@
 #include "clinical_typing.h"
 
 #include "clinical_data/errors.h"
+#include "core/forms/date_input_field.h"
 #include "core/theme/motion.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/destructive_confirm.h"
@@ -304,6 +305,47 @@ TEST_F(RecordSheetTest, ADismissalWithTypedValuesAsksFirst)
         }
         EXPECT_TRUE(records.isEmpty()) << "closing never records";
     }
+}
+
+// The check-in sheet of a clinic that takes the date of birth, the weight and
+// the blood pressure: a date typed in full, then the other fields.
+TEST_F(RecordSheetTest, ATypedDateStaysShownAndIsRecordedAfterTheOtherFields)
+{
+    auto* sheet = open({stage("check_in", {QStringLiteral("dob_documented_v1"), QStringLiteral("dob_estimated_v1"),
+                                           QStringLiteral("weight_v1"), QStringLiteral("systolic_bp_v1"),
+                                           QStringLiteral("diastolic_bp_v1")})});
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto* date = field(sheet, "dob_documented_v1")->findChild<DateInputField*>();
+    ASSERT_NE(date, nullptr);
+    // Looked up each time: a field built again must still show the date.
+    const auto shown = [sheet]() -> QString {
+        auto* date = field(sheet, "dob_documented_v1")->findChild<DateInputField*>();
+        if (!date)
+            return QStringLiteral("no date field");
+        return date->segment(DateInputField::Seg::year)->text() + u'|' + date->segment(DateInputField::Seg::month)->text()
+            + u'|' + date->segment(DateInputField::Seg::day)->text();
+    };
+    QTest::mouseClick(date->segment(DateInputField::Seg::year), Qt::LeftButton);
+    for (const QChar ch : QStringLiteral("19900514")) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+    ASSERT_EQ(shown(), QStringLiteral("1990|05|14"));
+    type(sheet, "weight_v1", QStringLiteral("900"));
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), QStringLiteral("1990|05|14"));
+    type(sheet, "systolic_bp_v1", QStringLiteral("120"));
+    type(sheet, "diastolic_bp_v1", QStringLiteral("80"));
+    QApplication::processEvents();
+    EXPECT_EQ(shown(), QStringLiteral("1990|05|14"));
+    click(sheet->saveButton());
+    EXPECT_FALSE(field(sheet, "weight_v1")->errorText().isEmpty());
+    EXPECT_EQ(shown(), QStringLiteral("1990|05|14"));
+    type(sheet, "weight_v1", QStringLiteral("72"));
+    click(sheet->saveButton());
+    QApplication::processEvents();
+    EXPECT_TRUE(records.contains(QStringLiteral("dob_documented_v1@1 {\"date\":\"1990-05-14\"}"))) << records.join(u'|').toStdString();
 }
 
 TEST_F(RecordSheetTest, LiveUpdatesClampTheStepAndKeepTheDrafts)

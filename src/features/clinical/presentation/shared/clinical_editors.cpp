@@ -81,9 +81,12 @@ ClinicalDateInput::ClinicalDateInput(const std::optional<Json>& value, bool hasE
     settings.firstDate = today.addYears(-130);
     settings.lastDate = today;
     settings.hasError = hasError;
-    typed_ = settings.value;
     settings.onChanged = [this, onChange = std::move(onChange)](const std::optional<QString>& text) {
-        typed_ = text;
+        // The field takes back its owner's value once focus leaves it: that
+        // value is what was typed, not what the field started from.
+        auto next = field_->settings();
+        next.value = text;
+        field_->setSettings(next);
         if (!onChange)
             return;
         if (text)
@@ -100,10 +103,8 @@ void ClinicalDateInput::setHasError(bool hasError)
     auto s = field_->settings();
     if (s.hasError == hasError)
         return;
+    // The value is what was typed: an impossible date keeps its digits beside its message.
     s.hasError = hasError;
-    // What was typed, not what the field started from: an impossible date
-    // keeps its digits beside its message.
-    s.value = typed_;
     field_->setSettings(s);
 }
 

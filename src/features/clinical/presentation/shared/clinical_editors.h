@@ -39,7 +39,6 @@ public:
 
 private:
     DateInputField* field_;
-    std::optional<QString> typed_;
 };
 
 // An age in years or months, stored as the estimated date of birth.
