@@ -85,14 +85,13 @@ public:
 
     QCoro::Task<HttpResult> onResponse(HttpResponse response) override
     {
+        const bool withBody = AppLog::verbose() && response.hasBody();
+        // Built in one go: the short line is what almost every answer logs.
         QString message = prefix(response.request) + QString::number(response.status) + QStringLiteral(" (")
-                          + elapsed(response.request) + QStringLiteral("ms");
-        if (AppLog::verbose() && response.hasBody()) {
-            message += QStringLiteral(", ")
-                       + LogRedactor::describeBody(bytesText(response.raw), response.headers.value(u"content-type"))
+                          + elapsed(response.request) + (withBody ? QStringLiteral("ms, ") : QStringLiteral("ms)"));
+        if (withBody) {
+            message += LogRedactor::describeBody(bytesText(response.raw), response.headers.value(u"content-type"))
                        + u')' + bodyBlock(redactedAnswerBody(response));
-        } else {
-            message += u')';
         }
         log_.info(message);
         co_return response;
@@ -140,7 +139,11 @@ private:
 
 QString formatRequestNumber(quint16 number)
 {
-    return QStringLiteral("%1").arg(number, 4, 16, QLatin1Char('0'));
+    // Four lower-case hex digits written in place: every request takes one.
+    QString text(4, u'0');
+    for (int i = 3; i >= 0; --i, number >>= 4)
+        text[i] = QLatin1Char("0123456789abcdef"[number & 0xf]);
+    return text;
 }
 
 std::shared_ptr<HttpInterceptor> makeLoggingInterceptor(const Clock& clock)
