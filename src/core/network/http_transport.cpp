@@ -86,29 +86,36 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
     std::optional<HttpErrorKind> abortKind;
     QString abortMessage;
 
+    std::chrono::milliseconds limitOf(Phase p) const
+    {
+        return p == Phase::Connecting ? connectTimeout : p == Phase::Sending ? sendTimeout : receiveTimeout;
+    }
+
     void enter(Phase next)
     {
-        const bool samePhase = next == phase && timer.active();
         phase = next;
-        const auto limit = next == Phase::Connecting ? connectTimeout
-            : next == Phase::Sending                 ? sendTimeout
-                                                     : receiveTimeout;
+        const auto limit = limitOf(next);
         if (limit.count() <= 0) {
             timer.stop();
             return;
         }
-        // Progress within a phase only moves its deadline: the pending
-        // time-out keeps its callback instead of being made again.
-        if (samePhase && timer.restart(limit))
+        // Progress and phase changes only move the deadline: the pending
+        // time-out reads the phase it ends when it fires, so it is made once.
+        if (timer.restart(limit))
             return;
-        const auto kind = next == Phase::Connecting ? HttpErrorKind::ConnectionTimeout
-            : next == Phase::Sending                ? HttpErrorKind::SendTimeout
-                                                    : HttpErrorKind::ReceiveTimeout;
         std::weak_ptr<Exchange> weak = weak_from_this();
-        timer.start(limit, [weak, kind, limit] {
+        timer.start(limit, [weak] {
             if (auto self = weak.lock())
-                self->abortWith(kind, QStringLiteral("no progress within %1 ms").arg(limit.count()));
+                self->timedOut();
         });
+    }
+
+    void timedOut()
+    {
+        const auto kind = phase == Phase::Connecting ? HttpErrorKind::ConnectionTimeout
+            : phase == Phase::Sending                ? HttpErrorKind::SendTimeout
+                                                     : HttpErrorKind::ReceiveTimeout;
+        abortWith(kind, QStringLiteral("no progress within %1 ms").arg(limitOf(phase).count()));
     }
 
     // Only a TLS exchange is ever encrypted or meets certificate errors; a
