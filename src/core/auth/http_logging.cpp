@@ -66,7 +66,10 @@ class LoggingInterceptor final : public HttpInterceptor {
 public:
     explicit LoggingInterceptor(const Clock& clock) : clock_(&clock) {}
 
-    QCoro::Task<std::expected<RequestOptions, HttpError>> onRequest(RequestOptions options) override
+    // Its request and answer lines never wait: logged in place.
+    unsigned stages() const override { return RequestInPlace | ResponseInPlace | Error; }
+
+    std::optional<HttpError> requestInPlace(RequestOptions& options) override
     {
         const QString number = formatRequestNumber(nextRequestNumber());
         options.extras.insert(kLogStart, clock_->now().toMSecsSinceEpoch());
@@ -80,10 +83,10 @@ public:
                 message += bodyBlock(redactedRequestBody(options));
             log_.info(message);
         }
-        co_return options;
+        return std::nullopt;
     }
 
-    QCoro::Task<HttpResult> onResponse(HttpResponse response) override
+    std::optional<HttpError> responseInPlace(HttpResponse& response) override
     {
         const bool withBody = AppLog::verbose() && response.hasBody();
         // Built in one go: the short line is what almost every answer logs.
@@ -94,7 +97,7 @@ public:
                        + u')' + bodyBlock(redactedAnswerBody(response));
         }
         log_.info(message);
-        co_return response;
+        return std::nullopt;
     }
 
     QCoro::Task<HttpResult> onError(HttpError error) override
