@@ -66,6 +66,27 @@ TEST(VirtualTime, ScopedTimerReplacesAndCancelsOnDestruction)
     EXPECT_EQ(fired, 10);
 }
 
+TEST(VirtualTime, ScopedTimerRestartMovesTheDeadlineAndKeepsItsOrderAsIfStartedAnew)
+{
+    test::VirtualTime vt;
+    std::vector<int> fired;
+    ScopedTimer moved(vt);
+    EXPECT_FALSE(moved.restart(100ms)); // nothing pending
+    moved.start(100ms, [&] { fired.push_back(1); });
+    vt.advance(60ms);
+    ScopedTimer later(vt);
+    later.start(100ms, [&] { fired.push_back(2); });
+    EXPECT_TRUE(moved.restart(100ms)); // due at 160 ms, as `later` is
+    vt.advance(99ms);
+    EXPECT_TRUE(fired.empty());
+    vt.advance(1ms);
+    EXPECT_EQ(fired, (std::vector<int>{2, 1}));
+    EXPECT_FALSE(moved.active());
+    EXPECT_FALSE(moved.restart(100ms)); // spent
+    vt.advance(1s);
+    EXPECT_EQ(fired.size(), 2u);
+}
+
 TEST(VirtualTime, SleepResumesOnlyWhenTimeAdvances)
 {
     test::VirtualTime vt;
@@ -82,15 +103,22 @@ TEST(VirtualTime, SleepResumesOnlyWhenTimeAdvances)
 }
 
 // The real source runs on the event loop: zero delays, no waiting.
-TEST(QtTimers, OneShotsFireOnceAndCancelledOrSpentIdsTouchNoOtherTimer)
-{
+class QtTimers : public ::testing::Test {
+protected:
+    QtTimers()
+    {
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, &loop, &QEventLoop::quit);
+        watchdog.start(5s);
+    }
+
     QtTimerSource timers;
     QEventLoop loop;
     QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, &loop, &QEventLoop::quit);
-    watchdog.start(5s);
+};
 
+TEST_F(QtTimers, OneShotsFireOnceAndCancelledOrSpentIdsTouchNoOtherTimer)
+{
     std::vector<QString> fired;
     TimerId c = 0;
     TimerId d = 0;
@@ -120,6 +148,31 @@ TEST(QtTimers, OneShotsFireOnceAndCancelledOrSpentIdsTouchNoOtherTimer)
     loop.exec();
     EXPECT_TRUE(watchdog.isActive());
     EXPECT_EQ(fired, (std::vector<QString>{QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("e")}));
+}
+
+TEST_F(QtTimers, RestartMovesAPendingTimerWithItsCallbackAndRefusesOthers)
+{
+    std::vector<QString> fired;
+    const TimerId slow = timers.start(1h, [&] {
+        fired.push_back(QStringLiteral("slow"));
+        loop.quit();
+    });
+    const TimerId cancelled = timers.start(1h, [&] { fired.push_back(QStringLiteral("cancelled")); });
+    const TimerId other = timers.start(1h, [&] { fired.push_back(QStringLiteral("other")); });
+    timers.cancel(cancelled);
+    EXPECT_FALSE(timers.restart(cancelled, 0ms));
+    // Moved twice: the first deadline is gone with the first move.
+    ASSERT_TRUE(timers.restart(slow, 0ms));
+    ASSERT_TRUE(timers.restart(slow, 0ms));
+    loop.exec();
+    EXPECT_FALSE(timers.restart(slow, 0ms)); // spent
+
+    // The untouched timer is still pending and still answers to its id.
+    ASSERT_TRUE(timers.restart(other, 0ms));
+    timers.start(0ms, [&] { loop.quit(); });
+    loop.exec();
+    EXPECT_TRUE(watchdog.isActive());
+    EXPECT_EQ(fired, (std::vector<QString>{QStringLiteral("slow"), QStringLiteral("other")}));
 }
 
 // ---- streams --------------------------------------------------------------

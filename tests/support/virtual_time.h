@@ -20,6 +20,7 @@ public:
 
     TimerId start(std::chrono::milliseconds delay, std::function<void()> fn) override;
     void cancel(TimerId id) override;
+    bool restart(TimerId id, std::chrono::milliseconds delay) override;
 
     // Moves time forward, firing every timer that falls due on the way
     // (including ones scheduled by the timers themselves).
@@ -35,8 +36,14 @@ private:
     QDateTime start_;
     qint64 elapsed_ = 0;
     TimerId nextId_ = 1;
-    // key: (due, id) keeps scheduling order among equal due times
-    std::map<std::pair<qint64, TimerId>, std::function<void()>> timers_;
+    quint64 nextOrder_ = 1;
+    struct Pending {
+        TimerId id;
+        std::function<void()> fn;
+    };
+    // key: (due, order of scheduling) keeps that order among equal due times;
+    // a restart counts as scheduled anew
+    std::map<std::pair<qint64, quint64>, Pending> timers_;
 };
 
 // Scripted values, then a repeated fallback.

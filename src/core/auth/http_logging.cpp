@@ -66,7 +66,10 @@ class LoggingInterceptor final : public HttpInterceptor {
 public:
     explicit LoggingInterceptor(const Clock& clock) : clock_(&clock) {}
 
-    QCoro::Task<std::expected<RequestOptions, HttpError>> onRequest(RequestOptions options) override
+    // Its request and answer lines never wait: logged in place.
+    unsigned stages() const override { return RequestInPlace | ResponseInPlace | Error; }
+
+    std::optional<HttpError> requestInPlace(RequestOptions& options) override
     {
         const QString number = formatRequestNumber(nextRequestNumber());
         options.extras.insert(kLogStart, clock_->now().toMSecsSinceEpoch());
@@ -80,22 +83,21 @@ public:
                 message += bodyBlock(redactedRequestBody(options));
             log_.info(message);
         }
-        co_return options;
+        return std::nullopt;
     }
 
-    QCoro::Task<HttpResult> onResponse(HttpResponse response) override
+    std::optional<HttpError> responseInPlace(HttpResponse& response) override
     {
+        const bool withBody = AppLog::verbose() && response.hasBody();
+        // Built in one go: the short line is what almost every answer logs.
         QString message = prefix(response.request) + QString::number(response.status) + QStringLiteral(" (")
-                          + elapsed(response.request) + QStringLiteral("ms");
-        if (AppLog::verbose() && response.hasBody()) {
-            message += QStringLiteral(", ")
-                       + LogRedactor::describeBody(bytesText(response.raw), response.headers.value(u"content-type"))
+                          + elapsed(response.request) + (withBody ? QStringLiteral("ms, ") : QStringLiteral("ms)"));
+        if (withBody) {
+            message += LogRedactor::describeBody(bytesText(response.raw), response.headers.value(u"content-type"))
                        + u')' + bodyBlock(redactedAnswerBody(response));
-        } else {
-            message += u')';
         }
         log_.info(message);
-        co_return response;
+        return std::nullopt;
     }
 
     QCoro::Task<HttpResult> onError(HttpError error) override
@@ -140,7 +142,11 @@ private:
 
 QString formatRequestNumber(quint16 number)
 {
-    return QStringLiteral("%1").arg(number, 4, 16, QLatin1Char('0'));
+    // Four lower-case hex digits written in place: every request takes one.
+    QString text(4, u'0');
+    for (int i = 3; i >= 0; --i, number >>= 4)
+        text[i] = QLatin1Char("0123456789abcdef"[number & 0xf]);
+    return text;
 }
 
 std::shared_ptr<HttpInterceptor> makeLoggingInterceptor(const Clock& clock)

@@ -93,7 +93,10 @@ struct Database::Core {
     }
     ~Core()
     {
-        thread.quit();
+        // Jobs already handed over still run, each to its end, so a write
+        // whose caller waits is neither lost nor reported done unrun: the
+        // quit queues behind them.
+        QMetaObject::invokeMethod(worker, [this] { thread.quit(); }, Qt::QueuedConnection);
         thread.wait();
         delete worker; // the thread has ended, so nothing else touches it
         context->deleteLater();
@@ -143,13 +146,12 @@ void Database::submitOn(const std::shared_ptr<Core>& shared, bool transaction, T
                     sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
             }
             // The core outlives every job: its destructor waits for this thread.
+            // Its context goes later than this completion, which still tells the
+            // caller after the database has gone; only the announcement needs it.
             QMetaObject::invokeMethod(
                 core->context,
                 [weak, tables = std::move(tables), done = std::move(done), error] {
-                    auto alive = weak.lock();
-                    if (!alive)
-                        return;
-                    if (!error && !tables.isEmpty())
+                    if (auto alive = weak.lock(); alive && !error && !tables.isEmpty())
                         alive->changes.add(tables);
                     done(error);
                 },
@@ -187,9 +189,10 @@ Subscription Database::watchRaw(const std::weak_ptr<Core>& weak, TableSet tables
         if (!core)
             return;
         state->running = true;
-        Database::submitOn(core, false, {}, query, [state, delivered, weakTrigger](std::exception_ptr error) {
+        Database::submitOn(core, false, {}, query, [weak, state, delivered, weakTrigger](std::exception_ptr error) {
             state->running = false;
-            if (state->cancelled)
+            // A watch ends with its database: a run that finished as it closed is not delivered.
+            if (state->cancelled || weak.expired())
                 return;
             delivered(error);
             if (state->dirty && !state->cancelled) {

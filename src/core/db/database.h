@@ -2,18 +2,17 @@
 #include "core/async/stream.h"
 #include "core/db/connection.h"
 
-#include <QCoroFuture>
 #include <QCoroTask>
-#include <QFuture>
-#include <QPromise>
 #include <QSet>
 #include <QString>
 
+#include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 
 namespace orv::db {
 
@@ -101,33 +100,53 @@ private:
                          Done done);
     static Subscription watchRaw(const std::weak_ptr<Core>& core, TableSet tables, Work query, Done delivered);
 
+    // One job's function and outcome, shared by the worker that runs it and
+    // the caller that awaits it.
+    template <typename F, typename R>
+    struct Job {
+        explicit Job(F f) : fn(std::move(f)) {}
+        F fn;
+        std::optional<std::conditional_t<std::is_void_v<R>, bool, R>> value;
+        std::exception_ptr error;
+        std::coroutine_handle<> waiting;
+        bool finished = false;
+    };
+
+    // Suspends until the job's completion resumes the caller on its thread,
+    // with no future, watcher or further posted event in between.
+    template <typename J>
+    struct Completion {
+        J* job;
+        bool await_ready() const noexcept { return job->finished; }
+        void await_suspend(std::coroutine_handle<> caller) noexcept { job->waiting = caller; }
+        void await_resume() const noexcept {}
+    };
+
     template <typename F, typename R = std::invoke_result_t<F&, Connection&>>
-    QCoro::Task<R> run(bool transaction, TableSet tables, F job)
+    QCoro::Task<R> run(bool transaction, TableSet tables, F fn)
     {
-        auto promise = std::make_shared<QPromise<R>>();
-        promise->start();
-        QFuture<R> future = promise->future();
-        auto fn = std::make_shared<F>(std::move(job));
-        if constexpr (std::is_void_v<R>) {
-            submit(transaction, std::move(tables), [fn](Connection& c) { (*fn)(c); },
-                   [promise](std::exception_ptr error) {
-                       if (error)
-                           promise->setException(error);
-                       promise->finish();
-                   });
-            co_await future;
-        } else {
-            auto slot = std::make_shared<std::optional<R>>();
-            submit(transaction, std::move(tables), [fn, slot](Connection& c) { slot->emplace((*fn)(c)); },
-                   [promise, slot](std::exception_ptr error) {
-                       if (error)
-                           promise->setException(error);
-                       else
-                           promise->addResult(std::move(**slot));
-                       promise->finish();
-                   });
-            co_return co_await future;
-        }
+        using J = Job<F, R>;
+        auto job = std::make_shared<J>(std::move(fn));
+        submit(
+            transaction, std::move(tables),
+            [job](Connection& c) {
+                if constexpr (std::is_void_v<R>) {
+                    job->fn(c);
+                } else {
+                    job->value.emplace(job->fn(c));
+                }
+            },
+            [job](std::exception_ptr error) {
+                job->error = std::move(error);
+                job->finished = true;
+                if (auto caller = std::exchange(job->waiting, {}))
+                    caller.resume();
+            });
+        co_await Completion<J>{job.get()};
+        if (job->error)
+            std::rethrow_exception(job->error);
+        if constexpr (!std::is_void_v<R>)
+            co_return std::move(*job->value);
     }
 
     std::shared_ptr<Core> core_;

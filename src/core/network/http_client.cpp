@@ -14,7 +14,13 @@ QCoro::Task<HttpResult> runChain(Chain chain, std::shared_ptr<HttpTransport> tra
 {
     std::optional<HttpError> rejected;
     for (const auto& interceptor : chain) {
-        if (!(interceptor->stages() & HttpInterceptor::Request))
+        const unsigned stages = interceptor->stages();
+        if (stages & HttpInterceptor::RequestInPlace) {
+            if ((rejected = interceptor->requestInPlace(options)))
+                break;
+            continue;
+        }
+        if (!(stages & HttpInterceptor::Request))
             continue;
         auto next = co_await interceptor->onRequest(std::move(options));
         if (!next) {
@@ -34,8 +40,13 @@ QCoro::Task<HttpResult> runChain(Chain chain, std::shared_ptr<HttpTransport> tra
     }
 
     for (std::size_t i = 0; result && i < chain.size(); ++i) {
-        if (chain[i]->stages() & HttpInterceptor::Response)
+        const unsigned stages = chain[i]->stages();
+        if (stages & HttpInterceptor::ResponseInPlace) {
+            if (auto failed = chain[i]->responseInPlace(*result))
+                result = std::unexpected(std::move(*failed));
+        } else if (stages & HttpInterceptor::Response) {
             result = co_await chain[i]->onResponse(std::move(*result));
+        }
     }
     if (result)
         co_return result;

@@ -15,8 +15,32 @@ public:
 
     // The stages this link takes part in; the chain passes the others by
     // without calling it. A link that overrides a stage must name it here.
-    enum Stage : unsigned { Request = 1, Response = 2, Error = 4, AllStages = Request | Response | Error };
+    // A request or answer stage that never waits may be named "in place"
+    // instead: the chain then calls the plain function below, with no
+    // coroutine made for it on every request.
+    enum Stage : unsigned {
+        Request = 1,
+        Response = 2,
+        Error = 4,
+        AllStages = Request | Response | Error,
+        RequestInPlace = 8,
+        ResponseInPlace = 16,
+    };
     virtual unsigned stages() const { return AllStages; }
+
+    // RequestInPlace: changes the options where they are, or refuses the request.
+    virtual std::optional<HttpError> requestInPlace(RequestOptions& options)
+    {
+        (void)options;
+        return std::nullopt;
+    }
+
+    // ResponseInPlace: goes on with the answer as left, or turns it into an error.
+    virtual std::optional<HttpError> responseInPlace(HttpResponse& response)
+    {
+        (void)response;
+        return std::nullopt;
+    }
 
     // Goes on with the (possibly changed) options, or rejects the request.
     virtual QCoro::Task<std::expected<RequestOptions, HttpError>> onRequest(RequestOptions options)

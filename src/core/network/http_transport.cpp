@@ -51,9 +51,14 @@ void decodeJsonBody(HttpResponse& response)
 {
     response.data = nullptr;
     const QString type = response.headers.value(u"content-type").value_or(QString());
-    const QString mime = type.section(QLatin1Char(';'), 0, 0).trimmed().toLower();
-    response.isJson = mime == QLatin1String("application/json") || mime == QLatin1String("text/json")
-        || mime.endsWith(QLatin1String("+json"));
+    // Read in place: the type is looked at on every answer.
+    QStringView mime(type);
+    if (const auto semicolon = mime.indexOf(QLatin1Char(';')); semicolon >= 0)
+        mime = mime.left(semicolon);
+    mime = mime.trimmed();
+    response.isJson = mime.compare(QLatin1String("application/json"), Qt::CaseInsensitive) == 0
+        || mime.compare(QLatin1String("text/json"), Qt::CaseInsensitive) == 0
+        || mime.endsWith(QLatin1String("+json"), Qt::CaseInsensitive);
     if (!response.isJson || response.raw.isEmpty() || response.request.responseType != ResponseType::Json)
         return;
     Json parsed = parseJsonText(std::string_view(response.raw.constData(), std::size_t(response.raw.size())));
@@ -81,24 +86,36 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
     std::optional<HttpErrorKind> abortKind;
     QString abortMessage;
 
+    std::chrono::milliseconds limitOf(Phase p) const
+    {
+        return p == Phase::Connecting ? connectTimeout : p == Phase::Sending ? sendTimeout : receiveTimeout;
+    }
+
     void enter(Phase next)
     {
         phase = next;
-        const auto limit = next == Phase::Connecting ? connectTimeout
-            : next == Phase::Sending                 ? sendTimeout
-                                                     : receiveTimeout;
+        const auto limit = limitOf(next);
         if (limit.count() <= 0) {
             timer.stop();
             return;
         }
-        const auto kind = next == Phase::Connecting ? HttpErrorKind::ConnectionTimeout
-            : next == Phase::Sending                ? HttpErrorKind::SendTimeout
-                                                    : HttpErrorKind::ReceiveTimeout;
+        // Progress and phase changes only move the deadline: the pending
+        // time-out reads the phase it ends when it fires, so it is made once.
+        if (timer.restart(limit))
+            return;
         std::weak_ptr<Exchange> weak = weak_from_this();
-        timer.start(limit, [weak, kind, limit] {
+        timer.start(limit, [weak] {
             if (auto self = weak.lock())
-                self->abortWith(kind, QStringLiteral("no progress within %1 ms").arg(limit.count()));
+                self->timedOut();
         });
+    }
+
+    void timedOut()
+    {
+        const auto kind = phase == Phase::Connecting ? HttpErrorKind::ConnectionTimeout
+            : phase == Phase::Sending                ? HttpErrorKind::SendTimeout
+                                                     : HttpErrorKind::ReceiveTimeout;
+        abortWith(kind, QStringLiteral("no progress within %1 ms").arg(limitOf(phase).count()));
     }
 
     // Only a TLS exchange is ever encrypted or meets certificate errors; a
@@ -177,6 +194,20 @@ QByteArray encodeBody(const RequestBody& body)
     return {};
 }
 
+// Field names are ASCII tokens: lowered byte by byte, without the Unicode
+// case tables QString::toLower walks for every answer's every field.
+QString lowerFieldName(const QByteArray& name)
+{
+    QString lowered = QString::fromLatin1(name);
+    for (QChar& c : lowered) {
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+        else if (c.unicode() >= 0x80)
+            return QString::fromLatin1(name).toLower();
+    }
+    return lowered;
+}
+
 HttpError makeError(HttpErrorKind kind, RequestOptions request, QString message,
                     std::optional<HttpResponse> response = std::nullopt)
 {
@@ -215,7 +246,8 @@ QCoro::Task<HttpResult> HttpTransport::perform(RequestOptions options, QUrl url,
     QIODevice* device = stream.get();
     if (device)
         request.setHeader(QNetworkRequest::ContentLengthHeader, streamSize);
-    const QByteArray verb = httpMethodName(options.method).toLatin1();
+    // Only the custom requests name their verb.
+    const auto verb = [&] { return httpMethodName(options.method).toLatin1(); };
     QNetworkReply* reply = nullptr;
     switch (options.method) {
     case HttpMethod::Get: reply = manager_->get(request); break;
@@ -223,13 +255,14 @@ QCoro::Task<HttpResult> HttpTransport::perform(RequestOptions options, QUrl url,
     case HttpMethod::Put: reply = device ? manager_->put(request, device) : manager_->put(request, body); break;
     case HttpMethod::Delete:
         if (device)
-            reply = manager_->sendCustomRequest(request, verb, device);
+            reply = manager_->sendCustomRequest(request, verb(), device);
         else
-            reply = options.hasBody() ? manager_->sendCustomRequest(request, verb, body)
+            reply = options.hasBody() ? manager_->sendCustomRequest(request, verb(), body)
                                       : manager_->deleteResource(request);
         break;
     case HttpMethod::Patch:
-        reply = device ? manager_->sendCustomRequest(request, verb, device) : manager_->sendCustomRequest(request, verb, body);
+        reply = device ? manager_->sendCustomRequest(request, verb(), device)
+                       : manager_->sendCustomRequest(request, verb(), body);
         break;
     }
 
@@ -310,7 +343,7 @@ QCoro::Task<HttpResult> HttpTransport::perform(RequestOptions options, QUrl url,
     HttpResponse response;
     response.status = statusAttribute.toInt();
     for (const auto& [name, value] : reply->rawHeaderPairs())
-        response.headers.add(QString::fromLatin1(name).toLower(), QString::fromUtf8(value));
+        response.headers.add(lowerFieldName(name), QString::fromUtf8(value));
     response.raw = reply->readAll();
     response.request = std::move(options);
     decodeJsonBody(response);

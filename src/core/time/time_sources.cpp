@@ -87,6 +87,29 @@ void QtTimerSource::cancel(TimerId id)
     timers_.erase(it);
 }
 
+bool QtTimerSource::restart(TimerId id, std::chrono::milliseconds delay)
+{
+    const auto it = timers_.find(id);
+    if (it == timers_.end())
+        return false;
+    const int old = it->second.qtId;
+    if (old != 0)
+        owner_.killTimer(old);
+    const int qtId = owner_.startTimer(delay, Qt::PreciseTimer);
+    it->second.qtId = qtId;
+    // The index entry is re-keyed, not made again; Qt may hand back the same id.
+    auto node = old != 0 ? byQtId_.extract(old) : decltype(byQtId_)::node_type();
+    if (qtId == 0)
+        return true;
+    if (node.empty()) {
+        byQtId_.emplace(qtId, id);
+    } else {
+        node.key() = qtId;
+        byQtId_.insert(std::move(node));
+    }
+    return true;
+}
+
 void QtTimerSource::fire(int qtId)
 {
     owner_.killTimer(qtId);

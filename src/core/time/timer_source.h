@@ -17,6 +17,15 @@ public:
     virtual ~TimerSource() = default;
     virtual TimerId start(std::chrono::milliseconds delay, std::function<void()> fn) = 0;
     virtual void cancel(TimerId id) = 0;
+    // Moves a pending timer to fire `delay` from now with its own callback.
+    // False, with nothing changed, when the id is not pending or the source
+    // cannot move timers; the caller then starts a new one.
+    virtual bool restart(TimerId id, std::chrono::milliseconds delay)
+    {
+        (void)id;
+        (void)delay;
+        return false;
+    }
 
     // Resumes after `delay` on this source.
     QCoro::Task<> sleep(std::chrono::milliseconds delay);
@@ -32,6 +41,9 @@ public:
 
     void start(std::chrono::milliseconds delay, std::function<void()> fn);
     void stop();
+    // The pending timer fires `delay` from now with the same callback; false
+    // when none is pending or the source cannot move it.
+    bool restart(std::chrono::milliseconds delay) { return id_ != 0 && source_->restart(id_, delay); }
     bool active() const { return id_ != 0; }
 
 private:
@@ -44,6 +56,7 @@ class QtTimerSource final : public TimerSource {
 public:
     TimerId start(std::chrono::milliseconds delay, std::function<void()> fn) override;
     void cancel(TimerId id) override;
+    bool restart(TimerId id, std::chrono::milliseconds delay) override;
     static TimerSource& instance();
 
 private:

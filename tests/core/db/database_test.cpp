@@ -135,6 +135,28 @@ TEST_F(DatabaseTest, JobsRunOneWorkerThreadThatIsNotTheUiThread)
     EXPECT_EQ(QThread::currentThread(), ui);
 }
 
+TEST_F(DatabaseTest, JobsHandedOverBeforeTheDatabaseGoesStillRunAndTellTheirCallers)
+{
+    auto db = std::make_unique<Database>(path(), notesSchema());
+    drain(*db);
+    std::vector<QCoro::Task<>> writes;
+    for (int i = 0; i < 20; ++i) {
+        writes.push_back(db->write({QStringLiteral("notes")}, [i](Connection& c) {
+            c.execute("INSERT INTO notes (body) VALUES (?)", QString::number(i));
+        }));
+    }
+    auto count = db->read([](Connection& c) { return bodies(c).size(); });
+    auto failing = db->write({}, [](Connection& c) { c.execute("INSERT INTO nowhere VALUES (1)"); });
+    db.reset();
+
+    for (auto& write : writes)
+        EXPECT_NO_THROW(test::awaitOrThrow(std::move(write)));
+    EXPECT_EQ(test::awaitOrThrow(std::move(count)), 20);
+    EXPECT_THROW(test::awaitOrThrow(std::move(failing)), SqliteError);
+    Database reopened(path(), notesSchema());
+    EXPECT_EQ(test::awaitOrThrow(reopened.read(bodies)).size(), 20);
+}
+
 TEST_F(DatabaseTest, ErrorsAreTypedAndRollTheWholeWriteBack)
 {
     Database db(path(), notesSchema());

@@ -157,3 +157,81 @@ TEST_F(InterceptorChainTest, ARejectedRequestNeverLeavesAndRunsTheErrorChain)
     EXPECT_EQ(trail, (QStringList{QStringLiteral("a.request"), QStringLiteral("a.error none"), QStringLiteral("b.error none")}));
     EXPECT_TRUE(service.requests().isEmpty());
 }
+
+namespace {
+
+// Takes part in place; sets the token, and refuses the request or the answer when told to.
+class InPlace : public HttpInterceptor {
+public:
+    InPlace(QStringList& trail, bool refuseRequest, bool refuseAnswer)
+        : trail_(trail), refuseRequest_(refuseRequest), refuseAnswer_(refuseAnswer)
+    {
+    }
+    unsigned stages() const override { return RequestInPlace | ResponseInPlace; }
+    std::optional<HttpError> requestInPlace(RequestOptions& options) override
+    {
+        trail_ << QStringLiteral("in-place.request");
+        if (refuseRequest_)
+            return HttpError{HttpErrorKind::Cancel, options, {}, QStringLiteral("no")};
+        options.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer fresh"));
+        return std::nullopt;
+    }
+    std::optional<HttpError> responseInPlace(HttpResponse& response) override
+    {
+        trail_ << QStringLiteral("in-place.response ") + QString::number(response.status);
+        if (refuseAnswer_)
+            return HttpError{HttpErrorKind::BadResponse, response.request, response, QStringLiteral("refused")};
+        return std::nullopt;
+    }
+
+private:
+    QStringList& trail_;
+    bool refuseRequest_;
+    bool refuseAnswer_;
+};
+
+} // namespace
+
+TEST_F(InterceptorChainTest, LinksDoneInPlaceKeepTheirTurnAndCanRefuseTheRequestOrTheAnswer)
+{
+    struct Case {
+        bool refuseRequest;
+        bool refuseAnswer;
+        std::optional<HttpErrorKind> error;
+        QStringList trail;
+        int sent;
+    };
+    const std::vector<Case> cases{
+        {false, false, std::nullopt,
+         {QStringLiteral("a.request"), QStringLiteral("in-place.request"), QStringLiteral("b.request"),
+          QStringLiteral("a.response 200"), QStringLiteral("in-place.response 200"), QStringLiteral("b.response 200")},
+         1},
+        {true, false, HttpErrorKind::Cancel,
+         {QStringLiteral("a.request"), QStringLiteral("in-place.request"), QStringLiteral("a.error none"),
+          QStringLiteral("b.error none")},
+         0},
+        {false, true, HttpErrorKind::BadResponse,
+         {QStringLiteral("a.request"), QStringLiteral("in-place.request"), QStringLiteral("b.request"),
+          QStringLiteral("a.response 200"), QStringLiteral("in-place.response 200"), QStringLiteral("a.error 200"),
+          QStringLiteral("b.error 200")},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.trail.join(u',').toStdString());
+        trail.clear();
+        service.clearLog();
+        HttpClient chained(HttpClientOptions{service.baseUrl()});
+        chained.addInterceptor(std::make_shared<Recorder>(QStringLiteral("a"), trail));
+        chained.addInterceptor(std::make_shared<InPlace>(trail, c.refuseRequest, c.refuseAnswer));
+        chained.addInterceptor(std::make_shared<Recorder>(QStringLiteral("b"), trail));
+
+        const auto result = test::await(chained.get(QStringLiteral("/guarded/")));
+
+        EXPECT_EQ(result ? std::nullopt : std::optional(result.error().kind), c.error);
+        EXPECT_EQ(trail, c.trail);
+        EXPECT_EQ(service.requests().size(), c.sent);
+        if (c.sent) {
+            EXPECT_EQ(authorizationsSent(), QStringList{QStringLiteral("Bearer fresh")});
+        }
+    }
+}
