@@ -94,8 +94,9 @@ QObject* keychainWorker()
         qAddPostRoutine(stopKeychainThread);
         return true;
     }();
+    Q_UNUSED(started);
     auto* running = keychainThread();
-    return started && running ? running->worker : nullptr;
+    return running ? running->worker : nullptr;
 }
 
 // On the keychain thread.
