@@ -95,7 +95,6 @@ void showRoot(AppSession& session)
     provideContactPages(s);
     provideClinicalSettingsPage(s);
     provideActiveVisitPages(s);
-    applyRootLook(*session.locale, *session.theme);
     static NavLogObserver navLog;
     session.router = buildWindowsRouter({[status] { return status->isAuthenticated(); },
                                          status.get(),
@@ -132,10 +131,19 @@ QCoro::Task<> startUp(AppSession& session)
         configureInjection();
         auto& s = serviceLocator();
 
+        // The keychain answers on a thread of its own; meanwhile the look,
+        // which needs no session, is applied.
+        auto storedToken = s.get<AuthLocalDataSource>()->readToken();
+        auto preferences = s.get<PreferenceStore>();
+        session.locale = std::make_shared<LocaleCubit>(*preferences);
+        session.theme = std::make_shared<ThemeCubit>(*preferences);
+        Motion::followPlatform();
+        applyRootLook(*session.locale, *session.theme);
+
         auto status = s.get<AuthStatusNotifier>();
         // Any stored token text counts, checked by the first request; an
         // empty one is no session.
-        const auto token = co_await s.get<AuthLocalDataSource>()->readToken();
+        const auto token = co_await storedToken;
         if (isSessionToken(token))
             status->setAuthenticated();
         QObject::connect(status.get(), &ObservableBase::changed, status.get(), [st = status.get()] {
@@ -144,11 +152,6 @@ QCoro::Task<> startUp(AppSession& session)
         });
         forgetCachedImagesAtSignOut(*status, sharedCachedImageLoader());
         session.notifications = s.get<NotificationsBloc>();
-
-        auto preferences = s.get<PreferenceStore>();
-        session.locale = std::make_shared<LocaleCubit>(*preferences);
-        session.theme = std::make_shared<ThemeCubit>(*preferences);
-        Motion::followPlatform();
         Logger(QStringLiteral("App")).info(QStringLiteral("startup complete, launching UI (")
                                            + QString::number(stopwatch.elapsed()) + QStringLiteral("ms)"));
         showRoot(session);

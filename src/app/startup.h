@@ -26,10 +26,12 @@ struct AppSession {
 };
 
 // The guarded start-up, strictly in order: session log, version header,
-// toolkit hook, container, restored session flag, its listener, the
-// notifications holder (it follows that flag from here on), preference
-// store, language and theme, the "startup complete" line, then the root.
-// A failing step is logged under "Zone" and the start-up error view shown.
+// toolkit hook, container; the stored token's read begun, and while the
+// keychain answers on its own thread, preference store, language, theme and
+// the look; then the restored session flag, its listener, the notifications
+// holder (it follows that flag from here on), the "startup complete" line,
+// then the root. A failing step is logged under "Zone" and the start-up
+// error view shown.
 QCoro::Task<> startUp(AppSession& session);
 
 } // namespace orv

@@ -1,3 +1,5 @@
+#include "client_run.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -22,4 +24,20 @@ TEST(ProcessRun, InstallerHookExitsAtOnceWithoutALogFile)
         EXPECT_EQ(p.exitCode(), 0) << hook;
     }
     EXPECT_FALSE(QDir(home.filePath(QStringLiteral("data"))).exists());
+}
+
+// A keychain that cannot be reached counts as no stored session: once the
+// store has answered, sign-in comes first.
+TEST(ProcessRun, AnUnreachableKeychainOpensSignIn)
+{
+    QTemporaryDir nowhere;
+    ASSERT_TRUE(nowhere.isValid());
+    const QString log =
+        orv::test::sessionLogUntilFirstPage(QStringLiteral("unix:path=") + nowhere.filePath(QStringLiteral("no-bus")));
+    ASSERT_FALSE(log.isEmpty());
+    const auto failed = log.indexOf(QStringLiteral("[SecureStore] read of auth_token failed"));
+    const auto launched = log.indexOf(QStringLiteral("[App] startup complete, launching UI ("));
+    EXPECT_NE(failed, -1) << log.toStdString();
+    EXPECT_LT(failed, launched) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("[Nav] push /auth (from -)"))) << log.toStdString();
 }

@@ -23,6 +23,8 @@ public:
 
 // QtKeychain (Credential Manager on Windows, Secret Service on Linux), with
 // the plain-text fallback switched off: without a keychain every call fails.
+// The jobs of every instance run on one thread of their own, one at a time,
+// and each call resumes on its caller's thread.
 class KeychainSecureStore final : public SecureStore {
 public:
     explicit KeychainSecureStore(QString service);

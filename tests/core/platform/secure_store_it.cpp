@@ -1,6 +1,7 @@
 #include "core/db/await_or_throw.h"
 #include "core/platform/secure_store.h"
 
+#include <QThread>
 #include <QUuid>
 
 #include <gtest/gtest.h>
@@ -24,4 +25,50 @@ TEST(KeychainSecureStore, WritesReadsAndDeletesAgainstTheRealKeychain)
     ASSERT_TRUE(test::awaitOrThrow(store.remove(key)));
     EXPECT_EQ(*test::awaitOrThrow(store.read(key)), std::nullopt);
     EXPECT_TRUE(test::awaitOrThrow(store.remove(key)));
+}
+
+// QtKeychain releases each job on the thread its first job ran on: a store
+// made after another is gone, on a fresh thread of its own, would never get
+// past its first job.
+TEST(KeychainSecureStore, AStoreMadeAfterAnotherIsGoneStillAnswers)
+{
+    const auto service = QStringLiteral("orvessa-it-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto key = QStringLiteral("auth_token");
+    {
+        KeychainSecureStore first(service);
+        ASSERT_TRUE(test::awaitOrThrow(first.read(key)));
+    }
+    KeychainSecureStore second(service);
+    ASSERT_TRUE(test::awaitOrThrow(second.write(key, QStringLiteral("second"))));
+    EXPECT_EQ(*test::awaitOrThrow(second.read(key)), QStringLiteral("second"));
+    ASSERT_TRUE(test::awaitOrThrow(second.remove(key)));
+    EXPECT_EQ(*test::awaitOrThrow(second.read(key)), std::nullopt);
+}
+
+// Calls begun together run one at a time in the order they were made, and
+// each resumes on the thread that made it.
+TEST(KeychainSecureStore, CallsBegunTogetherAnswerInOrderOnTheCallersThread)
+{
+    KeychainSecureStore store(QStringLiteral("orvessa-it-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const auto key = QStringLiteral("refresh_token");
+    QList<QThread*> resumedOn;
+    auto noted = [&resumedOn](auto task) -> QCoro::Task<typename decltype(task)::value_type> {
+        auto value = co_await std::move(task);
+        resumedOn.append(QThread::currentThread());
+        co_return value;
+    };
+    auto before = noted(store.read(key));
+    auto written = noted(store.write(key, QStringLiteral("r3fr3sh")));
+    auto after = noted(store.read(key));
+    auto removed = noted(store.remove(key));
+
+    const auto beforeValue = test::awaitOrThrow(std::move(before));
+    ASSERT_TRUE(beforeValue);
+    EXPECT_EQ(*beforeValue, std::nullopt);
+    EXPECT_TRUE(test::awaitOrThrow(std::move(written)));
+    EXPECT_EQ(*test::awaitOrThrow(std::move(after)), QStringLiteral("r3fr3sh"));
+    EXPECT_TRUE(test::awaitOrThrow(std::move(removed)));
+    ASSERT_EQ(resumedOn.size(), 4);
+    for (auto* thread : resumedOn)
+        EXPECT_EQ(thread, QThread::currentThread());
 }
