@@ -63,7 +63,8 @@ RootWindow::RootWindow(LocaleCubit& locale, ThemeCubit& theme, NotificationsBloc
     pages_ = new QWidget;
     auto* pagesLayout = new QVBoxLayout(pages_);
     pagesLayout->setContentsMargins(0, 0, 0, 0);
-    setCentralWidget(new WindowsUpdateWatcher(new NotificationToastHost(pages_, notifications_, QtTimerSource::instance())));
+    setCentralWidget(
+        new WindowsUpdateWatcher(new NotificationToastHost(pages_, notifications_, QtTimerSource::instance())));
     fontScope_ = new FontScope(this);
     localeSub_ = locale_.stateStream().listen([this](const QString&) { applyLook(); });
     themeSub_ = theme_.stateStream().listen([this](bool) { applyLook(); });
