@@ -15,7 +15,7 @@ std::optional<QString> sessionRedirect(bool signedIn, const QString& matchedLoca
     return std::nullopt;
 }
 
-HomeHost::HomeHost(const Observable<int>* revision, std::function<QWidget*()> buildShell, QWidget* parent)
+HomeHost::HomeHost(const Observable<int>* revision, std::function<QWidget*(QWidget*)> buildShell, QWidget* parent)
     : QWidget(parent), buildShell_(std::move(buildShell))
 {
     auto* layout = new QVBoxLayout(this);
@@ -34,7 +34,7 @@ void HomeHost::rebuild(int revision)
     shellKey_ = key;
     if (shell_)
         shell_->deleteLater();
-    shell_ = buildShell_();
+    shell_ = buildShell_(this);
     shell_->setObjectName(key);
     layout()->addWidget(shell_);
 }
@@ -43,7 +43,9 @@ std::unique_ptr<AppRouter> buildWindowsRouter(const AppRouterDeps& deps)
 {
     const PageRegistry* pages = deps.pages;
     auto page = [pages](const QString& name) {
-        return [pages, name](const RouteState& state) { return pages->build(name, {state, false}); };
+        return [pages, name](const RouteState& state, QWidget* parent) {
+            return pages->build(name, {state, false, parent});
+        };
     };
 
     RouterConfig config;
@@ -61,10 +63,13 @@ std::unique_ptr<AppRouter> buildWindowsRouter(const AppRouterDeps& deps)
         {AppRoutes::clinicMembers, QStringLiteral("clinic-members"), page(QStringLiteral("ClinicMembersWindowsPage"))},
         {AppRoutes::conversationThread, QStringLiteral("conversation-thread"), page(QStringLiteral("ConversationThreadPage"))},
         {AppRoutes::home, QStringLiteral("home"),
-         [pages, revision = deps.clinicRevision](const RouteState& state) -> QWidget* {
-             return new HomeHost(revision, [pages, state] {
-                 return pages->build(QStringLiteral("AppSidebarV2"), {state, false});
-             });
+         [pages, revision = deps.clinicRevision](const RouteState& state, QWidget* parent) -> QWidget* {
+             return new HomeHost(
+                 revision,
+                 [pages, state](QWidget* host) {
+                     return pages->build(QStringLiteral("AppSidebarV2"), {state, false, host});
+                 },
+                 parent);
          }},
     };
     config.initialLocation = AppRoutes::account;
@@ -74,6 +79,7 @@ std::unique_ptr<AppRouter> buildWindowsRouter(const AppRouterDeps& deps)
     config.refreshListenable = deps.sessionChanges;
     config.observers = deps.observers;
     config.transitions = deps.transitions;
+    config.hostParent = deps.hostParent;
     return std::make_unique<AppRouter>(std::move(config));
 }
 

@@ -20,6 +20,7 @@ struct AppRouterDeps {
     const PageRegistry* pages = nullptr;
     std::vector<NavigatorObserver*> observers;
     bool transitions = true;
+    QWidget* hostParent = nullptr; // where the router's host goes
 };
 
 // The route table of the whole application.
@@ -30,14 +31,16 @@ std::unique_ptr<AppRouter> buildWindowsRouter(const AppRouterDeps& deps);
 class HomeHost : public QWidget {
     Q_OBJECT
 public:
-    HomeHost(const Observable<int>* revision, std::function<QWidget*()> buildShell, QWidget* parent = nullptr);
+    // `buildShell` makes the shell a child of the widget it is handed.
+    HomeHost(const Observable<int>* revision, std::function<QWidget*(QWidget* parent)> buildShell,
+             QWidget* parent = nullptr);
     QString shellKey() const { return shellKey_; }
     QWidget* shell() const { return shell_; }
 
 private:
     void rebuild(int revision);
 
-    std::function<QWidget*()> buildShell_;
+    std::function<QWidget*(QWidget*)> buildShell_;
     QPointer<QWidget> shell_;
     QString shellKey_;
     Subscription sub_;

@@ -12,13 +12,14 @@ namespace orv {
 void provideContactPages(ServiceLocator& s)
 {
     ServiceLocator* locator = &s;
-    s.get<PageRegistry>()->provide(QStringLiteral("ContactsWindowsPage"), [locator](const PageRegistry::Args&) -> QWidget* {
+    s.get<PageRegistry>()->provide(QStringLiteral("ContactsWindowsPage"),
+                                   [locator](const PageRegistry::Args& args) -> QWidget* {
         // The launcher lives as long as the container.
         auto launcher = locator->get<UrlLauncher>();
         return new ContactsWindowsPage(locator->get<ContactsBloc>(), *launcher, [] {
             if (auto* r = RootNavigator::router())
                 r->pop();
-        });
+        }, args.parent);
     });
 }
 

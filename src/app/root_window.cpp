@@ -7,6 +7,7 @@
 #include "core/logging/logger.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/router/app_router.h"
+#include "core/router/router_host.h"
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/theme_cubit.h"
@@ -50,34 +51,39 @@ void applyRootLook(const LocaleCubit& locale, const ThemeCubit& theme)
     appliedLook() = look;
 }
 
-RootWindow::RootWindow(AppRouter& router, LocaleCubit& locale, ThemeCubit& theme, NotificationsBloc& notifications,
-                       QWidget* parent)
+RootWindow::RootWindow(LocaleCubit& locale, ThemeCubit& theme, NotificationsBloc& notifications, QWidget* parent)
     : QMainWindow(parent), locale_(locale), theme_(theme), notifications_(notifications)
 {
     setWindowTitle(QStringLiteral("Orvessa"));
     resize(1280, 800);
     setMinimumSize(960, 640);
     // Every route sits under the update watcher: a check after the first
-    // frame, then every two hours.
+    // frame, then every two hours. Every new notification of the holder is
+    // announced by a toast.
+    pages_ = new QWidget;
+    auto* pagesLayout = new QVBoxLayout(pages_);
+    pagesLayout->setContentsMargins(0, 0, 0, 0);
+    setCentralWidget(
+        new WindowsUpdateWatcher(new NotificationToastHost(pages_, notifications_, QtTimerSource::instance())));
+    fontScope_ = new FontScope(this);
+    localeSub_ = locale_.stateStream().listen([this](const QString&) { applyLook(); });
+    themeSub_ = theme_.stateStream().listen([this](bool) { applyLook(); });
+    // Sized now, so the first page is given its final size before it is
+    // first shown.
+    layOutHidden(this);
+}
+
+RootWindow::~RootWindow() { RootNavigator::set(nullptr, nullptr); }
+
+void RootWindow::attach(AppRouter& router)
+{
+    pages_->layout()->addWidget(router.host());
+    RootNavigator::set(&router, this);
     auto analytics = serviceLocator().get<AnalyticsService>();
     windowsUpdater().setCapture([analytics](const QString& event, const Json& properties) {
         analytics->capture(event, properties);
     });
-    // Every new notification of the holder is announced by a toast. The
-    // wrappers are put in place first and the router's pages last: a styled
-    // page moved to another parent is styled again, widget by widget.
-    auto* pages = new QWidget;
-    auto* pagesLayout = new QVBoxLayout(pages);
-    pagesLayout->setContentsMargins(0, 0, 0, 0);
-    setCentralWidget(new WindowsUpdateWatcher(new NotificationToastHost(pages, notifications_, QtTimerSource::instance())));
-    pagesLayout->addWidget(router.host());
-    fontScope_ = new FontScope(this);
-    RootNavigator::set(&router, this);
-    localeSub_ = locale_.stateStream().listen([this](const QString&) { applyLook(); });
-    themeSub_ = theme_.stateStream().listen([this](bool) { applyLook(); });
 }
-
-RootWindow::~RootWindow() { RootNavigator::set(nullptr, nullptr); }
 
 void RootWindow::applyLook()
 {

@@ -16,17 +16,24 @@ class ThemeCubit;
 
 // The root view: one window hosting the router's pages. It restyles the
 // whole application whenever the theme, the language or the font
-// configuration changes; open pages keep their state.
+// configuration changes; open pages keep their state. The window comes
+// first and the router is made in `pageColumn()`, so the first page is
+// built in its final place and styled once.
 class RootWindow : public QMainWindow {
     Q_OBJECT
 public:
-    RootWindow(AppRouter& router, LocaleCubit& locale, ThemeCubit& theme, NotificationsBloc& notifications,
-               QWidget* parent = nullptr);
+    RootWindow(LocaleCubit& locale, ThemeCubit& theme, NotificationsBloc& notifications, QWidget* parent = nullptr);
     ~RootWindow() override;
+
+    // Where the router's host is to be made.
+    QWidget* pageColumn() const { return pages_; }
+    // Shows the router's pages; its host was made in `pageColumn()`.
+    void attach(AppRouter& router);
 
 private:
     void applyLook();
 
+    QWidget* pages_ = nullptr;
     LocaleCubit& locale_;
     ThemeCubit& theme_;
     NotificationsBloc& notifications_;

@@ -40,9 +40,9 @@ void provideSessionPages(ServiceLocator& s, LocaleCubit* locale)
 {
     auto pages = s.get<PageRegistry>();
     ServiceLocator* locator = &s;
-    pages->provide(QStringLiteral("LoginPage"), [locator, locale](const PageRegistry::Args&) -> QWidget* {
+    pages->provide(QStringLiteral("LoginPage"), [locator, locale](const PageRegistry::Args& args) -> QWidget* {
         auto* timers = locator->get<SessionEnvironment>()->timers;
-        auto* page = new LoginPage(locator->get<AuthBloc>(), *timers);
+        auto* page = new LoginPage(locator->get<AuthBloc>(), *timers, args.parent);
         if (locator->get<AuthStatusNotifier>()->takeSessionEnded())
             page->showSessionEnded();
         if (locale) {
@@ -53,9 +53,9 @@ void provideSessionPages(ServiceLocator& s, LocaleCubit* locale)
         }
         return page;
     });
-    pages->provide(QStringLiteral("AccountLoadingPage"), [locator](const PageRegistry::Args&) -> QWidget* {
+    pages->provide(QStringLiteral("AccountLoadingPage"), [locator](const PageRegistry::Args& args) -> QWidget* {
         return new AccountLoadingPage(locator->get<AccountBloc>(), locator->get<ClinicPreferencesService>(),
-                                      locator->get<AnalyticsService>(), rootNavigation());
+                                      locator->get<AnalyticsService>(), rootNavigation(), args.parent);
     });
     pages->provide(QStringLiteral("ClinicPickerPage"), [locator](const PageRegistry::Args& args) -> QWidget* {
         // No list passed along gives an empty one.
@@ -65,7 +65,7 @@ void provideSessionPages(ServiceLocator& s, LocaleCubit* locale)
         const auto env = locator->get<SessionEnvironment>();
         return new ClinicPickerPage(locator->get<AccountBloc>(), locator->get<ClinicPreferencesService>(),
                                     locator->get<AnalyticsService>(), rootNavigation(), clinics, *env->clock,
-                                    *env->timers);
+                                    *env->timers, args.parent);
     });
 }
 

@@ -37,7 +37,8 @@ void provideShellPage(ServiceLocator& s, ThemeCubit& theme)
     auto prefs = s.get<ClinicPreferencesService>();
     PageRegistry* registry = pages.get();
     std::weak_ptr<clinical::ClinicalSession> session = s.get<clinical::ClinicalSession>();
-    pages->provide(QStringLiteral("AppSidebarV2"), [registry, prefs, session, &theme](const PageRegistry::Args&) -> QWidget* {
+    pages->provide(QStringLiteral("AppSidebarV2"),
+                   [registry, prefs, session, &theme](const PageRegistry::Args& args) -> QWidget* {
         AppSidebarV2Deps deps;
         const QString tabPages[6] = {
             QStringLiteral("QueueWindowsPageV2"), QStringLiteral("ReservationWindowsPage"),
@@ -82,7 +83,7 @@ void provideShellPage(ServiceLocator& s, ThemeCubit& theme)
             if (auto s = session.lock())
                 s->refreshQuietly();
         };
-        return new AppSidebarV2(std::move(deps));
+        return new AppSidebarV2(std::move(deps), args.parent);
     });
 }
 

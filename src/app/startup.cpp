@@ -96,15 +96,18 @@ void showRoot(AppSession& session)
     provideClinicalSettingsPage(s);
     provideActiveVisitPages(s);
     static NavLogObserver navLog;
+    // The window is made before the router, so the first page is built
+    // inside it rather than moved there.
+    session.window = std::make_unique<RootWindow>(*session.locale, *session.theme, *session.notifications);
     session.router = buildWindowsRouter({[status] { return status->isAuthenticated(); },
                                          status.get(),
                                          &s.get<ClinicPreferencesService>()->revision(),
                                          pages.get(),
                                          {&navLog},
-                                         true});
+                                         true,
+                                         session.window->pageColumn()});
     session.lifecycle = std::make_unique<LifecycleLogger>();
-    session.window = std::make_unique<RootWindow>(*session.router, *session.locale, *session.theme,
-                                                  *session.notifications);
+    session.window->attach(*session.router);
     openRouteFromEnvironment(*session.router);
     session.window->show();
 }

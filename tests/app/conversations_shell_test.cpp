@@ -56,7 +56,7 @@ TEST_F(ConversationsShellTest, ChoosingAnotherClinicInTheShellEndsOnTheNewClinic
     conversations.addConversation(21, Json{{"id", 5}, {"chat_state", "freeform"}});
     QWidget window;
     window.resize(1100, 760);
-    auto* home = new HomeHost(&preferences->revision(), [this] { return shell(); }, &window);
+    auto* home = new HomeHost(&preferences->revision(), [this](QWidget*) { return shell(); }, &window);
     home->resize(window.size());
     window.show();
     ASSERT_TRUE(waitFor([&] { return conversations.sockets(kClinic).size() == 1; }));

@@ -78,7 +78,7 @@ TEST_F(QueueHomeHostTest, TheAccessDialogOutlivesTheRebuildAndTheNextClinicStays
     addEntry("waiting", "Zainab Ali");
     QWidget window;
     window.resize(1200, 800);
-    auto* home = new HomeHost(&preferences->revision(), [this] { return buildShell(); }, &window);
+    auto* home = new HomeHost(&preferences->revision(), [this](QWidget*) { return buildShell(); }, &window);
     home->setGeometry(window.rect());
     window.show();
     clientTime.flush();

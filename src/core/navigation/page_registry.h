@@ -18,6 +18,8 @@ public:
     struct Args {
         RouteState route; // empty for shell tabs
         bool dark = false;
+        // The page's final parent, if known: built there, it is styled once.
+        QWidget* parent = nullptr;
     };
     using Factory = std::function<QWidget*(const Args&)>;
 

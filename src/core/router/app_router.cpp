@@ -20,9 +20,9 @@ RouteState errorState(const QString& location, const std::any& extra, QString er
     return s;
 }
 
-QWidget* plainErrorPage(const RouteState& state)
+QWidget* plainErrorPage(const RouteState& state, QWidget* parent)
 {
-    auto* page = new QLabel;
+    auto* page = new QLabel(parent);
     page->setObjectName(QStringLiteral("routerErrorPage"));
     page->setTextFormat(Qt::PlainText);
     page->setAlignment(Qt::AlignCenter);
@@ -56,7 +56,7 @@ AppRouter::AppRouter(RouterConfig config, QObject* parent)
       redirectLimit_(config.redirectLimit),
       errorBuilder_(std::move(config.errorBuilder)),
       observers_(std::move(config.observers)),
-      host_(new RouterHost)
+      host_(new RouterHost(config.hostParent))
 {
     for (auto& route : config.routes) {
         RoutePattern pattern(route.path);
@@ -137,7 +137,7 @@ QWidget* AppRouter::build(Target& target) const
     QWidget* page = nullptr;
     if (target.route && target.route->builder) {
         try {
-            page = target.route->builder(target.state);
+            page = target.route->builder(target.state, host_);
         } catch (const std::exception& e) {
             target.state.error = QStringLiteral("page failed: ") + QString::fromUtf8(e.what());
         } catch (...) {
@@ -148,9 +148,9 @@ QWidget* AppRouter::build(Target& target) const
     }
     if (!page) {
         target.state.name.clear();
-        page = errorBuilder_ ? errorBuilder_(target.state) : nullptr;
+        page = errorBuilder_ ? errorBuilder_(target.state, host_) : nullptr;
         if (!page)
-            page = plainErrorPage(target.state);
+            page = plainErrorPage(target.state, host_);
     }
     return page;
 }

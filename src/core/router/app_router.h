@@ -27,6 +27,8 @@ struct RouterConfig {
     RouteBuilder errorBuilder;
     std::vector<NavigatorObserver*> observers; // not owned
     bool transitions = true;
+    // Where the host is made, so pages are built in their final place.
+    QWidget* hostParent = nullptr;
 };
 
 // The one router of the process: maps locations to pages through a route

@@ -34,8 +34,10 @@ struct RouteState {
     }
 };
 
-// Builders hand over a new widget; the router owns it from then on.
-using RouteBuilder = std::function<QWidget*(const RouteState&)>;
+// Builders hand over a new widget, made a child of `parent` (the router's
+// host) as it is built: a styled subtree moved to another parent is styled
+// again, widget by widget. The router owns it from then on.
+using RouteBuilder = std::function<QWidget*(const RouteState&, QWidget* parent)>;
 
 struct AppRoute {
     QString path;

@@ -1,13 +1,28 @@
 #include "core/router/router_host.h"
 
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QLayout>
 #include <QPropertyAnimation>
 #include <QResizeEvent>
 
 namespace orv {
 
-RouterHost::RouterHost(QWidget* parent) : QWidget(parent) {}
+void layOutHidden(QWidget* widget)
+{
+    if (auto* layout = widget->layout())
+        layout->activate();
+    for (auto* child : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        layOutHidden(child);
+}
+
+RouterHost::RouterHost(QWidget* parent) : QWidget(parent)
+{
+    if (parent)
+        setGeometry(parent->rect());
+}
 
 RouterHost::~RouterHost()
 {
@@ -31,6 +46,13 @@ void RouterHost::adopt(QWidget* page)
     if (page->parentWidget() != this)
         page->setParent(this);
     page->setGeometry(rect());
+    // Built before it had this size, its scroll areas would settle their bars
+    // on the old one as it is first shown, and show one in its first frame.
+    layOutHidden(page);
+    for (auto* area : page->findChildren<QAbstractScrollArea*>()) {
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(area, &request);
+    }
     pages_.removeAll(page);
     pages_.append(page);
 }

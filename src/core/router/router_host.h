@@ -10,6 +10,10 @@ class QPropertyAnimation;
 
 namespace orv {
 
+// Gives a widget's tree its sizes now, outside in, as showing it would; a
+// hidden widget is otherwise laid out only when it is first shown.
+void layOutHidden(QWidget* widget);
+
 // The stacked host of the router's pages. Only the top page is visible;
 // covered pages stay alive, hidden, so they keep their state. A page enters
 // with a fade-in and leaves with a fade-out over the page below it.
@@ -19,6 +23,7 @@ public:
     static constexpr std::chrono::milliseconds kForwardDuration{300};
     static constexpr std::chrono::milliseconds kReverseDuration{250};
 
+    // Made inside its place, it fills that place from the start.
     explicit RouterHost(QWidget* parent = nullptr);
     ~RouterHost() override;
 

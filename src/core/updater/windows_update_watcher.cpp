@@ -9,18 +9,24 @@ namespace orv {
 
 WindowsUpdateWatcher::WindowsUpdateWatcher(QWidget* child, WindowsUpdateController& controller, TimerSource& timers,
                                            std::chrono::seconds interval, QWidget* parent)
-    : QWidget(parent), child_(child), controller_(&controller), timers_(&timers), interval_(interval),
+    : WindowsUpdateWatcher(child, &controller, timers, interval, parent)
+{
+}
+
+WindowsUpdateWatcher::WindowsUpdateWatcher(QWidget* child, QWidget* parent)
+    : WindowsUpdateWatcher(child, nullptr, QtTimerSource::instance(), std::chrono::seconds(7200), parent)
+{
+}
+
+WindowsUpdateWatcher::WindowsUpdateWatcher(QWidget* child, WindowsUpdateController* controller, TimerSource& timers,
+                                           std::chrono::seconds interval, QWidget* parent)
+    : QWidget(parent), child_(child), controller_(controller), timers_(&timers), interval_(interval),
       first_(timers), periodic_(timers)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     if (child_)
         layout->addWidget(child_);
-}
-
-WindowsUpdateWatcher::WindowsUpdateWatcher(QWidget* child, QWidget* parent)
-    : WindowsUpdateWatcher(child, windowsUpdater(), QtTimerSource::instance(), std::chrono::seconds(7200), parent)
-{
 }
 
 void WindowsUpdateWatcher::showEvent(QShowEvent* e)
@@ -44,6 +50,8 @@ void WindowsUpdateWatcher::schedule()
 
 void WindowsUpdateWatcher::check()
 {
+    if (!controller_)
+        controller_ = &windowsUpdater();
     QWidget* context = RootNavigator::window() ? RootNavigator::window() : this;
     // Failures are logged by the controller; the watcher stays silent.
     [](WindowsUpdateController* c, QPointer<QWidget> ctx) -> QCoro::Task<> {

@@ -16,6 +16,8 @@ class WindowsUpdateWatcher : public QWidget {
 public:
     WindowsUpdateWatcher(QWidget* child, WindowsUpdateController& controller, TimerSource& timers,
                          std::chrono::seconds interval = std::chrono::seconds(7200), QWidget* parent = nullptr);
+    // On the process's updater, looked up at the first check: making the
+    // window sets nothing of it up.
     explicit WindowsUpdateWatcher(QWidget* child, QWidget* parent = nullptr);
 
     QWidget* child() const { return child_; }
@@ -24,6 +26,8 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    WindowsUpdateWatcher(QWidget* child, WindowsUpdateController* controller, TimerSource& timers,
+                         std::chrono::seconds interval, QWidget* parent);
     void check();
     void schedule();
 

@@ -12,8 +12,8 @@ void provideClinicMembersPage(ServiceLocator& s)
 {
     ServiceLocator* locator = &s;
     s.get<PageRegistry>()->provide(QStringLiteral("ClinicMembersWindowsPage"),
-                                   [locator](const PageRegistry::Args&) -> QWidget* {
-        return new ClinicMembersWindowsPage(locator->get<ClinicMembersBloc>());
+                                   [locator](const PageRegistry::Args& args) -> QWidget* {
+        return new ClinicMembersWindowsPage(locator->get<ClinicMembersBloc>(), args.parent);
     });
 }
 

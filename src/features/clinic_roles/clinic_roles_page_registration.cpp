@@ -12,8 +12,8 @@ void provideClinicRolesPage(ServiceLocator& s)
 {
     ServiceLocator* locator = &s;
     s.get<PageRegistry>()->provide(QStringLiteral("ClinicRolesWindowsPage"),
-                                   [locator](const PageRegistry::Args&) -> QWidget* {
-        return new ClinicRolesWindowsPage(locator->get<ClinicRolesBloc>());
+                                   [locator](const PageRegistry::Args& args) -> QWidget* {
+        return new ClinicRolesWindowsPage(locator->get<ClinicRolesBloc>(), args.parent);
     });
 }
 

@@ -32,8 +32,8 @@ void provideClinicalSettingsPage(ServiceLocator& s)
 {
     ServiceLocator* locator = &s;
     s.get<PageRegistry>()->provide(QStringLiteral("ClinicalSettingsWindowsPage"),
-                                   [locator](const PageRegistry::Args&) -> QWidget* {
-        return new ClinicalSettingsWindowsPage(locator->get<ClinicalSettingsBloc>());
+                                   [locator](const PageRegistry::Args& args) -> QWidget* {
+        return new ClinicalSettingsWindowsPage(locator->get<ClinicalSettingsBloc>(), args.parent);
     });
 }
 

@@ -17,7 +17,7 @@ void provideConversationPages(ServiceLocator& s, InboxViewDeps deps)
 {
     ServiceLocator* locator = &s;
     auto pages = s.get<PageRegistry>();
-    pages->provide(QStringLiteral("ConversationsPage"), [locator, deps](const PageRegistry::Args&) -> QWidget* {
+    pages->provide(QStringLiteral("ConversationsPage"), [locator, deps](const PageRegistry::Args& args) -> QWidget* {
         ConversationsPageDeps page{
             .makeInbox = [locator] { return locator->get<ConversationsInboxBloc>(); },
             .makeThread = [locator] { return locator->get<ConversationThreadBloc>(); },
@@ -28,18 +28,18 @@ void provideConversationPages(ServiceLocator& s, InboxViewDeps deps)
                         router->push(AppRoutes::conversationThread, c);
                 },
         };
-        return new ConversationsPage(600, std::move(page));
+        return new ConversationsPage(600, std::move(page), args.parent);
     });
     pages->provide(QStringLiteral("ConversationThreadPage"),
                    [locator, clock = deps.clock](const PageRegistry::Args& args) -> QWidget* {
         const auto* conversation = std::any_cast<Conversation>(&args.route.extra);
         if (!conversation) {
             // Reached without a conversation (a typed address): nothing to show.
-            auto* empty = new QLabel;
+            auto* empty = new QLabel(args.parent);
             empty->setObjectName(QStringLiteral("ConversationThreadPage"));
             return empty;
         }
-        return new ConversationThreadPage(*conversation, locator->get<ConversationThreadBloc>(), *clock);
+        return new ConversationThreadPage(*conversation, locator->get<ConversationThreadBloc>(), *clock, args.parent);
     });
 }
 

@@ -13,11 +13,11 @@ void provideDiagnosticsPage(ServiceLocator& s)
 {
     ServiceLocator* locator = &s;
     s.get<PageRegistry>()->provide(QStringLiteral("DiagnosticsWindowsPage"),
-                                   [locator](const PageRegistry::Args&) -> QWidget* {
+                                   [locator](const PageRegistry::Args& args) -> QWidget* {
         DiagnosticsPageDeps deps;
         deps.shell = locator->get<OsShell>().get();
         deps.platform = locator->get<PlatformInfo>().get();
-        return new DiagnosticsWindowsPage(std::move(deps));
+        return new DiagnosticsWindowsPage(std::move(deps), args.parent);
     });
 }
 

@@ -50,8 +50,8 @@ void registerMedicalReportServices(ServiceLocator& s)
 void provideMedicalReportPages(ServiceLocator& s)
 {
     ServiceLocator* locator = &s;
-    s.get<PageRegistry>()->provide(QStringLiteral("ReportTemplatesPage"), [locator](const PageRegistry::Args&) {
-        return static_cast<QWidget*>(new ReportTemplatesPage(locator->get<TemplateCubit>()));
+    s.get<PageRegistry>()->provide(QStringLiteral("ReportTemplatesPage"), [locator](const PageRegistry::Args& args) {
+        return static_cast<QWidget*>(new ReportTemplatesPage(locator->get<TemplateCubit>(), args.parent));
     });
 }
 

@@ -74,7 +74,7 @@ void providePatientsPages(ServiceLocator& s)
         deps.contact = ContactCallDeps{launcher, clickToChatUrlSetting(), timers};
         deps.clock = locator->get<Clock>();
         deps.timers = timers;
-        return static_cast<QWidget*>(new PatientsTabPage(args.dark, std::move(deps)));
+        return static_cast<QWidget*>(new PatientsTabPage(args.dark, std::move(deps), args.parent));
     });
 }
 

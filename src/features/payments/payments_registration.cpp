@@ -45,7 +45,7 @@ void providePaymentPages(ServiceLocator& s)
         deps.help = HelpSupportDeps{supportPhoneNumberSetting(), clickToChatUrlSetting(),
                                     locator->get<UrlLauncher>().get(), timers.get()};
         deps.clock = locator->get<Clock>();
-        return static_cast<QWidget*>(new PaymentsWindowsPage(args.dark, std::move(deps)));
+        return static_cast<QWidget*>(new PaymentsWindowsPage(args.dark, std::move(deps), args.parent));
     });
 }
 

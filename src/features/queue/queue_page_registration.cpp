@@ -48,7 +48,7 @@ void provideQueuePages(ServiceLocator& s)
                 router->go(location);
         };
         deps.timers = timers.get();
-        return static_cast<QWidget*>(new QueueWindowsPageV2(args.dark, std::move(deps)));
+        return static_cast<QWidget*>(new QueueWindowsPageV2(args.dark, std::move(deps), args.parent));
     });
 }
 

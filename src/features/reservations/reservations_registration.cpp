@@ -49,7 +49,7 @@ void provideReservationPages(ServiceLocator& s)
         deps.help = HelpSupportDeps{supportPhoneNumberSetting(), clickToChatUrlSetting(), launcher.get(), timers.get()};
         deps.contact = ContactCallDeps{launcher.get(), clickToChatUrlSetting(), timers.get()};
         deps.clock = locator->get<Clock>();
-        return static_cast<QWidget*>(new ReservationWindowsPage(args.dark, std::move(deps)));
+        return static_cast<QWidget*>(new ReservationWindowsPage(args.dark, std::move(deps), args.parent));
     });
 }
 

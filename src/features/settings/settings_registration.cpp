@@ -21,7 +21,7 @@ void provideSettingsPage(ServiceLocator& s, LocaleCubit& locale, ThemeCubit& the
 {
     ServiceLocator* locator = &s;
     s.get<PageRegistry>()->provide(QStringLiteral("SettingsWindowsPage"),
-                                   [locator, &locale, &theme](const PageRegistry::Args&) -> QWidget* {
+                                   [locator, &locale, &theme](const PageRegistry::Args& args) -> QWidget* {
         SettingsPageDeps deps;
         deps.auth = locator->get<AuthBloc>();
         deps.account = locator->get<AccountBloc>();
@@ -35,7 +35,7 @@ void provideSettingsPage(ServiceLocator& s, LocaleCubit& locale, ThemeCubit& the
             if (auto* router = RootNavigator::router())
                 router->push(location, std::move(extra));
         };
-        return new SettingsWindowsPage(std::move(deps));
+        return new SettingsWindowsPage(std::move(deps), args.parent);
     });
 }
 

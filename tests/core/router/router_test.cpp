@@ -6,6 +6,9 @@
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -26,9 +29,9 @@ struct Recorder final : NavigatorObserver {
     void didReplace(const NavRoute* a, const NavRoute* b) override { events << u"replace "_s + n(b) + u" "_s + n(a); }
 };
 
-QWidget* labelPage(const RouteState& s)
+QWidget* labelPage(const RouteState& s, QWidget* parent)
 {
-    auto* l = new QLabel(s.name);
+    auto* l = new QLabel(s.name, parent);
     l->setObjectName(s.name);
     return l;
 }
@@ -47,15 +50,15 @@ protected:
     RouterConfig config()
     {
         RouterConfig c;
-        auto page = [this](const RouteState& s) {
+        auto page = [this](const RouteState& s, QWidget* parent) {
             built.push_back(s);
-            return labelPage(s);
+            return labelPage(s, parent);
         };
         for (const char* name : {"auth", "account", "diagnostics", "contacts"})
             c.routes.push_back({QStringLiteral("/") + QLatin1String(name), QLatin1String(name), page});
         c.routes.push_back({QStringLiteral("/active-visit/:queueEntryId"), QStringLiteral("active-visit"), page});
         c.routes.push_back({QStringLiteral("/editor"), QStringLiteral("editor"),
-                            [](const RouteState&) { return new QLineEdit; }});
+                            [](const RouteState&, QWidget* parent) { return new QLineEdit(parent); }});
         c.routes.push_back({QStringLiteral("/"), QStringLiteral("home"), page});
         c.initialLocation = QStringLiteral("/account");
         c.redirect = [this](const RouteState& s) -> std::optional<QString> {
@@ -67,9 +70,9 @@ protected:
             return std::nullopt;
         };
         c.refreshListenable = &signedIn;
-        c.errorBuilder = [this](const RouteState& s) {
+        c.errorBuilder = [this](const RouteState& s, QWidget* parent) {
             errorPages << s.location + u" | "_s + s.error;
-            auto* l = new QLabel(s.error);
+            auto* l = new QLabel(s.error, parent);
             l->setObjectName(QStringLiteral("error"));
             return l;
         };
@@ -317,6 +320,64 @@ TEST_F(RouterTest, PagesFadeInOverThreeHundredAndOutOverTwoHundredFiftyMilliseco
     flushDeletes();
     EXPECT_FALSE(leaving);
     EXPECT_EQ(router.host()->transition()->duration(), 300);
+}
+
+// Counts restyles reaching a widget's tree.
+struct StyleChangeCounter final : QObject {
+    QPointer<QWidget> root;
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::StyleChange && root)
+            if (auto* w = qobject_cast<QWidget*>(watched); w && (w == root || root->isAncestorOf(w)))
+                ++count;
+        return false;
+    }
+};
+
+TEST_F(RouterTest, PagesAreBuiltInTheHostInItsPlaceAndFirstShownAtItsSizeWithoutARestyle)
+{
+    signedIn.set(true);
+    const QString sheet = qApp->styleSheet();
+    qApp->setStyleSheet(u"QLabel { padding: 1px; }"_s);
+    QWidget place;
+    place.resize(640, 480);
+    QWidget* builtIn = nullptr;
+    auto c = config();
+    c.hostParent = &place;
+    // Content that fits the place but not a page's size while it is built.
+    c.routes.push_back({u"/scroll"_s, u"scroll"_s, [&](const RouteState&, QWidget* parent) -> QWidget* {
+                            builtIn = parent;
+                            auto* page = new QWidget(parent);
+                            auto* area = new QScrollArea(page);
+                            area->setWidgetResizable(true);
+                            (new QVBoxLayout(page))->addWidget(area);
+                            auto* content = new QWidget;
+                            auto* column = new QVBoxLayout(content);
+                            for (int i = 0; i < 6; ++i)
+                                column->addWidget(new QLabel(u"row"_s));
+                            content->setMinimumHeight(300);
+                            area->setWidget(content);
+                            return page;
+                        }});
+    c.initialLocation = u"/diagnostics"_s;
+    AppRouter router(std::move(c));
+    EXPECT_EQ(router.host()->parentWidget(), &place);
+    EXPECT_EQ(router.host()->size(), place.size());
+
+    router.push(u"/scroll"_s);
+    QWidget* page = router.currentPage();
+    EXPECT_EQ(builtIn, router.host());
+    EXPECT_EQ(page->size(), place.size());
+    StyleChangeCounter restyles;
+    restyles.root = page;
+    qApp->installEventFilter(&restyles);
+    place.show();
+    // Before the event loop turns, as the first frame is painted.
+    EXPECT_FALSE(page->findChild<QScrollArea*>()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(restyles.count, 0);
+    qApp->removeEventFilter(&restyles);
+    qApp->setStyleSheet(sheet);
 }
 
 TEST_F(RouterTest, NavigationLogNamesRoutesWithoutTheirQuery)

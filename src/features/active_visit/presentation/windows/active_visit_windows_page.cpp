@@ -665,7 +665,7 @@ void provideActiveVisitPages(ServiceLocator& s)
         const auto args = activeVisitPageArgs(a.route);
         // Both paths are built from integer ids; a hand-typed malformed one shows an empty page.
         if (!args)
-            return new QWidget;
+            return new QWidget(a.parent);
         ActiveVisitPageServices services;
         services.closeVisit = locator->get<CloseVisitUseCase>();
         services.completeEntry = locator->get<CompleteQueueEntryUseCase>();
@@ -694,7 +694,7 @@ void provideActiveVisitPages(ServiceLocator& s)
             }
         };
         return new ActiveVisitWindowsPage(*args, locator->get<ActiveVisitBloc>(), locator->get<PrescriptionBloc>(),
-                                          std::move(services), a.dark || Qv2Palette::of(nullptr).isDark());
+                                          std::move(services), a.dark || Qv2Palette::of(nullptr).isDark(), a.parent);
     });
 }
 
