@@ -64,6 +64,10 @@ for look in ${NOTES_LOOKS:-en-light en-dark ar-light ar-dark}; do
   route_opened "$user" /patient-visits/1102
   settle 2
   notes_tab
+  # Read only: the note and its text on a card, with no Save under it.
+  expect_shown "the other doctor's note on its card ($look)" "$lang" "$(tone faf9f6 14191d)" 320 185 200 50 5000
+  expect_shown "the other doctor's note's text ($look)" "$lang" "$(tone 16201a e9ede8)" 320 185 200 50 50
+  expect_gone "a Save under the other doctor's note ($look)" "$lang" "$(tone bcdfce 385c51)" 1075 358 80 36 500
   shot "notes-$look-9-other-doctor" 1
   stop_client
   expect_log "$user" "=== CLEAN SHUTDOWN"

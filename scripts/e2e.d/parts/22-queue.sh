@@ -175,7 +175,9 @@ for look in ${QUEUE_LOOKS:-en-light en-dark ar-light ar-dark}; do
   q_no_modal "the failed end-visit question"
   # The first waiting card held, then dragged below the next two.
   xdotool mousemove "$(at "$lang" 700)" 527 mousedown 1
-  sleep 0.8
+  # Held until it lifts (its copy, a little larger, reaches past the card's
+  # edge): a move before that would end the hold on a slow machine.
+  expect_shown "the held card lifted ($look)" "$lang" "$(tone ffffff 191f24)" 268 540 6 20 60
   for y in 560 620 680 740 770; do xdotool mousemove "$(at "$lang" 700)" "$y"; sleep 0.05; done
   shot "queue-$look-08-dragging" 0.3
   q_then "POST /11/queue/reorder/ → 200" xdotool mouseup 1

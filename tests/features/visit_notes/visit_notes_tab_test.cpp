@@ -9,6 +9,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/visit_draft_registry.h"
 #include "scripted_notes.h"
+#include "support/layout_check.h"
 #include "support/scoped_time_zone.h"
 #include "support/text_line_place.h"
 
@@ -209,6 +210,23 @@ TEST_F(VisitNotesTabTest, OnAnArabicPageATypedNoteStartsAtTheRight)
     auto* editor = part<VisitNoteEditor>();
     ASSERT_NE(editor, nullptr);
     expectTypedLinesStartAtTheRight(editor->textBox());
+}
+
+// English notes and titles on an Arabic page stand at its start edge, each
+// line read left to right.
+TEST_F(VisitNotesTabTest, OnAnArabicPageEnglishNotesAndTitlesStandAtTheRight)
+{
+    notes->byVisit[70] = {note(1, 202, QStringLiteral("Seen at triage: BP 150/95, headache for three days."))};
+    open(true, {visit(70, utc(3, 1, 8, 0), std::nullopt, {}),
+                visit(65, utc(2, 14, 9, 0), QStringLiteral("Follow-up"),
+                      {note(4, 101, QStringLiteral("Follow up in two weeks; continue the current treatment."))})});
+    window->setLocale(QLocale(QLocale::Arabic));
+    window->setLayoutDirection(Qt::RightToLeft);
+    bloc.add(VisitNotesBound{5, 70, 101});
+    settle();
+    ASSERT_EQ(tab->listedCards().size(), 1);
+    ASSERT_NE(tab->sectionWidget()->findChild<VisitNoteCard*>(), nullptr) << "the other doctor's note, read only";
+    expectSoundLayout(*window, QStringLiteral("visit notes, Arabic"));
 }
 
 TEST_F(VisitNotesTabTest, ADeleteHappensOnlyWhenConfirmed)

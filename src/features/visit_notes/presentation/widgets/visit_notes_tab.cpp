@@ -85,9 +85,12 @@ public:
         row->addWidget(dot_, 0, Qt::AlignVCenter);
         main_ = new QLabel(this);
         main_->setObjectName(QStringLiteral("sectionTitle"));
+        // A visit's title and date are data: at the page's start edge, read in their own script.
+        keepTextAtStartEdge(main_);
         row->addWidget(main_, 1);
         column->addLayout(row);
         second_ = new QLabel(this);
+        keepTextAtStartEdge(second_);
         column->addWidget(second_);
         restyle();
     }
@@ -256,6 +259,7 @@ VisitNoteCard::VisitNoteCard(VisitNote note, QWidget* parent) : QWidget(parent),
     body_->setWordWrap(true);
     body_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     body_->setText(note_.body);
+    keepTextAtStartEdge(body_);
     column->addWidget(body_);
     footer_ = new QLabel(this);
     column->addWidget(footer_);
