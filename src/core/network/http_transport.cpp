@@ -209,7 +209,7 @@ QString lowerFieldName(const QByteArray& name)
 }
 
 HttpError makeError(HttpErrorKind kind, RequestOptions request, QString message,
-                    std::optional<HttpResponse> response = std::nullopt)
+                    HeapOptional<HttpResponse> response = std::nullopt)
 {
     return HttpError{kind, std::move(request), std::move(response), std::move(message)};
 }
