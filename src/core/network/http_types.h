@@ -36,6 +36,7 @@ public:
     // Keeps existing fields of that name (answers may repeat a field).
     void add(const QString& name, const QString& value) { entries_.append({name, value}); }
     void remove(QStringView name);
+    void reserve(qsizetype count) { entries_.reserve(count); }
 
     const QList<Entry>& entries() const { return entries_; }
     bool isEmpty() const { return entries_.isEmpty(); }
