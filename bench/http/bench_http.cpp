@@ -61,8 +61,9 @@ protected:
     }
 };
 
-// Milliseconds for `count` GETs through the client; false on a non-200.
-bool throughClient(ApiClient& api, int count, double& ms)
+// Milliseconds for `count` GETs through the client; false on a non-200. Both
+// paths stay out of line, so a profile can collect within each one alone.
+[[gnu::noinline]] bool throughClient(ApiClient& api, int count, double& ms)
 {
     QElapsedTimer timer;
     timer.start();
@@ -75,7 +76,8 @@ bool throughClient(ApiClient& api, int count, double& ms)
     return true;
 }
 
-bool throughManager(QNetworkAccessManager& manager, const QUrl& url, const QString& token, int count, double& ms)
+[[gnu::noinline]] bool throughManager(QNetworkAccessManager& manager, const QUrl& url, const QString& token, int count,
+                                      double& ms)
 {
     QNetworkRequest request(url);
     request.setRawHeader("Authorization", (QStringLiteral("Bearer ") + token).toUtf8());

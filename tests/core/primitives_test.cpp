@@ -150,6 +150,29 @@ TEST_F(QtTimers, OneShotsFireOnceAndCancelledOrSpentIdsTouchNoOtherTimer)
     EXPECT_EQ(fired, (std::vector<QString>{QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("e")}));
 }
 
+TEST_F(QtTimers, AMoveToALaterDeadlineOutlastsTheFirstAndAnEarlierOneComesAtOnce)
+{
+    std::vector<QString> fired;
+    const TimerId moved = timers.start(0ms, [&] {
+        fired.push_back(QStringLiteral("moved"));
+        loop.quit();
+    });
+    ASSERT_TRUE(timers.restart(moved, 1h));
+    // Its first deadline comes first and passes without firing it.
+    timers.start(0ms, [&] {
+        fired.push_back(QStringLiteral("next"));
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_EQ(fired, (std::vector<QString>{QStringLiteral("next")}));
+
+    ASSERT_TRUE(timers.restart(moved, 0ms));
+    loop.exec();
+    EXPECT_TRUE(watchdog.isActive());
+    EXPECT_EQ(fired, (std::vector<QString>{QStringLiteral("next"), QStringLiteral("moved")}));
+    EXPECT_FALSE(timers.restart(moved, 0ms)); // spent
+}
+
 TEST_F(QtTimers, RestartMovesAPendingTimerWithItsCallbackAndRefusesOthers)
 {
     std::vector<QString> fired;

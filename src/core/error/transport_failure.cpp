@@ -58,7 +58,7 @@ std::optional<Failure> failureWithoutStatus(HttpErrorKind kind)
 
 } // namespace
 
-std::optional<QString> extractApiCode(const std::optional<HttpResponse>& answer)
+std::optional<QString> extractApiCode(const HeapOptional<HttpResponse>& answer)
 {
     if (!answer || !answer->data.is_object())
         return std::nullopt;

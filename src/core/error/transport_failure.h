@@ -10,7 +10,7 @@ namespace orv {
 
 // The service's own error code of an error answer: a non-empty text under
 // "code" of a JSON object body. Never fails; anything else gives none.
-std::optional<QString> extractApiCode(const std::optional<HttpResponse>& answer);
+std::optional<QString> extractApiCode(const HeapOptional<HttpResponse>& answer);
 
 // The failure for a transport error of the REST client; logs one warning on
 // the "Failure" logger.

@@ -8,63 +8,88 @@ namespace {
 
 using Chain = std::vector<std::shared_ptr<HttpInterceptor>>;
 
+// A link's answer stage when it is done in place or absent; false when it
+// must be awaited.
+bool answerInPlace(HttpInterceptor& link, HttpResult& result)
+{
+    const unsigned stages = link.stages();
+    if (stages & HttpInterceptor::ResponseInPlace) {
+        if (auto failed = link.responseInPlace(*result))
+            result = std::unexpected(std::move(*failed));
+        return true;
+    }
+    return !(stages & HttpInterceptor::Response);
+}
+
+// The answer stages from link `from` on, then the error stages: only a link
+// that waits for an answer or a failed exchange comes here, so the frame every
+// request's chain makes is not sized for their answers and errors as well.
+// `result` lives in the waiting chain's frame.
+QCoro::Task<> finishChain(std::shared_ptr<const Chain> chain, std::size_t from, HttpResult& result)
+{
+    for (std::size_t i = from; result && i < chain->size(); ++i) {
+        HttpInterceptor& link = *(*chain)[i];
+        if (!answerInPlace(link, result))
+            result = co_await link.onResponse(std::move(*result));
+    }
+    if (result)
+        co_return;
+
+    for (const auto& interceptor : *chain) {
+        if (!(interceptor->stages() & HttpInterceptor::Error))
+            continue;
+        result = co_await interceptor->onError(std::move(result.error()));
+        if (result)
+            co_return;
+    }
+}
+
 // Touches nothing of the client, which may be gone while this runs.
-QCoro::Task<HttpResult> runChain(Chain chain, std::shared_ptr<HttpTransport> transport, QUrl base,
+QCoro::Task<HttpResult> runChain(std::shared_ptr<const Chain> chain, std::shared_ptr<HttpTransport> transport, QUrl base,
                                  RequestOptions options)
 {
-    std::optional<HttpError> rejected;
-    for (const auto& interceptor : chain) {
+    // No co_await inside a conditional expression: GCC 12 mishandles its temporaries.
+    HttpResult result = std::unexpected(HttpError{});
+    bool rejected = false;
+    for (const auto& interceptor : *chain) {
         const unsigned stages = interceptor->stages();
         if (stages & HttpInterceptor::RequestInPlace) {
-            if ((rejected = interceptor->requestInPlace(options)))
+            if (auto refused = interceptor->requestInPlace(options)) {
+                result = std::unexpected(std::move(*refused));
+                rejected = true;
                 break;
+            }
             continue;
         }
         if (!(stages & HttpInterceptor::Request))
             continue;
         auto next = co_await interceptor->onRequest(std::move(options));
         if (!next) {
-            rejected = std::move(next.error());
+            result = std::unexpected(std::move(next.error()));
+            rejected = true;
             break;
         }
         options = std::move(*next);
     }
 
-    // No co_await inside a conditional expression: GCC 12 mishandles its temporaries.
-    HttpResult result = std::unexpected(HttpError{});
-    if (rejected) {
-        result = std::unexpected(std::move(*rejected));
-    } else {
+    if (!rejected) {
         const QUrl url = resolveRequestUrl(base, options.path, options.query);
         result = co_await transport->perform(std::move(options), url);
     }
 
-    for (std::size_t i = 0; result && i < chain.size(); ++i) {
-        const unsigned stages = chain[i]->stages();
-        if (stages & HttpInterceptor::ResponseInPlace) {
-            if (auto failed = chain[i]->responseInPlace(*result))
-                result = std::unexpected(std::move(*failed));
-        } else if (stages & HttpInterceptor::Response) {
-            result = co_await chain[i]->onResponse(std::move(*result));
-        }
-    }
-    if (result)
-        co_return result;
-
-    for (const auto& interceptor : chain) {
-        if (!(interceptor->stages() & HttpInterceptor::Error))
-            continue;
-        result = co_await interceptor->onError(std::move(result.error()));
-        if (result)
-            co_return result;
-    }
+    std::size_t i = 0;
+    while (result && i < chain->size() && answerInPlace(*(*chain)[i], result))
+        ++i;
+    if (!result || i < chain->size())
+        co_await finishChain(chain, i, result);
     co_return result;
 }
 
 } // namespace
 
 HttpClient::HttpClient(HttpClientOptions options, TimerSource& timers)
-    : options_(std::move(options)), transport_(std::make_shared<HttpTransport>(timers))
+    : options_(std::move(options)), transport_(std::make_shared<HttpTransport>(timers)),
+      interceptors_(std::make_shared<const Chain>())
 {
 }
 
@@ -72,7 +97,10 @@ HttpClient::~HttpClient() = default;
 
 void HttpClient::addInterceptor(std::shared_ptr<HttpInterceptor> interceptor)
 {
-    interceptors_.push_back(std::move(interceptor));
+    // Requests under way keep the chain they started with.
+    auto chain = std::make_shared<Chain>(*interceptors_);
+    chain->push_back(std::move(interceptor));
+    interceptors_ = std::move(chain);
 }
 
 QCoro::Task<HttpResult> HttpClient::send(RequestOptions options)

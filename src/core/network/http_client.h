@@ -48,7 +48,8 @@ public:
 private:
     HttpClientOptions options_;
     std::shared_ptr<HttpTransport> transport_;
-    std::vector<std::shared_ptr<HttpInterceptor>> interceptors_;
+    // Shared with the requests under way instead of copied for each one.
+    std::shared_ptr<const std::vector<std::shared_ptr<HttpInterceptor>>> interceptors_;
 };
 
 } // namespace orv

@@ -209,9 +209,75 @@ QString lowerFieldName(const QByteArray& name)
 }
 
 HttpError makeError(HttpErrorKind kind, RequestOptions request, QString message,
-                    std::optional<HttpResponse> response = std::nullopt)
+                    HeapOptional<HttpResponse> response = std::nullopt)
 {
     return HttpError{kind, std::move(request), std::move(response), std::move(message)};
+}
+
+// Plain functions around the exchange's one wait: what they hold while they
+// run stays off its coroutine frame, which is then a small allocation.
+
+// Sends the request; `hasBody` tells whether any body goes out.
+QNetworkReply* sendRequest(QNetworkAccessManager& manager, const RequestOptions& options, const QUrl& url,
+                           QIODevice* device, qint64 streamSize, bool& hasBody)
+{
+    QNetworkRequest request(url);
+    for (const auto& [name, value] : options.headers.entries())
+        request.setRawHeader(name.toLatin1(), value.toUtf8());
+    if (!options.useCookies) {
+        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    }
+
+    const QByteArray body = encodeBody(options.body);
+    if (device)
+        request.setHeader(QNetworkRequest::ContentLengthHeader, streamSize);
+    hasBody = device ? streamSize > 0 : !body.isEmpty();
+    // Only the custom requests name their verb.
+    const auto verb = [&] { return httpMethodName(options.method).toLatin1(); };
+    switch (options.method) {
+    case HttpMethod::Get: return manager.get(request);
+    case HttpMethod::Post: return device ? manager.post(request, device) : manager.post(request, body);
+    case HttpMethod::Put: return device ? manager.put(request, device) : manager.put(request, body);
+    case HttpMethod::Delete:
+        if (device)
+            return manager.sendCustomRequest(request, verb(), device);
+        return options.hasBody() ? manager.sendCustomRequest(request, verb(), body) : manager.deleteResource(request);
+    case HttpMethod::Patch:
+        return device ? manager.sendCustomRequest(request, verb(), device)
+                      : manager.sendCustomRequest(request, verb(), body);
+    }
+    return nullptr;
+}
+
+// What a finished exchange comes to: its abort, its transport error, or its answer.
+HttpResult outcomeOf(QNetworkReply& reply, const Exchange& exchange, RequestOptions options)
+{
+    if (exchange.abortKind)
+        return std::unexpected(makeError(*exchange.abortKind, std::move(options), exchange.abortMessage));
+
+    const auto networkError = reply.error();
+    const QVariant statusAttribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isTransportFailure(networkError) || !statusAttribute.isValid()) {
+        const auto kind = kindOfNetworkError(networkError, exchange.certificateRejected);
+        return std::unexpected(makeError(kind, std::move(options), reply.errorString()));
+    }
+
+    HttpResponse response;
+    response.status = statusAttribute.toInt();
+    const auto& fields = reply.rawHeaderPairs();
+    response.headers.reserve(fields.size());
+    for (const auto& [name, value] : fields)
+        response.headers.add(lowerFieldName(name), QString::fromUtf8(value));
+    response.raw = reply.readAll();
+    response.request = std::move(options);
+    decodeJsonBody(response);
+
+    if (response.request.accepts(response.status))
+        return response;
+    const QString message = QStringLiteral("status %1").arg(response.status);
+    RequestOptions failed = response.request;
+    return std::unexpected(makeError(HttpErrorKind::BadResponse, std::move(failed), message, std::move(response)));
 }
 
 } // namespace
@@ -234,41 +300,11 @@ QCoro::Task<HttpResult> HttpTransport::perform(RequestOptions options, QUrl url,
     if (options.cancelToken && options.cancelToken->isCancelled())
         co_return std::unexpected(makeError(HttpErrorKind::Cancel, std::move(options), QStringLiteral("cancelled")));
 
-    QNetworkRequest request(url);
-    for (const auto& [name, value] : options.headers.entries())
-        request.setRawHeader(name.toLatin1(), value.toUtf8());
-    if (!options.useCookies) {
-        request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-        request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    }
-
-    const QByteArray body = encodeBody(options.body);
-    QIODevice* device = stream.get();
-    if (device)
-        request.setHeader(QNetworkRequest::ContentLengthHeader, streamSize);
-    // Only the custom requests name their verb.
-    const auto verb = [&] { return httpMethodName(options.method).toLatin1(); };
-    QNetworkReply* reply = nullptr;
-    switch (options.method) {
-    case HttpMethod::Get: reply = manager_->get(request); break;
-    case HttpMethod::Post: reply = device ? manager_->post(request, device) : manager_->post(request, body); break;
-    case HttpMethod::Put: reply = device ? manager_->put(request, device) : manager_->put(request, body); break;
-    case HttpMethod::Delete:
-        if (device)
-            reply = manager_->sendCustomRequest(request, verb(), device);
-        else
-            reply = options.hasBody() ? manager_->sendCustomRequest(request, verb(), body)
-                                      : manager_->deleteResource(request);
-        break;
-    case HttpMethod::Patch:
-        reply = device ? manager_->sendCustomRequest(request, verb(), device)
-                       : manager_->sendCustomRequest(request, verb(), body);
-        break;
-    }
-
+    bool hasBody = false;
+    QNetworkReply* reply = sendRequest(*manager_, options, url, stream.get(), streamSize, hasBody);
     auto exchange = std::make_shared<Exchange>(*timers_);
     exchange->reply = reply;
-    exchange->hasBody = device ? streamSize > 0 : !body.isEmpty();
+    exchange->hasBody = hasBody;
     exchange->connectTimeout = options.connectTimeout.value_or(std::chrono::milliseconds(0));
     exchange->sendTimeout = options.sendTimeout.value_or(std::chrono::milliseconds(0));
     exchange->receiveTimeout = options.receiveTimeout.value_or(std::chrono::milliseconds(0));
@@ -330,29 +366,7 @@ QCoro::Task<HttpResult> HttpTransport::perform(RequestOptions options, QUrl url,
     exchange->timer.stop();
     reply->deleteLater();
 
-    if (exchange->abortKind)
-        co_return std::unexpected(makeError(*exchange->abortKind, std::move(options), exchange->abortMessage));
-
-    const auto networkError = reply->error();
-    const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isTransportFailure(networkError) || !statusAttribute.isValid()) {
-        const auto kind = kindOfNetworkError(networkError, exchange->certificateRejected);
-        co_return std::unexpected(makeError(kind, std::move(options), reply->errorString()));
-    }
-
-    HttpResponse response;
-    response.status = statusAttribute.toInt();
-    for (const auto& [name, value] : reply->rawHeaderPairs())
-        response.headers.add(lowerFieldName(name), QString::fromUtf8(value));
-    response.raw = reply->readAll();
-    response.request = std::move(options);
-    decodeJsonBody(response);
-
-    if (response.request.accepts(response.status))
-        co_return response;
-    const QString message = QStringLiteral("status %1").arg(response.status);
-    RequestOptions failed = response.request;
-    co_return std::unexpected(makeError(HttpErrorKind::BadResponse, std::move(failed), message, std::move(response)));
+    co_return outcomeOf(*reply, *exchange, std::move(options));
 }
 
 } // namespace orv

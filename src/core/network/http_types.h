@@ -36,6 +36,7 @@ public:
     // Keeps existing fields of that name (answers may repeat a field).
     void add(const QString& name, const QString& value) { entries_.append({name, value}); }
     void remove(QStringView name);
+    void reserve(qsizetype count) { entries_.reserve(count); }
 
     const QList<Entry>& entries() const { return entries_; }
     bool isEmpty() const { return entries_.isEmpty(); }
@@ -120,11 +121,47 @@ enum class HttpErrorKind {
 // "connectionTimeout", "badResponse", ... as log lines name the kinds.
 QString httpErrorKindName(HttpErrorKind kind);
 
+// An optional value kept on the heap. An error carries its answer so: every
+// result and coroutine frame that may hold an error is then sized for one
+// request, not for the error's and its answer's.
+template <class T>
+class HeapOptional {
+public:
+    HeapOptional() = default;
+    HeapOptional(std::nullopt_t) {}
+    HeapOptional(T value) : value_(std::make_unique<T>(std::move(value))) {}
+    HeapOptional(const HeapOptional& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+    HeapOptional(HeapOptional&&) noexcept = default;
+    HeapOptional& operator=(const HeapOptional& other)
+    {
+        if (this != &other)
+            value_ = other.value_ ? std::make_unique<T>(*other.value_) : nullptr;
+        return *this;
+    }
+    HeapOptional& operator=(HeapOptional&&) noexcept = default;
+    HeapOptional& operator=(T value)
+    {
+        value_ = std::make_unique<T>(std::move(value));
+        return *this;
+    }
+
+    bool has_value() const { return value_ != nullptr; }
+    explicit operator bool() const { return has_value(); }
+    T& operator*() { return *value_; }
+    const T& operator*() const { return *value_; }
+    T* operator->() { return value_.get(); }
+    const T* operator->() const { return value_.get(); }
+    void reset() { value_.reset(); }
+
+private:
+    std::unique_ptr<T> value_;
+};
+
 struct HttpError {
     HttpErrorKind kind = HttpErrorKind::Unknown;
     RequestOptions request;
     // The answer, for badResponse.
-    std::optional<HttpResponse> response;
+    HeapOptional<HttpResponse> response;
     QString message;
 };
 

@@ -9,8 +9,17 @@ bool isLoopbackHost(const QString& host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
+    // The verdict follows from the text alone, and a client asks for the same
+    // host on every request: the last one's is kept instead of parsing again.
+    thread_local QString lastHost;
+    thread_local bool lastVerdict = false;
+    if (!lastHost.isNull() && host == lastHost)
+        return lastVerdict;
     QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
+    const bool verdict = address.setAddress(host) && address.isLoopback();
+    lastHost = host;
+    lastVerdict = verdict;
+    return verdict;
 }
 
 std::optional<QString> insecureAddressProblem(const QUrl& url)

@@ -67,11 +67,12 @@ void ScopedTimer::stop()
 TimerId QtTimerSource::start(std::chrono::milliseconds delay, std::function<void()> fn)
 {
     const TimerId id = nextId_++;
+    const Instant due = std::chrono::steady_clock::now() + delay;
     // A refused delay (negative) leaves the timer pending and never firing.
     const int qtId = owner_.startTimer(delay, Qt::PreciseTimer);
     if (qtId != 0)
         byQtId_.emplace(qtId, id);
-    timers_.emplace(id, Pending{qtId, std::move(fn)});
+    timers_.emplace(id, Pending{qtId, std::move(fn), due, due});
     return id;
 }
 
@@ -92,22 +93,37 @@ bool QtTimerSource::restart(TimerId id, std::chrono::milliseconds delay)
     const auto it = timers_.find(id);
     if (it == timers_.end())
         return false;
-    const int old = it->second.qtId;
-    if (old != 0)
-        owner_.killTimer(old);
+    Pending& pending = it->second;
+    const Instant due = std::chrono::steady_clock::now() + delay;
+    pending.due = due;
+    // A later deadline (an exchange's progress moves it several times a
+    // request) keeps the registered timer: it arms again for the rest when
+    // it comes. Only an earlier one registers anew now.
+    if (pending.qtId != 0 && due >= pending.armedFor)
+        return true;
+    pending.armedFor = due;
+    if (pending.qtId != 0)
+        owner_.killTimer(pending.qtId);
+    arm(id, pending, delay);
+    return true;
+}
+
+// Registers the pending timer's next Qt timer, its old one already killed.
+void QtTimerSource::arm(TimerId id, Pending& pending, std::chrono::milliseconds delay)
+{
+    const int old = pending.qtId;
     const int qtId = owner_.startTimer(delay, Qt::PreciseTimer);
-    it->second.qtId = qtId;
+    pending.qtId = qtId;
     // The index entry is re-keyed, not made again; Qt may hand back the same id.
     auto node = old != 0 ? byQtId_.extract(old) : decltype(byQtId_)::node_type();
     if (qtId == 0)
-        return true;
+        return;
     if (node.empty()) {
         byQtId_.emplace(qtId, id);
     } else {
         node.key() = qtId;
         byQtId_.insert(std::move(node));
     }
-    return true;
 }
 
 void QtTimerSource::fire(int qtId)
@@ -117,9 +133,17 @@ void QtTimerSource::fire(int qtId)
     if (at == byQtId_.end())
         return;
     const auto it = timers_.find(at->second);
-    byQtId_.erase(at);
-    if (it == timers_.end())
+    if (it == timers_.end()) {
+        byQtId_.erase(at);
         return;
+    }
+    const Instant now = std::chrono::steady_clock::now();
+    if (now < it->second.due) {
+        it->second.armedFor = it->second.due;
+        arm(it->first, it->second, std::chrono::ceil<std::chrono::milliseconds>(it->second.due - now));
+        return;
+    }
+    byQtId_.erase(at);
     // Out of the table before it runs: the callback may start or cancel timers.
     auto fn = std::move(it->second.fn);
     timers_.erase(it);

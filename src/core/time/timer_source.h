@@ -72,10 +72,16 @@ private:
     private:
         QtTimerSource* source_;
     };
+    using Instant = std::chrono::steady_clock::time_point;
     struct Pending {
         int qtId = 0;
         std::function<void()> fn;
+        // When it is due, and when the registered timer comes: a move to a
+        // later deadline only sets `due`, and the timer arms again for the rest.
+        Instant due;
+        Instant armedFor;
     };
+    void arm(TimerId id, Pending& pending, std::chrono::milliseconds delay);
     void fire(int qtId);
 
     TimerId nextId_ = 1;

@@ -129,7 +129,7 @@ TEST(ExtractApiCode, OnlyANonEmptyTextCodeOfAnObject)
         HttpResponse r;
         r.status = 400;
         r.data = std::move(body);
-        return std::optional<HttpResponse>(r);
+        return HeapOptional<HttpResponse>(r);
     };
     EXPECT_EQ(extractApiCode(answer(Json{{"code", "X"}, {"detail", "d"}})), u"X"_qs);
     for (const Json& body : {Json(), Json("plain"), Json::array({"code"}), Json::object(), Json{{"code", nullptr}},

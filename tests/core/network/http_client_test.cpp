@@ -99,8 +99,11 @@ TEST(AddressPolicy, PlainSchemesOnlyForLoopbackHosts)
         {"wss://svc.example/ws/", true},     {"http://svc.example/api", false},  {"ws://10.0.0.5/ws/", false},
         {"http://127.0.0.1.evil.example/", false}, {"ftp://127.0.0.1/", false},  {"file:///etc/passwd", false},
     };
+    // Each host twice in a row: the second verdict is the remembered one, and
+    // the next host must not take it.
     for (const auto& c : cases)
-        EXPECT_EQ(!insecureAddressProblem(QUrl(QString::fromLatin1(c.url))).has_value(), c.allowed) << c.url;
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(!insecureAddressProblem(QUrl(QString::fromLatin1(c.url))).has_value(), c.allowed) << c.url;
 }
 
 TEST_F(HttpClientTest, RefusesPlainHttpToANonLoopbackHostWithoutSending)

@@ -121,6 +121,22 @@ TEST_F(InterceptorChainTest, RunsInOrderAndARetryPassesTheWholeChainAgain)
     EXPECT_EQ(authorizationsSent(), (QStringList{QStringLiteral("Bearer stale"), QStringLiteral("Bearer fresh")}));
 }
 
+TEST_F(InterceptorChainTest, ALinkAddedWhileARequestIsUnderWayMeetsOnlyLaterOnes)
+{
+    token = accepted;
+    auto underWay = client->get(QStringLiteral("/guarded/"));
+    client->addInterceptor(std::make_shared<Recorder>(QStringLiteral("late"), trail));
+
+    ASSERT_TRUE(test::await(std::move(underWay)));
+    EXPECT_EQ(trail, (QStringList{QStringLiteral("a.request"), QStringLiteral("b.request"), QStringLiteral("a.response 200"),
+                                  QStringLiteral("b.response 200")}));
+    trail.clear();
+    ASSERT_TRUE(test::await(client->get(QStringLiteral("/guarded/"))));
+    EXPECT_EQ(trail, (QStringList{QStringLiteral("a.request"), QStringLiteral("b.request"), QStringLiteral("late.request"),
+                                  QStringLiteral("a.response 200"), QStringLiteral("b.response 200"),
+                                  QStringLiteral("late.response 200")}));
+}
+
 TEST_F(InterceptorChainTest, AFailedRetryReplacesTheFirstError)
 {
     accepted = QStringLiteral("never");
