@@ -8,11 +8,13 @@
 #include "core/l10n/digit_localization.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/responsive_modal.h"
+#include "support/layout_check.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,23 @@ TEST(VisitAgeGenderLine, AgeInMonthsOrYearsAndOnlyTheGenderTheFileSays)
     EXPECT_EQ(visitPatientAge(std::nullopt, dob, 30, time), (ClinicalAge{7, true}));
     EXPECT_EQ(visitPatientAge(std::nullopt, std::nullopt, 30, time), (ClinicalAge{30, false}));
     EXPECT_FALSE(visitPatientAge(std::nullopt, std::nullopt, std::nullopt, time));
+}
+
+// A visit's English title on an Arabic page stands at the card's start edge,
+// by the Arabic placeholders of the cards around it.
+TEST(VisitHistoryCardLayout, AnEnglishTitleOnAnArabicPageStandsAtTheRight)
+{
+    QWidget page;
+    page.setLocale(kAr);
+    page.setLayoutDirection(Qt::RightToLeft);
+    page.resize(240, 80);
+    auto* layout = new QVBoxLayout(&page);
+    Visit titled = visit(2, kNine);
+    titled.title = QStringLiteral("Follow-up");
+    layout->addWidget(new VisitHistoryCard(titled, false, false, std::nullopt, {[] {}, [] {}, [] {}}, false, &page));
+    page.show();
+    QApplication::processEvents();
+    test::expectSoundLayout(page, QStringLiteral("visit card, Arabic"));
 }
 
 class PatientColumnTest : public VisitPageHarness {

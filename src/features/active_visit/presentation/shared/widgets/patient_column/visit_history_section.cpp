@@ -12,6 +12,7 @@
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/qv2_section_header.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/text_button.h"
 
 #include <QConicalGradient>
@@ -223,6 +224,8 @@ VisitHistoryCard::VisitHistoryCard(const Visit& visit, bool selected, bool curre
     placeholder_ = title.isEmpty();
     title_ = new ElidedLabel(placeholder_ ? l.visitNoTitle() : title, this);
     title_->setObjectName(QStringLiteral("visitCardTitle"));
+    // A title is data: at the card's start edge, read in its own script.
+    keepTextAtStartEdge(title_);
     TextStyle titleStyle =
         qv2Text(this, {.size = 13, .weight = weight::bold, .color = placeholder_ ? pal.mutedLight() : pal.heading(),
                        .height = 1.2});
