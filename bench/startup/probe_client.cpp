@@ -10,7 +10,5 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Orvessa"));
     QApplication::setOrganizationName(QStringLiteral("Orvessa"));
     FirstFrameProbe::install();
-    orv::AppSession session;
-    orv::startUp(session);
-    return QApplication::exec();
+    return orv::runUntilQuit();
 }

@@ -13,14 +13,17 @@
 #include "core/auth/auth_local_data_source.h"
 #include "core/auth/session_token.h"
 #include "core/config/build_config.h"
+#include "core/di/service_locator.h"
 #include "core/platform/url_launcher.h"
 #include "core/l10n/app_localizations.h"
 #include "core/locale/locale_cubit.h"
 #include "core/logging/app_log.h"
 #include "core/logging/logger.h"
 #include "core/navigation/page_registry.h"
+#include "core/platform/connectivity_monitor.h"
 #include "core/platform/platform_info.h"
 #include "core/platform/preference_store.h"
+#include "core/platform/secure_store.h"
 #include "core/router/nav_log_observer.h"
 #include "core/services/auth_status_notifier.h"
 #include "core/services/clinic_preferences_service.h"
@@ -42,6 +45,7 @@
 #include "features/payments/payments_registration.h"
 #include "features/settings/settings_registration.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QStandardPaths>
@@ -68,10 +72,10 @@ QWidget* placeholderPage(const QString& pageName)
     return label;
 }
 
-void showRoot(AppSession& session)
+// Page factories only; none needs the stored token.
+void providePages(AppSession& session)
 {
     auto& s = serviceLocator();
-    auto status = s.get<AuthStatusNotifier>();
     auto pages = s.get<PageRegistry>();
     pages->setPlaceholder(placeholderPage);
     provideShellPage(s, *session.theme);
@@ -95,6 +99,13 @@ void showRoot(AppSession& session)
     provideContactPages(s);
     provideClinicalSettingsPage(s);
     provideActiveVisitPages(s);
+}
+
+void showRoot(AppSession& session)
+{
+    auto& s = serviceLocator();
+    auto status = s.get<AuthStatusNotifier>();
+    auto pages = s.get<PageRegistry>();
     static NavLogObserver navLog;
     // The window is made before the router, so the first page is built
     // inside it rather than moved there.
@@ -119,6 +130,9 @@ QCoro::Task<> startUp(AppSession& session)
     QElapsedTimer stopwatch;
     stopwatch.start();
     try {
+        // The token is read first of all; its thread starts while the log
+        // and the services are set up.
+        KeychainSecureStore::startThread();
         AppLog::init({
             [] { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); },
             [] { return SettingsPreferenceStore(preferenceFilePath()).getBool(QStringLiteral("verboseLogging")); },
@@ -142,6 +156,10 @@ QCoro::Task<> startUp(AppSession& session)
         session.theme = std::make_shared<ThemeCubit>(*preferences);
         Motion::followPlatform();
         applyRootLook(*session.locale, *session.theme);
+        providePages(session);
+        // Its platform backend takes a few milliseconds to load; the channels
+        // made after the token need it.
+        s.get<ConnectivityMonitor>();
 
         auto status = s.get<AuthStatusNotifier>();
         // Any stored token text counts, checked by the first request; an
@@ -165,6 +183,18 @@ QCoro::Task<> startUp(AppSession& session)
         view->show();
     }
     co_return;
+}
+
+int runUntilQuit()
+{
+    int code = 0;
+    {
+        AppSession session;
+        startUp(session);
+        code = QApplication::exec();
+    }
+    serviceLocator().clear();
+    return code;
 }
 
 } // namespace orv

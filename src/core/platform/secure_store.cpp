@@ -155,6 +155,8 @@ QCoro::Task<JobOutcome> runJob(JobKind kind, const char* action, QString service
 
 KeychainSecureStore::KeychainSecureStore(QString service) : service_(std::move(service)) {}
 
+void KeychainSecureStore::startThread() { keychainWorker(); }
+
 QCoro::Task<Result<std::optional<QString>>> KeychainSecureStore::read(QString key)
 {
     const auto outcome = co_await runJob(JobKind::read, "read", service_, std::move(key));

@@ -29,6 +29,10 @@ class KeychainSecureStore final : public SecureStore {
 public:
     explicit KeychainSecureStore(QString service);
 
+    // Starts the jobs' thread ahead of the first job, so that job begins at
+    // once; needs the application object.
+    static void startThread();
+
     QCoro::Task<Result<std::optional<QString>>> read(QString key) override;
     QCoro::Task<Result<void>> write(QString key, QString value) override;
     QCoro::Task<Result<void>> remove(QString key) override;
