@@ -159,7 +159,9 @@ void LoginPage::buildUi()
     auto* brand = new QVBoxLayout();
     brand->setSpacing(6);
     brand->addWidget(new OrvessaLogo(56, 14, false, 1.0, card_), 0, Qt::AlignHCenter);
-    title_ = plainLabel(card_);
+    // One word in both languages: wrapping would only add height-for-width
+    // passes to every layout.
+    title_ = plainLabel(card_, false);
     title_->setAlignment(Qt::AlignCenter);
     subtitle_ = plainLabel(card_);
     subtitle_->setAlignment(Qt::AlignCenter);
