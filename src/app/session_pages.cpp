@@ -48,8 +48,9 @@ void provideSessionPages(ServiceLocator& s, LocaleCubit* locale)
         if (locale) {
             const HelpSupportDeps help{supportPhoneNumberSetting(), clickToChatUrlSetting(),
                                        locator->get<UrlLauncher>().get(), timers};
-            page->setTopControls(new LanguagePill(*locale), new HelpSupportIconButton(44, help));
-            page->setCornerButton(new DiagnosticsCornerButton);
+            page->setTopControls(new LanguagePill(*locale, page->topBar()),
+                                 new HelpSupportIconButton(44, help, page->topBar()));
+            page->setCornerButton(new DiagnosticsCornerButton(page));
         }
         return page;
     });

@@ -21,6 +21,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <array>
+
 namespace orv {
 
 namespace {
@@ -38,6 +40,25 @@ bool retranslates(const QEvent* e)
 {
     return e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange
         || e->type() == QEvent::LayoutDirectionChange;
+}
+
+// The four tiles, less a notch about the centre where the green shows. The
+// same in every mark, and subtracting paths is dear: worked out once.
+const std::array<QPainterPath, 4>& notchedTiles()
+{
+    static const std::array<QPainterPath, 4> tiles = [] {
+        auto tile = [](double x1, double y1, double x2, double y2) {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(QPointF(x1, y1), QPointF(x2, y2)), 23.8, 23.8);
+            return path;
+        };
+        QPainterPath notch;
+        notch.addEllipse(QPointF(200, 200), 28, 28);
+        return std::array<QPainterPath, 4>{
+            tile(30, 30, 195.75, 195.75).subtracted(notch), tile(204.25, 30, 370, 195.75).subtracted(notch),
+            tile(30, 204.25, 195.75, 370).subtracted(notch), tile(204.25, 204.25, 370, 370).subtracted(notch)};
+    }();
+    return tiles;
 }
 
 } // namespace
@@ -65,21 +86,14 @@ void OrvessaLogo::paint(QPainter& p, double size, double radius, double innerSca
     p.scale(innerScale, innerScale);
     p.translate(-200, -200);
 
-    // The four tiles, less a notch about the centre where the green shows.
-    auto tile = [](double x1, double y1, double x2, double y2) {
-        QPainterPath path;
-        path.addRoundedRect(QRectF(QPointF(x1, y1), QPointF(x2, y2)), 23.8, 23.8);
-        return path;
-    };
-    QPainterPath notch;
-    notch.addEllipse(QPointF(200, 200), 28, 28);
+    const auto& tiles = notchedTiles();
     p.setPen(Qt::NoPen);
     p.setBrush(QColor::fromRgba(0xFFFDB813));
-    p.drawPath(tile(30, 30, 195.75, 195.75).subtracted(notch));
+    p.drawPath(tiles[0]);
     p.setBrush(Qt::white);
-    p.drawPath(tile(204.25, 30, 370, 195.75).subtracted(notch));
-    p.drawPath(tile(30, 204.25, 195.75, 370).subtracted(notch));
-    p.drawPath(tile(204.25, 204.25, 370, 370).subtracted(notch));
+    p.drawPath(tiles[1]);
+    p.drawPath(tiles[2]);
+    p.drawPath(tiles[3]);
     p.setBrush(QColor::fromRgba(0xFFFABC2A));
     p.drawEllipse(QPointF(200, 200), 20.4, 20.4);
     p.restore();

@@ -4,6 +4,8 @@
 #include "features/auth/presentation/shared/login_primary_button.h"
 
 #include "core/services/auth_status_notifier.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/qv2_palette.h"
 #include "core/widgets/app_snackbar.h"
 
 #include "support/recording_analytics.h"
@@ -97,6 +99,38 @@ TEST_F(LoginPageTest, ASessionTheServiceEndedSaysSoOnTheNextSignInScreen)
     page->setLocale(QLocale(QLocale::Arabic));
     QCoreApplication::processEvents();
     EXPECT_EQ(page->sessionNotice()->text(), QStringLiteral("انتهت جلستك. يرجى تسجيل الدخول مرة أخرى."));
+}
+
+// The frames get their style sheets once as they are built; the phone box must
+// still follow focus and errors, and the card the theme.
+TEST_F(LoginPageTest, TheFramesRestyleOnFocusErrorsAndTheme)
+{
+    auto* box = page->findChild<QWidget*>(QStringLiteral("loginPhoneBox"));
+    const auto border = [&] {
+        QCoreApplication::processEvents();
+        const QImage image = box->grab().toImage();
+        return image.pixelColor(image.width() / 2, 0);
+    };
+    auto* card = page->findChild<QWidget*>(QStringLiteral("loginCard"));
+    const auto background = [&] {
+        QCoreApplication::processEvents();
+        return card->grab(QRect(8, card->height() / 2, 1, 1)).toImage().pixelColor(0, 0);
+    };
+    const QColor idle = border();
+    page->phoneField()->setFocus();
+    const QColor focused = border();
+    EXPECT_NE(focused, idle);
+    QTest::keyClick(page->phoneField(), Qt::Key_Return);
+    const QColor error = border();
+    EXPECT_NE(error, focused);
+    EXPECT_NE(error, idle);
+    page->setFocus();
+    EXPECT_EQ(border(), error);
+
+    AppTheme::apply(AppTheme::darkTheme(QLocale(QLocale::English)), qApp);
+    EXPECT_EQ(background(), Qv2Palette(true).card());
+    AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);
+    EXPECT_EQ(background(), Qv2Palette(false).card());
 }
 
 TEST_F(LoginPageTest, PhoneErrorsShowOnlyFromTheFirstAttemptAndFollowTheTyping)

@@ -44,10 +44,46 @@ QLabel* plainLabel(QWidget* parent, bool wrap = true)
     return l;
 }
 
+// A sheet set on a frame restyles its whole subtree. The frames get theirs
+// before their children exist; refresh(), which runs on every focus and state
+// change, sets one again only when it changed.
+void setSheet(QWidget* widget, const QString& sheet)
+{
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
 void styleLabel(QLabel* label, const QWidget* ctx, const TextSpec& spec, const QColor& color)
 {
     label->setFont(qv2Text(ctx, spec).font(ctx->font()));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(css(color)));
+}
+
+QString pageSheet(const Qv2Palette& pal)
+{
+    return QStringLiteral("LoginPage { background: %1; }").arg(css(pal.mainBg()));
+}
+
+QString cardSheet(const Qv2Palette& pal)
+{
+    return QStringLiteral("#loginCard { background: %1; border: 1px solid %2; border-radius: 20px; }")
+        .arg(css(pal.card()), css(pal.cardBorder()));
+}
+
+QString phoneBoxSheet(const Qv2Palette& pal, bool error, bool focused)
+{
+    return QStringLiteral("#loginPhoneBox { background: %1; border: %2px solid %3; border-radius: 12px; }")
+        .arg(css(pal.btnGhostBg()), !error && focused ? QStringLiteral("1.5") : QStringLiteral("1"),
+             css(error     ? pal.pillRed().fg
+                 : focused ? QColor::fromRgba(brand::primary)
+                           : pal.btnGhostBorder()));
+}
+
+QString bannerSheet(const Qv2Palette& pal)
+{
+    const Qv2Pill pill = pal.pillRed();
+    return QStringLiteral("#loginErrorBanner { background: %1; border: 1px solid %2; border-radius: 12px; }")
+        .arg(css(pill.bg), css(withOpacity(pill.fg, 0.28)));
 }
 
 bool isIraq(const PhoneCountry& c) { return c.regionCode == QLatin1String("IQ"); }
@@ -80,6 +116,9 @@ LoginPage::~LoginPage()
 
 void LoginPage::buildUi()
 {
+    // Sheets before children: see setSheet().
+    const Qv2Palette pal = Qv2Palette::of(this);
+    setStyleSheet(pageSheet(pal));
     setAutoFillBackground(true);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -96,6 +135,7 @@ void LoginPage::buildUi()
     card_->setObjectName(QStringLiteral("loginCard"));
     card_->setMaximumWidth(440);
     card_->setAttribute(Qt::WA_StyledBackground);
+    card_->setStyleSheet(cardSheet(pal));
     // Centred by stretches, not by alignment: an aligned widget gets its plain
     // size hint, which is too short once the code sentence wraps.
     auto* middle = new QHBoxLayout();
@@ -110,16 +150,18 @@ void LoginPage::buildUi()
     col->setContentsMargins(28, 20, 28, 28);
     col->setSpacing(14);
 
-    auto* top = new QWidget(card_);
-    top->setFixedHeight(44);
-    topRow_ = new QHBoxLayout(top);
+    topBar_ = new QWidget(card_);
+    topBar_->setFixedHeight(44);
+    topRow_ = new QHBoxLayout(topBar_);
     topRow_->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(top);
+    col->addWidget(topBar_);
 
     auto* brand = new QVBoxLayout();
     brand->setSpacing(6);
     brand->addWidget(new OrvessaLogo(56, 14, false, 1.0, card_), 0, Qt::AlignHCenter);
-    title_ = plainLabel(card_);
+    // One word in both languages: wrapping would only add height-for-width
+    // passes to every layout.
+    title_ = plainLabel(card_, false);
     title_->setAlignment(Qt::AlignCenter);
     subtitle_ = plainLabel(card_);
     subtitle_->setAlignment(Qt::AlignCenter);
@@ -147,6 +189,7 @@ void LoginPage::buildUi()
     phoneBox_ = new QWidget(phoneStep);
     phoneBox_->setObjectName(QStringLiteral("loginPhoneBox"));
     phoneBox_->setAttribute(Qt::WA_StyledBackground);
+    phoneBox_->setStyleSheet(phoneBoxSheet(pal, false, false));
     // The number reads left to right in both languages.
     keepLeftToRight(phoneBox_);
     auto* prow = new QHBoxLayout(phoneBox_);
@@ -196,6 +239,7 @@ void LoginPage::buildUi()
     banner_ = new QWidget(codeStep);
     banner_->setObjectName(QStringLiteral("loginErrorBanner"));
     banner_->setAttribute(Qt::WA_StyledBackground);
+    banner_->setStyleSheet(bannerSheet(pal));
     auto* brow = new QHBoxLayout(banner_);
     brow->setContentsMargins(12, 10, 12, 10);
     auto* alert = new Qv2HoverBox(
@@ -254,7 +298,8 @@ void LoginPage::setCornerButton(QWidget* button)
 {
     corner_ = button;
     if (corner_) {
-        corner_->setParent(this);
+        if (corner_->parentWidget() != this)
+            corner_->setParent(this);
         corner_->show();
         corner_->raise();
         resizeEvent(nullptr);
@@ -469,9 +514,8 @@ void LoginPage::refresh()
     const Qv2Palette pal = Qv2Palette::of(this);
     const QLocale loc = locale();
 
-    setStyleSheet(QStringLiteral("LoginPage { background: %1; }").arg(css(pal.mainBg())));
-    card_->setStyleSheet(QStringLiteral("#loginCard { background: %1; border: 1px solid %2; border-radius: 20px; }")
-                             .arg(css(pal.card()), css(pal.cardBorder())));
+    setSheet(this, pageSheet(pal));
+    setSheet(card_, cardSheet(pal));
 
     title_->setText(l10n.loginProductName());
     styleLabel(title_, this, {.size = 24, .weight = weight::extraBold}, pal.heading());
@@ -484,13 +528,7 @@ void LoginPage::refresh()
     styleLabel(phoneLabel_, this, {.size = 13, .weight = weight::semibold}, pal.text());
     const auto phoneError = fieldErrors_.value(QStringLiteral("phone"));
     const QColor red = pal.pillRed().fg;
-    phoneBox_->setStyleSheet(
-        QStringLiteral("#loginPhoneBox { background: %1; border: %2px solid %3; border-radius: 12px; }")
-            .arg(css(pal.btnGhostBg()), phoneError.isEmpty() && phoneField_->hasFocus() ? QStringLiteral("1.5")
-                                                                                          : QStringLiteral("1"),
-                 css(!phoneError.isEmpty()       ? red
-                     : phoneField_->hasFocus() ? QColor::fromRgba(brand::primary)
-                                               : pal.btnGhostBorder())));
+    setSheet(phoneBox_, phoneBoxSheet(pal, !phoneError.isEmpty(), phoneField_->hasFocus()));
     phoneField_->setFont(qv2Text(this, {.size = 15, .weight = weight::semibold}).font(font()));
     // The box around it draws the one border.
     phoneField_->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1;").arg(css(pal.text())));
@@ -515,24 +553,21 @@ void LoginPage::refresh()
 
     banner_->setVisible(codeError_.has_value());
     bannerText_->setText(codeError_.value_or(QString()));
-    const Qv2Pill pill = pal.pillRed();
-    banner_->setStyleSheet(QStringLiteral("#loginErrorBanner { background: %1; border: 1px solid %2; "
-                                          "border-radius: 12px; }")
-                               .arg(css(pill.bg), css(withOpacity(pill.fg, 0.28))));
-    styleLabel(bannerText_, this, {.size = 13, .weight = weight::semibold}, pill.fg);
+    setSheet(banner_, bannerSheet(pal));
+    styleLabel(bannerText_, this, {.size = 13, .weight = weight::semibold}, red);
 
     codeNote_->setText(l10n.loginCodeNote());
     styleLabel(codeNote_, this, {.size = 12.5, .weight = weight::medium}, pal.muted());
     resendButton_->setText(l10n.loginResendCode());
     resendButton_->setVisible(cooldown_ == 0);
     resendButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 700; }")
-                                     .arg(css(QColor::fromRgba(brand::primaryDark))));
+                                .arg(css(QColor::fromRgba(brand::primaryDark))));
     resendCountdown_->setText(l10n.loginResendIn(NumLocalization::toLocalized(cooldown_, loc)));
     resendCountdown_->setVisible(cooldown_ > 0);
     styleLabel(resendCountdown_, this, {.size = 13, .weight = weight::medium}, pal.muted());
     changeNumberButton_->setText(l10n.loginChangeNumber());
     changeNumberButton_->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; }").arg(css(pal.muted())));
+             QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; }").arg(css(pal.muted())));
 
     steps_->setCurrentIndex(step_ == Step::phone ? 0 : 1);
     refreshPrimaryButton();

@@ -42,7 +42,9 @@ public:
     ~LoginPage() override;
 
     // The language switch (centre) and help button (end) of the top row.
+    // Built with topBar() as their parent, they are not restyled when added.
     void setTopControls(QWidget* languageSwitch, QWidget* helpButton);
+    QWidget* topBar() const { return topBar_; }
     // The diagnostics button in the top corner at the end side.
     void setCornerButton(QWidget* button);
 
@@ -118,6 +120,7 @@ private:
     std::optional<QString> codeError_;
 
     QWidget* card_ = nullptr;
+    QWidget* topBar_ = nullptr;
     QHBoxLayout* topRow_ = nullptr;
     QWidget* corner_ = nullptr;
     QLabel* title_ = nullptr;
