@@ -561,13 +561,13 @@ void LoginPage::refresh()
     resendButton_->setText(l10n.loginResendCode());
     resendButton_->setVisible(cooldown_ == 0);
     resendButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 700; }")
-                                .arg(css(QColor::fromRgba(brand::primaryDark))));
+                                     .arg(css(QColor::fromRgba(brand::primaryDark))));
     resendCountdown_->setText(l10n.loginResendIn(NumLocalization::toLocalized(cooldown_, loc)));
     resendCountdown_->setVisible(cooldown_ > 0);
     styleLabel(resendCountdown_, this, {.size = 13, .weight = weight::medium}, pal.muted());
     changeNumberButton_->setText(l10n.loginChangeNumber());
     changeNumberButton_->setStyleSheet(
-             QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; }").arg(css(pal.muted())));
+        QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; }").arg(css(pal.muted())));
 
     steps_->setCurrentIndex(step_ == Step::phone ? 0 : 1);
     refreshPrimaryButton();
