@@ -25,6 +25,10 @@ namespace {
 
 constexpr int kDefaultRuns = 5;
 constexpr int kProbeTimeoutMs = 60000;
+// The display server, the bus and the keyring finish a probe's exit on the
+// same cores for some 20 ms after it has ended; without a pause the next probe
+// pays for that, and the bare window, launched after each client, the most.
+constexpr int kSettleMs = 300;
 
 struct Sample {
     double milliseconds = 0;
@@ -169,10 +173,11 @@ struct Bench {
         return true;
     }
 
-    // One launch of a probe; the clock is read just before the process is
-    // created.
+    // One launch of a probe, on a settled machine; the clock is read just
+    // before the process is created.
     std::optional<Sample> launch(const QString& program, const char* expectedWindow)
     {
+        QThread::msleep(kSettleMs);
         QProcess probe;
         probe.setProcessEnvironment(environment);
         probe.setProcessChannelMode(QProcess::SeparateChannels);
