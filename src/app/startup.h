@@ -25,14 +25,14 @@ struct AppSession {
     ~AppSession();
 };
 
-// The guarded start-up, strictly in order: session log, version header,
-// toolkit hook, container; the stored token's read begun, and while the
-// keychain answers on its own thread, preference store, language, theme and
-// the look, the page factories and the network monitor; then the restored
-// session flag, its listener, the notifications
-// holder (it follows that flag from here on), the "startup complete" line,
-// then the root. A failing step is logged under "Zone" and the start-up
-// error view shown.
+// The guarded start-up, strictly in order: the keychain's thread, session
+// log, version header, toolkit hook, container; the stored token's read
+// begun, and while the keychain answers on its thread, preference store,
+// language, theme, the look, the page factories and the network monitor;
+// then the restored session flag, its listener, the notifications holder (it
+// follows that flag from here on), the "startup complete" line, then the
+// root. A failing step is logged under "Zone" and the start-up error view
+// shown.
 QCoro::Task<> startUp(AppSession& session);
 
 // Starts up, runs the event loop and returns its exit code. The services go
