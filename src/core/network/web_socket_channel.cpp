@@ -10,7 +10,7 @@
 namespace orv {
 
 WebSocketChannel::WebSocketChannel(TimerSource& timers, QObject* parent)
-    : QObject(parent), timers_(&timers), closeDeadline_(timers)
+    : QObject(parent), openDeadline_(timers), closeDeadline_(timers)
 {
     connect(&socket_, &QWebSocket::textMessageReceived, this, [this](const QString& frame) {
         Q_EMIT textFrameReceived(frame);
@@ -76,12 +76,9 @@ QCoro::Task<std::expected<void, QString>> WebSocketChannel::open(QUrl url, HttpH
             [this, settle](QAbstractSocket::SocketError) { settle(socket_.errorString()); });
     connect(&socket_, &QWebSocket::disconnected, &handshake,
             [settle] { settle(QStringLiteral("closed during the handshake")); });
-    ScopedTimer deadline(*timers_);
-    deadline.start(timeout, [guard = QPointer<WebSocketChannel>(this), settle] {
-        if (!guard)
-            return;
+    openDeadline_.start(timeout, [this, settle] {
         settle(QStringLiteral("handshake timed out"));
-        guard->socket_.abort();
+        socket_.abort();
     });
 
     QNetworkRequest request(url);
@@ -93,6 +90,7 @@ QCoro::Task<std::expected<void, QString>> WebSocketChannel::open(QUrl url, HttpH
     const std::optional<QString> error = co_await future;
     if (!self)
         co_return std::unexpected(QStringLiteral("channel destroyed"));
+    openDeadline_.stop();
     if (error) {
         socket_.abort();
         co_return std::unexpected(*error);

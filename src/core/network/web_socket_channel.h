@@ -61,7 +61,6 @@ private:
     void onDisconnected();
     QCoro::Task<> openInBackground(QUrl url, HttpHeaders headers);
 
-    TimerSource* timers_;
     QWebSocket socket_;
     QUrl url_;
     bool wasOpen_ = false;
@@ -69,6 +68,9 @@ private:
     std::optional<int> closeCode_;
     QString closeReason_;
     std::function<void(std::optional<QString>)> settleOpen_;
+    // A member, not a local of open(): open() resumes after the channel is
+    // gone, when its timer source may be gone too.
+    ScopedTimer openDeadline_;
     ScopedTimer closeDeadline_;
 };
 

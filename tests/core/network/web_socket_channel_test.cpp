@@ -223,3 +223,19 @@ TEST_F(WebSocketChannelTest, CloseToAHalfOpenPeerStillEnds)
     ASSERT_TRUE(ended.count() > 0 || ended.wait(3000));
     EXPECT_EQ(live->closeCode(), std::nullopt);
 }
+
+TEST_F(WebSocketChannelTest, AChannelGoneDuringItsHandshakeLeavesItsTimerSourceAlone)
+{
+    auto time = std::make_unique<test::VirtualTime>();
+    auto live = std::make_unique<WebSocketChannel>(*time);
+    auto opening = live->open(service.socketUrl(QStringLiteral("/ws/notifications/")), bearer(QStringLiteral("t")));
+    ASSERT_EQ(time->pendingCount(), 1u) << "the handshake's deadline";
+
+    live.reset();
+    EXPECT_EQ(time->pendingCount(), 0u);
+    // open() resumes only now, after its timer source is gone too.
+    time.reset();
+    const auto opened = test::await(std::move(opening));
+    ASSERT_FALSE(opened);
+    EXPECT_EQ(opened.error(), QStringLiteral("channel destroyed"));
+}

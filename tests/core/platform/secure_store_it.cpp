@@ -62,12 +62,18 @@ TEST(KeychainSecureStore, CallsBegunTogetherAnswerInOrderOnTheCallersThread)
     auto after = noted(store.read(key));
     auto removed = noted(store.remove(key));
 
+    // All four end before any check: one that returned early would leave
+    // the others to resume into this test's locals after it is gone.
     const auto beforeValue = test::awaitOrThrow(std::move(before));
+    const auto writtenValue = test::awaitOrThrow(std::move(written));
+    const auto afterValue = test::awaitOrThrow(std::move(after));
+    const auto removedValue = test::awaitOrThrow(std::move(removed));
     ASSERT_TRUE(beforeValue);
     EXPECT_EQ(*beforeValue, std::nullopt);
-    EXPECT_TRUE(test::awaitOrThrow(std::move(written)));
-    EXPECT_EQ(*test::awaitOrThrow(std::move(after)), QStringLiteral("r3fr3sh"));
-    EXPECT_TRUE(test::awaitOrThrow(std::move(removed)));
+    EXPECT_TRUE(writtenValue);
+    ASSERT_TRUE(afterValue);
+    EXPECT_EQ(*afterValue, QStringLiteral("r3fr3sh"));
+    EXPECT_TRUE(removedValue);
     ASSERT_EQ(resumedOn.size(), 4);
     for (auto* thread : resumedOn)
         EXPECT_EQ(thread, QThread::currentThread());
