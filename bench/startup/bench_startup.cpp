@@ -1,6 +1,7 @@
 // Start-up cost of the client against a bare Widgets window on the same
 // machine in the same run: time from process start to the first shown frame,
-// and resident memory at that frame. Each probe runs under the same display
+// and resident memory at that frame; and the floor that the client's
+// libraries and its keychain read put under any first screen of it. Each probe runs under the same display
 // (a private Xvfb when installed, else the offscreen platform), a private
 // session bus with its own unlocked keyring, and a throw-away HOME, so no
 // real preferences or keychain entries are read or written.
@@ -222,6 +223,7 @@ int main(int argc, char* argv[])
     const QDir here(QCoreApplication::applicationDirPath());
     const QString client = here.filePath(QStringLiteral("startup_probe_client"));
     const QString bare = here.filePath(QStringLiteral("startup_probe_bare"));
+    const QString floor = here.filePath(QStringLiteral("startup_probe_floor"));
 
     Bench bench;
     if (!bench.prepare())
@@ -229,24 +231,31 @@ int main(int argc, char* argv[])
     std::printf("bench_startup: %s, %d runs each after one warm-up\n", qPrintable(bench.platformName), runs);
 
     // The warm-up fills the page cache and the keyring's files for both.
-    if (!bench.launch(bare, "QWidget") || !bench.launch(client, "orv::RootWindow"))
+    if (!bench.launch(bare, "QWidget") || !bench.launch(floor, "QWidget") || !bench.launch(client, "orv::RootWindow"))
         return 1;
-    std::vector<double> clientMs, clientMb, bareMs, bareMb;
+    std::vector<double> clientMs, clientMb, bareMs, bareMb, floorMs;
     for (int i = 0; i < runs; ++i) {
         const auto b = bench.launch(bare, "QWidget");
+        const auto f = bench.launch(floor, "QWidget");
         const auto c = bench.launch(client, "orv::RootWindow");
-        if (!b || !c)
+        if (!b || !f || !c)
             return 1;
-        std::printf("  run %d: client %.0f ms, %.1f MB; bare window %.0f ms, %.1f MB\n", i + 1, c->milliseconds,
-                    c->megabytes, b->milliseconds, b->megabytes);
+        std::printf("  run %d: client %.0f ms, %.1f MB; bare window %.0f ms, %.1f MB; floor %.0f ms\n", i + 1,
+                    c->milliseconds, c->megabytes, b->milliseconds, b->megabytes, f->milliseconds);
         clientMs.push_back(c->milliseconds);
         clientMb.push_back(c->megabytes);
         bareMs.push_back(b->milliseconds);
         bareMb.push_back(b->megabytes);
+        floorMs.push_back(f->milliseconds);
     }
-    const double cMs = median(clientMs), bMs = median(bareMs);
+    const double cMs = median(clientMs), bMs = median(bareMs), fMs = median(floorMs);
     std::printf("bench_startup: client %.0f ms, %.1f MB; bare window %.0f ms, %.1f MB; ratio %.2f\u00d7 (aim \u2264 2\u00d7), "
                 "resident aim \u2264 60 MB\n",
                 cMs, median(clientMb), bMs, median(bareMb), cMs / bMs);
+    // What no first screen of the client can go below on this machine: the
+    // libraries it loads and the token read before its first page.
+    std::printf("bench_startup: floor (the bare window with one label, the client's libraries and its keychain read) "
+                "%.0f ms, %.2f\u00d7 the bare window\n",
+                fMs, fMs / bMs);
     return 0;
 }
