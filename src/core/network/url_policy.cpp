@@ -42,6 +42,9 @@ std::optional<QString> dotSegmentProblem(const QUrl& url)
 {
     // The encoded form keeps "%2F" inside its segment; "%2E" already reads ".".
     const QString path = url.path(QUrl::FullyEncoded);
+    // Almost every path has no dot at all.
+    if (!path.contains(u'.'))
+        return std::nullopt;
     for (const QStringView segment : QStringTokenizer(path, u'/'))
         if (segment == u"." || segment == u"..")
             return QStringLiteral("refusing a path with a \"%1\" segment").arg(segment);
