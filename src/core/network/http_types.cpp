@@ -31,10 +31,11 @@ QString httpErrorKindName(HttpErrorKind kind)
 
 namespace {
 // Looked up on every request and answer: a field of another length is passed
-// by without the case-folding comparison.
+// by, and one spelt alike (answers' names arrive lower-cased) is taken, without
+// the case-folding comparison.
 bool sameFieldName(QStringView a, QStringView b)
 {
-    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
+    return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
 }
 } // namespace
 
