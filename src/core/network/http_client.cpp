@@ -49,13 +49,12 @@ QCoro::Task<HttpResult> runChain(std::shared_ptr<const Chain> chain, std::shared
                                  RequestOptions options)
 {
     // No co_await inside a conditional expression: GCC 12 mishandles its temporaries.
-    // A refusal is rare, so it waits on the heap rather than in every request's frame.
-    HeapOptional<HttpError> refused;
+    std::optional<HttpError> refused;
     for (const auto& interceptor : *chain) {
         const unsigned stages = interceptor->stages();
         if (stages & HttpInterceptor::RequestInPlace) {
             if (auto refusal = interceptor->requestInPlace(options)) {
-                refused = std::move(*refusal);
+                refused = std::move(refusal);
                 break;
             }
             continue;
