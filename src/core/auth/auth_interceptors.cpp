@@ -12,6 +12,9 @@ namespace orv {
 namespace {
 
 const QString kAuthorization = QStringLiteral("Authorization");
+// The extras' keys as map keys, made once rather than on every request.
+const QString kSessionExtra = QString::fromLatin1(AuthInterceptor::kSession);
+const QString kRetriedExtra = QString::fromLatin1(RefreshInterceptor::kRetried);
 
 QString bearer(const QString& token) { return QStringLiteral("Bearer ") + token; }
 
@@ -41,7 +44,7 @@ bool isUnreachable(const HttpError& e)
 
 QCoro::Task<std::expected<RequestOptions, HttpError>> AuthInterceptor::onRequest(RequestOptions options)
 {
-    options.extras.insert(QLatin1String(kSession), status_->generation());
+    options.extras.insert(kSessionExtra, status_->generation());
     if (const auto token = co_await tokens_->readToken())
         options.headers.set(kAuthorization, bearer(*token));
     co_return options;
@@ -61,7 +64,7 @@ QCoro::Task<HttpResult> RefreshInterceptor::onError(HttpError error)
     if (sessionEnded(error))
         co_return std::unexpected(std::move(error));
 
-    if (error.request.extras.value(QLatin1String(kRetried)).toBool()) {
+    if (error.request.extras.value(kRetriedExtra).toBool()) {
         co_await forceSignOut(QStringLiteral("401 after retry with a fresh token"));
         co_return std::unexpected(std::move(error));
     }
@@ -102,7 +105,7 @@ QCoro::Task<bool> RefreshInterceptor::renew(QString rejected)
 
 bool RefreshInterceptor::sessionEnded(const HttpError& error) const
 {
-    const QVariant sent = error.request.extras.value(QLatin1String(AuthInterceptor::kSession));
+    const QVariant sent = error.request.extras.value(kSessionExtra);
     return sent.isValid() && sent.toULongLong() != status_->generation();
 }
 
@@ -110,7 +113,7 @@ QCoro::Task<HttpResult> RefreshInterceptor::retry(HttpError first, QString token
 {
     RequestOptions options = first.request;
     options.headers.set(kAuthorization, bearer(token));
-    options.extras.insert(QLatin1String(kRetried), true);
+    options.extras.insert(kRetriedExtra, true);
     std::optional<HttpResult> result;
     try {
         result = co_await main_->send(std::move(options));

@@ -122,16 +122,17 @@ private:
 
     static QString prefix(const RequestOptions& options)
     {
-        const QString number = options.extras.contains(kLogId) ? options.extras.value(kLogId).toString()
-                                                               : QStringLiteral("----");
+        const auto logged = options.extras.constFind(kLogId);
+        const QString number = logged != options.extras.cend() ? logged->toString() : QStringLiteral("----");
         return QStringLiteral("\u2190 [#") + number + QStringLiteral("] ") + target(options) + QStringLiteral(" \u2192 ");
     }
 
     QString elapsed(const RequestOptions& options) const
     {
-        if (!options.extras.contains(kLogStart))
+        const auto start = options.extras.constFind(kLogStart);
+        if (start == options.extras.cend())
             return QStringLiteral("0");
-        return QString::number(clock_->now().toMSecsSinceEpoch() - options.extras.value(kLogStart).toLongLong());
+        return QString::number(clock_->now().toMSecsSinceEpoch() - start->toLongLong());
     }
 
     const Clock* clock_;

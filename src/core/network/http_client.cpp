@@ -49,14 +49,12 @@ QCoro::Task<HttpResult> runChain(std::shared_ptr<const Chain> chain, std::shared
                                  RequestOptions options)
 {
     // No co_await inside a conditional expression: GCC 12 mishandles its temporaries.
-    HttpResult result = std::unexpected(HttpError{});
-    bool rejected = false;
+    std::optional<HttpError> refused;
     for (const auto& interceptor : *chain) {
         const unsigned stages = interceptor->stages();
         if (stages & HttpInterceptor::RequestInPlace) {
-            if (auto refused = interceptor->requestInPlace(options)) {
-                result = std::unexpected(std::move(*refused));
-                rejected = true;
+            if (auto refusal = interceptor->requestInPlace(options)) {
+                refused = std::move(refusal);
                 break;
             }
             continue;
@@ -65,18 +63,20 @@ QCoro::Task<HttpResult> runChain(std::shared_ptr<const Chain> chain, std::shared
             continue;
         auto next = co_await interceptor->onRequest(std::move(options));
         if (!next) {
-            result = std::unexpected(std::move(next.error()));
-            rejected = true;
+            refused = std::move(next.error());
             break;
         }
         options = std::move(*next);
     }
-
-    if (!rejected) {
-        const QUrl url = resolveRequestUrl(base, options.path, options.query);
-        result = co_await transport->perform(std::move(options), url);
+    if (refused) {
+        HttpResult failed = std::unexpected(std::move(*refused));
+        co_await finishChain(chain, chain->size(), failed);
+        co_return failed;
     }
 
+    // The exchange's answer is the result itself, with no placeholder made first.
+    const QUrl url = resolveRequestUrl(base, options.path, options.query);
+    HttpResult result = co_await transport->perform(std::move(options), url);
     std::size_t i = 0;
     while (result && i < chain->size() && answerInPlace(*(*chain)[i], result))
         ++i;

@@ -56,7 +56,9 @@ void decodeJsonBody(HttpResponse& response)
     if (const auto semicolon = mime.indexOf(QLatin1Char(';')); semicolon >= 0)
         mime = mime.left(semicolon);
     mime = mime.trimmed();
-    response.isJson = mime.compare(QLatin1String("application/json"), Qt::CaseInsensitive) == 0
+    // The usual spelling is matched before the case-folding comparison.
+    response.isJson = mime == QLatin1String("application/json")
+        || mime.compare(QLatin1String("application/json"), Qt::CaseInsensitive) == 0
         || mime.compare(QLatin1String("text/json"), Qt::CaseInsensitive) == 0
         || mime.endsWith(QLatin1String("+json"), Qt::CaseInsensitive);
     if (!response.isJson || response.raw.isEmpty() || response.request.responseType != ResponseType::Json)

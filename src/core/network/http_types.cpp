@@ -29,12 +29,22 @@ QString httpErrorKindName(HttpErrorKind kind)
     return QStringLiteral("unknown");
 }
 
+namespace {
+// Looked up on every request and answer: a field of another length is passed
+// by, and one spelt alike (answers' names arrive lower-cased) is taken, without
+// the case-folding comparison.
+bool sameFieldName(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && (a == b || a.compare(b, Qt::CaseInsensitive) == 0);
+}
+} // namespace
+
 HttpHeaders::HttpHeaders(std::initializer_list<Entry> entries) : entries_(entries) {}
 
 std::optional<QString> HttpHeaders::value(QStringView name) const
 {
     for (const auto& [n, v] : entries_) {
-        if (n.compare(name, Qt::CaseInsensitive) == 0)
+        if (sameFieldName(n, name))
             return v;
     }
     return std::nullopt;
@@ -48,7 +58,7 @@ void HttpHeaders::set(const QString& name, const QString& value)
 
 void HttpHeaders::remove(QStringView name)
 {
-    entries_.removeIf([name](const Entry& e) { return e.first.compare(name, Qt::CaseInsensitive) == 0; });
+    entries_.removeIf([name](const Entry& e) { return sameFieldName(e.first, name); });
 }
 
 void CancelToken::cancel()

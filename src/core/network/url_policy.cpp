@@ -24,13 +24,14 @@ bool isLoopbackHost(const QString& host)
 
 std::optional<QString> insecureAddressProblem(const QUrl& url)
 {
-    if (!url.isValid() || url.host().isEmpty())
+    const QString host = url.host();
+    if (!url.isValid() || host.isEmpty())
         return QStringLiteral("invalid address");
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("https") || scheme == QLatin1String("wss"))
         return std::nullopt;
     if (scheme == QLatin1String("http") || scheme == QLatin1String("ws")) {
-        if (isLoopbackHost(url.host()))
+        if (isLoopbackHost(host))
             return std::nullopt;
         return QStringLiteral("refusing plain %1 to a non-loopback host; use %2").arg(scheme, QString(scheme + QLatin1Char('s')));
     }
@@ -41,6 +42,9 @@ std::optional<QString> dotSegmentProblem(const QUrl& url)
 {
     // The encoded form keeps "%2F" inside its segment; "%2E" already reads ".".
     const QString path = url.path(QUrl::FullyEncoded);
+    // Almost every path has no dot at all.
+    if (!path.contains(u'.'))
+        return std::nullopt;
     for (const QStringView segment : QStringTokenizer(path, u'/'))
         if (segment == u"." || segment == u"..")
             return QStringLiteral("refusing a path with a \"%1\" segment").arg(segment);

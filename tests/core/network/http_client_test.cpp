@@ -106,6 +106,49 @@ TEST(AddressPolicy, PlainSchemesOnlyForLoopbackHosts)
             EXPECT_EQ(!insecureAddressProblem(QUrl(QString::fromLatin1(c.url))).has_value(), c.allowed) << c.url;
 }
 
+TEST(AddressPolicy, RefusesDotSegmentsOnly)
+{
+    struct Case {
+        const char* url;
+        bool refused;
+    } cases[] = {
+        {"https://svc.example/api/account/", false},    {"https://svc.example/api/./account/", true},
+        {"https://svc.example/api/../admin/", true},    {"https://svc.example/api/%2E%2E/admin/", true},
+        {"https://svc.example/api/files/a.pdf", false}, {"https://svc.example/api/.well-known/x", false},
+        {"https://svc.example/api/..%2Fx/", false},     {"https://svc.example/api/a/..", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dotSegmentProblem(QUrl(QString::fromLatin1(c.url))).has_value(), c.refused) << c.url;
+}
+
+TEST(HttpHeaders, NamesMatchInAnyCaseButOnlyWholly)
+{
+    struct Case {
+        const char* stored;
+        const char* asked;
+        bool found;
+    } cases[] = {
+        {"content-type", "content-type", true}, {"Content-Type", "content-type", true},
+        {"authorization", "AUTHORIZATION", true}, {"content-type", "content-typ", false},
+        {"content-type", "content-types", false}, {"x-a", "x-b", false},
+    };
+    for (const auto& c : cases) {
+        const HttpHeaders headers{{QString::fromLatin1(c.stored), QStringLiteral("v")}};
+        EXPECT_EQ(headers.value(QString::fromLatin1(c.asked)).has_value(), c.found) << c.stored << " / " << c.asked;
+    }
+
+    HttpHeaders headers{{QStringLiteral("Content-Type"), QStringLiteral("text/plain")},
+                        {QStringLiteral("Accept"), QStringLiteral("*/*")},
+                        {QStringLiteral("content-type"), QStringLiteral("text/html")}};
+    headers.set(QStringLiteral("CONTENT-TYPE"), QStringLiteral("application/json"));
+    const QList<HttpHeaders::Entry> expected{{QStringLiteral("Accept"), QStringLiteral("*/*")},
+                                             {QStringLiteral("CONTENT-TYPE"), QStringLiteral("application/json")}};
+    EXPECT_EQ(headers.entries(), expected);
+    headers.remove(u"accept");
+    EXPECT_EQ(headers.entries().size(), 1);
+    EXPECT_FALSE(headers.contains(u"accep"));
+}
+
 TEST_F(HttpClientTest, RefusesPlainHttpToANonLoopbackHostWithoutSending)
 {
     HttpClient client(HttpClientOptions{QUrl(QStringLiteral("http://svc.example/api"))});
