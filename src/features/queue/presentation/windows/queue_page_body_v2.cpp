@@ -328,28 +328,29 @@ QueuePageBodyV2::CardKey QueuePageBodyV2::cardKey(const QueueEntry& e, int numbe
                                                    const QueueCardContext& c)
 {
     CardKey k;
-    k.patientId = e.patientId;
     k.fullName = e.fullName;
     k.phone = e.phone;
     k.gender = e.gender;
     k.age = e.age;
-    k.state = int(e.state);
+    CardKey::Look& l = k.look;
+    l.patientId = e.patientId;
+    l.state = int(e.state);
     if (e.payment)
-        k.payment = std::tuple{e.payment->collected, e.payment->refunded,
+        l.payment = std::tuple{e.payment->collected, e.payment->refunded,
                                e.payment->method ? int(*e.payment->method) : -1};
     if (e.arrivedAt)
-        k.arrivedAt = e.arrivedAt->toMSecsSinceEpoch();
-    k.createdAt = e.createdAt.toMSecsSinceEpoch();
-    k.requiresVitals = e.requiresVitals;
-    k.paymentRead = e.paymentRead;
-    k.number = number;
-    k.busy = busy;
-    k.completed = completed;
-    k.dark = dark;
-    k.scope = c.hasAttentionScope;
-    k.uploading = c.uploading;
-    k.checkInLabel = c.checkInLabel;
-    k.minute = c.now.toMSecsSinceEpoch() / 60000;
+        l.arrivedAt = e.arrivedAt->toMSecsSinceEpoch();
+    l.createdAt = e.createdAt.toMSecsSinceEpoch();
+    l.requiresVitals = e.requiresVitals;
+    l.paymentRead = e.paymentRead;
+    l.number = number;
+    l.busy = busy;
+    l.completed = completed;
+    l.dark = dark;
+    l.scope = c.hasAttentionScope;
+    l.uploading = c.uploading;
+    l.checkInLabel = c.checkInLabel;
+    l.minute = c.now.toMSecsSinceEpoch() / 60000;
     return k;
 }
 
@@ -455,8 +456,12 @@ QueuePageBodyV2::Row* QueuePageBodyV2::rowFor(const QueueEntry& entry, int numbe
     if (!row)
         row = std::make_shared<Row>();
     const bool changed = row->key != key || row->waiting != waiting;
+    // A new name or phone is set on the card already built.
+    const bool inPlace = row->key && row->key->look == key.look && row->waiting == waiting;
     setRow(*row, entry, number, busy, completed, waiting, context, key);
-    if (row->card && changed) {
+    if (row->card && changed && inPlace) {
+        row->card->showTexts(entry);
+    } else if (row->card && changed) {
         // Out of the list while it is laid out again: no place to swap in.
         QueueCardV2* old = row->card;
         if (pressed_ == old || dragged_ == old)
@@ -549,8 +554,11 @@ bool QueuePageBodyV2::swapChangedCards(const Groups& g, const QueueV2Loaded& s, 
         const CardKey key = cardKey(entry, i + 1, busy, completed, dark, c);
         if (row->key == key)
             continue;
+        const bool inPlace = row->key && row->key->look == key.look;
         setRow(*row, entry, i + 1, busy, completed, row->waiting, c, key);
-        if (row->card)
+        if (row->card && inPlace)
+            row->card->showTexts(entry);
+        else if (row->card)
             rebuildCard(*row);
         else
             row->stand->setFixedHeight(likelyHeight(*row));

@@ -121,19 +121,25 @@ private:
     enum class Kind { none, loading, error, empty, list };
     // What a card shows: a built card is kept while this stays the same.
     struct CardKey {
-        std::optional<qint64> patientId;
+        // What the card is built from: a change builds it again.
+        struct Look {
+            std::optional<qint64> patientId;
+            int state = 0;
+            std::optional<std::tuple<qint64, qint64, int>> payment;
+            std::optional<qint64> arrivedAt;
+            qint64 createdAt = 0;
+            bool requiresVitals = false;
+            bool paymentRead = true;
+            int number = 0;
+            bool busy = false, completed = false, dark = false, scope = false, uploading = false;
+            std::optional<QString> checkInLabel;
+            // The wait label counts whole minutes.
+            qint64 minute = 0;
+            friend bool operator==(const Look&, const Look&) = default;
+        } look;
+        // What a built card takes in place: its name and phone, and the
+        // fields its actions hand on.
         QString fullName, phone, gender, age;
-        int state = 0;
-        std::optional<std::tuple<qint64, qint64, int>> payment;
-        std::optional<qint64> arrivedAt;
-        qint64 createdAt = 0;
-        bool requiresVitals = false;
-        bool paymentRead = true;
-        int number = 0;
-        bool busy = false, completed = false, dark = false, scope = false, uploading = false;
-        std::optional<QString> checkInLabel;
-        // The wait label counts whole minutes.
-        qint64 minute = 0;
         friend bool operator==(const CardKey&, const CardKey&) = default;
     };
     // The rows a state shows: while they stay the same, a state only swaps
