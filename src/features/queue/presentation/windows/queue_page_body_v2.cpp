@@ -354,14 +354,14 @@ QueuePageBodyV2::CardKey QueuePageBodyV2::cardKey(const QueueEntry& e, int numbe
     return k;
 }
 
-QueuePageBodyV2::Structure QueuePageBodyV2::structureOf(const Groups& g, const QueueV2Loaded& s, bool dark,
+QueuePageBodyV2::Structure QueuePageBodyV2::structureOf(const QueueV2Groups& g, const QueueV2Loaded& s, bool dark,
                                                          const QLocale& locale)
 {
-    const auto ids = [](const QList<QueueEntry>& entries) {
+    const auto ids = [](const QList<const QueueEntry*>& entries) {
         QList<qint64> out;
         out.reserve(entries.size());
-        for (const QueueEntry& e : entries)
-            out << e.id;
+        for (const QueueEntry* e : entries)
+            out << e->id;
         return out;
     };
     Structure out;
@@ -532,17 +532,17 @@ void QueuePageBodyV2::watchForDrag(QueueCardV2* card)
         label->installEventFilter(this);
 }
 
-bool QueuePageBodyV2::swapChangedCards(const Groups& g, const QueueV2Loaded& s, bool dark, const ContextFor& context)
+bool QueuePageBodyV2::swapChangedCards(const QueueV2Groups& g, const QueueV2Loaded& s, bool dark, const ContextFor& context)
 {
     QList<std::pair<const QueueEntry*, bool>> shown;
     shown.reserve(g.active.size() + g.waiting.size() + g.done.size());
-    for (const QueueEntry& e : g.active)
-        shown.append({&e, false});
-    for (const QueueEntry& e : g.waiting)
-        shown.append({&e, false});
+    for (const QueueEntry* e : g.active)
+        shown.append({e, false});
+    for (const QueueEntry* e : g.waiting)
+        shown.append({e, false});
     if (s.isCompletedExpanded)
-        for (const QueueEntry& e : g.done)
-            shown.append({&e, true});
+        for (const QueueEntry* e : g.done)
+            shown.append({e, true});
     for (int i = 0; i < shown.size(); ++i) {
         const QueueEntry& entry = *shown.at(i).first;
         const bool completed = shown.at(i).second;
@@ -621,7 +621,7 @@ void QueuePageBodyV2::buildCompletedHeader(bool expanded, bool dark)
 
 void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const ContextFor& context)
 {
-    const Groups groups{s.activeEntries(), s.waitingEntries(), s.doneEntries()};
+    const QueueV2Groups groups = s.groups();
     Structure structure = structureOf(groups, s, dark, locale());
     if (content_ && structure == structure_ && swapChangedCards(groups, s, dark, context))
         return;
@@ -679,19 +679,19 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
         w->show();
     };
 
-    const QList<QueueEntry>& active = groups.active;
-    const QList<QueueEntry>& waiting = groups.waiting;
-    const QList<QueueEntry>& done = groups.done;
+    const QList<const QueueEntry*>& active = groups.active;
+    const QList<const QueueEntry*>& waiting = groups.waiting;
+    const QList<const QueueEntry*>& done = groups.done;
 
     const auto group = [&](const QString& title, const QString& emptyText, QueueGroupAccentV2 accent,
-                           const QList<QueueEntry>& entries, int offset, bool first, bool reorderable) {
+                           const QList<const QueueEntry*>& entries, int offset, bool first, bool reorderable) {
         addTransient(makeQueueGroupHeaderV2(title, entries.size(), dark, accent, first ? 6 : 10, list_));
         if (entries.isEmpty()) {
             addTransient(emptyGroupMessage(emptyText, dark, list_));
             return;
         }
         for (int i = 0; i < entries.size(); ++i) {
-            const QueueEntry& e = entries.at(i);
+            const QueueEntry& e = *entries.at(i);
             addRow(rowFor(e, offset + i + 1, s.mutatingIds.contains(e.id), false, reorderable, context(e), previous));
         }
     };
@@ -719,7 +719,7 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
         if (expanded) {
             const int offset = int(active.size() + waiting.size());
             for (int i = 0; i < done.size(); ++i) {
-                const QueueEntry& e = done.at(i);
+                const QueueEntry& e = *done.at(i);
                 addRow(rowFor(e, offset + i + 1, s.mutatingIds.contains(e.id), true, false, context(e), previous));
             }
         }

@@ -155,11 +155,7 @@ private:
     };
     static CardKey cardKey(const QueueEntry& e, int number, bool busy, bool completed, bool dark,
                            const QueueCardContext& c);
-    // The state's three groups, in their order.
-    struct Groups {
-        QList<QueueEntry> active, waiting, done;
-    };
-    static Structure structureOf(const Groups& g, const QueueV2Loaded& s, bool dark, const QLocale& locale);
+    static Structure structureOf(const QueueV2Groups& g, const QueueV2Loaded& s, bool dark, const QLocale& locale);
     // One entry of the list: what its card shows, and the card while it is
     // built; else an empty row of the card's last (or likely) height.
     struct Row {
@@ -178,7 +174,7 @@ private:
     void clearContent();
     void buildList(const QueueV2Loaded& s, bool dark, const ContextFor& context);
     void buildCompletedHeader(bool expanded, bool dark);
-    bool swapChangedCards(const Groups& g, const QueueV2Loaded& s, bool dark, const ContextFor& context);
+    bool swapChangedCards(const QueueV2Groups& g, const QueueV2Loaded& s, bool dark, const ContextFor& context);
     void watchForDrag(QueueCardV2* card);
     // Takes the row of an entry (kept from the last state when there was
     // one) with what its card now shows; a built card that shows something
