@@ -16,6 +16,7 @@
 #include "core/platform/preference_store.h"
 #include "core/services/clinic_preferences_service.h"
 #include "core/theme/app_theme.h"
+#include "core/util/iraqi_phone.h"
 #include "core/theme/motion.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/end_visit_dialog.h"
@@ -28,6 +29,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -294,6 +296,71 @@ TEST_F(QueuePageTest, AFrameChangingOneEntryKeepsTheOtherCards)
     EXPECT_EQ(after[0], before[0]);
     EXPECT_NE(after[1], before[1]);
     EXPECT_TRUE(after[1]->pillTexts().contains(QStringLiteral("Paid")));
+}
+
+// A new name or phone changes no more than the texts: the card stays, and
+// looks as one built for the renamed entry, in every look.
+TEST_F(QueuePageTest, ARenamedEntryKeepsItsCardLookingAsAFreshOne)
+{
+    const auto day = [](bool renamed) {
+        QList<QueueEntry> out{entry(1, QueueEntryState::inProgress, 11), entry(2, QueueEntryState::waiting, 12),
+                              entry(3, QueueEntryState::pending), entry(4, QueueEntryState::done, 14)};
+        if (renamed) {
+            // Every name, and every second phone.
+            for (QueueEntry& e : out) {
+                e.fullName = QStringLiteral("Zainab Abdul-Karim Al-Hashimi %1").arg(e.id);
+                if (e.id % 2 == 0)
+                    e.phone = QStringLiteral("07809876543");
+            }
+        }
+        return out;
+    };
+    const auto openExpanded = [&](QList<QueueEntry> entries, bool dark) {
+        delete page;
+        page = new QueueWindowsPageV2(dark, deps(), &window);
+        page->setGeometry(window.rect());
+        page->show();
+        queue->push(std::move(entries));
+        settle();
+        tap(page->body()->completedHeader());
+        settle();
+    };
+    const auto shots = [this] {
+        QList<QImage> out;
+        for (QueueCardV2* card : page->body()->cards())
+            out << card->grab().toImage();
+        return out;
+    };
+    for (bool dark : {false, true}) {
+        for (bool arabic : {false, true}) {
+            const QString look = QStringLiteral("%1 %2").arg(arabic ? QStringLiteral("ar") : QStringLiteral("en"),
+                                                            dark ? QStringLiteral("dark") : QStringLiteral("light"));
+            const QLocale locale(arabic ? QLocale::Arabic : QLocale::English);
+            AppTheme::apply(AppTheme::of(dark, locale), qApp);
+            window.setLocale(locale);
+            window.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+            openExpanded(day(false), dark);
+            const QList<QueueCardV2*> before = page->body()->cards();
+            ASSERT_EQ(before.size(), 4) << qPrintable(look);
+            queue->push(day(true));
+            settle();
+            ASSERT_EQ(page->body()->cards(), before) << qPrintable(look);
+            for (QueueCardV2* card : before) {
+                const QueueEntry renamed = day(true).at(card->number() - 1);
+                EXPECT_EQ(card->entry().fullName, renamed.fullName) << qPrintable(look);
+                EXPECT_EQ(card->nameLabel()->text(), renamed.fullName) << qPrintable(look);
+                EXPECT_EQ(card->phoneLabel()->text(), LocalizedPhoneDisplay::toLocalizedPhone(renamed.phone, locale))
+                    << qPrintable(look);
+            }
+            const QList<QImage> kept = shots();
+            openExpanded(day(true), dark);
+            const QList<QImage> fresh = shots();
+            ASSERT_EQ(fresh.size(), kept.size()) << qPrintable(look);
+            for (int i = 0; i < kept.size(); ++i)
+                EXPECT_TRUE(kept.at(i) == fresh.at(i)) << qPrintable(look) << ", card " << i + 1;
+        }
+    }
+    AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);
 }
 
 TEST_F(QueuePageTest, EveryCardActionReachesItsDialogFlowOrEvent)

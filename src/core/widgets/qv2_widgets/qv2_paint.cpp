@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <QVarLengthArray>
 #include <QVariantAnimation>
 
 #include <cmath>
@@ -53,55 +54,55 @@ QColor blendColors(const QColor& a, const QColor& b, double t)
 
 namespace {
 
-double pieceWidth(const QWidget* w, const RowPiece& piece)
-{
-    switch (piece.kind) {
-    case RowPiece::Kind::Text:
-        return QFontMetricsF(piece.style.font(w->font())).horizontalAdvance(piece.value);
-    default:
-        return piece.size;
-    }
-}
+// The pieces' widths and the row's size: each text measured once, since a
+// measure lays the text out.
+struct RowMeasure {
+    QVarLengthArray<double, 8> widths;
+    // A default QSizeF is -1 by -1, which would make every row a pixel short.
+    QSizeF size{0, 0};
+};
 
-double pieceHeight(const QWidget* w, const RowPiece& piece)
+RowMeasure measurePieces(const QWidget* w, const RowPieces& pieces)
 {
-    switch (piece.kind) {
-    case RowPiece::Kind::Text:
-        return QFontMetricsF(piece.style.font(w->font())).height();
-    case RowPiece::Kind::Gap:
-        return 0;
-    default:
-        return piece.size;
+    RowMeasure m;
+    for (const auto& piece : pieces) {
+        double width = piece.size;
+        double height = piece.kind == RowPiece::Kind::Gap ? 0 : piece.size;
+        if (piece.kind == RowPiece::Kind::Text) {
+            const QFontMetricsF fm(piece.style.font(w->font()));
+            width = fm.horizontalAdvance(piece.value);
+            height = fm.height();
+        }
+        m.widths << width;
+        m.size.rwidth() += width;
+        m.size.setHeight(qMax(m.size.height(), height));
     }
+    return m;
 }
 
 } // namespace
 
 QSizeF measureRow(const QWidget* widget, const RowPieces& pieces)
 {
-    // A default QSizeF is -1 by -1, which would make every row a pixel short.
-    QSizeF s(0, 0);
-    for (const auto& piece : pieces) {
-        s.rwidth() += pieceWidth(widget, piece);
-        s.setHeight(qMax(s.height(), pieceHeight(widget, piece)));
-    }
-    return s;
+    return measurePieces(widget, pieces).size;
 }
 
 void paintRow(QPainter& p, const QWidget* widget, const QRectF& box, const RowPieces& pieces, bool centred)
 {
     const bool rtl = widget->layoutDirection() == Qt::RightToLeft;
-    const QSizeF total = measureRow(widget, pieces);
+    const RowMeasure measured = measurePieces(widget, pieces);
+    const QSizeF total = measured.size;
     const double available = box.width();
     double x = centred ? box.left() + (available - total.width()) / 2 : (rtl ? box.right() - total.width() : box.left());
     x = qMax(x, box.left());
     double remaining = box.right() - x;
     const double cy = box.center().y();
-    auto ordered = pieces;
-    if (rtl)
-        std::reverse(ordered.begin(), ordered.end());
-    for (const auto& piece : ordered) {
-        const double w = qMin(pieceWidth(widget, piece), remaining);
+    const qsizetype count = measured.widths.size();
+    for (qsizetype n = 0; n < count; ++n) {
+        const qsizetype i = rtl ? count - 1 - n : n;
+        const RowPiece& piece = pieces[std::size_t(i)];
+        const double full = measured.widths[i];
+        const double w = qMin(full, remaining);
         switch (piece.kind) {
         case RowPiece::Kind::Icon:
             paintIcon(p, piece.value, QRectF(x, cy - piece.size / 2, piece.size, piece.size), piece.color);
@@ -115,10 +116,11 @@ void paintRow(QPainter& p, const QWidget* widget, const QRectF& box, const RowPi
             const QFont f = piece.style.font(widget->font());
             p.setFont(f);
             p.setPen(piece.color);
-            const double h = QFontMetricsF(f).height();
             const QFontMetricsF fm(f);
+            const double h = fm.height();
+            // Only a text cut short is elided: eliding lays it out again.
             p.drawText(QRectF(x, cy - h / 2, w, h), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                       fm.elidedText(piece.value, Qt::ElideRight, w + 0.5));
+                       full <= remaining ? piece.value : fm.elidedText(piece.value, Qt::ElideRight, w + 0.5));
             break;
         }
         case RowPiece::Kind::Gap:

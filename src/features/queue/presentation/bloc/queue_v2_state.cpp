@@ -6,15 +6,24 @@ namespace orv {
 
 namespace {
 
-QList<QueueEntry> inStates(const QList<QueueEntry>& entries, std::initializer_list<QueueEntryState> states)
+QList<const QueueEntry*> inStates(const QList<QueueEntry>& entries, std::initializer_list<QueueEntryState> states)
 {
-    QList<QueueEntry> out;
+    QList<const QueueEntry*> out;
     for (const QueueEntry& e : entries) {
         if (std::find(states.begin(), states.end(), e.state) != states.end())
-            out << e;
+            out << &e;
     }
     std::stable_sort(out.begin(), out.end(),
-                     [](const QueueEntry& a, const QueueEntry& b) { return a.callOrder < b.callOrder; });
+                     [](const QueueEntry* a, const QueueEntry* b) { return a->callOrder < b->callOrder; });
+    return out;
+}
+
+QList<QueueEntry> copiesOf(const QList<const QueueEntry*>& entries)
+{
+    QList<QueueEntry> out;
+    out.reserve(entries.size());
+    for (const QueueEntry* e : entries)
+        out << *e;
     return out;
 }
 
@@ -74,14 +83,18 @@ QueueV2Loaded QueueV2Loaded::copyWith(const QueueV2LoadedChanges& c) const
     return out;
 }
 
-QList<QueueEntry> QueueV2Loaded::waitingEntries() const
+QueueV2Groups QueueV2Loaded::groups() const
 {
-    return inStates(entries, {QueueEntryState::pending, QueueEntryState::present, QueueEntryState::waiting});
+    return {inStates(entries, {QueueEntryState::inProgress}),
+            inStates(entries, {QueueEntryState::pending, QueueEntryState::present, QueueEntryState::waiting}),
+            inStates(entries, {QueueEntryState::done})};
 }
 
-QList<QueueEntry> QueueV2Loaded::activeEntries() const { return inStates(entries, {QueueEntryState::inProgress}); }
+QList<QueueEntry> QueueV2Loaded::waitingEntries() const { return copiesOf(groups().waiting); }
 
-QList<QueueEntry> QueueV2Loaded::doneEntries() const { return inStates(entries, {QueueEntryState::done}); }
+QList<QueueEntry> QueueV2Loaded::activeEntries() const { return copiesOf(groups().active); }
+
+QList<QueueEntry> QueueV2Loaded::doneEntries() const { return copiesOf(groups().done); }
 
 const QueueEntry* QueueV2Loaded::entry(qint64 id) const
 {

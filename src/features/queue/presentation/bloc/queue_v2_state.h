@@ -78,6 +78,12 @@ struct QueueV2Error {
     Failure failure;
 };
 
+// The list's three groups in their order, pointing into a state's entries
+// (so valid while it lives) for a reader that only looks.
+struct QueueV2Groups {
+    QList<const QueueEntry*> active, waiting, done;
+};
+
 // The queue page's working state: the store's list plus what only the page
 // knows.
 struct QueueV2Loaded {
@@ -107,6 +113,7 @@ struct QueueV2Loaded {
     QueueV2Loaded copyWith(const QueueV2LoadedChanges& changes) const;
 
     // By call order; equal call orders keep the store's order.
+    QueueV2Groups groups() const;
     QList<QueueEntry> waitingEntries() const;
     QList<QueueEntry> activeEntries() const;
     QList<QueueEntry> doneEntries() const;

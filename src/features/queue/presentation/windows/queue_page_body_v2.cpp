@@ -328,39 +328,40 @@ QueuePageBodyV2::CardKey QueuePageBodyV2::cardKey(const QueueEntry& e, int numbe
                                                    const QueueCardContext& c)
 {
     CardKey k;
-    k.patientId = e.patientId;
     k.fullName = e.fullName;
     k.phone = e.phone;
     k.gender = e.gender;
     k.age = e.age;
-    k.state = int(e.state);
+    CardKey::Look& l = k.look;
+    l.patientId = e.patientId;
+    l.state = int(e.state);
     if (e.payment)
-        k.payment = std::tuple{e.payment->collected, e.payment->refunded,
+        l.payment = std::tuple{e.payment->collected, e.payment->refunded,
                                e.payment->method ? int(*e.payment->method) : -1};
     if (e.arrivedAt)
-        k.arrivedAt = e.arrivedAt->toMSecsSinceEpoch();
-    k.createdAt = e.createdAt.toMSecsSinceEpoch();
-    k.requiresVitals = e.requiresVitals;
-    k.paymentRead = e.paymentRead;
-    k.number = number;
-    k.busy = busy;
-    k.completed = completed;
-    k.dark = dark;
-    k.scope = c.hasAttentionScope;
-    k.uploading = c.uploading;
-    k.checkInLabel = c.checkInLabel;
-    k.minute = c.now.toMSecsSinceEpoch() / 60000;
+        l.arrivedAt = e.arrivedAt->toMSecsSinceEpoch();
+    l.createdAt = e.createdAt.toMSecsSinceEpoch();
+    l.requiresVitals = e.requiresVitals;
+    l.paymentRead = e.paymentRead;
+    l.number = number;
+    l.busy = busy;
+    l.completed = completed;
+    l.dark = dark;
+    l.scope = c.hasAttentionScope;
+    l.uploading = c.uploading;
+    l.checkInLabel = c.checkInLabel;
+    l.minute = c.now.toMSecsSinceEpoch() / 60000;
     return k;
 }
 
-QueuePageBodyV2::Structure QueuePageBodyV2::structureOf(const Groups& g, const QueueV2Loaded& s, bool dark,
+QueuePageBodyV2::Structure QueuePageBodyV2::structureOf(const QueueV2Groups& g, const QueueV2Loaded& s, bool dark,
                                                          const QLocale& locale)
 {
-    const auto ids = [](const QList<QueueEntry>& entries) {
+    const auto ids = [](const QList<const QueueEntry*>& entries) {
         QList<qint64> out;
         out.reserve(entries.size());
-        for (const QueueEntry& e : entries)
-            out << e.id;
+        for (const QueueEntry* e : entries)
+            out << e->id;
         return out;
     };
     Structure out;
@@ -455,8 +456,12 @@ QueuePageBodyV2::Row* QueuePageBodyV2::rowFor(const QueueEntry& entry, int numbe
     if (!row)
         row = std::make_shared<Row>();
     const bool changed = row->key != key || row->waiting != waiting;
+    // A new name or phone is set on the card already built.
+    const bool inPlace = row->key && row->key->look == key.look && row->waiting == waiting;
     setRow(*row, entry, number, busy, completed, waiting, context, key);
-    if (row->card && changed) {
+    if (row->card && changed && inPlace) {
+        row->card->showTexts(entry);
+    } else if (row->card && changed) {
         // Out of the list while it is laid out again: no place to swap in.
         QueueCardV2* old = row->card;
         if (pressed_ == old || dragged_ == old)
@@ -527,17 +532,17 @@ void QueuePageBodyV2::watchForDrag(QueueCardV2* card)
         label->installEventFilter(this);
 }
 
-bool QueuePageBodyV2::swapChangedCards(const Groups& g, const QueueV2Loaded& s, bool dark, const ContextFor& context)
+bool QueuePageBodyV2::swapChangedCards(const QueueV2Groups& g, const QueueV2Loaded& s, bool dark, const ContextFor& context)
 {
     QList<std::pair<const QueueEntry*, bool>> shown;
     shown.reserve(g.active.size() + g.waiting.size() + g.done.size());
-    for (const QueueEntry& e : g.active)
-        shown.append({&e, false});
-    for (const QueueEntry& e : g.waiting)
-        shown.append({&e, false});
+    for (const QueueEntry* e : g.active)
+        shown.append({e, false});
+    for (const QueueEntry* e : g.waiting)
+        shown.append({e, false});
     if (s.isCompletedExpanded)
-        for (const QueueEntry& e : g.done)
-            shown.append({&e, true});
+        for (const QueueEntry* e : g.done)
+            shown.append({e, true});
     for (int i = 0; i < shown.size(); ++i) {
         const QueueEntry& entry = *shown.at(i).first;
         const bool completed = shown.at(i).second;
@@ -549,8 +554,11 @@ bool QueuePageBodyV2::swapChangedCards(const Groups& g, const QueueV2Loaded& s, 
         const CardKey key = cardKey(entry, i + 1, busy, completed, dark, c);
         if (row->key == key)
             continue;
+        const bool inPlace = row->key && row->key->look == key.look;
         setRow(*row, entry, i + 1, busy, completed, row->waiting, c, key);
-        if (row->card)
+        if (row->card && inPlace)
+            row->card->showTexts(entry);
+        else if (row->card)
             rebuildCard(*row);
         else
             row->stand->setFixedHeight(likelyHeight(*row));
@@ -613,7 +621,7 @@ void QueuePageBodyV2::buildCompletedHeader(bool expanded, bool dark)
 
 void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const ContextFor& context)
 {
-    const Groups groups{s.activeEntries(), s.waitingEntries(), s.doneEntries()};
+    const QueueV2Groups groups = s.groups();
     Structure structure = structureOf(groups, s, dark, locale());
     if (content_ && structure == structure_ && swapChangedCards(groups, s, dark, context))
         return;
@@ -671,19 +679,19 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
         w->show();
     };
 
-    const QList<QueueEntry>& active = groups.active;
-    const QList<QueueEntry>& waiting = groups.waiting;
-    const QList<QueueEntry>& done = groups.done;
+    const QList<const QueueEntry*>& active = groups.active;
+    const QList<const QueueEntry*>& waiting = groups.waiting;
+    const QList<const QueueEntry*>& done = groups.done;
 
     const auto group = [&](const QString& title, const QString& emptyText, QueueGroupAccentV2 accent,
-                           const QList<QueueEntry>& entries, int offset, bool first, bool reorderable) {
+                           const QList<const QueueEntry*>& entries, int offset, bool first, bool reorderable) {
         addTransient(makeQueueGroupHeaderV2(title, entries.size(), dark, accent, first ? 6 : 10, list_));
         if (entries.isEmpty()) {
             addTransient(emptyGroupMessage(emptyText, dark, list_));
             return;
         }
         for (int i = 0; i < entries.size(); ++i) {
-            const QueueEntry& e = entries.at(i);
+            const QueueEntry& e = *entries.at(i);
             addRow(rowFor(e, offset + i + 1, s.mutatingIds.contains(e.id), false, reorderable, context(e), previous));
         }
     };
@@ -711,7 +719,7 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
         if (expanded) {
             const int offset = int(active.size() + waiting.size());
             for (int i = 0; i < done.size(); ++i) {
-                const QueueEntry& e = done.at(i);
+                const QueueEntry& e = *done.at(i);
                 addRow(rowFor(e, offset + i + 1, s.mutatingIds.contains(e.id), true, false, context(e), previous));
             }
         }

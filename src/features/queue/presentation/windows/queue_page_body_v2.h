@@ -121,19 +121,25 @@ private:
     enum class Kind { none, loading, error, empty, list };
     // What a card shows: a built card is kept while this stays the same.
     struct CardKey {
-        std::optional<qint64> patientId;
+        // What the card is built from: a change builds it again.
+        struct Look {
+            std::optional<qint64> patientId;
+            int state = 0;
+            std::optional<std::tuple<qint64, qint64, int>> payment;
+            std::optional<qint64> arrivedAt;
+            qint64 createdAt = 0;
+            bool requiresVitals = false;
+            bool paymentRead = true;
+            int number = 0;
+            bool busy = false, completed = false, dark = false, scope = false, uploading = false;
+            std::optional<QString> checkInLabel;
+            // The wait label counts whole minutes.
+            qint64 minute = 0;
+            friend bool operator==(const Look&, const Look&) = default;
+        } look;
+        // What a built card takes in place: its name and phone, and the
+        // fields its actions hand on.
         QString fullName, phone, gender, age;
-        int state = 0;
-        std::optional<std::tuple<qint64, qint64, int>> payment;
-        std::optional<qint64> arrivedAt;
-        qint64 createdAt = 0;
-        bool requiresVitals = false;
-        bool paymentRead = true;
-        int number = 0;
-        bool busy = false, completed = false, dark = false, scope = false, uploading = false;
-        std::optional<QString> checkInLabel;
-        // The wait label counts whole minutes.
-        qint64 minute = 0;
         friend bool operator==(const CardKey&, const CardKey&) = default;
     };
     // The rows a state shows: while they stay the same, a state only swaps
@@ -149,11 +155,7 @@ private:
     };
     static CardKey cardKey(const QueueEntry& e, int number, bool busy, bool completed, bool dark,
                            const QueueCardContext& c);
-    // The state's three groups, in their order.
-    struct Groups {
-        QList<QueueEntry> active, waiting, done;
-    };
-    static Structure structureOf(const Groups& g, const QueueV2Loaded& s, bool dark, const QLocale& locale);
+    static Structure structureOf(const QueueV2Groups& g, const QueueV2Loaded& s, bool dark, const QLocale& locale);
     // One entry of the list: what its card shows, and the card while it is
     // built; else an empty row of the card's last (or likely) height.
     struct Row {
@@ -172,7 +174,7 @@ private:
     void clearContent();
     void buildList(const QueueV2Loaded& s, bool dark, const ContextFor& context);
     void buildCompletedHeader(bool expanded, bool dark);
-    bool swapChangedCards(const Groups& g, const QueueV2Loaded& s, bool dark, const ContextFor& context);
+    bool swapChangedCards(const QueueV2Groups& g, const QueueV2Loaded& s, bool dark, const ContextFor& context);
     void watchForDrag(QueueCardV2* card);
     // Takes the row of an entry (kept from the last state when there was
     // one) with what its card now shows; a built card that shows something

@@ -174,6 +174,22 @@ QueueCardV2::QueueCardV2(QueueEntry entry, int number, bool dark, std::function<
 
 QueueCardV2::~QueueCardV2() = default;
 
+void QueueCardV2::showTexts(QueueEntry entry)
+{
+    entry_ = std::move(entry);
+    name_->setText(entry_.fullName);
+    const QString phone = LocalizedPhoneDisplay::toLocalizedPhone(entry_.phone, locale());
+    if (phone == phone_->text())
+        return;
+    phone_->setText(phone);
+    // The phone sits a box or two deep, each box laid out on a later turn
+    // of the event loop: lay them out now, so no paint shows the old widths.
+    for (QWidget* box = phone_->parentWidget(); box && box != parentWidget(); box = box->parentWidget()) {
+        if (QLayout* layout = box->layout())
+            layout->activate();
+    }
+}
+
 void QueueCardV2::buildActive(const QueueCardContext& context)
 {
     const Qv2Palette p(dark_);

@@ -92,6 +92,9 @@ public:
     ~QueueCardV2() override;
 
     const QueueEntry& entry() const { return entry_; }
+    // Takes the entry again when what the card is built from stayed the
+    // same: it shows the new name and phone in place.
+    void showTexts(QueueEntry entry);
     int number() const { return number_; }
     bool hovered() const { return hovered_; }
     bool busy() const { return busy_; }
