@@ -196,27 +196,58 @@ TEST_F(QueuePageTest, GroupsNumberOnAcrossWithDoctorWaitingAndCompleted)
     EXPECT_EQ(page->body()->waitingCards().size(), 3);
 }
 
+// The minute moves the wait on in place: the cards stay, and look as ones
+// built at that minute.
 TEST_F(QueuePageTest, WaitLabelsMoveOnAQuietQueue)
 {
     QueueEntry waiting = entry(1, QueueEntryState::waiting, 11);
     waiting.arrivedAt = time.now().addSecs(-(19 * 60 + 30));
-    open({waiting});
-    const auto card = [this] { return page->body()->cards().value(0); };
-    ASSERT_TRUE(card());
-    EXPECT_EQ(card()->timeText(), QStringLiteral("Waited 19 minutes"));
-    EXPECT_EQ(card()->tone(), QueueWaitTone::neutral);
-    // No state arrives; the page's minute still moves the card on.
-    time.advance(std::chrono::seconds(59));
-    settle();
-    EXPECT_EQ(card()->timeText(), QStringLiteral("Waited 19 minutes"));
-    time.advance(std::chrono::seconds(1));
-    settle();
-    EXPECT_EQ(card()->timeText(), QStringLiteral("Waited 20 minutes"));
-    EXPECT_EQ(card()->tone(), QueueWaitTone::amber);
-    time.advance(std::chrono::minutes(10));
-    settle();
-    EXPECT_EQ(card()->timeText(), QStringLiteral("Waited 30 minutes"));
-    EXPECT_EQ(card()->tone(), QueueWaitTone::red);
+    QueueEntry active = entry(2, QueueEntryState::inProgress, 12);
+    active.arrivedAt = time.now().addSecs(-(9 * 60 + 30));
+    const auto openCards = [&](bool dark) {
+        delete page;
+        page = new QueueWindowsPageV2(dark, deps(), &window);
+        page->setGeometry(window.rect());
+        page->show();
+        queue->push({waiting, active});
+        settle();
+        return page->body()->cards();
+    };
+    for (bool dark : {false, true}) {
+        const QList<QueueCardV2*> built = openCards(dark);
+        ASSERT_EQ(built.size(), 2);
+        const auto card = [&](qint64 id) {
+            return *std::find_if(built.begin(), built.end(), [id](QueueCardV2* c) { return c->entry().id == id; });
+        };
+        EXPECT_EQ(card(1)->timeText(), QStringLiteral("Waited 19 minutes"));
+        EXPECT_EQ(card(1)->tone(), QueueWaitTone::neutral);
+        // No state arrives; the page's minute still moves the cards on.
+        const auto tick = [&](std::chrono::seconds by) {
+            time.advance(by);
+            settle();
+            return page->body()->cards() == built;
+        };
+        ASSERT_TRUE(tick(std::chrono::seconds(59)));
+        EXPECT_EQ(card(1)->timeText(), QStringLiteral("Waited 19 minutes"));
+        ASSERT_TRUE(tick(std::chrono::seconds(1)));
+        EXPECT_EQ(card(1)->timeText(), QStringLiteral("Waited 20 minutes"));
+        EXPECT_EQ(card(1)->tone(), QueueWaitTone::amber);
+        EXPECT_EQ(card(2)->timeText(), QStringLiteral("Elapsed 10 minutes"));
+        ASSERT_TRUE(tick(std::chrono::minutes(10)));
+        EXPECT_EQ(card(1)->timeText(), QStringLiteral("Waited 30 minutes"));
+        EXPECT_EQ(card(1)->tone(), QueueWaitTone::red);
+        EXPECT_EQ(card(2)->tone(), QueueWaitTone::amber);
+
+        QList<QImage> kept;
+        for (QueueCardV2* c : built)
+            kept << c->grab().toImage();
+        const QList<QueueCardV2*> fresh = openCards(dark);
+        ASSERT_EQ(fresh.size(), kept.size());
+        for (int i = 0; i < kept.size(); ++i)
+            EXPECT_TRUE(fresh.at(i)->grab().toImage() == kept.at(i)) << (dark ? "dark" : "light") << ", card " << i + 1;
+        waiting.arrivedAt = time.now().addSecs(-(19 * 60 + 30));
+        active.arrivedAt = time.now().addSecs(-(9 * 60 + 30));
+    }
 }
 
 TEST_F(QueuePageTest, AnEmptyDayAndADayOfOnlyCompletedEntries)

@@ -129,6 +129,14 @@ Qv2TimeChip::Qv2TimeChip(QString text, Qv2Pill pill, QWidget* parent)
 {
 }
 
+void Qv2TimeChip::setTime(QString text, Qv2Pill pill)
+{
+    text_ = std::move(text);
+    pill_ = pill;
+    updateGeometry();
+    update();
+}
+
 RowPieces Qv2TimeChip::pieces() const
 {
     return {RowPiece::icon(icons::clock(), 13, pill_.fg), RowPiece::gap(6),
@@ -138,6 +146,14 @@ RowPieces Qv2TimeChip::pieces() const
 Qv2TimeText::Qv2TimeText(QString text, QColor color, QWidget* parent)
     : Qv2Chip(parent), text_(std::move(text)), color_(color)
 {
+}
+
+void Qv2TimeText::setTime(QString text, QColor color)
+{
+    text_ = std::move(text);
+    color_ = color;
+    updateGeometry();
+    update();
 }
 
 RowPieces Qv2TimeText::pieces() const

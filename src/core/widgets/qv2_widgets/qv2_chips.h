@@ -90,6 +90,7 @@ class Qv2TimeChip : public Qv2Chip {
     Q_OBJECT
 public:
     Qv2TimeChip(QString text, Qv2Pill pill, QWidget* parent = nullptr);
+    void setTime(QString text, Qv2Pill pill);
 
 protected:
     RowPieces pieces() const override;
@@ -107,6 +108,7 @@ class Qv2TimeText : public Qv2Chip {
     Q_OBJECT
 public:
     Qv2TimeText(QString text, QColor color, QWidget* parent = nullptr);
+    void setTime(QString text, QColor color);
 
 protected:
     RowPieces pieces() const override;

@@ -350,7 +350,7 @@ QueuePageBodyV2::CardKey QueuePageBodyV2::cardKey(const QueueEntry& e, int numbe
     l.scope = c.hasAttentionScope;
     l.uploading = c.uploading;
     l.checkInLabel = c.checkInLabel;
-    l.minute = c.now.toMSecsSinceEpoch() / 60000;
+    k.minute = c.now.toMSecsSinceEpoch() / 60000;
     return k;
 }
 
@@ -461,6 +461,7 @@ QueuePageBodyV2::Row* QueuePageBodyV2::rowFor(const QueueEntry& entry, int numbe
     setRow(*row, entry, number, busy, completed, waiting, context, key);
     if (row->card && changed && inPlace) {
         row->card->showTexts(entry);
+        row->card->showWait(context.now);
     } else if (row->card && changed) {
         // Out of the list while it is laid out again: no place to swap in.
         QueueCardV2* old = row->card;
@@ -556,9 +557,10 @@ bool QueuePageBodyV2::swapChangedCards(const QueueV2Groups& g, const QueueV2Load
             continue;
         const bool inPlace = row->key && row->key->look == key.look;
         setRow(*row, entry, i + 1, busy, completed, row->waiting, c, key);
-        if (row->card && inPlace)
+        if (row->card && inPlace) {
             row->card->showTexts(entry);
-        else if (row->card)
+            row->card->showWait(c.now);
+        } else if (row->card)
             rebuildCard(*row);
         else
             row->stand->setFixedHeight(likelyHeight(*row));

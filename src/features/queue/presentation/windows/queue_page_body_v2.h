@@ -133,13 +133,12 @@ private:
             int number = 0;
             bool busy = false, completed = false, dark = false, scope = false, uploading = false;
             std::optional<QString> checkInLabel;
-            // The wait label counts whole minutes.
-            qint64 minute = 0;
             friend bool operator==(const Look&, const Look&) = default;
         } look;
-        // What a built card takes in place: its name and phone, and the
-        // fields its actions hand on.
+        // What a built card takes in place: its name and phone, the fields
+        // its actions hand on, and the minute its wait counts to.
         QString fullName, phone, gender, age;
+        qint64 minute = 0;
         friend bool operator==(const CardKey&, const CardKey&) = default;
     };
     // The rows a state shows: while they stay the same, a state only swaps

@@ -190,6 +190,27 @@ void QueueCardV2::showTexts(QueueEntry entry)
     }
 }
 
+void QueueCardV2::showWait(const QDateTime& now)
+{
+    if (!entry_.arrivedAt || !(waitChip_ || waitText_))
+        return;
+    const milliseconds waited = entry_.waitedFor(now);
+    const QString text = formatQueueWaitLabel(locale(), queueCardV2Texts(this), waited, *entry_.arrivedAt,
+                                              entry_.state == QueueEntryState::inProgress);
+    const QueueWaitTone tone = queueWaitTone(waited);
+    if (text == timeText_ && tone == tone_)
+        return;
+    timeText_ = text;
+    tone_ = tone;
+    const Qv2Pill colours = toneColours(Qv2Palette(dark_), tone_);
+    if (waitChip_)
+        waitChip_->setTime(timeText_, colours);
+    else
+        waitText_->setTime(timeText_, colours.fg);
+    // A wider or narrower wait moves the name's edge: no paint with the old one.
+    layout()->activate();
+}
+
 void QueueCardV2::buildActive(const QueueCardContext& context)
 {
     const Qv2Palette p(dark_);
@@ -258,9 +279,9 @@ void QueueCardV2::buildActive(const QueueCardContext& context)
         tone_ = queueWaitTone(waited);
         const Qv2Pill tone = toneColours(p, tone_);
         if (inProgress)
-            actions->addWidget(new Qv2TimeChip(timeText_, tone, this), 0, Qt::AlignTrailing);
+            actions->addWidget(waitChip_ = new Qv2TimeChip(timeText_, tone, this), 0, Qt::AlignTrailing);
         else
-            actions->addWidget(new Qv2TimeText(timeText_, tone.fg, this), 0, Qt::AlignTrailing);
+            actions->addWidget(waitText_ = new Qv2TimeText(timeText_, tone.fg, this), 0, Qt::AlignTrailing);
     }
     // The buttons.
     auto* buttons = new QHBoxLayout();

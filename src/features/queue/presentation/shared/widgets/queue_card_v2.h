@@ -18,6 +18,8 @@ class AppLocalizations;
 class Qv2Hover;
 class Qv2RowButton;
 class Qv2Shimmer;
+class Qv2TimeChip;
+class Qv2TimeText;
 class Qv2VitalsButton;
 
 // What a queue card hands to the page.
@@ -95,6 +97,8 @@ public:
     // Takes the entry again when what the card is built from stayed the
     // same: it shows the new name and phone in place.
     void showTexts(QueueEntry entry);
+    // The wait as of `now`, in place: the page's minute changes no more.
+    void showWait(const QDateTime& now);
     int number() const { return number_; }
     bool hovered() const { return hovered_; }
     bool busy() const { return busy_; }
@@ -134,6 +138,9 @@ private:
     bool hovered_ = false;
     QString timeText_;
     QueueWaitTone tone_ = QueueWaitTone::neutral;
+    // The wait's chip (in progress) or text (waiting), once the patient arrived.
+    Qv2TimeChip* waitChip_ = nullptr;
+    Qv2TimeText* waitText_ = nullptr;
     QLabel* name_ = nullptr;
     QLabel* phone_ = nullptr;
     QWidget* phoneIcon_ = nullptr;
