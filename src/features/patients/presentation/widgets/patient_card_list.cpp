@@ -101,8 +101,10 @@ QList<PatientRowCard*> PatientCardList::cards()
 PatientRowCard* PatientCardList::build(qsizetype row)
 {
     PatientRowCard* card = builder_(rows_[row], this);
-    // Shown at the list's width, so it arranges itself once.
-    card->resize(width(), card->sizeHint().height());
+    // Given the list's width before it is measured, so it is measured and
+    // shown in the arrangement of that width and laid out once.
+    card->resize(width(), card->height());
+    card->resize(width(), heightOf(card));
     card->show();
     cards_[row] = card;
     return card;

@@ -195,6 +195,9 @@ PatientRowCard::PatientRowCard(PatientProfile profile, bool dark, bool canReadPr
     name_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     name_->setMinimumWidth(40);
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The name is cut to the width its label is given, so it is cut once that
+    // width is known rather than at every width the card passes through.
+    name_->installEventFilter(this);
     main->addWidget(name_);
     auto* phoneRow = new QHBoxLayout;
     phoneRow->setSpacing(8);
@@ -322,16 +325,28 @@ void PatientRowCard::refreshTexts()
     QPalette dividerPalette = divider_ ? divider_->palette() : QPalette();
     dividerPalette.setColor(QPalette::Window, pal.divider());
     divider_->setPalette(dividerPalette);
-    // The elided name follows the width.
-    name_->setText(name_->fontMetrics().elidedText(profile_.fullName, Qt::ElideRight, std::max(40, name_->width())));
+    // Whole until its label is laid out; its first resize cuts it.
+    if (name_->testAttribute(Qt::WA_Resized))
+        elideName();
     name_->setToolTip(profile_.fullName);
+}
+
+void PatientRowCard::elideName()
+{
+    name_->setText(name_->fontMetrics().elidedText(profile_.fullName, Qt::ElideRight, std::max(40, name_->width())));
+}
+
+bool PatientRowCard::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == name_ && e->type() == QEvent::Resize)
+        elideName();
+    return QWidget::eventFilter(watched, e);
 }
 
 void PatientRowCard::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     arrange();
-    name_->setText(name_->fontMetrics().elidedText(profile_.fullName, Qt::ElideRight, std::max(40, name_->width())));
 }
 
 void PatientRowCard::changeEvent(QEvent* e)
