@@ -75,33 +75,41 @@ double pieceHeight(const QWidget* w, const RowPiece& piece)
     }
 }
 
-} // namespace
-
-QSizeF measureRow(const QWidget* widget, const RowPieces& pieces)
+// The row's size, with each piece's width kept in `widths` when given: a
+// text is shaped again for every measure.
+QSizeF measurePieces(const QWidget* widget, const RowPieces& pieces, std::vector<double>* widths)
 {
     // A default QSizeF is -1 by -1, which would make every row a pixel short.
     QSizeF s(0, 0);
     for (const auto& piece : pieces) {
-        s.rwidth() += pieceWidth(widget, piece);
+        const double w = pieceWidth(widget, piece);
+        if (widths)
+            widths->push_back(w);
+        s.rwidth() += w;
         s.setHeight(qMax(s.height(), pieceHeight(widget, piece)));
     }
     return s;
 }
 
+} // namespace
+
+QSizeF measureRow(const QWidget* widget, const RowPieces& pieces) { return measurePieces(widget, pieces, nullptr); }
+
 void paintRow(QPainter& p, const QWidget* widget, const QRectF& box, const RowPieces& pieces, bool centred)
 {
     const bool rtl = widget->layoutDirection() == Qt::RightToLeft;
-    const QSizeF total = measureRow(widget, pieces);
+    std::vector<double> widths;
+    widths.reserve(pieces.size());
+    const QSizeF total = measurePieces(widget, pieces, &widths);
     const double available = box.width();
     double x = centred ? box.left() + (available - total.width()) / 2 : (rtl ? box.right() - total.width() : box.left());
     x = qMax(x, box.left());
     double remaining = box.right() - x;
     const double cy = box.center().y();
-    auto ordered = pieces;
-    if (rtl)
-        std::reverse(ordered.begin(), ordered.end());
-    for (const auto& piece : ordered) {
-        const double w = qMin(pieceWidth(widget, piece), remaining);
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        const std::size_t i = rtl ? pieces.size() - 1 - k : k;
+        const RowPiece& piece = pieces[i];
+        const double w = qMin(widths[i], remaining);
         switch (piece.kind) {
         case RowPiece::Kind::Icon:
             paintIcon(p, piece.value, QRectF(x, cy - piece.size / 2, piece.size, piece.size), piece.color);
@@ -115,10 +123,11 @@ void paintRow(QPainter& p, const QWidget* widget, const QRectF& box, const RowPi
             const QFont f = piece.style.font(widget->font());
             p.setFont(f);
             p.setPen(piece.color);
-            const double h = QFontMetricsF(f).height();
             const QFontMetricsF fm(f);
+            const double h = fm.height();
+            // A text given its whole width is drawn as it is: eliding it gives it back whole.
             p.drawText(QRectF(x, cy - h / 2, w, h), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                       fm.elidedText(piece.value, Qt::ElideRight, w + 0.5));
+                       w < widths[i] ? fm.elidedText(piece.value, Qt::ElideRight, w + 0.5) : piece.value);
             break;
         }
         case RowPiece::Kind::Gap:
