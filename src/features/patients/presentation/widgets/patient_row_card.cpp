@@ -225,9 +225,14 @@ PatientRowCard::PatientRowCard(PatientProfile profile, bool dark, bool canReadPr
     main->addStretch(1);
     row->addLayout(main, 1);
 
-    divider_ = new QWidget(body);
+    // Painted rather than filled as its background: a widget that fills its
+    // background is opaque, and the list's region of opaque children, one
+    // rectangle per card, is worked out again for every card added or moved.
+    divider_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool, bool) {
+        p.fillRect(r, Qv2Palette(dark_).divider());
+    }, body);
     divider_->setFixedWidth(1);
-    divider_->setAutoFillBackground(true);
+    divider_->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(divider_);
     lastVisit_ = new PatientLastVisit(profile_.lastVisitAt, clock, body);
     lastVisit_->setFixedWidth(150);
@@ -322,9 +327,6 @@ void PatientRowCard::refreshTexts()
         age_->clear();
         age_->setStyleSheet({});
     }
-    QPalette dividerPalette = divider_ ? divider_->palette() : QPalette();
-    dividerPalette.setColor(QPalette::Window, pal.divider());
-    divider_->setPalette(dividerPalette);
     // Whole until its label is laid out; its first resize cuts it.
     if (name_->testAttribute(Qt::WA_Resized))
         elideName();
