@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QHash>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -239,7 +240,9 @@ bool PatientCardList::event(QEvent* e)
 void PatientCardList::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    place();
+    // The height is the one the rows asked for; only a new width moves them.
+    if (e->size().width() != e->oldSize().width())
+        place();
 }
 
 } // namespace orv
