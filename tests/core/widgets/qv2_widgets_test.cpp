@@ -8,11 +8,15 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QVariantAnimation>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace orv {
 namespace {
@@ -67,6 +71,47 @@ TEST(Qv2RowButtonTest, BusyButtonIgnoresTapsButStillShowsGhostHover)
     EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(&button, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(taps, 1);
+}
+
+TEST(Qv2RowTest, APaintedRowKeepsItsTextWholeWhenItFitsAndCutsItInANarrowerBox)
+{
+    QWidget host;
+    const TextStyle style = qv2Text(&host, {.size = 13.5, .weight = 700});
+    const RowPieces pieces{RowPiece::icon(QStringLiteral("plus"), 16, Qt::black), RowPiece::gap(6),
+                           RowPiece::text(QStringLiteral("Call next patient"), style)};
+    const double row = measureRow(&host, pieces).width();
+    const auto paint = [&](double left, double width) {
+        QImage image(int(std::ceil(row)) * 3, 40, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        paintRow(p, &host, QRectF(left, 0, width, 40), pieces, false);
+        return image;
+    };
+    // Held exactly or with room to spare, the row is the same from its start edge.
+    for (const auto direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::LeftToRight ? "left to right" : "right to left");
+        host.setLayoutDirection(direction);
+        const double end = 2 * row;
+        if (direction == Qt::LeftToRight)
+            EXPECT_EQ(paint(row, row), paint(row, 2 * row));
+        else
+            EXPECT_EQ(paint(end - row, row), paint(end - 2 * row, 2 * row));
+    }
+
+    // Narrower, the text is cut with an ellipsis rather than clipped at the box.
+    host.setLayoutDirection(Qt::LeftToRight);
+    const double narrow = std::floor(row * 0.7);
+    const QImage cut = paint(0, narrow);
+    QImage clipped = paint(0, 2 * row);
+    {
+        QPainter p(&clipped);
+        p.fillRect(QRectF(narrow, 0, clipped.width(), 40), Qt::white);
+    }
+    EXPECT_NE(cut, clipped);
+    for (int y = 0; y < cut.height(); ++y) {
+        for (int x = int(narrow) + 1; x < cut.width(); ++x)
+            ASSERT_EQ(cut.pixel(x, y), qRgb(255, 255, 255)) << "ink past the box at " << x << "," << y;
+    }
 }
 
 TEST(Qv2RowTest, MeasuredRowHoldsItsWholeTextSoNothingIsElided)

@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
+#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -168,6 +169,25 @@ TEST_F(PatientRowCardTest, HoverShowsTheOtherFormOfTheLastVisitAndAClickPinsIt)
     PatientProfile ahead = patient();
     ahead.lastVisitAt = QDateTime(QDate(2026, 7, 1), QTime(9, 0));
     EXPECT_EQ(card(700, true, ahead)->lastVisit()->valueText(), QStringLiteral("Today"));
+}
+
+TEST_F(PatientRowCardTest, TheDividerBeforeTheLastVisitIsDrawnInTheThemesColourAndFollowsAThemeChange)
+{
+    auto* row = card(900, true);
+    QWidget* divider = nullptr;
+    for (QWidget* w : row->findChildren<QWidget*>()) {
+        if (w->isVisible() && w->width() == 1)
+            divider = w;
+    }
+    ASSERT_NE(divider, nullptr);
+    for (const bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        row->setDark(dark);
+        QApplication::processEvents();
+        const QImage shot = row->grab().toImage();
+        const QPoint middle = divider->mapTo(row, divider->rect().center());
+        EXPECT_EQ(shot.pixelColor(middle), Qv2Palette(dark).divider());
+    }
 }
 
 // The three layouts laid out whole in the four looks.

@@ -34,6 +34,7 @@
 #include <QPromise>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -253,6 +254,78 @@ TEST_F(PatientsTabPageTest, OnlyCardsNearTheViewAreBuiltAndScrollingBuildsTheRes
     const int step = cards[1]->y() - cards[0]->y();
     for (qsizetype i = 0; i < cards.size(); ++i)
         EXPECT_EQ(cards[i]->y(), i * step) << "row " << i;
+}
+
+TEST_F(PatientsTabPageTest, CardsOfDifferentHeightsStackEdgeToEdgeAsScrollingBuildsThemAndPagesArrive)
+{
+    // Arabic and Latin names give cards of different heights.
+    const auto mixedPage = [](qint64 number, qint64 total) {
+        PatientsPage p = pageOf(number, total, 20, (number - 1) * 20 + 1);
+        for (auto& r : p.results) {
+            if (r.id % 3 == 0)
+                r.fullName = QStringLiteral("زينب كاظم %1").arg(r.id);
+        }
+        return p;
+    };
+    // In the app's fonts, where the two scripts' lines differ in height.
+    AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);
+    open(true, QLocale::English, 700);
+    answer(mixedPage(1, 60));
+    auto* list = page->listScroll()->findChild<PatientCardList*>();
+    ASSERT_NE(list, nullptr);
+    // As painted after each step, before the event loop runs again.
+    QSet<int> heights;
+    const auto expectStacked = [&](const std::string& when) {
+        for (qsizetype i = 1; i < list->count(); ++i) {
+            const PatientRowCard* above = list->builtCard(i - 1);
+            const PatientRowCard* card = list->builtCard(i);
+            if (!above || !card)
+                continue;
+            heights.insert(card->height());
+            ASSERT_EQ(card->y(), above->y() + above->height() + 10) << when << ", row " << i;
+        }
+    };
+    QScrollBar* bar = page->listScroll()->verticalScrollBar();
+    for (int y = 0; y < bar->maximum() || repo->pages.waiting() > 0; y = std::min(y + 40, bar->maximum())) {
+        bar->setValue(y);
+        expectStacked("scrolled to " + std::to_string(y));
+        if (repo->pages.waiting() > 0) {
+            const qint64 next = list->count() / 20 + 1;
+            repo->pages.complete(mixedPage(next, 60));
+            expectStacked("page " + std::to_string(next) + " appended");
+            settle();
+        }
+    }
+    ASSERT_EQ(list->count(), 60);
+    for (qsizetype i = 0; i < list->count(); ++i)
+        ASSERT_NE(list->builtCard(i), nullptr) << "row " << i << " was scrolled past";
+    EXPECT_GT(heights.size(), 1) << "the names should give two heights";
+    EXPECT_EQ(list->sizeHint().height(), list->builtCard(59)->geometry().bottom() + 1);
+}
+
+TEST_F(PatientsTabPageTest, ALongNameIsCutToItsLabelAndFollowsTheListsWidth)
+{
+    const QString name = QStringLiteral("Sara Ali Hassan Mohammed Abdulrahman Al-Baghdadi ").repeated(4).trimmed();
+    PatientsPage first = pageOf(1, 2, 2, 1);
+    first.results[0].fullName = name;
+    open();
+    answer(first);
+    auto* list = page->listScroll()->findChild<PatientCardList*>();
+    ASSERT_NE(list, nullptr);
+    QString before;
+    for (const int width : {1000, 700}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 800);
+        page->resize(width, 800);
+        settle();
+        const QLabel* label = list->builtCard(0)->nameLabel();
+        EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->width());
+        EXPECT_NE(label->text(), before);
+        EXPECT_EQ(label->toolTip(), name);
+        before = label->text();
+        EXPECT_EQ(list->builtCard(1)->nameLabel()->text(), QStringLiteral("Patient 2")) << "a short name stays whole";
+    }
 }
 
 TEST_F(PatientsTabPageTest, ScrollingOnPastTheTopRefreshesWithASpinnerFor600ms)

@@ -5,6 +5,7 @@
 #include <QAbstractScrollArea>
 #include <QEvent>
 #include <QHash>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -53,8 +54,10 @@ void PatientCardList::setRows(const QList<PatientProfile>& rows)
             card->deleteLater();
         }
     }
+    // An appended page leaves the rows above it where they are.
+    const bool appended = same > 0 && same == rows_.size();
     rows_ = rows;
-    place();
+    place(appended ? same - 1 : 0);
 }
 
 void PatientCardList::rebuild()
@@ -101,8 +104,10 @@ QList<PatientRowCard*> PatientCardList::cards()
 PatientRowCard* PatientCardList::build(qsizetype row)
 {
     PatientRowCard* card = builder_(rows_[row], this);
-    // Shown at the list's width, so it arranges itself once.
-    card->resize(width(), card->sizeHint().height());
+    // Given the list's width before it is measured, so it is measured and
+    // shown in the arrangement of that width and laid out once.
+    card->resize(width(), card->height());
+    card->resize(width(), heightOf(card));
     card->show();
     cards_[row] = card;
     return card;
@@ -145,39 +150,44 @@ void PatientCardList::watchScrollArea()
     }
 }
 
-void PatientCardList::place()
+void PatientCardList::place(qsizetype from)
 {
     if (placing_)
         return;
     placing_ = true;
     const int w = width();
     const QRect near = nearView();
-    // The first card gives the height the others are placed at until built.
-    if (!rows_.isEmpty() && !cards_[0])
-        build(0);
-    if (!rows_.isEmpty()) {
-        cards_[0]->resize(w, cards_[0]->height());
-        slot_ = heightOf(cards_[0]);
+    // Rows above `from` kept their places and heights, so only the rest is placed.
+    if (from <= 0 || from >= qsizetype(tops_.size()) || from >= rows_.size())
+        from = 0;
+    if (from == 0) {
+        // The first card gives the height the others are placed at until built.
+        if (!rows_.isEmpty() && !cards_[0])
+            build(0);
+        if (!rows_.isEmpty()) {
+            cards_[0]->resize(w, cards_[0]->height());
+            slot_ = heightOf(cards_[0]);
+        }
+        widest_ = 0;
+        narrowest_ = 0;
     }
-    tops_.assign(std::size_t(rows_.size()), 0);
-    int y = 0;
-    int widest = 0;
-    int narrowest = 0;
-    for (qsizetype i = 0; i < rows_.size(); ++i) {
+    int y = from == 0 ? 0 : tops_[std::size_t(from)];
+    tops_.resize(std::size_t(rows_.size()));
+    for (qsizetype i = from; i < rows_.size(); ++i) {
         PatientRowCard* card = cards_[i];
         if (!card && y <= near.bottom() && y + slot_ >= near.top())
             card = build(i);
         const int h = card ? heightOf(card) : slot_;
         if (card) {
             card->setGeometry(0, y, w, h);
-            widest = std::max(widest, card->sizeHint().width());
-            narrowest = std::max(narrowest, card->minimumSizeHint().width());
+            widest_ = std::max(widest_, card->sizeHint().width());
+            narrowest_ = std::max(narrowest_, card->minimumSizeHint().width());
         }
         tops_[std::size_t(i)] = y;
         y += h + gap_;
     }
-    const QSize hint(widest, rows_.isEmpty() ? 0 : y - gap_);
-    minWidth_ = narrowest;
+    const QSize hint(widest_, rows_.isEmpty() ? 0 : y - gap_);
+    minWidth_ = narrowest_;
     placing_ = false;
     if (hint != hint_) {
         hint_ = hint;
@@ -193,18 +203,21 @@ void PatientCardList::buildNearView()
     // The first row reaching into the window, then on while rows start in it.
     auto it = std::upper_bound(tops_.begin(), tops_.end(), near.top());
     qsizetype i = std::max<qsizetype>(0, qsizetype(it - tops_.begin()) - 1);
-    bool moved = false;
+    qsizetype moved = -1;
     for (; i < rows_.size() && tops_[std::size_t(i)] <= near.bottom(); ++i) {
         if (cards_[i])
             continue;
         PatientRowCard* card = build(i);
         const int h = heightOf(card);
         card->setGeometry(0, tops_[std::size_t(i)], width(), h);
-        moved = moved || h != slot_;
+        widest_ = std::max(widest_, card->sizeHint().width());
+        narrowest_ = std::max(narrowest_, card->minimumSizeHint().width());
+        if (moved < 0 && h != slot_)
+            moved = i;
     }
     // A card taller or shorter than its place moves the ones below it.
-    if (moved)
-        place();
+    if (moved >= 0)
+        place(moved);
 }
 
 bool PatientCardList::event(QEvent* e)
@@ -227,7 +240,9 @@ bool PatientCardList::event(QEvent* e)
 void PatientCardList::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
-    place();
+    // The height is the one the rows asked for; only a new width moves them.
+    if (e->size().width() != e->oldSize().width())
+        place();
 }
 
 } // namespace orv

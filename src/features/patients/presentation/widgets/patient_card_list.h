@@ -56,8 +56,9 @@ private:
     // coordinates; empty while the list is not shown.
     QRect nearView() const;
     void watchScrollArea();
-    // Stacks the rows at the list's width, building the cards near the view.
-    void place();
+    // Stacks the rows from `from` on at the list's width, building the cards
+    // near the view; the rows above it stay where they are.
+    void place(qsizetype from = 0);
     // After a scroll: builds the cards that came near the view.
     void buildNearView();
 
@@ -70,6 +71,9 @@ private:
     QPointer<QAbstractScrollArea> area_;
     QSize hint_{0, 0};
     int minWidth_ = 0;
+    // The widest hint and minimum of the built cards.
+    int widest_ = 0;
+    int narrowest_ = 0;
     bool placing_ = false;
 };
 

@@ -195,6 +195,9 @@ PatientRowCard::PatientRowCard(PatientProfile profile, bool dark, bool canReadPr
     name_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     name_->setMinimumWidth(40);
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The name is cut to the width its label is given, so it is cut once that
+    // width is known rather than at every width the card passes through.
+    name_->installEventFilter(this);
     main->addWidget(name_);
     auto* phoneRow = new QHBoxLayout;
     phoneRow->setSpacing(8);
@@ -222,9 +225,14 @@ PatientRowCard::PatientRowCard(PatientProfile profile, bool dark, bool canReadPr
     main->addStretch(1);
     row->addLayout(main, 1);
 
-    divider_ = new QWidget(body);
+    // Painted rather than filled as its background: a widget that fills its
+    // background is opaque, and the list's region of opaque children, one
+    // rectangle per card, is worked out again for every card added or moved.
+    divider_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool, bool) {
+        p.fillRect(r, Qv2Palette(dark_).divider());
+    }, body);
     divider_->setFixedWidth(1);
-    divider_->setAutoFillBackground(true);
+    divider_->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(divider_);
     lastVisit_ = new PatientLastVisit(profile_.lastVisitAt, clock, body);
     lastVisit_->setFixedWidth(150);
@@ -319,19 +327,28 @@ void PatientRowCard::refreshTexts()
         age_->clear();
         age_->setStyleSheet({});
     }
-    QPalette dividerPalette = divider_ ? divider_->palette() : QPalette();
-    dividerPalette.setColor(QPalette::Window, pal.divider());
-    divider_->setPalette(dividerPalette);
-    // The elided name follows the width.
-    name_->setText(name_->fontMetrics().elidedText(profile_.fullName, Qt::ElideRight, std::max(40, name_->width())));
+    // Whole until its label is laid out; its first resize cuts it.
+    if (name_->testAttribute(Qt::WA_Resized))
+        elideName();
     name_->setToolTip(profile_.fullName);
+}
+
+void PatientRowCard::elideName()
+{
+    name_->setText(name_->fontMetrics().elidedText(profile_.fullName, Qt::ElideRight, std::max(40, name_->width())));
+}
+
+bool PatientRowCard::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == name_ && e->type() == QEvent::Resize)
+        elideName();
+    return QWidget::eventFilter(watched, e);
 }
 
 void PatientRowCard::resizeEvent(QResizeEvent* e)
 {
     QWidget::resizeEvent(e);
     arrange();
-    name_->setText(name_->fontMetrics().elidedText(profile_.fullName, Qt::ElideRight, std::max(40, name_->width())));
 }
 
 void PatientRowCard::changeEvent(QEvent* e)

@@ -87,10 +87,12 @@ protected:
     void changeEvent(QEvent* e) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void arrange();
     void refreshTexts();
+    void elideName();
 
     PatientProfile profile_;
     bool dark_;
