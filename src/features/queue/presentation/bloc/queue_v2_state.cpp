@@ -18,6 +18,9 @@ QList<const QueueEntry*> inStates(const QList<QueueEntry>& entries, std::initial
     return out;
 }
 
+constexpr std::initializer_list<QueueEntryState> kWaitingStates{QueueEntryState::pending, QueueEntryState::present,
+                                                                  QueueEntryState::waiting};
+
 QList<QueueEntry> copiesOf(const QList<const QueueEntry*>& entries)
 {
     QList<QueueEntry> out;
@@ -85,16 +88,11 @@ QueueV2Loaded QueueV2Loaded::copyWith(const QueueV2LoadedChanges& c) const
 
 QueueV2Groups QueueV2Loaded::groups() const
 {
-    return {inStates(entries, {QueueEntryState::inProgress}),
-            inStates(entries, {QueueEntryState::pending, QueueEntryState::present, QueueEntryState::waiting}),
+    return {inStates(entries, {QueueEntryState::inProgress}), inStates(entries, kWaitingStates),
             inStates(entries, {QueueEntryState::done})};
 }
 
-QList<QueueEntry> QueueV2Loaded::waitingEntries() const { return copiesOf(groups().waiting); }
-
-QList<QueueEntry> QueueV2Loaded::activeEntries() const { return copiesOf(groups().active); }
-
-QList<QueueEntry> QueueV2Loaded::doneEntries() const { return copiesOf(groups().done); }
+QList<QueueEntry> QueueV2Loaded::waitingEntries() const { return copiesOf(inStates(entries, kWaitingStates)); }
 
 const QueueEntry* QueueV2Loaded::entry(qint64 id) const
 {

@@ -115,8 +115,6 @@ struct QueueV2Loaded {
     // By call order; equal call orders keep the store's order.
     QueueV2Groups groups() const;
     QList<QueueEntry> waitingEntries() const;
-    QList<QueueEntry> activeEntries() const;
-    QList<QueueEntry> doneEntries() const;
     const QueueEntry* entry(qint64 id) const;
 };
 

@@ -456,12 +456,11 @@ QueuePageBodyV2::Row* QueuePageBodyV2::rowFor(const QueueEntry& entry, int numbe
     if (!row)
         row = std::make_shared<Row>();
     const bool changed = row->key != key || row->waiting != waiting;
-    // A new name or phone is set on the card already built.
+    // A new name, phone or minute is set on the card already built.
     const bool inPlace = row->key && row->key->look == key.look && row->waiting == waiting;
     setRow(*row, entry, number, busy, completed, waiting, context, key);
     if (row->card && changed && inPlace) {
-        row->card->showTexts(entry);
-        row->card->showWait(context.now);
+        row->card->showInPlace(entry, context.now);
     } else if (row->card && changed) {
         // Out of the list while it is laid out again: no place to swap in.
         QueueCardV2* old = row->card;
@@ -557,10 +556,9 @@ bool QueuePageBodyV2::swapChangedCards(const QueueV2Groups& g, const QueueV2Load
             continue;
         const bool inPlace = row->key && row->key->look == key.look;
         setRow(*row, entry, i + 1, busy, completed, row->waiting, c, key);
-        if (row->card && inPlace) {
-            row->card->showTexts(entry);
-            row->card->showWait(c.now);
-        } else if (row->card)
+        if (row->card && inPlace)
+            row->card->showInPlace(entry, c.now);
+        else if (row->card)
             rebuildCard(*row);
         else
             row->stand->setFixedHeight(likelyHeight(*row));

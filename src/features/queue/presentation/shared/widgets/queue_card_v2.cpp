@@ -174,10 +174,16 @@ QueueCardV2::QueueCardV2(QueueEntry entry, int number, bool dark, std::function<
 
 QueueCardV2::~QueueCardV2() = default;
 
-void QueueCardV2::showTexts(QueueEntry entry)
+void QueueCardV2::showInPlace(QueueEntry entry, const QDateTime& now)
 {
     entry_ = std::move(entry);
     name_->setText(entry_.fullName);
+    showPhone();
+    showWait(now);
+}
+
+void QueueCardV2::showPhone()
+{
     const QString phone = LocalizedPhoneDisplay::toLocalizedPhone(entry_.phone, locale());
     if (phone == phone_->text())
         return;

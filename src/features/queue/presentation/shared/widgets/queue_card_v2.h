@@ -95,10 +95,9 @@ public:
 
     const QueueEntry& entry() const { return entry_; }
     // Takes the entry again when what the card is built from stayed the
-    // same: it shows the new name and phone in place.
-    void showTexts(QueueEntry entry);
-    // The wait as of `now`, in place: the page's minute changes no more.
-    void showWait(const QDateTime& now);
+    // same: it shows the new name and phone, and the wait as of `now`, in
+    // place.
+    void showInPlace(QueueEntry entry, const QDateTime& now);
     int number() const { return number_; }
     bool hovered() const { return hovered_; }
     bool busy() const { return busy_; }
@@ -125,6 +124,8 @@ protected:
 private:
     void buildActive(const QueueCardContext& context);
     void buildCompleted(const QueueCardContext& context);
+    void showPhone();
+    void showWait(const QDateTime& now);
     void setHovered(bool hovered);
 
     QueueEntry entry_;
