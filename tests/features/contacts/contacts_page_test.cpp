@@ -314,7 +314,7 @@ TEST_F(ContactsPageTest, APastedNumberKeepsAllItsDigitsAndIsSentInInternationalF
         form->submit();
         ASSERT_FALSE(directory->created.log.isEmpty());
         EXPECT_EQ(directory->created.log.last(), QStringLiteral("Dr. Rana|") + QString::fromUtf8(c.sent) + u"||");
-        directory->created.complete(contact(int(directory->created.log.size()), QStringLiteral("Dr. Rana")));
+        directory->created.complete(contactsPageContact(int(directory->created.log.size()), QStringLiteral("Dr. Rana")));
     }
 }
 
@@ -381,7 +381,7 @@ TEST_F(ContactsPageTest, AddWhileEditingStartsAnEmptyFormAndCancelShowsThePrompt
 // add button, in small and large windows and in both directions.
 TEST_F(ContactsPageTest, TheFormsActionsStayInViewAndClearOfTheAddButton)
 {
-    loadWith({contact(1, QStringLiteral("Dr. Samir"))});
+    loadWith({contactsPageContact(1, QStringLiteral("Dr. Samir"))});
     for (const QSize size : {QSize(960, 640), QSize(1200, 800), QSize(800, 600)}) {
         for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
             page->setLayoutDirection(direction);
