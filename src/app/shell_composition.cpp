@@ -36,9 +36,11 @@ void provideShellPage(ServiceLocator& s, ThemeCubit& theme)
     auto pages = s.get<PageRegistry>();
     auto prefs = s.get<ClinicPreferencesService>();
     PageRegistry* registry = pages.get();
-    std::weak_ptr<clinical::ClinicalSession> session = s.get<clinical::ClinicalSession>();
     pages->provide(QStringLiteral("AppSidebarV2"),
-                   [registry, prefs, session, &theme](const PageRegistry::Args& args) -> QWidget* {
+                   [registry, prefs, &theme](const PageRegistry::Args& args) -> QWidget* {
+        // Looked up with the shell, not at start-up: the clinical databases
+        // open when a signed-in user first needs them.
+        std::weak_ptr<clinical::ClinicalSession> session = serviceLocator().get<clinical::ClinicalSession>();
         AppSidebarV2Deps deps;
         const QString tabPages[6] = {
             QStringLiteral("QueueWindowsPageV2"), QStringLiteral("ReservationWindowsPage"),
