@@ -59,6 +59,23 @@ OutboxEntry entry(int i, const QDateTime& at)
 
 double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
+// One block of readings enqueued as recording enqueues them: each awaited in
+// the running event loop, not in an event loop of its own. Each is timed;
+// returns the block's time.
+QCoro::Task<double> enqueueBlock(OutboxStore& store, int from, QDateTime start, std::vector<double>& times)
+{
+    QElapsedTimer block;
+    block.start();
+    for (int i = from; i < from + kBlock; ++i) {
+        const QDateTime at = start.addMSecs(i);
+        QElapsedTimer one;
+        one.start();
+        co_await store.enqueue(entry(i, at), at);
+        times.push_back(msSince(one));
+    }
+    co_return msSince(block);
+}
+
 // The outbox's journal mode and synchronous level, as its connection has them.
 struct Durability {
     QString journal;
@@ -191,26 +208,23 @@ int run()
     double enqueueMs = 0;
     double bareMs = 0;
     bool bareOk = true;
-    // One block of rows, each timed; returns the block's time.
-    auto timedBlock = [&](int from, std::vector<double>& times, const std::function<void(int, const QDateTime&)>& row) {
+    // One block of bare rows, each timed; returns the block's time.
+    auto bareBlock = [&](int from) {
         QElapsedTimer block;
         block.start();
         for (int i = from; i < from + kBlock; ++i) {
             QElapsedTimer one;
             one.start();
-            row(i, start.addMSecs(i));
-            times.push_back(msSince(one));
+            bareOk = bare.insert(entry(i, start.addMSecs(i)), start.addMSecs(i)) && bareOk;
+            eachBare.push_back(msSince(one));
         }
         return msSince(block);
     };
     for (int from = 0; from < kEntries; from += kBlock) {
         probe.stop();
-        bareMs += timedBlock(from, eachBare, [&](int i, const QDateTime& at) {
-            bareOk = bare.insert(entry(i, at), at) && bareOk;
-        });
+        bareMs += bareBlock(from);
         probe.start();
-        enqueueMs +=
-            timedBlock(from, each, [&](int i, const QDateTime& at) { await(store.enqueue(entry(i, at), at)); });
+        enqueueMs += await(enqueueBlock(store, from, start, each));
     }
     std::sort(each.begin(), each.end());
     std::sort(eachBare.begin(), eachBare.end());
