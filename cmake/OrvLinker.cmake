@@ -39,8 +39,11 @@ function(orv_name_core_libraries_first target)
   endif()
   set(first "LINKER:--push-state,--no-as-needed")
   # By file: -lc and -lm name linker scripts, whose libraries are not
-  # recorded where the script stands.
+  # recorded where the script stands. Only the runtimes the compiler links.
   foreach(runtime c stdc++ m)
+    if(NOT runtime IN_LIST CMAKE_CXX_IMPLICIT_LINK_LIBRARIES)
+      continue()
+    endif()
     find_file(ORV_RUNTIME_${runtime} lib${runtime}.so.6 PATHS ${CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES} NO_DEFAULT_PATH)
     if(ORV_RUNTIME_${runtime})
       list(APPEND first ${ORV_RUNTIME_${runtime}})
