@@ -187,7 +187,7 @@ sidebar_x() { if [ "$1" = ar ]; then echo $((1440 - $2)); else echo "$2"; fi; }
 toggle_theme() { click "$(sidebar_x "$1" 95)" 789; }
 open_clinic_switch() { click "$(sidebar_x "$1" 135)" 852; }
 # The sign-in screen's language switch: English left, Arabic right.
-pick_language() { if [ "$1" = ar ]; then click 760 260; else click 682 260; fi; }
+pick_language() { if [ "$1" = ar ]; then click 760 297; else click 682 297; fi; }
 park_pointer() { xdotool mousemove 1439 899; }
 
 # The phone field is first in the focus chain; Enter sends the code; the
@@ -197,8 +197,10 @@ park_pointer() { xdotool mousemove 1439 899; }
 sign_in() {
   park_pointer
   key Tab
-  send_code "$1"
+  send_code "$@"
 }
+# A second argument names a screenshot of the code step, taken before the
+# code is typed.
 send_code() {
   local asked verified
   asked=$(log_count "$client_user" "POST /auth/otp/request/ → ")
@@ -208,6 +210,7 @@ send_code() {
   wait_for 30 log_reached "$client_user" "POST /auth/otp/request/ → " $((asked + 1)) ||
     die "$client_user: no answer to the code request"
   settle 1
+  [ -z "${2:-}" ] || shot "$2"
   xdotool type --delay 60 123456
   wait_for 30 log_reached "$client_user" "POST /auth/otp/verify/ → " $((verified + 1)) ||
     die "$client_user: no answer to the code"

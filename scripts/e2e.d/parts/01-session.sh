@@ -83,7 +83,7 @@ for look in en-light en-dark ar-light ar-dark; do
   preset "$look" "$lang" "$dark"
   start_client "$look"
   shot "signin-$look"
-  sign_in 07709876543
+  sign_in 07709876543 "signin-code-$look"
   expect_log "$look" "push /clinic-picker (from -)"
   shot "picker-$look"
   choose_clinic Down

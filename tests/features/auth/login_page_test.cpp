@@ -5,6 +5,7 @@
 
 #include "core/services/auth_status_notifier.h"
 #include "core/theme/app_theme.h"
+#include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/app_snackbar.h"
 
@@ -34,6 +35,8 @@ class LoginPageTest : public ::testing::Test {
 protected:
     LoginPageTest()
     {
+        // The steps change at once; the cross-fade has tests of its own.
+        Motion::setEnabled(false);
         auto bloc = std::make_shared<AuthBloc>(std::make_shared<RequestLoginOtpUseCase>(repo),
                                                std::make_shared<VerifyLoginOtpUseCase>(repo),
                                                std::make_shared<LogoutUseCase>(repo),
@@ -44,7 +47,11 @@ protected:
         page->show();
         QCoreApplication::processEvents();
     }
-    void TearDown() override { QApplication::clipboard()->clear(); }
+    void TearDown() override
+    {
+        QApplication::clipboard()->clear();
+        Motion::setEnabled(true);
+    }
 
     void enterPhone(const QString& digits)
     {
@@ -231,6 +238,42 @@ TEST_F(LoginPageTest, AnOfflineCodeRequestStartsNoCountdown)
     enterPhone(QStringLiteral("07701234567"));
     EXPECT_EQ(page->cooldown(), 0);
     EXPECT_EQ(primaryLabel(), QStringLiteral("Send code"));
+}
+
+// Each step is as high as its own content: the phone step is not stretched to
+// the height of the code step, which is only built once a code is sent. The
+// card keeps the width of the code boxes on both.
+TEST_F(LoginPageTest, EachStepIsAsHighAsItsContentAndTheCardKeepsItsWidth)
+{
+    page->resize(1440, 900);
+    const auto settle = [] {
+        for (int i = 0; i < 6; ++i)
+            QCoreApplication::processEvents();
+    };
+    settle();
+    auto* card = page->findChild<QWidget*>(QStringLiteral("loginCard"));
+    auto* phone = page->findChild<QWidget*>(QStringLiteral("phone"));
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("code")), nullptr);
+    EXPECT_EQ(page->otpInput(), nullptr);
+    EXPECT_EQ(phone->height(), phone->heightForWidth(phone->width()));
+    EXPECT_GE(phone->width(), OtpInput::kWidth);
+    const QSize onPhone = card->size();
+
+    toCodeStep();
+    settle();
+    auto* code = page->findChild<QWidget*>(QStringLiteral("code"));
+    ASSERT_NE(code, nullptr);
+    EXPECT_TRUE(code->isVisible());
+    EXPECT_FALSE(phone->isVisible());
+    EXPECT_EQ(code->height(), code->heightForWidth(code->width()));
+    EXPECT_EQ(card->width(), onPhone.width());
+    EXPECT_GT(card->height(), onPhone.height());
+
+    page->findChild<QPushButton*>(QStringLiteral("loginChangeNumber"))->click();
+    settle();
+    EXPECT_TRUE(phone->isVisible());
+    EXPECT_FALSE(code->isVisible());
+    EXPECT_EQ(card->size(), onPhone);
 }
 
 TEST_F(LoginPageTest, TheCodeBoxesAreNeverCutWhenTheSentenceWraps)

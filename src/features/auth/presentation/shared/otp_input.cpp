@@ -51,12 +51,12 @@ OtpInput::OtpInput(std::function<void(const QString&)> onCompleted, OtpControlle
     keepLeftToRight(this);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
+    row->setSpacing(kGap);
     row->addStretch(1);
     for (int i = 0; i < kLength; ++i) {
         auto* box = new QLineEdit(this);
         box->setObjectName(QStringLiteral("otpBox%1").arg(i));
-        box->setFixedSize(48, 56);
+        box->setFixedSize(kBoxWidth, kBoxHeight);
         box->setAlignment(Qt::AlignCenter);
         box->setValidator(new DigitsOnlyValidator(box));
         box->setInputMethodHints(Qt::ImhDigitsOnly);

@@ -34,6 +34,11 @@ class OtpInput : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kLength = 6;
+    static constexpr int kBoxWidth = 48;
+    static constexpr int kBoxHeight = 56;
+    static constexpr int kGap = 8;
+    // The row of boxes: the input is never narrower.
+    static constexpr int kWidth = kLength * kBoxWidth + (kLength - 1) * kGap;
 
     OtpInput(std::function<void(const QString&)> onCompleted, OtpController& controller,
              QWidget* parent = nullptr);

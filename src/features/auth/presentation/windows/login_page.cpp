@@ -14,6 +14,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/util/iraqi_phone.h"
 #include "core/widgets/app_snackbar.h"
+#include "core/widgets/cross_fade_switcher.h"
 #include "core/widgets/shared_controls.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
@@ -26,7 +27,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -46,7 +46,8 @@ QLabel* plainLabel(QWidget* parent, bool wrap = true)
 
 // A sheet set on a frame restyles its whole subtree. The frames get theirs
 // before their children exist; refresh(), which runs on every focus and state
-// change, sets one again only when it changed.
+// change and every second of a cooldown, sets a sheet again only when it
+// changed.
 void setSheet(QWidget* widget, const QString& sheet)
 {
     if (widget->styleSheet() != sheet)
@@ -56,7 +57,7 @@ void setSheet(QWidget* widget, const QString& sheet)
 void styleLabel(QLabel* label, const QWidget* ctx, const TextSpec& spec, const QColor& color)
 {
     label->setFont(qv2Text(ctx, spec).font(ctx->font()));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(css(color)));
+    setSheet(label, QStringLiteral("color: %1;").arg(css(color)));
 }
 
 QString pageSheet(const Qv2Palette& pal)
@@ -175,18 +176,21 @@ void LoginPage::buildUi()
     brand->addWidget(sessionNotice_);
     col->addLayout(brand);
 
-    steps_ = new QStackedWidget(card_);
+    // Each step as high as it needs; the code step is built when a code is
+    // first sent. The card keeps the width of the code boxes on both steps.
+    steps_ = new CrossFadeSwitcher(card_);
+    steps_->setMinimumWidth(OtpInput::kWidth);
     col->addWidget(steps_);
 
     // Phone step.
-    auto* phoneStep = new QWidget(steps_);
-    phoneStep->setObjectName(QStringLiteral("phone"));
-    auto* pcol = new QVBoxLayout(phoneStep);
+    phoneStep_ = new QWidget(steps_);
+    phoneStep_->setObjectName(QStringLiteral("phone"));
+    auto* pcol = new QVBoxLayout(phoneStep_);
     pcol->setContentsMargins(0, 0, 0, 0);
     pcol->setSpacing(8);
-    phoneLabel_ = plainLabel(phoneStep);
+    phoneLabel_ = plainLabel(phoneStep_);
     pcol->addWidget(phoneLabel_);
-    phoneBox_ = new QWidget(phoneStep);
+    phoneBox_ = new QWidget(phoneStep_);
     phoneBox_->setObjectName(QStringLiteral("loginPhoneBox"));
     phoneBox_->setAttribute(Qt::WA_StyledBackground);
     phoneBox_->setStyleSheet(phoneBoxSheet(pal, false, false));
@@ -209,12 +213,12 @@ void LoginPage::buildUi()
     phoneField_->installEventFilter(this);
     prow->addWidget(phoneField_, 1);
     pcol->addWidget(phoneBox_);
-    phoneErrorLabel_ = plainLabel(phoneStep);
+    phoneErrorLabel_ = plainLabel(phoneStep_);
     phoneErrorLabel_->setObjectName(QStringLiteral("loginPhoneError"));
     pcol->addWidget(phoneErrorLabel_);
-    phoneNote_ = plainLabel(phoneStep);
+    phoneNote_ = plainLabel(phoneStep_);
     pcol->addWidget(phoneNote_);
-    steps_->addWidget(phoneStep);
+    steps_->addPage(phoneStep_);
 
     connect(phoneField_, &QLineEdit::textChanged, this, [this] { onFieldChanged(); });
     connect(phoneField_, &QLineEdit::returnPressed, this, [this] {
@@ -224,19 +228,27 @@ void LoginPage::buildUi()
             sendCode();
     });
 
-    // Code step.
-    auto* codeStep = new QWidget(steps_);
-    codeStep->setObjectName(QStringLiteral("code"));
-    auto* ccol = new QVBoxLayout(codeStep);
+    primary_ = new LoginPrimaryButton(card_);
+    primary_->setObjectName(QStringLiteral("loginPrimary"));
+    col->addWidget(primary_);
+}
+
+void LoginPage::buildCodeStep()
+{
+    // Sheets before children: see setSheet().
+    const Qv2Palette pal = Qv2Palette::of(this);
+    codeStep_ = new QWidget(steps_);
+    codeStep_->setObjectName(QStringLiteral("code"));
+    auto* ccol = new QVBoxLayout(codeStep_);
     ccol->setContentsMargins(0, 0, 0, 0);
     ccol->setSpacing(10);
-    codeSentence_ = plainLabel(codeStep);
+    codeSentence_ = plainLabel(codeStep_);
     codeSentence_->setAlignment(Qt::AlignCenter);
     ccol->addWidget(codeSentence_);
-    otp_ = new OtpInput([this](const QString& code) { verify(code); }, otpController_, codeStep);
+    otp_ = new OtpInput([this](const QString& code) { verify(code); }, otpController_, codeStep_);
     ccol->addWidget(otp_);
 
-    banner_ = new QWidget(codeStep);
+    banner_ = new QWidget(codeStep_);
     banner_->setObjectName(QStringLiteral("loginErrorBanner"));
     banner_->setAttribute(Qt::WA_StyledBackground);
     banner_->setStyleSheet(bannerSheet(pal));
@@ -254,30 +266,26 @@ void LoginPage::buildUi()
     brow->addWidget(bannerText_, 1);
     ccol->addWidget(banner_);
 
-    codeNote_ = plainLabel(codeStep);
+    codeNote_ = plainLabel(codeStep_);
     codeNote_->setAlignment(Qt::AlignCenter);
     ccol->addWidget(codeNote_);
-    resendButton_ = new QPushButton(codeStep);
+    resendButton_ = new QPushButton(codeStep_);
     resendButton_->setObjectName(QStringLiteral("loginResend"));
     resendButton_->setFlat(true);
     resendButton_->setCursor(Qt::PointingHandCursor);
     connect(resendButton_, &QPushButton::clicked, this, [this] { resend(); });
     ccol->addWidget(resendButton_, 0, Qt::AlignHCenter);
-    resendCountdown_ = plainLabel(codeStep);
+    resendCountdown_ = plainLabel(codeStep_);
     resendCountdown_->setObjectName(QStringLiteral("loginResendCountdown"));
     resendCountdown_->setAlignment(Qt::AlignCenter);
     ccol->addWidget(resendCountdown_);
-    changeNumberButton_ = new QPushButton(codeStep);
+    changeNumberButton_ = new QPushButton(codeStep_);
     changeNumberButton_->setObjectName(QStringLiteral("loginChangeNumber"));
     changeNumberButton_->setFlat(true);
     changeNumberButton_->setCursor(Qt::PointingHandCursor);
     connect(changeNumberButton_, &QPushButton::clicked, this, [this] { changeNumber(); });
     ccol->addWidget(changeNumberButton_, 0, Qt::AlignHCenter);
-    steps_->addWidget(codeStep);
-
-    primary_ = new LoginPrimaryButton(card_);
-    primary_->setObjectName(QStringLiteral("loginPrimary"));
-    col->addWidget(primary_);
+    steps_->addPage(codeStep_);
 }
 
 void LoginPage::setTopControls(QWidget* languageSwitch, QWidget* helpButton)
@@ -531,7 +539,7 @@ void LoginPage::refresh()
     setSheet(phoneBox_, phoneBoxSheet(pal, !phoneError.isEmpty(), phoneField_->hasFocus()));
     phoneField_->setFont(qv2Text(this, {.size = 15, .weight = weight::semibold}).font(font()));
     // The box around it draws the one border.
-    phoneField_->setStyleSheet(QStringLiteral("background: transparent; border: none; color: %1;").arg(css(pal.text())));
+    setSheet(phoneField_, QStringLiteral("background: transparent; border: none; color: %1;").arg(css(pal.text())));
     QString hint = l10n.loginPhoneHintIraq();
     if (!isIraq(country_)) {
         if (auto example = phoneCountryExample(country_))
@@ -544,32 +552,36 @@ void LoginPage::refresh()
     phoneNote_->setText(l10n.loginPhoneNote());
     styleLabel(phoneNote_, this, {.size = 12.5, .weight = weight::medium}, pal.muted());
 
-    QString sentence = l10n.loginCodeSentTo(LocalizedPhoneDisplay::toLocalizedPhone(sentTo_, loc));
-    if (isArabicLocale(loc))
-        sentence = arabicizeDigits(sentence);
-    codeSentence_->setText(sentence);
-    styleLabel(codeSentence_, this, {.size = 14, .weight = weight::medium}, pal.text());
-    otp_->setEnabled(!isLocked());
+    if (step_ == Step::code && !codeStep_)
+        buildCodeStep();
+    if (codeStep_) {
+        QString sentence = l10n.loginCodeSentTo(LocalizedPhoneDisplay::toLocalizedPhone(sentTo_, loc));
+        if (isArabicLocale(loc))
+            sentence = arabicizeDigits(sentence);
+        codeSentence_->setText(sentence);
+        styleLabel(codeSentence_, this, {.size = 14, .weight = weight::medium}, pal.text());
+        otp_->setEnabled(!isLocked());
 
-    banner_->setVisible(codeError_.has_value());
-    bannerText_->setText(codeError_.value_or(QString()));
-    setSheet(banner_, bannerSheet(pal));
-    styleLabel(bannerText_, this, {.size = 13, .weight = weight::semibold}, red);
+        banner_->setVisible(codeError_.has_value());
+        bannerText_->setText(codeError_.value_or(QString()));
+        setSheet(banner_, bannerSheet(pal));
+        styleLabel(bannerText_, this, {.size = 13, .weight = weight::semibold}, red);
 
-    codeNote_->setText(l10n.loginCodeNote());
-    styleLabel(codeNote_, this, {.size = 12.5, .weight = weight::medium}, pal.muted());
-    resendButton_->setText(l10n.loginResendCode());
-    resendButton_->setVisible(cooldown_ == 0);
-    resendButton_->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; font-weight: 700; }")
-                                     .arg(css(QColor::fromRgba(brand::primaryDark))));
-    resendCountdown_->setText(l10n.loginResendIn(NumLocalization::toLocalized(cooldown_, loc)));
-    resendCountdown_->setVisible(cooldown_ > 0);
-    styleLabel(resendCountdown_, this, {.size = 13, .weight = weight::medium}, pal.muted());
-    changeNumberButton_->setText(l10n.loginChangeNumber());
-    changeNumberButton_->setStyleSheet(
-        QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; }").arg(css(pal.muted())));
+        codeNote_->setText(l10n.loginCodeNote());
+        styleLabel(codeNote_, this, {.size = 12.5, .weight = weight::medium}, pal.muted());
+        resendButton_->setText(l10n.loginResendCode());
+        resendButton_->setVisible(cooldown_ == 0);
+        setSheet(resendButton_, QStringLiteral("QPushButton { color: %1; border: none; font-weight: 700; }")
+                                    .arg(css(QColor::fromRgba(brand::primaryDark))));
+        resendCountdown_->setText(l10n.loginResendIn(NumLocalization::toLocalized(cooldown_, loc)));
+        resendCountdown_->setVisible(cooldown_ > 0);
+        styleLabel(resendCountdown_, this, {.size = 13, .weight = weight::medium}, pal.muted());
+        changeNumberButton_->setText(l10n.loginChangeNumber());
+        setSheet(changeNumberButton_,
+                 QStringLiteral("QPushButton { color: %1; border: none; font-weight: 600; }").arg(css(pal.muted())));
+    }
 
-    steps_->setCurrentIndex(step_ == Step::phone ? 0 : 1);
+    steps_->setCurrentPage(step_ == Step::phone ? phoneStep_ : codeStep_);
     refreshPrimaryButton();
 }
 

@@ -14,12 +14,12 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStackedWidget;
 class QHBoxLayout;
 
 namespace orv {
 
 class AuthBloc;
+class CrossFadeSwitcher;
 class CountryDialChip;
 class LimitedPhoneInputFilter;
 class LoginPrimaryButton;
@@ -83,6 +83,7 @@ private:
     // The "code sent" card: it says nothing once the page is gone.
     QPointer<QWidget> codeSentCard_;
     void buildUi();
+    void buildCodeStep();
     void refresh();
     void refreshPrimaryButton();
     void onBlocState();
@@ -126,7 +127,10 @@ private:
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
     QLabel* sessionNotice_ = nullptr;
-    QStackedWidget* steps_ = nullptr;
+    CrossFadeSwitcher* steps_ = nullptr;
+    QWidget* phoneStep_ = nullptr;
+    // Built when the code is first sent.
+    QWidget* codeStep_ = nullptr;
     QLabel* phoneLabel_ = nullptr;
     QWidget* phoneBox_ = nullptr;
     CountryDialChip* chip_ = nullptr;
