@@ -50,12 +50,18 @@ QStringList familiesFor(const FontConfig& config, bool arabic)
 bool registerBundledFonts()
 {
     static const bool done = [] {
-        QDirIterator it(QStringLiteral(":/fonts"), {QStringLiteral("*.ttf"), QStringLiteral("*.otf")},
-                        QDir::Files, QDirIterator::Subdirectories);
+        // The suffixes are compared here: name filters would be matched as
+        // regular expressions, whose first use on a thread waits for the
+        // keychain thread to finish loading its libraries.
+        QDirIterator it(QStringLiteral(":/fonts"), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
+            const QString path = it.next();
+            if (!path.endsWith(QLatin1String(".ttf"), Qt::CaseInsensitive)
+                && !path.endsWith(QLatin1String(".otf"), Qt::CaseInsensitive))
+                continue;
             // Straight from the resource: by file name Qt reads a bundled
             // font onto the heap first (the emoji font alone is 10 MB).
-            const QResource font(it.next());
+            const QResource font(path);
             if (font.compressionAlgorithm() == QResource::NoCompression)
                 QFontDatabase::addApplicationFontFromData(
                     QByteArray::fromRawData(reinterpret_cast<const char*>(font.data()), qsizetype(font.size())));
