@@ -155,6 +155,11 @@ void CrossFadeSwitcher::setCurrentPage(QWidget* page)
 {
     if (!page || page == current_)
         return;
+    if (layout_->indexOf(page) < 0) {
+        addPage(page);
+        if (page == current_)
+            return;
+    }
     // A change still running ends where it was going.
     finish();
     QWidget* old = current_;

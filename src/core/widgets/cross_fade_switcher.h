@@ -25,6 +25,7 @@ public:
     // The page becomes a child, hidden until it is made current; the first
     // page added is current.
     void addPage(QWidget* page);
+    // A page not added yet is added first.
     void setCurrentPage(QWidget* page);
     QWidget* currentPage() const { return current_; }
     // The page fading out, while the change runs.

@@ -115,11 +115,10 @@ TEST_F(CrossFadeSwitcherTest, AChangeCrossFadesInsideASizeAnimation)
 }
 
 // A change while one runs ends the running one first: no page is left half
-// faded or shown under another.
+// faded or shown under another. A page not added yet joins on the change.
 TEST_F(CrossFadeSwitcherTest, AChangeDuringAChangeEndsTheFirstOne)
 {
     auto* third = page(60);
-    switcher->addPage(third);
     EXPECT_FALSE(third->isVisible());
     switcher->setCurrentPage(tall);
     switcher->transition()->pause();
