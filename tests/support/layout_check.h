@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,14 @@ namespace orv::test {
 // direction (a Latin name on an Arabic page starts at the right). The
 // interface's direction is root's. Root must be shown and settled.
 QStringList layoutFaults(const QWidget& root);
+
+// Lets posted layout requests run: each level of layouts asks the one above
+// it in a later turn of the event loop.
+inline void settleLayouts()
+{
+    for (int i = 0; i < 6; ++i)
+        QCoreApplication::processEvents();
+}
 
 // The check for a test: fails with every fault found, naming `where`.
 inline void expectSoundLayout(const QWidget& root, const QString& where)

@@ -1,5 +1,6 @@
 #include "core/theme/motion.h"
 #include "core/widgets/cross_fade_switcher.h"
+#include "support/layout_check.h"
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
@@ -30,7 +31,7 @@ protected:
         switcher->addPage(tall);
         window.resize(300, 400);
         window.show();
-        settle();
+        test::settleLayouts();
     }
     void TearDown() override { Motion::setEnabled(true); }
 
@@ -39,12 +40,6 @@ protected:
         auto* p = new QWidget(switcher);
         p->setFixedHeight(height);
         return p;
-    }
-    static void settle()
-    {
-        // Each level of layouts asks the next one up in a later round.
-        for (int i = 0; i < 6; ++i)
-            QCoreApplication::processEvents();
     }
     static double opacity(const QWidget* w)
     {
@@ -67,7 +62,7 @@ TEST_F(CrossFadeSwitcherTest, WithoutMotionAChangeIsImmediateAndTheHeightFollows
     EXPECT_EQ(switcher->height(), 40);
 
     switcher->setCurrentPage(tall);
-    settle();
+    test::settleLayouts();
     EXPECT_FALSE(small->isVisible());
     EXPECT_TRUE(tall->isVisible());
     EXPECT_EQ(switcher->leavingPage(), nullptr);
@@ -76,10 +71,10 @@ TEST_F(CrossFadeSwitcherTest, WithoutMotionAChangeIsImmediateAndTheHeightFollows
 
     // The page shown grows and shrinks; the switcher with it.
     tall->setFixedHeight(150);
-    settle();
+    test::settleLayouts();
     EXPECT_EQ(switcher->height(), 150);
     switcher->setCurrentPage(small);
-    settle();
+    test::settleLayouts();
     EXPECT_EQ(switcher->height(), 40);
 }
 
@@ -98,7 +93,7 @@ TEST_F(CrossFadeSwitcherTest, AChangeCrossFadesInsideASizeAnimation)
     };
     for (const Frame f : {Frame{0, 40, 1.0}, Frame{110, 80, 0.45}, Frame{200, 113, 0.0}}) {
         t->setCurrentTime(f.ms);
-        settle();
+        test::settleLayouts();
         EXPECT_EQ(switcher->height(), f.height) << f.ms;
         EXPECT_NEAR(opacity(small), f.leaving, 1e-9) << f.ms;
         EXPECT_NEAR(opacity(tall), 1 - f.leaving, 1e-9) << f.ms;
@@ -106,7 +101,7 @@ TEST_F(CrossFadeSwitcherTest, AChangeCrossFadesInsideASizeAnimation)
         EXPECT_EQ(tall->geometry(), QRect(0, (f.height - 120) / 2, 300, 120)) << f.ms;
     }
     t->setCurrentTime(CrossFadeSwitcher::sizeMs);
-    settle();
+    test::settleLayouts();
     EXPECT_EQ(t->state(), QAbstractAnimation::Stopped);
     EXPECT_EQ(switcher->leavingPage(), nullptr);
     EXPECT_FALSE(small->isVisible());
@@ -123,13 +118,13 @@ TEST_F(CrossFadeSwitcherTest, AChangeDuringAChangeEndsTheFirstOne)
     switcher->setCurrentPage(tall);
     switcher->transition()->pause();
     switcher->transition()->setCurrentTime(100);
-    settle();
+    test::settleLayouts();
     switcher->setCurrentPage(third);
     EXPECT_FALSE(small->isVisible());
     EXPECT_EQ(small->graphicsEffect(), nullptr);
     EXPECT_EQ(switcher->leavingPage(), tall);
     switcher->transition()->setCurrentTime(CrossFadeSwitcher::sizeMs);
-    settle();
+    test::settleLayouts();
     EXPECT_FALSE(tall->isVisible());
     EXPECT_TRUE(third->isVisible());
     EXPECT_EQ(switcher->height(), 60);
@@ -147,11 +142,11 @@ TEST_F(CrossFadeSwitcherTest, APageWithWrappingTextGetsItsHeightForTheWidth)
     col->addWidget(label);
     switcher->addPage(wrapping);
     switcher->setCurrentPage(wrapping);
-    settle();
+    test::settleLayouts();
     const int wide = switcher->height();
     EXPECT_EQ(wide, wrapping->heightForWidth(300));
     window.resize(150, 400);
-    settle();
+    test::settleLayouts();
     EXPECT_EQ(switcher->height(), wrapping->heightForWidth(150));
     EXPECT_GT(switcher->height(), wide);
 }

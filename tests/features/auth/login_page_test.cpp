@@ -9,6 +9,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/app_snackbar.h"
 
+#include "support/layout_check.h"
 #include "support/recording_analytics.h"
 #include "features/auth/auth_fakes.h"
 #include "support/virtual_time.h"
@@ -246,11 +247,7 @@ TEST_F(LoginPageTest, AnOfflineCodeRequestStartsNoCountdown)
 TEST_F(LoginPageTest, EachStepIsAsHighAsItsContentAndTheCardKeepsItsWidth)
 {
     page->resize(1440, 900);
-    const auto settle = [] {
-        for (int i = 0; i < 6; ++i)
-            QCoreApplication::processEvents();
-    };
-    settle();
+    test::settleLayouts();
     auto* card = page->findChild<QWidget*>(QStringLiteral("loginCard"));
     auto* phone = page->findChild<QWidget*>(QStringLiteral("phone"));
     EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("code")), nullptr);
@@ -260,7 +257,7 @@ TEST_F(LoginPageTest, EachStepIsAsHighAsItsContentAndTheCardKeepsItsWidth)
     const QSize onPhone = card->size();
 
     toCodeStep();
-    settle();
+    test::settleLayouts();
     auto* code = page->findChild<QWidget*>(QStringLiteral("code"));
     ASSERT_NE(code, nullptr);
     EXPECT_TRUE(code->isVisible());
@@ -270,7 +267,7 @@ TEST_F(LoginPageTest, EachStepIsAsHighAsItsContentAndTheCardKeepsItsWidth)
     EXPECT_GT(card->height(), onPhone.height());
 
     page->findChild<QPushButton*>(QStringLiteral("loginChangeNumber"))->click();
-    settle();
+    test::settleLayouts();
     EXPECT_TRUE(phone->isVisible());
     EXPECT_FALSE(code->isVisible());
     EXPECT_EQ(card->size(), onPhone);
