@@ -31,6 +31,7 @@
 #include "core/theme/theme_cubit.h"
 #include "core/time/clock.h"
 #include "core/util/app_version.h"
+#include "core/widgets/stray_wheel_guard.h"
 #include "features/patients/patients_registration.h"
 #include "features/clinic_members/clinic_members_page_registration.h"
 #include "features/clinic_roles/clinic_roles_page_registration.h"
@@ -156,6 +157,7 @@ QCoro::Task<> startUp(AppSession& session)
         session.theme = std::make_shared<ThemeCubit>(*preferences);
         Motion::followPlatform();
         applyRootLook(*session.locale, *session.theme);
+        installStrayWheelGuard(*QCoreApplication::instance());
         providePages(session);
         // Its platform backend takes a few milliseconds to load; the channels
         // made after the token need it.
