@@ -193,6 +193,27 @@ TEST_F(LabReferralBlocTest, ASendResetsTheComposerAndPutsTheReferralFirst)
     EXPECT_FALSE(state().lastCreated);
 }
 
+TEST_F(LabReferralBlocTest, AReferralSentWhileARefreshIsOnItsWayStaysListed)
+{
+    bloc.add(LabReferralStarted{kLabReferralBlocPatient, 41, u"female"_s});
+    ASSERT_TRUE(repo->answer<QList<LabReferral>>(u"getReferrals 1101"_s, QList<LabReferral>{referral(1)}));
+    ASSERT_TRUE(repo->answer<QList<Lab>>(u"getLabs"_s, QList<Lab>{kCentral}));
+    selectCentral();
+    bloc.add(LabDraftTestToggled{kCbc});
+
+    bloc.add(LabReferralListRefreshed{kLabReferralBlocPatient});
+    bloc.add(LabReferralCreateRequested{kLabReferralBlocPatient, 11010, kCentral.id, LabReferralUrgency::normal, {}});
+    ASSERT_TRUE(repo->answer<LabReferral>(u"createReferral"_s, referral(2)));
+    // The list was read before the send reached the service.
+    ASSERT_TRUE(repo->answer<QList<LabReferral>>(u"getReferrals 1101"_s, QList<LabReferral>{referral(1)}));
+    ASSERT_EQ(state().referrals.size(), 2);
+    EXPECT_EQ(state().referrals.first().id, 2);
+
+    bloc.add(LabReferralListRefreshed{kLabReferralBlocPatient});
+    ASSERT_TRUE(repo->answer<QList<LabReferral>>(u"getReferrals 1101"_s, QList<LabReferral>{referral(2), referral(1)}));
+    EXPECT_EQ(state().referrals.size(), 2) << "listed once when the service lists it too";
+}
+
 TEST_F(LabReferralBlocTest, LabOrderedCarriesThePatientsIdAlone)
 {
     const struct {

@@ -73,7 +73,7 @@ void MedicalReportBloc::failAction(ReportOp op, quint64 requestId, const Failure
 
 QCoro::Task<> MedicalReportBloc::loadList(qint64 patientId, Emitter emit)
 {
-    const quint64 savesBefore = saves_;
+    const quint64 savesBefore = saved_.mark();
     auto useCase = getReports_;
     auto result = co_await useCase->call(patientId);
     if (emit.isDone())
@@ -86,13 +86,7 @@ QCoro::Task<> MedicalReportBloc::loadList(qint64 patientId, Emitter emit)
         co_return;
     }
     QList<MedicalReport> reports = std::move(*result);
-    // Saves after this list was asked for stay first when it lacks them.
-    for (const auto& [seq, report] : saved_) {
-        const bool listed = std::any_of(reports.cbegin(), reports.cend(),
-                                        [&](const MedicalReport& r) { return r.id == report.id; });
-        if (seq >= savesBefore && !listed)
-            reports.prepend(report);
-    }
+    saved_.keepIn(reports, savesBefore);
     s.listStatus = ReportLoadStatus::success;
     s.reports = std::move(reports);
     s.listError.reset();
@@ -151,7 +145,7 @@ QCoro::Task<> MedicalReportBloc::onSave(MedicalReportSaveRequested e, Emitter em
         failAction(ReportOp::save, id, saved.error(), emit);
         co_return;
     }
-    saved_.append({saves_++, *saved});
+    saved_.made(*saved);
     MedicalReportState s = emit.state();
     // A retry answered with the first save may find it listed already.
     s.reports.removeIf([id = saved->id](const MedicalReport& r) { return r.id == id; });

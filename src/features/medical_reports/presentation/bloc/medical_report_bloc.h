@@ -2,6 +2,7 @@
 #include "features/medical_reports/presentation/bloc/medical_report_state.h"
 
 #include "core/bloc/bloc.h"
+#include "core/bloc/just_made.h"
 #include "core/error/idempotency_keys.h"
 #include "core/time/random_source.h"
 
@@ -60,10 +61,8 @@ private:
 
     IdempotencyKeys keys_;
     quint64 nextRequestId_ = 1;
-    // Reports saved here, with the count of saves before each, so a list
-    // answer asked before a save keeps that save in view.
-    QList<std::pair<quint64, MedicalReport>> saved_;
-    quint64 saves_ = 0;
+    // Reports saved here: a list answer asked before a save keeps it in view.
+    JustMade<MedicalReport> saved_;
 };
 
 } // namespace orv

@@ -93,21 +93,14 @@ ReferralBloc::~ReferralBloc() = default;
 
 QCoro::Task<> ReferralBloc::loadList(qint64 patientId, Emitter emit)
 {
-    const quint64 sendsBefore = sends_;
+    const quint64 sendsBefore = sent_.mark();
     auto useCase = getPatientProfile_;
     auto profile = co_await useCase->call(patientId);
     if (emit.isDone())
         co_return;
     Result<QList<Referral>> referrals = profile ? Result<QList<Referral>>(profile->referrals) : fail(profile.error());
-    if (referrals) {
-        // Sends after this file was asked for stay first when it lacks them.
-        for (const auto& [seq, referral] : sent_) {
-            const bool listed = std::any_of(referrals->cbegin(), referrals->cend(),
-                                            [&](const Referral& r) { return r.id == referral.id; });
-            if (seq >= sendsBefore && !listed)
-                referrals->prepend(referral);
-        }
-    }
+    if (referrals)
+        sent_.keepIn(*referrals, sendsBefore);
     ReferralTabState next = emit.state();
     settleLoad(next, std::move(referrals), &ReferralTabState::listStatus, &ReferralTabState::referrals,
                &ReferralTabState::listError);
@@ -185,7 +178,7 @@ QCoro::Task<> ReferralBloc::onCreateRequested(ReferralCreateRequested event, Emi
         action::finish(emit, ReferralOp::create, created.error());
         co_return;
     }
-    sent_.append({sends_++, *created});
+    sent_.made(*created);
     action::finish(emit, ReferralOp::create, std::nullopt, [&created](ReferralTabState& s) {
         // A retry answered with the first send may find it listed already.
         s.referrals.removeIf([id = created->id](const Referral& r) { return r.id == id; });

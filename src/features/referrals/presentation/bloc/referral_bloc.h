@@ -3,6 +3,7 @@
 #include "features/referrals/presentation/bloc/referral_state.h"
 
 #include "core/bloc/bloc.h"
+#include "core/bloc/just_made.h"
 #include "core/time/random_source.h"
 
 #include <memory>
@@ -74,10 +75,8 @@ private:
     std::shared_ptr<GetVisitAttachmentUrlUseCase> getVisitAttachmentUrl_;
     std::shared_ptr<GenerateReferralLetterDraftUseCase> generateLetterDraft_;
     ReferralSends sendLog_;
-    // Referrals sent here, with the count of sends before each, so a list
-    // answer asked before a send keeps that referral in view.
-    QList<std::pair<quint64, Referral>> sent_;
-    quint64 sends_ = 0;
+    // Referrals sent here: a list answer asked before a send keeps it in view.
+    JustMade<Referral> sent_;
 };
 
 } // namespace orv

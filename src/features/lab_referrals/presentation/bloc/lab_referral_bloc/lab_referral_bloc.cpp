@@ -96,10 +96,13 @@ LabReferralBloc::~LabReferralBloc() = default;
 
 QCoro::Task<> LabReferralBloc::loadReferrals(qint64 patientId, Emitter emit)
 {
+    const quint64 sendsBefore = sent_.mark();
     auto useCase = getReferrals_;
     auto result = co_await useCase->call(patientId);
     if (emit.isDone())
         co_return;
+    if (result)
+        sent_.keepIn(*result, sendsBefore);
     LabReferralState s = emit.state();
     settleLoad(s, std::move(result), &LabReferralState::listStatus, &LabReferralState::referrals,
                &LabReferralState::listError);
@@ -265,6 +268,8 @@ QCoro::Task<> LabReferralBloc::onCreateRequested(LabReferralCreateRequested e, E
     if (emit.isDone())
         co_return;
     sendLog_.settle(request, created);
+    if (created)
+        sent_.made(*created);
     action::finish(emit, LabReferralOp::create, action::failureOf(created), [&created](LabReferralState& s) {
         if (!created)
             return;

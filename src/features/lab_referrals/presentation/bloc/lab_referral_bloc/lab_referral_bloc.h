@@ -3,6 +3,7 @@
 #include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_state.h"
 
 #include "core/bloc/bloc.h"
+#include "core/bloc/just_made.h"
 #include "core/time/random_source.h"
 
 #include <memory>
@@ -77,6 +78,8 @@ private:
     std::shared_ptr<AttachLabTestUseCase> attachTest_;
     std::shared_ptr<DetachLabTestUseCase> detachTest_;
     ReferralSends sendLog_;
+    // Referrals sent here: a list answer asked before a send keeps it in view.
+    JustMade<LabReferral> sent_;
 };
 
 } // namespace orv
