@@ -240,6 +240,74 @@ TEST_F(QueueStoreTest, ARemovedPatientStaysGoneUntilTheChannelSaysSo)
     EXPECT_EQ(ids(), QList<qint64>{other});
 }
 
+TEST_F(QueueStoreTest, ARemovalTheServiceAnswersAsAlreadyGoneIsAppliedAsOne)
+{
+    const qint64 gone = addEntry("waiting", "Zainab Ali").id;
+    const qint64 other = addEntry("present", "Huda Salman").id;
+    watchConnected();
+    service.script(QStringLiteral("POST"), QStringLiteral("/11/reservations/{id}/cancel/"),
+                   {.status = 404, .body = Json{{"code", "QUEUE_ENTRY_NOT_FOUND"}}});
+    EXPECT_TRUE(test::await(RemoveQueueEntryUseCase(store).call(gone)));
+    EXPECT_EQ(ids(), QList<qint64>{other});
+    EXPECT_EQ(last().total, 1);
+    // The next state from the store still lacks it, and so does a frame sent before.
+    Json stale = fake::FakeQueue::socketEntry(*bookings.find(11, gone));
+    stale["type"] = "update";
+    queue.sockets(11).first()->send(stale);
+    bookings.find(11, other)->notes = QStringLiteral("Back pain");
+    bookings.changed(*bookings.find(11, other));
+    waitUntil([&] { return entry(other)->notes == QStringLiteral("Back pain"); });
+    EXPECT_EQ(ids(), QList<qint64>{other});
+    EXPECT_EQ(last().total, 1);
+
+    // Any other refusal leaves the entry where it is.
+    service.script(QStringLiteral("POST"), QStringLiteral("/11/reservations/{id}/cancel/"),
+                   {.status = 409, .body = Json{{"code", "RESERVATION_NOT_CANCELLABLE"}}});
+    EXPECT_FALSE(test::await(store->remove(other)));
+    EXPECT_EQ(ids(), QList<qint64>{other});
+}
+
+TEST_F(QueueStoreTest, AnEntryAFrameRemovedStaysGoneUntilTheChannelListsItAgain)
+{
+    const qint64 cancelled = addEntry("waiting", "Zainab Ali").id;
+    const qint64 other = addEntry("present", "Huda Salman").id;
+    watchConnected();
+    // Cancelled at another desk; the answers below were read before that frame.
+    queue.sockets(11).first()->send(Json{{"type", "remove"}, {"id", cancelled}});
+    waitUntil([&] { return entry(cancelled) == nullptr; });
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        {"an action answer", [&] {
+             service.script(QStringLiteral("POST"), QStringLiteral("/11/queue/{id}/call/"),
+                            {.status = 200, .body = bookings.find(11, cancelled)->toJson()});
+             ASSERT_TRUE(test::await(store->call(cancelled)));
+         }},
+        {"a page", [&] { ASSERT_TRUE(test::await(store->loadMore(1))); }},
+        {"a payment frame", [&] {
+             queue.sockets(11).first()->send(
+                 Json{{"type", "payment_updated"}, {"id", cancelled}, {"payment", paid(5000)}});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+        bookings.find(11, other)->notes = QString::fromLatin1(c.name);
+        bookings.changed(*bookings.find(11, other));
+        waitUntil([&] { return entry(other)->notes == QString::fromLatin1(c.name); });
+        EXPECT_EQ(ids(), QList<qint64>{other});
+        EXPECT_EQ(last().total, 1);
+    }
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/%1/").arg(cancelled)), 0);
+
+    // A snapshot that lists it again is the channel's word.
+    queue.sockets(11).first()->send(queue.snapshotFrame(11));
+    waitUntil([&] { return entry(cancelled) != nullptr; });
+    EXPECT_EQ(last().total, 2);
+}
+
 TEST_F(QueueStoreTest, WithoutAClinicTheWatcherHearsItAndNothingConnects)
 {
     ASSERT_TRUE(preferences->clear());

@@ -130,7 +130,7 @@ QCoro::Task<> QueueRepositoryImpl::initStream()
         entries_.clear();
         qint64 hidden = 0;
         for (const QueueEntryModel& m : page->results) {
-            if (removed_.contains(m.id))
+            if (gone(m.id))
                 ++hidden;
             else
                 entries_ << QueueEntryModelMapper::toEntity(m);
@@ -257,6 +257,14 @@ void QueueRepositoryImpl::removeId(qint64 id)
         *it = true;
 }
 
+void QueueRepositoryImpl::removedByFrame(qint64 id)
+{
+    removed_.remove(id);
+    frameRemoved_.insert(id);
+    removeId(id);
+    emitState();
+}
+
 bool QueueRepositoryImpl::ofAnotherDay(const QString& date) const
 {
     return env_.clock && date != env_.clock->now().toLocalTime().date().toString(Qt::ISODate);
@@ -267,6 +275,8 @@ void QueueRepositoryImpl::upsert(const QueueSocketEntry& entry, qint64 clinicId)
     // Removed here: a frame sent before the removal does not bring it back.
     if (removed_.contains(entry.id))
         return;
+    // The channel's later word on an entry it removed brings it back.
+    frameRemoved_.remove(entry.id);
     // A booking of another day, or one moved away from today, is not in this queue.
     if (ofAnotherDay(entry.date)) {
         removeId(entry.id);
@@ -356,6 +366,7 @@ void QueueRepositoryImpl::handleEvent(const QueueSocketEvent& event, qint64 clin
                 stillListed.insert(s.id);
                 continue;
             }
+            frameRemoved_.remove(s.id);
             const auto old = kept.find(s.id);
             const bool known = old != kept.end();
             entries_ << s.toEntity(s.arrivedAt ? s.arrivedAt : (known ? old->arrivedAt : std::nullopt), clinicId,
@@ -370,18 +381,14 @@ void QueueRepositoryImpl::handleEvent(const QueueSocketEvent& event, qint64 clin
     } else if (const auto* update = std::get_if<QueueUpdateEvent>(&event)) {
         // A completed patient stays for the day, as the snapshot keeps them.
         if (update->entry.state == QLatin1String("cancelled")) {
-            removed_.remove(update->entry.id);
-            removeId(update->entry.id);
-            emitState();
+            removedByFrame(update->entry.id);
         } else {
             upsert(update->entry, clinicId);
         }
     } else if (const auto* removed = std::get_if<QueueRemoveEvent>(&event)) {
-        removed_.remove(removed->id);
-        removeId(removed->id);
-        emitState();
+        removedByFrame(removed->id);
     } else if (const auto* payment = std::get_if<QueuePaymentUpdatedEvent>(&event)) {
-        if (removed_.contains(payment->id))
+        if (gone(payment->id))
             return;
         for (QueueEntry& e : entries_) {
             if (e.id == payment->id) {
@@ -424,7 +431,7 @@ QCoro::Task<> QueueRepositoryImpl::fetchAndAddEntry(qint64 clinicId, qint64 id)
     const bool removedMeanwhile = fetching_.take(id);
     // A patient removed during the fetch does not come back.
     if (!fetched || removedMeanwhile || epoch != disconnectEpoch_ || fetched->state == QueueEntryState::cancelled ||
-        removed_.contains(id) || ofAnotherDay(fetched->date))
+        gone(id) || ofAnotherDay(fetched->date))
         co_return;
     if (entries_.removeIf([id](const QueueEntry& e) { return e.id == id; }) == 0)
         total_ += 1;
@@ -448,14 +455,19 @@ QCoro::Task<Result<void>> QueueRepositoryImpl::loadMore(int page)
         QSet<qint64> seen;
         for (const QueueEntry& e : entries_)
             seen.insert(e.id);
+        qint64 hidden = 0;
         for (const QueueEntryModel& m : answer->results) {
             // One row per id, also when a page repeats one.
-            if (seen.contains(m.id) || removed_.contains(m.id))
+            if (seen.contains(m.id))
                 continue;
             seen.insert(m.id);
-            entries_ << QueueEntryModelMapper::toEntity(m);
+            if (gone(m.id))
+                ++hidden;
+            else
+                entries_ << QueueEntryModelMapper::toEntity(m);
         }
-        total_ = answer->total;
+        // As page 1: what is known gone is not counted.
+        total_ = std::max<qint64>(0, answer->total - hidden);
         emitState();
         co_return {};
     } catch (...) {
@@ -475,7 +487,7 @@ QCoro::Task<Result<QueueEntry>> QueueRepositoryImpl::runAction(const EntryReques
         if (!answer)
             co_return fail(mapTransportError(answer.error()));
         QueueEntry entry = QueueEntryModelMapper::toEntity(*answer);
-        if (*alive && controller_ && epoch == disconnectEpoch_ && !removed_.contains(entry.id)) {
+        if (*alive && controller_ && epoch == disconnectEpoch_ && !gone(entry.id)) {
             auto it = std::find_if(entries_.begin(), entries_.end(), [&](const QueueEntry& e) { return e.id == entry.id; });
             if (it != entries_.end())
                 *it = entry;
@@ -556,8 +568,12 @@ QCoro::Task<Result<void>> QueueRepositoryImpl::remove(qint64 entryId)
     const quint64 epoch = disconnectEpoch_;
     try {
         auto answer = co_await remote_->remove(*clinicId, entryId);
-        if (!answer)
-            co_return fail(mapTransportError(answer.error()));
+        // An entry the service no longer has is removed as asked.
+        if (!answer) {
+            Failure failure = mapTransportError(answer.error());
+            if (failure.code != QLatin1String("QUEUE_ENTRY_NOT_FOUND"))
+                co_return fail(std::move(failure));
+        }
         // Gone at once, and kept hidden until the channel says so too: a
         // frame or page sent before the removal would bring the patient back.
         if (*alive && controller_ && epoch == disconnectEpoch_) {
@@ -619,6 +635,7 @@ void QueueRepositoryImpl::disconnect()
     entries_.clear();
     fetching_.clear();
     removed_.clear();
+    frameRemoved_.clear();
     channelToken_.clear();
     readingPayment_.clear();
     total_ = 0;

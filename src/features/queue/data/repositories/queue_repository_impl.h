@@ -85,6 +85,9 @@ private:
     QCoro::Task<> signOut();
     void handleEnd();
     void removeId(qint64 id);
+    // Gone by this store's removal or by a frame.
+    bool gone(qint64 id) const { return removed_.contains(id) || frameRemoved_.contains(id); }
+    void removedByFrame(qint64 id);
     void upsert(const QueueSocketEntry& entry, qint64 clinicId);
     QCoro::Task<> fetchAndAddEntry(qint64 clinicId, qint64 id);
     bool ofAnotherDay(const QString& date) const;
@@ -117,6 +120,9 @@ private:
     QHash<qint64, bool> fetching_;
     // Removed through this store and not yet confirmed by the channel.
     QSet<qint64> removed_;
+    // Removed by a frame: a page or an action answer read before that frame
+    // does not bring it back; only the channel's later word does.
+    QSet<qint64> frameRemoved_;
     // The token the channel was opened with.
     QString channelToken_;
     // Ids whose payment is being read after the channel named them.
