@@ -169,7 +169,7 @@ std::vector<ReaderCase> readers()
          [](const Json& b) { ReferralModelMapper::toEntity(ReferralModel::fromJson(JsonView(b))); }},
         {"prescription", kPrescription, Road::Http, JsonShape,
          [](const Json& b) { PrescriptionModelMapper::toEntity(PrescriptionModel::fromJson(JsonView(b))); }},
-        {"lab referral", kLabReferral, Road::Http, JsonShape,
+        {"lab referral", kLabReferral, Road::Http, JsonShape | DateTime,
          [](const Json& b) { LabReferralModelMapper::toEntity(LabReferralModel::fromJson(JsonView(b))); }},
         {"labs", kLabs, Road::Http, JsonShape,
          [](const Json& b) { eachOf<LabModel>(b, [](const auto& m) { LabModelMapper::toEntity(m); }); }},
@@ -372,10 +372,10 @@ Outcome readOnce(const ReaderCase& reader, const Json& body)
     try {
         reader.read(body);
         return {};
-    } catch (const JsonFormatError&) {
-        return refused(JsonShape, "JsonFormatError");
     } catch (const DateTimeFormatError&) {
         return refused(DateTime, "DateTimeFormatError");
+    } catch (const JsonFormatError&) {
+        return refused(JsonShape, "JsonFormatError");
     } catch (const QueueEventFormatError&) {
         return refused(QueueEventShape, "QueueEventFormatError");
     } catch (const ConversationEventFormatError&) {

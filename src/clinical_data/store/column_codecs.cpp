@@ -1,9 +1,9 @@
 #include "clinical_data/store/column_codecs.h"
 
 #include "clinical_data/errors.h"
+#include "core/json/service_time.h"
 
 #include <QRegularExpression>
-#include <QTimeZone>
 
 namespace orv::clinical {
 
@@ -28,27 +28,14 @@ std::optional<QString> encodeDateTime(const std::optional<QDateTime>& value)
 
 QDateTime decodeDateTime(const QString& text)
 {
-    static const QRegularExpression offsetAtEnd(QStringLiteral("\\s?([+-])(\\d{2}):?(\\d{2})?$"));
-    QDateTime parsed;
-    const auto m = offsetAtEnd.match(text);
-    if (m.hasMatch() && m.capturedStart() >= 10) {
-        const QString base = text.left(m.capturedStart());
-        const int minutes = m.captured(2).toInt() * 60 + (m.captured(3).isEmpty() ? 0 : m.captured(3).toInt());
-        const int seconds = (m.captured(1) == QLatin1String("-") ? -1 : 1) * minutes * 60;
-        parsed = QDateTime::fromString(base, Qt::ISODateWithMs);
-        if (parsed.isValid()) {
-            parsed.setTimeZone(QTimeZone(seconds));
-            parsed = parsed.toLocalTime();
-        }
-    } else {
-        QString utc = text;
-        if (!utc.endsWith(u'Z'))
-            utc += u'Z';
-        parsed = QDateTime::fromString(utc, Qt::ISODateWithMs).toUTC();
-    }
-    if (!parsed.isValid())
+    // A value written with its local offset reads back in local time; one
+    // written in UTC, or without a zone, in UTC.
+    static const QRegularExpression offsetAtEnd(QStringLiteral("\\s?[+-]\\d{2}(:?\\d{2})?$"));
+    const auto parsed = parseServiceTime(QStringView(text));
+    if (!parsed)
         throw ClinicalFormatError(QStringLiteral("not a stored date-time: ") + text);
-    return parsed;
+    const auto m = offsetAtEnd.match(text);
+    return m.hasMatch() && m.capturedStart() >= 10 ? parsed->toLocalTime() : *parsed;
 }
 
 std::optional<QDateTime> decodeDateTime(const std::optional<QString>& text)

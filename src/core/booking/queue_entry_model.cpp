@@ -4,32 +4,6 @@
 
 namespace orv {
 
-DateTimeFormatError::DateTimeFormatError(const QString& path, const QString& text)
-    : std::runtime_error(QString((path.isEmpty() ? QStringLiteral("$") : path) + QStringLiteral(": not a date-time: ") + text)
-                             .toStdString()),
-      path_(path)
-{
-}
-
-std::optional<QDateTime> readOptServiceDateTime(const JsonView& value)
-{
-    const auto text = value.optString();
-    if (!text)
-        return std::nullopt;
-    QDateTime parsed = QDateTime::fromString(*text, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        throw DateTimeFormatError(value.path(), *text);
-    if (parsed.timeSpec() == Qt::LocalTime)
-        parsed.setTimeSpec(Qt::UTC);
-    return parsed;
-}
-
-QDateTime readServiceDateTime(const JsonView& value)
-{
-    value.string(); // missing, null or not a text: a type error
-    return *readOptServiceDateTime(value);
-}
-
 QString jsonValueText(const JsonView& value)
 {
     if (value.isNull())
@@ -93,8 +67,8 @@ QueueEntryModel QueueEntryModel::fromJson(const JsonView& json)
     m.gender = o["gender"].optString().value_or(QString());
     m.state = o["state"].string();
     m.patient = o["patient"].optInt64();
-    m.createdAt = readServiceDateTime(o["created_at"]);
-    m.arrivedAt = readOptServiceDateTime(o["arrived_at"]);
+    m.createdAt = readServiceTime(o["created_at"]);
+    m.arrivedAt = readOptServiceTime(o["arrived_at"]);
     m.createdBy = o["created_by"].optInt64();
     m.notes = o["notes"].optString().value_or(QString());
     m.bookingSource = o["booking_source"].optString();

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/booking/queue_entry.h"
 #include "core/json/json_view.h"
+#include "core/json/service_time.h"
 
 #include <QDateTime>
 #include <QList>
@@ -9,21 +10,6 @@
 #include <stdexcept>
 
 namespace orv {
-
-// A date-time text of the service that does not parse. Kept apart from
-// JsonFormatError: callers map the two differently.
-class DateTimeFormatError : public std::runtime_error {
-public:
-    DateTimeFormatError(const QString& path, const QString& text);
-    const QString& path() const { return path_; }
-
-private:
-    QString path_;
-};
-
-// An ISO 8601 date-time; a text without a zone is UTC.
-QDateTime readServiceDateTime(const JsonView& value);
-std::optional<QDateTime> readOptServiceDateTime(const JsonView& value);
 
 // Any JSON value as text: none gives "", a string unchanged, anything else
 // as written ("42", "42.5").

@@ -33,30 +33,6 @@ ConversationMessage messageOf(const char* json)
 
 } // namespace
 
-TEST(ConversationWire, TimesReadZonesOffsetsLocalTimeAndMicroseconds)
-{
-    const WireInstant localNoon = wireInstantFrom(QDateTime(QDate(2026, 1, 2), QTime(9, 30), Qt::LocalTime));
-    struct Case {
-        const char* text;
-        std::optional<WireInstant> expected;
-    } cases[] = {
-        {"2026-01-02T09:30:00Z", utc(2026, 1, 2, 9, 30, 0)},
-        {"2026-01-02T12:30:00+03:00", utc(2026, 1, 2, 9, 30, 0)},
-        {"2026-01-02T04:30:00-0500", utc(2026, 1, 2, 9, 30, 0)},
-        {"2026-01-02T09:30:00.123456Z", utc(2026, 1, 2, 9, 30, 0, 123456)},
-        {"2026-01-02T09:30:00.1234567Z", utc(2026, 1, 2, 9, 30, 0, 123456)},
-        {"2026-01-02T09:30:00.5Z", utc(2026, 1, 2, 9, 30, 0, 500000)},
-        {"2026-01-02T09:30:00", localNoon},
-        {"2026-01-02T09:30", localNoon},
-        {"", std::nullopt},
-        {"yesterday", std::nullopt},
-        {"2026-13-02T09:30:00Z", std::nullopt},
-        {"2026-01-02T25:00:00Z", std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(parseWireInstant(QString::fromLatin1(c.text)), c.expected) << c.text;
-}
-
 TEST(ConversationWire, ConversationReaderFallsBackAsTheWireTableSays)
 {
     const Conversation bare = conversationOf(R"({"id": 7})");

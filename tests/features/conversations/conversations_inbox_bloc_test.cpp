@@ -217,7 +217,7 @@ TEST_F(ConversationsInboxBlocTest, ATouchChangesOnlyTheChatStateOfAListedRow)
     // A conversation not listed is added whole.
     Conversation fresh = stale;
     fresh.id = 5;
-    fresh.createdAt = parseWireInstant(QStringLiteral("2026-01-01T09:30:00Z")).value();
+    fresh.createdAt = parseServiceInstant(QStringLiteral("2026-01-01T09:30:00Z")).value();
     inbox->add(ConversationsInboxConversationTouched{fresh});
     EXPECT_EQ(ids(inbox->state()), (QList<qint64>{1, 5, 2}));
 }

@@ -255,9 +255,9 @@ TEST(MessagingVisualsTest, DayDividersFollowLocalCalendarDaysAlsoAcrossADaylight
     {
         test::ScopedTimeZone zone("Asia/Baghdad");
         QList<ConversationMessage> messages(3);
-        messages[0].createdAt = parseWireInstant(QStringLiteral("2026-03-10T20:59:00Z")).value();
-        messages[1].createdAt = parseWireInstant(QStringLiteral("2026-03-10T21:01:00Z")).value();
-        messages[2].createdAt = parseWireInstant(QStringLiteral("2026-03-10T22:00:00Z")).value();
+        messages[0].createdAt = parseServiceInstant(QStringLiteral("2026-03-10T20:59:00Z")).value();
+        messages[1].createdAt = parseServiceInstant(QStringLiteral("2026-03-10T21:01:00Z")).value();
+        messages[2].createdAt = parseServiceInstant(QStringLiteral("2026-03-10T22:00:00Z")).value();
         const auto entries = threadEntries(messages);
         ASSERT_EQ(entries.size(), 5);
         EXPECT_EQ(entries[0].day, QDate(2026, 3, 10));

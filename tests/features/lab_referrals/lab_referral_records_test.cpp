@@ -2,7 +2,6 @@
 #include "features/lab_referrals/data/mappers/lab_referral_mapper.h"
 #include "features/lab_referrals/data/repositories/lab_referral_repository_impl.h"
 
-#include "core/json/iso_date_time.h"
 #include "support/scoped_time_zone.h"
 
 #include <gtest/gtest.h>
@@ -146,42 +145,6 @@ TEST(LabReferralRecordsTest, LabsAndTestsReadTheirOwnKeys)
     EXPECT_EQ(LabTestModel::fromJson(JsonView(Json{{"id", 5}, {"name", "CBC"}})).code, std::nullopt);
     EXPECT_EQ(LabTestModel::fromJson(JsonView(Json{{"id", 5}, {"name", "CBC"}, {"code", "CBC1"}})).code, u"CBC1"_s);
     EXPECT_THROW(LabTestModel::fromJson(JsonView(Json{{"id", "5"}, {"name", "CBC"}})), JsonFormatError);
-}
-
-TEST(LabReferralRecordsTest, DatesReadWithOneReaderWhoseZonelessRuleIsAParameter)
-{
-    const test::ScopedTimeZone zone("Asia/Baghdad");
-    const QDateTime utcTen(QDate(2025, 3, 5), QTime(10, 0), Qt::UTC);
-    struct Case {
-        const char* text;
-        std::optional<QDateTime> local; // zone-less as local time
-        std::optional<QDateTime> utc;   // zone-less as UTC
-    };
-    const Case cases[] = {
-        {"2025-03-05T10:00:00Z", utcTen, utcTen},
-        {"2025-03-05T13:00:00+03:00", utcTen, utcTen},
-        {"2025-03-05T13:00:00.123456789+0300", utcTen.addMSecs(123), utcTen.addMSecs(123)},
-        {"2025-03-05T09:30:00.5-00:30", utcTen.addMSecs(500), utcTen.addMSecs(500)},
-        {"2025-03-05T10:00", QDateTime(QDate(2025, 3, 5), QTime(7, 0), Qt::UTC), utcTen},
-        {"2025-13-01T10:00:00Z", std::nullopt, std::nullopt},
-        {"2025-02-30T10:00:00Z", std::nullopt, std::nullopt},
-        {"2025-03-05T25:00:00Z", std::nullopt, std::nullopt},
-        {"2025-03-05T10:00:00+3", std::nullopt, std::nullopt},
-        {"5 March 2025", std::nullopt, std::nullopt},
-    };
-    for (const Case& c : cases) {
-        const QString text = QString::fromLatin1(c.text);
-        const auto local = parseIsoDateTime(text, ZonelessTime::Local);
-        const auto utc = parseIsoDateTime(text, ZonelessTime::Utc);
-        EXPECT_EQ(local.has_value(), c.local.has_value()) << c.text;
-        EXPECT_EQ(utc.has_value(), c.utc.has_value()) << c.text;
-        if (local && c.local) {
-            EXPECT_EQ(local->toUTC(), *c.local) << c.text;
-        }
-        if (utc && c.utc) {
-            EXPECT_EQ(utc->toUTC(), *c.utc) << c.text;
-        }
-    }
 }
 
 TEST(LabReferralRecordsTest, AZonelessServiceTimeIsUtcLikeEveryOther)

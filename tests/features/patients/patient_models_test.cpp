@@ -1,5 +1,4 @@
 #include "features/patients/wire/patient_mappers.h"
-#include "features/patients/wire/server_time.h"
 #include "support/scoped_time_zone.h"
 
 #include <gtest/gtest.h>
@@ -69,34 +68,8 @@ TEST(PatientModels, WholeAnswersFailOnAWrongTypeAndDefaultOnlyMissingOrNull)
     EXPECT_EQ(VisitAttachmentModelMapper::toEntity(VisitAttachmentModel::fromJson(JsonView(file2))).mimeType, QString());
 }
 
-TEST(PatientModels, ServerTimesAreUtcUnlessZonedAndOptionalOnesTolerateGarbage)
+TEST(PatientModels, EveryTimeOfThePatientFileIsAServiceTimeAndOptionalOnesTolerateGarbage)
 {
-    struct Case {
-        const char* text;
-        std::optional<QDateTime> strict; // none: the read fails
-    } cases[] = {
-        {"2025-03-01T08:30:00", utc(2025, 3, 1, 8, 30)},
-        {"2025-03-01T08:30:00Z", utc(2025, 3, 1, 8, 30)},
-        {"2025-03-01T08:30:00+03:00", utc(2025, 3, 1, 5, 30)},
-        {"2025-03-01T08:30:00+0300", utc(2025, 3, 1, 5, 30)},
-        {"2025-03-01T08:30:00-01:30", utc(2025, 3, 1, 10, 0)},
-        {"2025-03-01 08:30:00.250", utc(2025, 3, 1, 8, 30).addMSecs(250)},
-        {"2025-03-01T08:30:00.123456Z", utc(2025, 3, 1, 8, 30).addMSecs(123)},
-        {"2025-02-30T08:30:00Z", std::nullopt},
-        {"yesterday", std::nullopt},
-        {"", std::nullopt},
-    };
-    for (const auto& c : cases) {
-        const QString text = QString::fromLatin1(c.text);
-        if (c.strict) {
-            EXPECT_EQ(parseServerDateTime(text, QStringLiteral("t")), *c.strict) << c.text;
-        } else {
-            EXPECT_THROW(parseServerDateTime(text, QStringLiteral("t")), JsonFormatError) << c.text;
-        }
-        EXPECT_EQ(tryParseServerDateTime(text), c.strict) << c.text;
-    }
-    EXPECT_EQ(tryParseServerDateTime(std::nullopt), std::nullopt);
-
     {
         // A row's last visit is a service time like any other: zone-less is UTC.
         const test::ScopedTimeZone baghdad("Asia/Baghdad");
@@ -104,15 +77,11 @@ TEST(PatientModels, ServerTimesAreUtcUnlessZonedAndOptionalOnesTolerateGarbage)
                                    "last_visit_at": "2025-03-01T08:30:00", "date_of_birth": "1990-04-02"})");
         const PatientProfile listed = PatientModelMapper::toProfileEntity(PatientModel::fromJson(JsonView(row)));
         EXPECT_EQ(listed.lastVisitAt, utc(2025, 3, 1, 8, 30));
-        EXPECT_EQ(listed.dateOfBirth, QDateTime(QDate(1990, 4, 2), QTime(0, 0), Qt::LocalTime));
+        ASSERT_TRUE(listed.dateOfBirth);
+        EXPECT_EQ(listed.dateOfBirth->date(), QDate(1990, 4, 2)) << "the day of birth is the day sent";
+        const Json unreadable = parse(R"({"id": 1, "full_name": "A", "phone": "+964", "date_of_birth": "02/04/1990"})");
+        EXPECT_FALSE(PatientModelMapper::toProfileEntity(PatientModel::fromJson(JsonView(unreadable))).dateOfBirth);
     }
-
-    // Dates of birth keep their own rule: zone-less is local, a plain date local midnight.
-    EXPECT_EQ(parseLenientDateTime(QStringLiteral("2025-03-01T08:30:00")),
-              QDateTime(QDate(2025, 3, 1), QTime(8, 30), Qt::LocalTime));
-    EXPECT_EQ(parseLenientDateTime(QStringLiteral("1990-04-02")), QDateTime(QDate(1990, 4, 2), QTime(0, 0), Qt::LocalTime));
-    EXPECT_EQ(parseLenientDateTime(QStringLiteral("2025-03-01T08:30:00Z")), utc(2025, 3, 1, 8, 30));
-    EXPECT_EQ(parseLenientDateTime(QStringLiteral("02/04/1990")), std::nullopt);
 
     const Json visit = parse(R"({"id": 70, "patient": 5, "clinic": 11, "created_by": 101, "created_at": "2025-03-01T08:30:00",
                                  "closed_at": "soon", "title_overridden_at": "2025-03-01T09:00:00+03:00"})");

@@ -1,6 +1,7 @@
 #include "core/clinical/sync/clinical_dtos.h"
 
 #include "clinical_data/errors.h"
+#include "core/json/service_time.h"
 
 namespace orv::clinical::ClinicalDtos {
 
@@ -79,10 +80,10 @@ std::optional<QDateTime> optTimestamp(const Json& v, const QString& path)
         return std::nullopt;
     if (!v.is_string())
         fail(path, "a timestamp", v);
-    const auto parsed = QDateTime::fromString(toQString(v.get_ref<const std::string&>()), Qt::ISODateWithMs);
-    if (!parsed.isValid())
+    const auto parsed = parseServiceTime(QStringView(toQString(v.get_ref<const std::string&>())));
+    if (!parsed)
         fail(path, "a timestamp", v);
-    return parsed.toUTC();
+    return *parsed;
 }
 
 QDateTime timestamp(const Json& v, const QString& path)

@@ -1,10 +1,19 @@
 #include "features/patients/wire/patient_mappers.h"
 
-#include "features/patients/wire/server_time.h"
+#include "core/json/service_time.h"
 
 namespace orv {
 
 namespace {
+
+// A required time kept as text by the model: not a time fails the read.
+QDateTime requiredTime(const QString& text, const QString& field)
+{
+    auto parsed = parseServiceTime(QStringView(text));
+    if (!parsed)
+        throw JsonFormatError(field, QStringLiteral("not a time: ") + text);
+    return *parsed;
+}
 
 template <typename Entity, typename Model>
 QList<Entity> mapAll(const QList<Model>& models, Entity (*map)(const Model&))
@@ -48,8 +57,8 @@ Patient PatientModelMapper::toEntity(const PatientModel& m) { return {m.id, m.fu
 
 PatientProfile PatientModelMapper::toProfileEntity(const PatientModel& m)
 {
-    return {m.id, m.fullName, m.phone, m.gender, m.age, parseLenientDateTime(m.dateOfBirth),
-            tryParseServerDateTime(m.lastVisitAt)};
+    return {m.id, m.fullName, m.phone, m.gender, m.age, parseServiceTime(m.dateOfBirth),
+            parseServiceTime(m.lastVisitAt)};
 }
 
 PatientFullProfile PatientFullProfileModelMapper::toEntity(const PatientFullProfileModel& m)
@@ -59,7 +68,7 @@ PatientFullProfile PatientFullProfileModelMapper::toEntity(const PatientFullProf
             m.phone,
             m.gender,
             m.age,
-            parseLenientDateTime(m.dateOfBirth),
+            parseServiceTime(m.dateOfBirth),
             m.clinic,
             mapAll(m.visits, &VisitModelMapper::toEntity),
             mapAll(m.referrals, &ReferralModelMapper::toEntity)};
@@ -72,26 +81,26 @@ Visit VisitModelMapper::toEntity(const VisitModel& m)
             m.clinic,
             m.createdBy,
             m.title,
-            tryParseServerDateTime(m.titleOverriddenAt),
-            parseServerDateTime(m.createdAt, QStringLiteral("created_at")),
-            tryParseServerDateTime(m.closedAt),
+            parseServiceTime(m.titleOverriddenAt),
+            requiredTime(m.createdAt, QStringLiteral("created_at")),
+            parseServiceTime(m.closedAt),
             mapAll(m.notes, &VisitNoteModelMapper::toEntity),
             mapAll(m.attachments, &VisitAttachmentModelMapper::toEntity)};
 }
 
 VisitNote VisitNoteModelMapper::toEntity(const VisitNoteModel& m)
 {
-    return {m.id, m.author, m.body, parseServerDateTime(m.lastUpdated, QStringLiteral("last_updated"))};
+    return {m.id, m.author, m.body, requiredTime(m.lastUpdated, QStringLiteral("last_updated"))};
 }
 
 VisitAttachment VisitAttachmentModelMapper::toEntity(const VisitAttachmentModel& m)
 {
-    return {m.id, m.visit, m.fileName, m.mimeType, parseServerDateTime(m.createdAt, QStringLiteral("created_at"))};
+    return {m.id, m.visit, m.fileName, m.mimeType, requiredTime(m.createdAt, QStringLiteral("created_at"))};
 }
 
 PatientAttachment PatientAttachmentModelMapper::toEntity(const PatientAttachmentModel& m)
 {
-    return {m.id, m.uuid, m.fileName, parseServerDateTime(m.createdAt, QStringLiteral("created_at")), m.mimeType};
+    return {m.id, m.uuid, m.fileName, requiredTime(m.createdAt, QStringLiteral("created_at")), m.mimeType};
 }
 
 Referral ReferralModelMapper::toEntity(const ReferralModel& m)
@@ -104,18 +113,18 @@ Referral ReferralModelMapper::toEntity(const ReferralModel& m)
             m.letter,
             referralStateOf(m.state),
             m.token,
-            tryParseServerDateTime(m.expiresAt),
-            parseServerDateTime(m.createdAt, QStringLiteral("created_at")),
+            parseServiceTime(m.expiresAt),
+            requiredTime(m.createdAt, QStringLiteral("created_at")),
             m.sharedVisits,
             m.sharedAttachments,
-            tryParseServerDateTime(m.snapshotErasedAt),
+            parseServiceTime(m.snapshotErasedAt),
             mapAll(m.notes, &ReferralNoteModelMapper::toEntity),
             mapAll(m.attachments, &ReferralAttachmentModelMapper::toEntity)};
 }
 
 ReferralNote ReferralNoteModelMapper::toEntity(const ReferralNoteModel& m)
 {
-    return {m.content, m.authorDisplay, parseServerDateTime(m.createdAt, QStringLiteral("created_at"))};
+    return {m.content, m.authorDisplay, requiredTime(m.createdAt, QStringLiteral("created_at"))};
 }
 
 ReferralAttachment ReferralAttachmentModelMapper::toEntity(const ReferralAttachmentModel& m)

@@ -1,35 +1,8 @@
 #include "features/active_visit/data/mappers/prescription_mappers.h"
 
-#include <QRegularExpression>
-#include <QTimeZone>
+#include "core/json/service_time.h"
 
 namespace orv {
-
-namespace {
-
-std::optional<QDateTime> tolerant(const std::optional<QString>& text)
-{
-    return text ? parseServiceDateTime(*text) : std::nullopt;
-}
-
-} // namespace
-
-std::optional<QDateTime> parseServiceDateTime(const QString& text)
-{
-    // Qt reads "Z" and "+03:00"; a four-digit offset gets its colon first.
-    static const QRegularExpression compactOffset(QStringLiteral("([+-]\\d{2})(\\d{2})$"));
-    QString normalised = text;
-    const auto m = compactOffset.match(text);
-    if (m.hasMatch() && text.indexOf(u'T') >= 0 && m.capturedStart() > text.indexOf(u'T') + 2)
-        normalised = text.left(m.capturedStart()) + m.captured(1) + u':' + m.captured(2);
-    const QDateTime parsed = QDateTime::fromString(normalised, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        return std::nullopt;
-    // Without a zone it is the service's UTC, as everywhere else in the client.
-    if (parsed.timeSpec() == Qt::LocalTime)
-        return QDateTime(parsed.date(), parsed.time(), QTimeZone::utc());
-    return parsed;
-}
 
 PrescriptionLineItem PrescriptionLineItemModelMapper::toEntity(const PrescriptionLineItemModel& m)
 {
@@ -46,7 +19,7 @@ PrescriptionLineItem PrescriptionLineItemModelMapper::toEntity(const Prescriptio
 
 Prescription PrescriptionModelMapper::toEntity(const PrescriptionModel& m)
 {
-    const auto createdAt = parseServiceDateTime(m.createdAt);
+    const auto createdAt = parseServiceTime(QStringView(m.createdAt));
     if (!createdAt)
         throw JsonFormatError(QStringLiteral("created_at"), QStringLiteral("expected a date-time, got \"") +
                                                                 m.createdAt + u'"');
@@ -54,10 +27,10 @@ Prescription PrescriptionModelMapper::toEntity(const PrescriptionModel& m)
     p.id = m.id;
     p.visitId = m.visit;
     p.createdAt = *createdAt;
-    p.signedAt = tolerant(m.signedAt);
-    p.revokedAt = tolerant(m.revokedAt);
+    p.signedAt = parseServiceTime(m.signedAt);
+    p.revokedAt = parseServiceTime(m.revokedAt);
     p.token = m.token;
-    p.expiresAt = tolerant(m.expiresAt);
+    p.expiresAt = parseServiceTime(m.expiresAt);
     for (const PrescriptionLineItemModel& line : m.lineItems)
         p.lineItems.append(PrescriptionLineItemModelMapper::toEntity(line));
     return p;

@@ -8,10 +8,6 @@
 
 namespace orv {
 
-// An ISO 8601 date-time of the service: with "Z", "+03:00" or "+0300", or
-// without a zone (then UTC). None when the text is not one.
-std::optional<QDateTime> parseServiceDateTime(const QString& text);
-
 namespace PrescriptionLineItemModelMapper {
 PrescriptionLineItem toEntity(const PrescriptionLineItemModel& model);
 }

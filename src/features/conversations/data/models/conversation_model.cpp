@@ -8,7 +8,7 @@ std::optional<WireInstant> readWireTime(const JsonView& json)
 {
     if (!json.exists() || !json.raw().is_string())
         return std::nullopt;
-    return parseWireInstant(json.string());
+    return parseServiceInstant(json.string());
 }
 
 namespace {

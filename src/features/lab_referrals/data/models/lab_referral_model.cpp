@@ -1,12 +1,10 @@
 #include "features/lab_referrals/data/models/lab_referral_model.h"
 
-#include "core/json/iso_date_time.h"
+#include "core/json/service_time.h"
 
 namespace orv {
 
 namespace {
-
-QDateTime readTime(const JsonView& value) { return readIsoDateTime(value, ZonelessTime::Utc); }
 
 // Missing or null reads as empty.
 template <typename Model>
@@ -38,7 +36,7 @@ LabNoteModel LabNoteModel::fromJson(const JsonView& json)
     LabNoteModel m;
     m.id = o["id"].int64();
     m.content = o["content"].string();
-    m.createdAt = readTime(o["created_at"]);
+    m.createdAt = readServiceTime(o["created_at"]);
     return m;
 }
 
@@ -49,7 +47,7 @@ LabAttachmentModel LabAttachmentModel::fromJson(const JsonView& json)
     m.id = o["id"].int64();
     m.fileName = o["file_name"].string();
     m.storageKey = o["storage_key"].string();
-    m.createdAt = readTime(o["created_at"]);
+    m.createdAt = readServiceTime(o["created_at"]);
     return m;
 }
 
@@ -66,8 +64,8 @@ LabReferralModel LabReferralModel::fromJson(const JsonView& json)
     m.notes = o["notes"].optString();
     m.status = o["status"].string();
     m.token = o["token"].string();
-    m.expiresAt = readTime(o["expires_at"]);
-    m.createdAt = readTime(o["created_at"]);
+    m.expiresAt = readServiceTime(o["expires_at"]);
+    m.createdAt = readServiceTime(o["created_at"]);
     m.lineItems = readList<LabReferralLineItemModel>(o["line_items"]);
     m.labNotes = readList<LabNoteModel>(o["lab_notes"]);
     m.labAttachments = readList<LabAttachmentModel>(o["lab_attachments"]);

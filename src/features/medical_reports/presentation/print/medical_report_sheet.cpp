@@ -1,6 +1,6 @@
 #include "features/medical_reports/presentation/print/medical_report_sheet.h"
 
-#include "core/json/iso_date_time.h"
+#include "core/json/service_time.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/text_direction.h"
 #include "core/l10n/digit_localization.h"
@@ -224,7 +224,7 @@ QString medicalReportDateText(QDate date, ReportLanguage language)
 std::optional<QDateTime> medicalReportIssuedAt(const MedicalReport& report)
 {
     const QString text = report.signedAt.value_or(report.createdAt);
-    if (const auto parsed = parseIsoDateTime(text, ZonelessTime::Utc))
+    if (const auto parsed = parseServiceTime(QStringView(text)))
         return parsed->toLocalTime();
     return std::nullopt;
 }

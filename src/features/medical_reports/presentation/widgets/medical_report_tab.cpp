@@ -6,7 +6,7 @@
 #include "features/medical_reports/presentation/widgets/medical_report_scope.h"
 #include "features/medical_reports/presentation/widgets/report_composer_controls.h"
 
-#include "core/json/iso_date_time.h"
+#include "core/json/service_time.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
 #include "core/theme/app_text.h"
@@ -154,7 +154,7 @@ void MedicalReportCard::refresh()
                                            report_.language == ReportLanguage::ar ? l10n.reportBadgeArabic()
                                                                                   : l10n.reportBadgeEnglish(),
                                            &Qv2Palette::neutralChip, badges_));
-    if (const std::optional<QDateTime> created = parseIsoDateTime(report_.createdAt, ZonelessTime::Utc)) {
+    if (const std::optional<QDateTime> created = parseServiceTime(QStringView(report_.createdAt))) {
         date_ = plainLabel(badges_, false);
         date_->setText(DateTimeLocalization::toLocalized(created->toLocalTime(), locale(), u"d MMM yyyy"));
         applyTextStyle(date_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted()}));

@@ -15,7 +15,7 @@ std::optional<QDateTime> localTime(const JsonView& json)
 {
     if (!json.exists() || !json.raw().is_string())
         return std::nullopt;
-    const auto instant = parseWireInstant(json.string());
+    const auto instant = parseServiceInstant(json.string());
     if (!instant)
         return std::nullopt;
     return toLocalDateTime(*instant);

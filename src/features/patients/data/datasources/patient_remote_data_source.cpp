@@ -1,7 +1,7 @@
 #include "features/patients/data/datasources/patient_remote_data_source.h"
 
 #include "features/patients/data/datasources/document_media_type.h"
-#include "features/patients/wire/server_time.h"
+#include "core/json/service_time.h"
 
 #include "core/l10n/digit_localization.h"
 #include "core/logging/logger.h"
@@ -174,7 +174,7 @@ QCoro::Task<RemoteResult<VisitModel>> PatientRemoteDataSourceImpl::closeVisit(qi
                                                                              qint64 visitId, QDateTime closedAt)
 {
     Json body = Json::object();
-    body["closed_recorded_at"] = toStd(toServerTime(closedAt));
+    body["closed_recorded_at"] = toStd(toServiceTime(closedAt));
     QString path = ApiEndpoints::visitClose(clinicId, patientId, visitId);
     const auto answer = co_await http_->post(std::move(path), std::move(body));
     co_return readObject<VisitModel>(answer);

@@ -15,7 +15,7 @@ template <typename T>
 using QueueHttpAnswer = std::expected<T, HttpError>;
 
 // The queue's REST routes. A transport error comes back as the error; a
-// malformed answer throws (JsonFormatError, DateTimeFormatError).
+// malformed answer throws (JsonFormatError; DateTimeFormatError is one).
 class QueueRemoteDataSource {
 public:
     virtual ~QueueRemoteDataSource() = default;

@@ -20,8 +20,8 @@ QueueSocketEntry QueueSocketEntry::fromJson(const JsonView& json)
     e.age = normalizeAge(o["age"]);
     e.gender = o["gender"].optString().value_or(QString());
     e.date = o["date"].string();
-    e.createdAt = readServiceDateTime(o["created_at"]);
-    e.arrivedAt = readOptServiceDateTime(o["arrived_at"]);
+    e.createdAt = readServiceTime(o["created_at"]);
+    e.arrivedAt = readOptServiceTime(o["arrived_at"]);
     e.requiresVitals = o["requires_vitals"].optBoolean();
     e.bookingSource = o["booking_source"].optString();
     return e;

@@ -498,8 +498,6 @@ QCoro::Task<Result<QueueEntry>> QueueRepositoryImpl::runAction(const EntryReques
         co_return entry;
     } catch (const JsonFormatError&) {
         co_return fail(Failure::invalidResponse());
-    } catch (const DateTimeFormatError&) {
-        co_return fail(Failure::invalidResponse());
     } catch (...) {
         co_return fail(Failure::unexpected());
     }

@@ -19,7 +19,7 @@ template <typename T>
 using HttpAnswer = std::expected<T, HttpError>;
 
 // The booking routes of the clinic. A transport error comes back as the
-// error; a malformed answer throws (JsonFormatError, DateTimeFormatError).
+// error; a malformed answer throws (JsonFormatError; DateTimeFormatError is one).
 class ReservationRemoteDataSource {
 public:
     virtual ~ReservationRemoteDataSource() = default;

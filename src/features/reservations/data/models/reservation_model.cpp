@@ -23,7 +23,7 @@ ReservationModel ReservationModel::fromJson(const JsonView& json)
     m.bookingSource = o["booking_source"].optString();
     m.patient = o["patient"].optInt64();
     m.createdBy = o["created_by"].int64();
-    m.createdAt = readServiceDateTime(o["created_at"]);
+    m.createdAt = readServiceTime(o["created_at"]);
     return m;
 }
 

@@ -18,8 +18,6 @@ Failure failureOf(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const JsonFormatError&) {
         return Failure::invalidResponse();
-    } catch (const DateTimeFormatError&) {
-        return Failure::invalidResponse();
     } catch (...) {
         return Failure::unexpected();
     }
