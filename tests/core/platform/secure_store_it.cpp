@@ -32,7 +32,7 @@ TEST(KeychainSecureStore, WritesReadsAndDeletesAgainstTheRealKeychain)
 // past its first job.
 TEST(KeychainSecureStore, AStoreMadeAfterAnotherIsGoneStillAnswers)
 {
-    const auto service = QStringLiteral("orvessa-it-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString service = QStringLiteral("orvessa-it-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const auto key = QStringLiteral("auth_token");
     {
         KeychainSecureStore first(service);
