@@ -2,9 +2,13 @@
 #include "clinical_data/outbox/outbox_store.h"
 #include "clinical_data/store/snapshot_store.h"
 #include "core/db/await_or_throw.h"
+#include "core/db/connection.h"
+#include "core/db/database.h"
 #include "core/platform/platform_info.h"
 
 #include <QTemporaryDir>
+
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +45,18 @@ protected:
 
     // Every job issued so far has run and delivered.
     static void settle(db::Database& db) { awaitOrThrow(db.read([](db::Connection&) {})); }
+
+    // The file may grow by `pages` pages from now on: SQLite's page limit
+    // stands for a full disk.
+    static void limitGrowth(db::Database& db, int pages)
+    {
+        awaitOrThrow(db.read([pages](db::Connection& c) {
+            auto count = c.query("PRAGMA page_count");
+            count.step();
+            const std::string pragma = "PRAGMA max_page_count = " + std::to_string(count.int64(0) + pages);
+            c.executeScript(pragma.c_str());
+        }));
+    }
 
     QTemporaryDir dir;
     FixedPlatformInfo platform;

@@ -2,8 +2,11 @@
 
 #include "clinical_data/outbox/outbox_store.h"
 #include "core/clinical/drain/outbox_drain.h"
+#include "core/db/sqlite_error.h"
 
 #include <QTest>
+
+#include <sqlite3.h>
 
 namespace orv::clinical::test {
 namespace {
@@ -244,6 +247,60 @@ TEST_F(OutboxDrainTest, AFailedPassDoesNotHoldBackTheNextOne)
     enqueue(entry(QStringLiteral("a")));
     pass();
     EXPECT_EQ(http.posts.size(), 1);
+}
+
+// The drain runs on a full disk: a deferral fits in its row, a refusal's
+// long reason does not. The failed pass loses nothing and is tried again
+// after a pause, neither at once nor never; once space returns, both go.
+TEST_F(OutboxDrainTest, APassTheFullDiskFailsIsTriedAgainLater)
+{
+    drain.start(1);
+    pass();
+    enqueue(entry(QStringLiteral("deferred")));
+    enqueue(entry(QStringLiteral("refused")));
+    const std::string reason(6000, 'r');
+    http.onPost = [&](const QString&, const Json& body) {
+        if (body["idempotency_key"] == "refused")
+            return reply(422, Json{{"code", "VALIDATION_ERROR"}, {"description", reason}});
+        return reply(503);
+    };
+    limitGrowth(db->db(), 0);
+    std::optional<int> code;
+    try {
+        pass();
+    } catch (const db::SqliteError& e) {
+        code = e.code();
+    }
+    EXPECT_EQ(code, SQLITE_FULL);
+    EXPECT_FALSE(drain.isSending());
+    auto rows = stored();
+    EXPECT_EQ(rows.at(QStringLiteral("deferred")).attempts, 1);
+    EXPECT_EQ(rows.at(QStringLiteral("refused")).status, OutboxStatus::pending);
+    EXPECT_FALSE(rows.at(QStringLiteral("refused")).rejection);
+    ASSERT_EQ(time.pendingCount(), 1u) << "the failed pass left no wake-up";
+    EXPECT_EQ(time.nextDelay(), 10s);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(http.posts.size(), 2) << "no pass runs before the wait is over";
+
+    // The wake-up's own pass, with no other asked behind it.
+    const auto wokenPassSettles = [&](qsizetype posts) {
+        return QTest::qWaitFor([&] { return http.posts.size() == posts && time.pendingCount() == 1; });
+    };
+    // Still full: the next failure waits longer.
+    time.advance(10s);
+    ASSERT_TRUE(wokenPassSettles(4));
+    EXPECT_EQ(time.nextDelay(), 20s);
+
+    limitGrowth(db->db(), 100'000);
+    time.advance(20s);
+    ASSERT_TRUE(wokenPassSettles(6));
+    rows = stored();
+    EXPECT_EQ(rows.at(QStringLiteral("deferred")).attempts, 3);
+    ASSERT_EQ(rows.at(QStringLiteral("refused")).status, OutboxStatus::rejected);
+    ASSERT_TRUE(rows.at(QStringLiteral("refused")).rejection);
+    EXPECT_EQ(rows.at(QStringLiteral("refused")).rejection->detail, QString::fromStdString(reason));
+    // Back to the entries' own schedule: the deferred one's third backoff.
+    EXPECT_EQ(time.nextDelay(), 40s);
 }
 
 TEST_F(OutboxDrainTest, SendingIsTrueOnlyAroundANonEmptyBatch)

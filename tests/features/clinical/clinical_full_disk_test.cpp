@@ -55,16 +55,7 @@ protected:
         settle(stack.outboxDb->db());
     }
 
-    // The outbox file may grow by `pages` pages from now on.
-    void limitGrowth(int pages)
-    {
-        awaitOrThrow(stack.outboxDb->db().read([pages](db::Connection& c) {
-            auto count = c.query("PRAGMA page_count");
-            count.step();
-            const std::string pragma = "PRAGMA max_page_count = " + std::to_string(count.int64(0) + pages);
-            c.executeScript(pragma.c_str());
-        }));
-    }
+    void limitGrowth(int pages) { StoreFixture::limitGrowth(stack.outboxDb->db(), pages); }
 
     QList<clinical::OutboxEntry> rows()
     {

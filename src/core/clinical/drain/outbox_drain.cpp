@@ -107,6 +107,7 @@ void OutboxDrain::abandonInFlight()
     cancel_->cancel();
     cancel_ = std::make_shared<CancelToken>();
     wake_.stop();
+    failedPasses_ = 0;
 }
 
 void OutboxDrain::start(qint64 authorId)
@@ -153,18 +154,36 @@ void OutboxDrain::schedule(std::shared_ptr<QPromise<void>> promise)
 QCoro::Task<> OutboxDrain::runAndSettle(std::shared_ptr<QPromise<void>> promise)
 {
     const auto alive = alive_;
+    const quint64 generation = generation_;
+    bool failed = false;
     try {
         co_await runPass();
     } catch (...) {
         promise->setException(std::current_exception());
+        failed = true;
     }
     promise->finish();
     if (!*alive)
         co_return;
     running_ = false;
+    if (failed)
+        retryAfterFailedPass(generation);
+    else
+        failedPasses_ = 0;
     // A failed pass does not hold back the one queued behind it.
     if (queuedPromise_)
         schedule(std::exchange(queuedPromise_, {}));
+}
+
+void OutboxDrain::retryAfterFailedPass(quint64 generation)
+{
+    // The store refused a filing or a query (a full disk): the pass is tried
+    // again later, neither at once (the same entries would fail again) nor
+    // only when something else wakes the drain.
+    if (!author_ || generation != generation_)
+        return;
+    ++failedPasses_;
+    wake_.start(backoff_(failedPasses_), [this] { drainNow(); });
 }
 
 QCoro::Task<> OutboxDrain::runPass()

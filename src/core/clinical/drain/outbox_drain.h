@@ -26,7 +26,8 @@ class OutboxStore;
 // once, and files each reply: accepted rows are deleted, refused ones kept
 // with the service's reason, the rest retried later with backoff. At most
 // one pass runs and at most one waits behind it; a single timer wakes the
-// drain when the next entry falls due.
+// drain when the next entry falls due, or, after a pass the store failed,
+// after the backoff of the passes failed in a row.
 class OutboxDrain {
 public:
     using AcceptedCallback = std::function<void(qint64 clinicId, qint64 patientId, const QString& propertyKey)>;
@@ -70,6 +71,7 @@ private:
     void schedule(std::shared_ptr<QPromise<void>> promise);
     QCoro::Task<> runAndSettle(std::shared_ptr<QPromise<void>> promise);
     QCoro::Task<> runPass();
+    void retryAfterFailedPass(quint64 generation);
     QCoro::Task<UploadOutcome> upload(OutboxEntry entry, quint64 generation,
                                            std::shared_ptr<CancelToken> cancel);
     QCoro::Task<> defer(const OutboxEntry& entry);
@@ -87,6 +89,8 @@ private:
     quint64 generation_ = 0;
     std::shared_ptr<CancelToken> cancel_;
     bool running_ = false;
+    // Passes failed in a row by a store error; the wait before the next grows with them.
+    int failedPasses_ = 0;
     std::optional<QFuture<void>> queued_;
     std::shared_ptr<QPromise<void>> queuedPromise_;
     ScopedTimer wake_;
