@@ -3,8 +3,8 @@
 // out and paints the window with its dropdown ("Searching…" once three
 // characters are there); every fourth, after the pause, an answer of 50
 // medicines turned into the list and painted the same way.
-#include "features/active_visit/presentation/widgets/medicine_search_dropdown.h"
-#include "features/active_visit/presentation/widgets/medicine_search_field.h"
+#include "features/prescribing/presentation/widgets/medicine_search_dropdown.h"
+#include "features/prescribing/presentation/widgets/medicine_search_field.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
 
 #include "core/theme/app_theme.h"

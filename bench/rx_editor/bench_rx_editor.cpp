@@ -2,9 +2,9 @@
 // thirty lines, under the offscreen platform. For each: the key event handled
 // and one pass of the event loop, which lays out and paints the editor. The
 // run fails when typing rebuilds a card or a keystroke paints nothing.
-#include "features/active_visit/presentation/bloc/prescription_bloc.h"
-#include "features/active_visit/presentation/widgets/prescription_tab.h"
-#include "features/active_visit/domain/usecases/prescription_use_cases.h"
+#include "features/prescribing/presentation/entry/prescription_bloc.h"
+#include "features/prescribing/presentation/widgets/prescription_tab.h"
+#include "features/prescribing/domain/usecases/prescription_use_cases.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
 
 #include "core/analytics/analytics_service.h"

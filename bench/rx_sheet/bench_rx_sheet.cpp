@@ -3,7 +3,7 @@
 // and the first call of the process, which loads them.
 #include "core/print/sheet_footer_band.h"
 #include "core/time/clock.h"
-#include "features/active_visit/presentation/shared/prescription_sheet.h"
+#include "features/prescribing/presentation/print/prescription_sheet.h"
 
 #include "bench_support/median.h"
 

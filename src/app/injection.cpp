@@ -34,6 +34,7 @@
 #include "features/medicine/medicine_registration.h"
 #include "features/notifications/notifications_registration.h"
 #include "features/patients/patients_registration.h"
+#include "features/prescribing/prescribing_registration.h"
 #include "features/payments/payments_registration.h"
 #include "features/queue/queue_registration.h"
 #include "features/referrals/referrals_registration.h"
@@ -117,6 +118,7 @@ void registerServices(ServiceLocator& s)
     registerContactServices(s);
     registerReferralServices(s);
     registerVisitNoteServices(s);
+    registerPrescribingServices(s);
     registerActiveVisitServices(s);
     registerVisitTabHosts(s);
     registerMedicineServices(s);

@@ -16,7 +16,7 @@
 #include "features/referrals/presentation/bloc/referral_bloc.h"
 #include "features/referrals/presentation/shared/referral_scope.h"
 #include "features/referrals/presentation/shared/referral_tab.h"
-#include "features/active_visit/presentation/widgets/prescription_tab.h"
+#include "features/prescribing/presentation/widgets/prescription_tab.h"
 #include "features/visit_notes/presentation/entry/visit_notes_scope.h"
 #include "features/visit_notes/presentation/widgets/visit_notes_tab.h"
 

@@ -7,8 +7,8 @@
 #include "core/auth/auth_local_data_source.h"
 #include "core/platform/preference_store.h"
 #include "core/services/clinic_preferences_service.h"
-#include "features/active_visit/domain/usecases/prescription_use_cases.h"
-#include "features/active_visit/presentation/bloc/prescription_bloc.h"
+#include "features/prescribing/domain/usecases/prescription_use_cases.h"
+#include "features/prescribing/presentation/entry/prescription_bloc.h"
 #include "features/medicine/presentation/entry/medicine_search_cubit.h"
 
 #include "demo_accounts.h"

@@ -12,7 +12,7 @@
 #include "core/network/http_transport.h"
 #include "clinical_data/errors.h"
 #include "features/account/data/mappers/account_mappers.h"
-#include "features/active_visit/data/mappers/prescription_mappers.h"
+#include "features/prescribing/data/mappers/prescription_mappers.h"
 #include "features/auth/data/models/auth_models.h"
 #include "features/catalogue/data/models/catalogue_item_model.h"
 #include "features/chief_complaints/data/models/chief_complaint_model.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/print/sheet_layout.h"
-#include "features/active_visit/presentation/shared/prescription_sheet.h"
+#include "features/prescribing/presentation/print/prescription_sheet.h"
 #include "features/medical_reports/presentation/print/medical_report_sheet.h"
 #include "features/referrals/presentation/shared/referral_sheet.h"
 

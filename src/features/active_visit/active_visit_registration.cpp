@@ -1,15 +1,11 @@
 #include "features/active_visit/active_visit_registration.h"
 
-#include "features/active_visit/data/datasources/prescription_remote_data_source.h"
 #include "features/active_visit/data/datasources/visits_table_remote_data_source.h"
 #include "features/active_visit/data/repositories/visits_table_repository_impl.h"
 #include "features/active_visit/domain/usecases/get_visits_table_usecase.h"
 #include "features/active_visit/presentation/bloc/visits_table/visits_table_cubit.h"
-#include "features/active_visit/data/repositories/prescription_repository_impl.h"
-#include "features/active_visit/domain/usecases/prescription_use_cases.h"
+#include "features/prescribing/domain/usecases/prescription_use_cases.h"
 #include "features/active_visit/presentation/bloc/active_visit_bloc.h"
-#include "features/active_visit/presentation/bloc/prescription_bloc.h"
-#include "features/medicine/domain/usecases/medicine_use_cases.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/queue/domain/usecases/queue_use_cases.h"
 
@@ -33,24 +29,6 @@ void registerActiveVisitServices(ServiceLocator& s)
         [](ServiceLocator& l) { return std::make_shared<GetVisitsTableUseCase>(l.get<VisitsTableRepository>()); });
     s.registerFactory<VisitsTableCubit>(
         [](ServiceLocator& l) { return std::make_shared<VisitsTableCubit>(l.get<GetVisitsTableUseCase>()); });
-    s.registerLazySingleton<PrescriptionRemoteDataSource>([](ServiceLocator& l) {
-        return std::make_shared<PrescriptionRemoteDataSourceImpl>(l.get<ApiClient>()->http());
-    });
-    registerLazyOf<PrescriptionRepository, PrescriptionRepositoryImpl, PrescriptionRemoteDataSource,
-                   ClinicPreferencesService>(s);
-    registerUseCases<PrescriptionRepository, GetPatientPrescriptionsUseCase, CreatePrescriptionUseCase,
-                     UpdatePrescriptionUseCase, SignPrescriptionUseCase, RevokePrescriptionUseCase,
-                     SendPrescriptionUseCase>(s);
-    s.registerFactory<PrescriptionBloc>([](ServiceLocator& l) {
-        // Time outlives the holder: it is held with it.
-        auto clock = l.get<Clock>();
-        auto timers = l.get<TimerSource>();
-        auto* bloc = new PrescriptionBloc(l.get<CreatePrescriptionUseCase>(), l.get<UpdatePrescriptionUseCase>(),
-                                          l.get<SignPrescriptionUseCase>(), l.get<RevokePrescriptionUseCase>(),
-                                          l.get<SendPrescriptionUseCase>(), l.get<CheckDrugInteractionsUseCase>(),
-                                          l.get<AnalyticsService>(), *clock, *timers);
-        return std::shared_ptr<PrescriptionBloc>(bloc, [clock, timers](PrescriptionBloc* b) { delete b; });
-    });
     s.registerFactory<ActiveVisitBloc>([](ServiceLocator& l) {
         auto clock = l.get<Clock>();
         auto timers = l.get<TimerSource>();

@@ -4,8 +4,7 @@ namespace orv {
 
 class ServiceLocator;
 
-// The visit's prescription road: data source and repository once per
-// process, use cases anew on every lookup.
+// The visit page's holders and the visits table's road.
 void registerActiveVisitServices(ServiceLocator& locator);
 
 } // namespace orv

@@ -1,6 +1,6 @@
 #include "features/active_visit/active_visit_fakes.h"
 
-#include "features/active_visit/domain/usecases/prescription_use_cases.h"
+#include "features/prescribing/domain/usecases/prescription_use_cases.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/queue/domain/usecases/queue_use_cases.h"
 

@@ -3,7 +3,7 @@
 // on virtual time, for the holder's and the page's tests.
 #include "features/active_visit/presentation/bloc/active_visit_bloc.h"
 
-#include "features/active_visit/domain/usecases/prescription_use_cases.h"
+#include "features/prescribing/domain/usecases/prescription_use_cases.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/queue/domain/usecases/queue_use_cases.h"
 

@@ -2,10 +2,10 @@
 
 #include "features/active_visit/active_visit_fakes.h"
 #include "features/active_visit/visit_page_harness.h"
-#include "features/active_visit/presentation/bloc/prescription_bloc.h"
+#include "features/prescribing/presentation/entry/prescription_bloc.h"
 #include "features/active_visit/presentation/widgets/visit_top_bar.h"
 #include "features/active_visit/presentation/windows/visit_leave.h"
-#include "features/active_visit/scripted_repositories.h"
+#include "features/prescribing/scripted_repositories.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
 
 #include "core/contact/help_support_sheet.h"
@@ -547,6 +547,7 @@ TEST_F(ActiveVisitPageLooks, EachViewLaysOutInTheFourLooks)
             delete p;
         }
     }
+    AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 // page was opened (the visit closed or the queue entry completed, the page
 // closing or staying), and the waiting pill following the queue's frames.
 #include "features/active_visit/active_visit_fakes.h"
-#include "features/active_visit/presentation/bloc/prescription_bloc.h"
+#include "features/prescribing/presentation/entry/prescription_bloc.h"
 #include "features/active_visit/presentation/widgets/visit_top_bar.h"
 #include "features/active_visit/presentation/windows/active_visit_windows_page.h"
-#include "features/active_visit/scripted_repositories.h"
+#include "features/prescribing/scripted_repositories.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
 #include "features/patients/data/datasources/patient_remote_data_source.h"
 #include "features/patients/data/repositories/patient_repository_impl.h"

@@ -1,5 +1,5 @@
-#include "features/active_visit/presentation/widgets/medicine_search_dropdown.h"
-#include "features/active_visit/presentation/widgets/medicine_search_field.h"
+#include "features/prescribing/presentation/widgets/medicine_search_dropdown.h"
+#include "features/prescribing/presentation/widgets/medicine_search_field.h"
 #include "features/medicine/data/datasources/medicine_remote_data_source.h"
 #include "features/medicine/data/repositories/medicine_repository_impl.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"

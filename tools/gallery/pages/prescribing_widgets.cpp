@@ -3,8 +3,8 @@
 // check.
 #include "gallery.h"
 
-#include "features/active_visit/presentation/widgets/drug_interaction_banner.h"
-#include "features/active_visit/presentation/widgets/medicine_search_field.h"
+#include "features/prescribing/presentation/widgets/drug_interaction_banner.h"
+#include "features/prescribing/presentation/widgets/medicine_search_field.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
 
 #include <QPlainTextEdit>

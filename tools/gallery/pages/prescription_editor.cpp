@@ -3,9 +3,9 @@
 // amendment, and the load question and the edit question over a draft.
 #include "gallery.h"
 
-#include "features/active_visit/domain/usecases/prescription_use_cases.h"
-#include "features/active_visit/presentation/bloc/prescription_bloc.h"
-#include "features/active_visit/presentation/widgets/prescription_tab.h"
+#include "features/prescribing/domain/usecases/prescription_use_cases.h"
+#include "features/prescribing/presentation/entry/prescription_bloc.h"
+#include "features/prescribing/presentation/widgets/prescription_tab.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
 
 #include "core/analytics/analytics_service.h"

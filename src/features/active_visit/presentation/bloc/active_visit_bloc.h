@@ -1,6 +1,6 @@
 #pragma once
 #include "features/active_visit/presentation/bloc/active_visit_event.h"
-#include "features/active_visit/presentation/bloc/active_visit_state.h"
+#include "features/active_visit/presentation/entry/active_visit_state.h"
 
 #include "core/async/stream.h"
 #include "core/async/subscription.h"

@@ -1,7 +1,7 @@
 #pragma once
-#include "features/active_visit/domain/entities/prescription.h"
+#include "features/prescribing/domain/entities/prescription.h"
 #include "features/active_visit/domain/entities/visit_patient_seed.h"
-#include "features/active_visit/presentation/bloc/active_visit_state.h"
+#include "features/active_visit/presentation/entry/active_visit_state.h"
 
 #include <QList>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "features/active_visit/presentation/windows/active_visit_windows_page.h"
 
 #include "features/active_visit/presentation/bloc/active_visit_bloc.h"
-#include "features/active_visit/presentation/bloc/prescription_bloc.h"
+#include "features/prescribing/presentation/entry/prescription_bloc.h"
 #include "features/active_visit/presentation/bloc/visits_table/visits_table_cubit.h"
 #include "features/active_visit/presentation/shared/widgets/attachments_panel/attachment_picker.h"
 #include "features/active_visit/presentation/shared/widgets/attachments_panel/attachments_panel.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "features/active_visit/domain/entities/visit_patient_seed.h"
-#include "features/active_visit/presentation/bloc/active_visit_state.h"
+#include "features/active_visit/presentation/entry/active_visit_state.h"
 
 #include "core/attachments/attachment_viewer_deps.h"
 #include "core/contact/contact_call_modal.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "features/active_visit/presentation/bloc/active_visit_state.h"
+#include "features/active_visit/presentation/entry/active_visit_state.h"
 #include "features/active_visit/presentation/shared/widgets/visit_dialog_card.h"
 
 #include <QCoroTask>

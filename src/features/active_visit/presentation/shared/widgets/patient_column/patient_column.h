@@ -1,5 +1,5 @@
 #pragma once
-#include "features/active_visit/presentation/bloc/active_visit_state.h"
+#include "features/active_visit/presentation/entry/active_visit_state.h"
 
 #include "core/clinical/age/clinical_age.h"
 #include "core/contact/contact_call_modal.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "features/active_visit/domain/entities/prescription.h"
-#include "features/active_visit/presentation/bloc/active_visit_state.h"
+#include "features/prescribing/domain/entities/prescription.h"
+#include "features/active_visit/presentation/entry/active_visit_state.h"
 
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "features/active_visit/presentation/bloc/active_visit_state.h"
+#include "features/active_visit/presentation/entry/active_visit_state.h"
 
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 

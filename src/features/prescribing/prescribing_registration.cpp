@@ -1,0 +1,39 @@
+#include "features/prescribing/prescribing_registration.h"
+
+#include "features/prescribing/data/datasources/prescription_remote_data_source.h"
+#include "features/prescribing/data/repositories/prescription_repository_impl.h"
+#include "features/prescribing/domain/usecases/prescription_use_cases.h"
+#include "features/prescribing/presentation/entry/prescription_bloc.h"
+#include "features/medicine/domain/usecases/medicine_use_cases.h"
+
+#include "core/analytics/analytics_service.h"
+#include "core/auth/api_client.h"
+#include "core/di/registration.h"
+#include "core/di/service_locator.h"
+#include "core/services/clinic_preferences_service.h"
+
+namespace orv {
+
+void registerPrescribingServices(ServiceLocator& s)
+{
+    s.registerLazySingleton<PrescriptionRemoteDataSource>([](ServiceLocator& l) {
+        return std::make_shared<PrescriptionRemoteDataSourceImpl>(l.get<ApiClient>()->http());
+    });
+    registerLazyOf<PrescriptionRepository, PrescriptionRepositoryImpl, PrescriptionRemoteDataSource,
+                   ClinicPreferencesService>(s);
+    registerUseCases<PrescriptionRepository, GetPatientPrescriptionsUseCase, CreatePrescriptionUseCase,
+                     UpdatePrescriptionUseCase, SignPrescriptionUseCase, RevokePrescriptionUseCase,
+                     SendPrescriptionUseCase>(s);
+    s.registerFactory<PrescriptionBloc>([](ServiceLocator& l) {
+        // Time outlives the holder: it is held with it.
+        auto clock = l.get<Clock>();
+        auto timers = l.get<TimerSource>();
+        auto* bloc = new PrescriptionBloc(l.get<CreatePrescriptionUseCase>(), l.get<UpdatePrescriptionUseCase>(),
+                                          l.get<SignPrescriptionUseCase>(), l.get<RevokePrescriptionUseCase>(),
+                                          l.get<SendPrescriptionUseCase>(), l.get<CheckDrugInteractionsUseCase>(),
+                                          l.get<AnalyticsService>(), *clock, *timers);
+        return std::shared_ptr<PrescriptionBloc>(bloc, [clock, timers](PrescriptionBloc* b) { delete b; });
+    });
+}
+
+} // namespace orv
