@@ -15,6 +15,7 @@
 #include "core/analytics/analytics_service.h"
 #include "core/updater/windows_update_controller.h"
 #include "core/updater/windows_update_watcher.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/navigator.h"
 #include "features/notifications/presentation/shared/notification_toaster.h"
 
@@ -57,6 +58,8 @@ RootWindow::RootWindow(LocaleCubit& locale, ThemeCubit& theme, NotificationsBloc
     setWindowTitle(QStringLiteral("Orvessa"));
     resize(1280, 800);
     setMinimumSize(960, 640);
+    // Closing the window asks first while any page or dialog holds unsaved work.
+    guardWindowClose(this);
     // Every route sits under the update watcher: a check after the first
     // frame, then every two hours. Every new notification of the holder is
     // announced by a toast.

@@ -117,7 +117,9 @@ WindowsUpdateController& windowsUpdater()
     static PlainHttpClient http;
     static SystemPackageInstaller installer(processes, QCoreApplication::applicationDirPath(),
                                             QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
-                                            [] { QCoreApplication::quit(); });
+                                            // The installer is already running: the process ends without closing
+                                            // its window, whose close would ask about unsaved work first.
+                                            [] { QCoreApplication::exit(0); });
     static FeedUpdateBackend backend(updateFeedUrl(updateFeedUrlSetting()),
                                      QVersionNumber::fromString(QString::fromUtf8(build::kAppVersion)), http, installer);
     static WindowsUpdateController controller(backend, SystemClock::instance(), QtTimerSource::instance(),

@@ -263,7 +263,8 @@ QCoro::Task<> EndVisitDialog::runConfirm()
         log().severe(QStringLiteral("end-visit confirm threw"), QStringLiteral("unknown exception"));
         result = fail(Failure::unexpected());
     }
-    if (!self || !self->isVisible())
+    // The visit has ended or not, shown or not: the answer always comes.
+    if (!self)
         co_return;
     if (!result) {
         setBusy(false, FailureResolver::toMessage(result.error(), AppLocalizations::of(locale())));

@@ -6,6 +6,7 @@
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/util/iraqi_phone.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/qv2_widgets/qv2_action_pills.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
@@ -163,10 +164,14 @@ void ResponsiveModal::mousePressEvent(QMouseEvent* e)
 
 void ResponsiveModal::requestDismiss()
 {
-    if (dismissRequest_)
+    if (dismissRequest_) {
         dismissRequest_();
-    else
-        dismiss();
+        return;
+    }
+    leaveThroughGuard(content_, [self = QPointer<ResponsiveModal>(this)] {
+        if (self)
+            self->dismiss();
+    });
 }
 
 void ResponsiveModal::keyPressEvent(QKeyEvent* e)

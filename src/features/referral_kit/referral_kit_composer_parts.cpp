@@ -63,8 +63,10 @@ Qv2HoverBox* referralCloseControl(QWidget* parent, double iconInset, ReferralClo
 // ---- ReferralComposerFrame
 
 ReferralComposerFrame::ReferralComposerFrame(VisitDraftSlot slot, ReferralActionStatus seen,
-                                             std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), onClose_(std::move(onClose)), shownStatus_(seen), draft_(new VisitDraftReporter(this, slot))
+                                             std::function<void()> onClose, LeaveGuard::Texts leaveTexts,
+                                             QWidget* parent)
+    : QWidget(parent), onClose_(std::move(onClose)), shownStatus_(seen), draft_(new VisitDraftReporter(this, slot)),
+      guard_(new LeaveGuard(this, [this] { return inputLostOnClose(); }, std::move(leaveTexts)))
 {
 }
 
@@ -78,6 +80,11 @@ void ReferralComposerFrame::reportDraft()
 {
     if (draft_)
         draft_->reportDraft(unsentInput());
+}
+
+void ReferralComposerFrame::requestClose()
+{
+    guard_->requestLeave([this] { askClose(); });
 }
 
 void ReferralComposerFrame::askClose()

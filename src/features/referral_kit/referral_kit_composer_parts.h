@@ -2,6 +2,7 @@
 #include "features/referral_kit/referral_kit_badges.h"
 #include "features/referral_kit/referral_kit_state.h"
 
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/visit_draft_registry.h"
 
 #include "core/widgets/qv2_widgets/qv2_hover.h"
@@ -48,8 +49,8 @@ private:
 };
 
 // What both referral composers keep alike: their part of the visit's draft
-// slot, and the close their host is asked for by the close control and after
-// a send succeeded.
+// slot, the guard their close control asks while they hold unsent input,
+// and the close their host is asked for after a send succeeded.
 class ReferralComposerFrame : public QWidget {
     Q_OBJECT
 public:
@@ -59,15 +60,19 @@ public:
 
 protected:
     ReferralComposerFrame(VisitDraftSlot slot, ReferralActionStatus seen, std::function<void()> onClose,
-                          QWidget* parent);
+                          LeaveGuard::Texts leaveTexts, QWidget* parent);
 
     // Whether the composer holds unsent input.
     virtual bool unsentInput() const = 0;
+    // The part of it that goes with the composer (the holder keeps the rest).
+    virtual bool inputLostOnClose() const = 0;
     virtual void refresh() = 0;
     // Forgets the composer's own input after a send.
     virtual void resetLocal() = 0;
 
     void reportDraft();
+    // The close control: asks first while the composer holds unsent input.
+    void requestClose();
     // The host may hide or delete the composer here: nothing after.
     void askClose();
     // Shows the holder's state; after the success of `send` the input is
@@ -87,6 +92,7 @@ private:
     std::function<void()> onClose_;
     ReferralOutcomeWatch shownStatus_;
     VisitDraftReporter* draft_;
+    LeaveGuard* guard_;
 };
 
 // How a pressed close control is drawn: the danger fill with a white

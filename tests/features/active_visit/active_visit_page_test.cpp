@@ -4,7 +4,6 @@
 #include "features/active_visit/visit_page_harness.h"
 #include "features/prescribing/presentation/entry/prescription_bloc.h"
 #include "features/active_visit/presentation/widgets/visit_top_bar.h"
-#include "features/active_visit/presentation/windows/visit_leave.h"
 #include "features/prescribing/scripted_repositories.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
 
@@ -14,6 +13,7 @@
 #include "core/time/clock.h"
 #include "core/time/timer_source.h"
 #include "core/widgets/end_visit_dialog.h"
+#include "core/widgets/unsaved_work_dialog.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/shared_controls.h"
 #include "core/widgets/visit_draft_registry.h"

@@ -1,7 +1,7 @@
 // The allergy and chronic-disease strip with its stored collapsed groups,
 // the unsent pill and the tray of refused readings, offscreen over a
 // scriptable engine and a real preferences file.
-#include "clinical_discard_question.h"
+#include "support/discard_question.h"
 #include "clinical_entry_fixture.h"
 #include "clinical_looks.h"
 

@@ -1,7 +1,7 @@
 // The "Record clinical data" sheet offscreen over stage fixtures: which
 // stages and step it opens on, what Save records and in which order, what a
 // failure or a closed sheet leaves, live updates, both forms and Arabic.
-#include "clinical_discard_question.h"
+#include "support/discard_question.h"
 #include "clinical_looks.h"
 #include "clinical_typing.h"
 
@@ -241,22 +241,44 @@ TEST_F(RecordSheetTest, AFailedRecordKeepsWhatIsLeftAndSaveStaysOffered)
     EXPECT_EQ(sheet->saveLabel(), QStringLiteral("Nothing to save"));
 }
 
-TEST_F(RecordSheetTest, ASheetClosedDuringASaveStillRecordsTheRestQuietly)
+// A dismissal during a save waits for its outcome: the sheet closes once
+// every reading is recorded, and a failure keeps it open with its message
+// and the readings that were not recorded.
+TEST_F(RecordSheetTest, ADismissalDuringASaveWaitsForItsOutcome)
 {
-    auto* sheet = open({stage("anthropometry", {QStringLiteral("weight_v1"), QStringLiteral("height_v1")})});
-    type(sheet, "weight_v1", QStringLiteral("70"));
-    type(sheet, "height_v1", QStringLiteral("170"));
-    gate.holding = true;
-    click(sheet->saveButton());
-    ASSERT_TRUE(sheet->saving());
-    click(sheet->closeButton());
-    QApplication::processEvents();
-    EXPECT_TRUE(closed);
-    gate.holding = false;
-    gate.release();
-    QApplication::processEvents();
-    EXPECT_EQ(records.size(), 2);
-    EXPECT_EQ(toast(), QString());
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "fails" : "saved");
+        auto* sheet = open({stage("anthropometry", {QStringLiteral("weight_v1"), QStringLiteral("height_v1")})});
+        type(sheet, "weight_v1", QStringLiteral("70"));
+        type(sheet, "height_v1", QStringLiteral("170"));
+        if (fails)
+            throws = {nullptr, std::make_exception_ptr(clinical::ClinicalStateError(QStringLiteral("no signed-in author")))};
+        gate.holding = true;
+        click(sheet->saveButton());
+        ASSERT_TRUE(sheet->saving());
+        ResponsiveModal* modal = ResponsiveModal::of(sheet);
+        click(sheet->closeButton());
+        QTest::keyClick(modal, Qt::Key_Escape);
+        QTest::mouseClick(modal, Qt::LeftButton, {}, QPoint(3, 3));
+        QApplication::processEvents();
+        EXPECT_FALSE(closed) << "the sheet stays while its readings are on their way";
+        EXPECT_EQ(window->findChild<DestructiveConfirm*>(), nullptr) << "nothing to discard yet";
+        gate.holding = false;
+        gate.release();
+        QApplication::processEvents();
+        EXPECT_EQ(records.size(), 2);
+        EXPECT_EQ(closed, !fails);
+        if (fails) {
+            EXPECT_EQ(toast(), QStringLiteral("Couldn't save on this device. Try again."));
+            ASSERT_EQ(window->findChild<ClinicalRecordSheetBody*>(), sheet);
+            EXPECT_EQ(sheet->drafts().draftIds(), QStringList{QStringLiteral("height_v1")});
+            EXPECT_FALSE(sheet->saving());
+        } else {
+            EXPECT_EQ(toast(), QStringLiteral("Clinical data saved"));
+        }
+        records.clear();
+        throws.clear();
+    }
 }
 
 // Typed readings are never dropped by a stray click: every way out but a

@@ -14,6 +14,7 @@
 #include "features/clinical/presentation/shared/clinical_input_box.h"
 #include "features/clinical/presentation/shared/clinical_stage_parts.h"
 #include "support/fake_clinical_data.h"
+#include "support/held_calls.h"
 #include "support/virtual_time.h"
 
 #include <QApplication>
@@ -77,11 +78,11 @@ protected:
         o.clock = &time;
         o.record = [this](QString id, int, Json value) -> QCoro::Task<> {
             records << id + u' ' + QString::fromStdString(value.dump());
+            co_await gate.pass();
             if (!throws.isEmpty()) {
                 if (auto e = throws.takeFirst())
                     std::rethrow_exception(e);
             }
-            co_return;
         };
         view = new ClinicalStagesView(std::move(o), window.get());
         view->setGeometry(0, 0, width, height);
@@ -112,6 +113,7 @@ protected:
     VisitDraftRegistry registry;
     QStringList records;
     QList<std::exception_ptr> throws;
+    test::HeldCalls<> gate;
     std::unique_ptr<QWidget> window;
     ClinicalStagesView* view = nullptr;
 };
@@ -249,6 +251,45 @@ TEST_F(StagesViewTest, AFailedRecordKeepsTheRestAndValuesOfHiddenFieldsAreNeverC
     EXPECT_EQ(view->dockCount()->text(), QStringLiteral("Nothing to save"));
     EXPECT_EQ(toast(), QStringLiteral("Some values weren't saved: their fields are no longer available to you."));
     EXPECT_FALSE(registry.isDirty(VisitDraftSlot::clinical));
+}
+
+// Another visit tab shown while a save runs: the save still ends. Its
+// outcome is a toast on the window, and the tab shows its fields' state and
+// an enabled Save when it shows again.
+TEST_F(StagesViewTest, ASaveEndedWhileTheTabIsHiddenIsResetAndReported)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "fails" : "saved");
+        open(stages(), 800);
+        type("weight_v1", QStringLiteral("70"));
+        type("height_v1", QStringLiteral("170"));
+        if (fails)
+            throws = {nullptr, std::make_exception_ptr(std::runtime_error("storage full"))};
+        gate.holding = true;
+        click(view->saveButton());
+        ASSERT_TRUE(view->saving());
+        view->hide();
+        gate.holding = false;
+        gate.release();
+        QApplication::processEvents();
+        EXPECT_FALSE(view->saving()) << "the busy state never outlives the save";
+        EXPECT_EQ(toast(), fails ? QStringLiteral("Couldn't save on this device. Try again.")
+                                 : QStringLiteral("Clinical data saved"));
+        EXPECT_EQ(registry.isDirty(VisitDraftSlot::clinical), fails);
+        view->show();
+        QApplication::processEvents();
+        EXPECT_EQ(view->drafts().draftIds(), fails ? QStringList{QStringLiteral("height_v1")} : QStringList{});
+        EXPECT_EQ(view->dockCount()->text(), fails ? QStringLiteral("1 value to save") : QStringLiteral("Nothing to save"));
+        if (fails) {
+            records.clear();
+            click(view->saveButton());
+            QApplication::processEvents();
+            ASSERT_EQ(records.size(), 1) << "Save works again";
+            EXPECT_TRUE(records[0].startsWith(QStringLiteral("height_v1 ")));
+        }
+        throws.clear();
+        records.clear();
+    }
 }
 
 TEST_F(StagesViewTest, ArabicCountsAndChevronsAndTheSlotClearsWhenTheViewGoes)

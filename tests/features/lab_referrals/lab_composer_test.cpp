@@ -10,6 +10,7 @@
 #include "core/widgets/responsive_modal.h"
 #include "core/widgets/visit_draft_registry.h"
 #include "features/lab_referrals/hand_repository.h"
+#include "support/discard_question.h"
 #include "support/recording_analytics.h"
 #include "support/virtual_time.h"
 
@@ -423,6 +424,62 @@ TEST_F(LabComposerTest, UnsavedWorkIsReportedIntoTheLabSlot)
     composer = nullptr;
     EXPECT_FALSE(registry.isDirty(VisitDraftSlot::lab)) << "clean once the composer goes, whatever the bloc holds";
     EXPECT_TRUE(bloc.state().hasDraft());
+}
+
+// The cross asks first while notes or an urgency would go with the
+// composer (ticked tests stay in the holder), in the page's language; only
+// "Discard" closes it, and "Keep editing" keeps what was entered.
+TEST_F(LabComposerTest, TheCrossAsksBeforeNotesOrAnUrgencyAreDropped)
+{
+    struct Case {
+        const char* entered; // "", "notes", "urgency", "test"
+        const char* answer;  // none: no question
+        int closes;
+    };
+    const Case cases[] = {
+        {"", nullptr, 1},          {"test", nullptr, 1},       {"notes", "keep", 0},
+        {"notes", "confirm", 1},   {"urgency", "keep", 0},     {"urgency", "confirm", 1},
+    };
+    const std::pair<QLocale, QString> languages[] = {
+        {QLocale(QLocale::English), u"Discard this lab order?"_s},
+        {QLocale(QLocale::Arabic, QLocale::Iraq), u"تجاهل طلب المختبر هذا؟"_s},
+    };
+    pickCentral();
+    for (const auto& [locale, title] : languages) {
+        window.setLocale(locale);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(locale.name().toStdString() + " " + c.entered + " " + (c.answer ? c.answer : "-"));
+            closes = 0;
+            const std::string entered = c.entered;
+            if (entered == "notes")
+                composer->notesField()->setPlainText(u"fasting"_s);
+            else if (entered == "urgency")
+                composer->setUrgency(LabReferralUrgency::urgent);
+            else if (entered == "test")
+                click(menuChip(kLabComposerCbc.id));
+            click(composer->closeControl());
+            labComposerSettle();
+            auto* question = window.findChild<DestructiveConfirm*>();
+            ASSERT_EQ(question != nullptr, c.answer != nullptr);
+            if (question) {
+                EXPECT_TRUE(test::discardQuestionTexts(question).contains(title));
+                EXPECT_EQ(closes, 0);
+                test::answerDiscardQuestion(&window, question, QString::fromLatin1(c.answer));
+                labComposerSettle();
+            }
+            EXPECT_EQ(closes, c.closes);
+            if (entered == "notes" && !c.closes) {
+                EXPECT_EQ(composer->notesField()->toPlainText(), u"fasting"_s);
+            }
+            if (entered == "urgency" && !c.closes) {
+                EXPECT_EQ(composer->urgency(), LabReferralUrgency::urgent);
+            }
+            composer->notesField()->clear();
+            composer->setUrgency(LabReferralUrgency::normal);
+            if (entered == "test")
+                click(menuChip(kLabComposerCbc.id));
+        }
+    }
 }
 
 } // namespace

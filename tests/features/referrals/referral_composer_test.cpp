@@ -9,6 +9,7 @@
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/visit_draft_registry.h"
 #include "referral_view_fixture.h"
+#include "support/discard_question.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -272,6 +273,60 @@ TEST_F(ReferralComposerTest, AFileWithoutALinkSaysSo)
     patients->fileUrl.complete(fail(Failure::network()));
     settle();
     EXPECT_EQ(snackbar(), u"Couldn't open the file. Try again."_s);
+}
+
+// The cross asks first while a letter, an urgency or a share choice would go
+// with the composer (the chosen doctor stays in the holder), in the page's
+// language; only "Discard" closes it.
+TEST_F(ReferralComposerTest, TheCrossAsksBeforeALetterUrgencyOrShareIsDropped)
+{
+    start({}, {doctor(1, u"Dr. Huda"_s)});
+    const Visit current = visitWith(10, 2);
+    struct Case {
+        const char* entered; // "", "doctor", "letter", "urgency", "share"
+        const char* answer;  // none: no question
+        int closes;
+    };
+    const Case cases[] = {
+        {"", nullptr, 1},        {"doctor", nullptr, 1},   {"letter", "keep", 0}, {"letter", "confirm", 1},
+        {"urgency", "keep", 0},  {"urgency", "confirm", 1}, {"share", "confirm", 1},
+    };
+    const std::pair<QLocale, QString> languages[] = {
+        {QLocale(QLocale::English), u"Discard this referral?"_s},
+        {QLocale(QLocale::Arabic, QLocale::Iraq), u"تجاهل هذه الإحالة؟"_s},
+    };
+    for (const auto& [locale, title] : languages) {
+        window.setLocale(locale);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(locale.name().toStdString() + " " + c.entered + " " + (c.answer ? c.answer : "-"));
+            ReferralComposer* form = make(10, {current});
+            closed = 0;
+            const std::string entered = c.entered;
+            if (entered == "doctor" && !bloc.state().selectedContact)
+                click(form->contactRows().at(0));
+            else if (entered == "letter")
+                form->letterField()->setPlainText(u"Chest pain"_s);
+            else if (entered == "urgency")
+                form->setUrgency(ReferralUrgency::urgent);
+            else if (entered == "share")
+                form->share().toggleVisit(current);
+            settle();
+            click(form->closeControl());
+            settle();
+            auto* question = window.findChild<DestructiveConfirm*>();
+            ASSERT_EQ(question != nullptr, c.answer != nullptr);
+            if (question) {
+                EXPECT_TRUE(test::discardQuestionTexts(question).contains(title));
+                EXPECT_EQ(closed, 0);
+                test::answerDiscardQuestion(&window, question, QString::fromLatin1(c.answer));
+                settle();
+            }
+            EXPECT_EQ(closed, c.closes);
+            if (entered == "letter" && !c.closes) {
+                EXPECT_EQ(form->letterField()->toPlainText(), u"Chest pain"_s);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -128,8 +129,7 @@ void ModalShell::placeCard()
 
 void ModalShell::close()
 {
-    if (onClose_)
-        onClose_();
+    leaveThroughGuard(this, onClose_);
 }
 
 void ModalShell::paintEvent(QPaintEvent*)

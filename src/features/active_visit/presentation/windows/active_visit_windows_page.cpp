@@ -11,7 +11,6 @@
 #include "features/active_visit/presentation/shared/widgets/workspace_column/visit_tab_hosts.h"
 #include "features/active_visit/presentation/shared/widgets/workspace_column/workspace_column.h"
 #include "features/active_visit/presentation/widgets/visit_top_bar.h"
-#include "features/active_visit/presentation/windows/visit_leave.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/patients/presentation/entry/document_picker.h"
 #include "features/queue/domain/usecases/queue_use_cases.h"
@@ -35,10 +34,12 @@
 #include "core/time/timer_source.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/end_visit_dialog.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/shared_controls.h"
+#include "core/widgets/unsaved_work_dialog.h"
 #include "core/widgets/visit_draft_registry.h"
 
 #include <QCoreApplication>
@@ -183,6 +184,7 @@ ActiveVisitWindowsPage::ActiveVisitWindowsPage(ActiveVisitPageArgs args, std::sh
     setPalette(pal);
     drafts_ = new VisitDraftRegistry(this);
     new VisitDraftScope(drafts_, this);
+    leaveGuard_ = LeaveGuard::forVisitDrafts(this, drafts_);
     stack_ = new QStackedLayout(this);
     installEventFilter(this);
 
@@ -579,7 +581,8 @@ QCoro::Task<> ActiveVisitWindowsPage::guardedBack()
             services_.close(std::nullopt);
         co_return;
     }
-    const bool leave = co_await confirmDiscardDrafts(this, drafts_);
+    auto asking = leaveGuard_->mayLeave();
+    const bool leave = co_await std::move(asking);
     if (!self || !leave)
         co_return;
     const auto* page = bloc_->state().get<ActiveVisitLoaded>();
@@ -590,7 +593,8 @@ QCoro::Task<> ActiveVisitWindowsPage::guardedBack()
 QCoro::Task<> ActiveVisitWindowsPage::leave(bool hasOpenVisit)
 {
     QPointer<ActiveVisitWindowsPage> self(this);
-    const bool ok = co_await confirmDiscardDrafts(this, drafts_);
+    auto asking = leaveGuard_->mayLeave();
+    const bool ok = co_await std::move(asking);
     if (!self || !ok)
         co_return;
     if (services_.close)

@@ -26,6 +26,7 @@ class ActiveVisitBloc;
 class AnalyticsService;
 class AttachmentsPanel;
 class DocumentPicker;
+class LeaveGuard;
 class AppRouter;
 class Clock;
 class ClinicPreferencesService;
@@ -144,6 +145,7 @@ private:
     ActiveVisitPageServices services_;
     bool dark_;
     VisitDraftRegistry* drafts_;
+    LeaveGuard* leaveGuard_;
     QStackedLayout* stack_;
     QWidget* current_ = nullptr;
     QString view_;

@@ -775,7 +775,9 @@ QCoro::Task<> ClinicalStagesView::runSave(QPointer<ClinicalStagesView> self, std
                                           ClinicalRecordAction record, QLocale locale)
 {
     const ClinicalDraftSet::SaveOutcome outcome = co_await drafts->save(std::move(record), locale);
-    if (!self || !self->isVisible())
+    // A save always ends, shown or not: a hidden tab's outcome is a toast on
+    // the window, and its fields show their state when it shows again.
+    if (!self)
         co_return;
     ClinicalStagesView* view = self.data();
     view->saving_ = false;

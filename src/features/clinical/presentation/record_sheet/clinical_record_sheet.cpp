@@ -10,8 +10,8 @@
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/app_snackbar.h"
-#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/discard_widget.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -28,6 +28,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <utility>
 
 namespace orv {
 
@@ -139,6 +140,10 @@ ClinicalRecordSheetBody::ClinicalRecordSheetBody(ClinicalRecordSheet::Options op
       drafts_(std::make_shared<ClinicalDraftSet>(*options_.clock))
 {
     setObjectName(QStringLiteral("ClinicalRecordSheet"));
+    guard_ = new LeaveGuard(this, [this] { return saving_ || !drafts_->isEmpty(); }, [](const AppLocalizations& l) {
+        return LeaveQuestion{l.clinicalRecordDiscardTitle(), l.clinicalRecordDiscardBody(),
+                             l.clinicalRecordDiscardKeep(), l.clinicalRecordDiscardConfirm()};
+    });
     if (!dragHandle_)
         setMaximumWidth(480);
     drafts_->setStages(ClinicalRecordSheet::writableOnly(options_.stages, options_.onlyStages), locale());
@@ -404,30 +409,15 @@ void ClinicalRecordSheetBody::refreshControls()
 
 void ClinicalRecordSheetBody::requestDismiss()
 {
-    if (asking_)
-        return;
-    // While saving, the values are on their way: the save finishes quietly.
-    if (drafts_->isEmpty() || saving_) {
-        Q_EMIT closeRequested();
+    // A save under way ends first: a failure keeps the sheet open with its message.
+    if (saving_) {
+        closeAfterSave_ = true;
         return;
     }
-    askToDiscard(QPointer<ClinicalRecordSheetBody>(this));
+    guard_->requestLeave([this] { Q_EMIT closeRequested(); });
 }
 
-QCoro::Task<> ClinicalRecordSheetBody::askToDiscard(QPointer<ClinicalRecordSheetBody> self)
-{
-    self->asking_ = true;
-    const auto& l = clinicalRecordSheetTexts(self);
-    DestructiveConfirm::Texts question{l.clinicalRecordDiscardTitle(), l.clinicalRecordDiscardBody(),
-                                       l.clinicalRecordDiscardKeep(), l.clinicalRecordDiscardConfirm()};
-    auto asking = askDestructiveConfirm(self.data(), std::move(question));
-    const bool discard = co_await asking;
-    if (!self)
-        co_return;
-    self->asking_ = false;
-    if (discard)
-        Q_EMIT self->closeRequested();
-}
+bool ClinicalRecordSheetBody::askingToDiscard() const { return guard_->isAsking(); }
 
 void ClinicalRecordSheetBody::save()
 {
@@ -456,10 +446,11 @@ QCoro::Task<> ClinicalRecordSheetBody::runSave(QPointer<ClinicalRecordSheetBody>
     // The draft set and the record action live in this frame: a sheet
     // closed meanwhile still has its remaining readings recorded.
     const ClinicalDraftSet::SaveOutcome outcome = co_await drafts->save(std::move(record), locale);
-    if (!self || !self->isVisible())
+    if (!self)
         co_return;
     ClinicalRecordSheetBody* body = self.data();
     body->saving_ = false;
+    const bool closeAfter = std::exchange(body->closeAfterSave_, false);
     const AppLocalizations& l10n = AppLocalizations::of(locale);
     using Outcome = ClinicalDraftSet::SaveOutcome;
     if (outcome == Outcome::failed) {
@@ -479,7 +470,7 @@ QCoro::Task<> ClinicalRecordSheetBody::runSave(QPointer<ClinicalRecordSheetBody>
         AppSnackbar::warning(body, l10n.clinicalRecordFieldsGone());
         co_return;
     }
-    if (body->step_ < int(drafts->stages().size()) - 1) {
+    if (!closeAfter && body->step_ < int(drafts->stages().size()) - 1) {
         body->forward_ = true;
         body->goToStep(body->step_ + 1);
         body->refreshFields();

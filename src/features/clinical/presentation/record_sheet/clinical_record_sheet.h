@@ -19,6 +19,7 @@ class QVBoxLayout;
 namespace orv {
 
 class AnimatedValue;
+class LeaveGuard;
 class ClinicalComponentField;
 class Qv2Hover;
 class Qv2Spinner;
@@ -64,10 +65,11 @@ public:
 
     void goToStep(int index);
     void save();
-    // The cross, a tap outside and Escape: at once without drafts or while
-    // they are being saved, else after the user chose to discard them.
+    // The cross, a tap outside and Escape: at once without drafts, else
+    // after the user chose to discard them; during a save, once it is done
+    // (a failure keeps the sheet open with its message and the drafts).
     void requestDismiss();
-    bool askingToDiscard() const { return asking_; }
+    bool askingToDiscard() const;
 
     // Parts, for tests.
     QList<ClinicalComponentField*> fields() const;
@@ -90,7 +92,6 @@ protected:
 private:
     static QCoro::Task<> runSave(QPointer<ClinicalRecordSheetBody> self, std::shared_ptr<ClinicalDraftSet> drafts,
                                  ClinicalRecordAction record, QLocale locale);
-    static QCoro::Task<> askToDiscard(QPointer<ClinicalRecordSheetBody> self);
     void onStages(const QList<clinical::StageView>& stages);
     void onChanged(const QString& componentId, const std::optional<Json>& value);
     void rebuildStages();
@@ -106,7 +107,8 @@ private:
     int step_ = 0;
     bool forward_ = true;
     bool saving_ = false;
-    bool asking_ = false;
+    bool closeAfterSave_ = false;
+    LeaveGuard* guard_ = nullptr;
     Subscription stagesSub_;
 
     QWidget* content_ = nullptr;

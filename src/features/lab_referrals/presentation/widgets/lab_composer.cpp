@@ -475,7 +475,13 @@ void LabSendButton::paintEvent(QPaintEvent*)
 
 LabComposer::LabComposer(LabReferralBloc& bloc, LabTestSearchCubit& search, qint64 patientId,
                          std::optional<qint64> visitId, std::function<void()> onClose, QWidget* parent)
-    : ReferralComposerFrame(VisitDraftSlot::lab, bloc.state().actionStatus, std::move(onClose), parent), bloc_(&bloc),
+    : ReferralComposerFrame(VisitDraftSlot::lab, bloc.state().actionStatus, std::move(onClose),
+                            [](const AppLocalizations& l) {
+                                return LeaveQuestion{l.labComposerDiscardTitle(), l.labComposerDiscardBody(),
+                                                     l.leaveKeepEditing(), l.leaveDiscard()};
+                            },
+                            parent),
+      bloc_(&bloc),
       searchCubit_(&search), patientId_(patientId), visitId_(visitId)
 {
     setObjectName(QStringLiteral("LabComposer"));
@@ -496,7 +502,7 @@ LabComposer::LabComposer(LabReferralBloc& bloc, LabTestSearchCubit& search, qint
     headerRow->addWidget(badgeIcon);
     title_ = plainLabel(header_);
     headerRow->addWidget(title_, 1);
-    close_ = referralCloseControl(header_, 7, ReferralClosePress::danger, [this] { askClose(); });
+    close_ = referralCloseControl(header_, 7, ReferralClosePress::danger, [this] { requestClose(); });
     headerRow->addWidget(close_);
     column->addWidget(header_);
 
@@ -637,6 +643,12 @@ bool LabComposer::hasFormData() const
 {
     const bool lines = bloc_ && !bloc_->state().draftLineItems.isEmpty();
     return lines || !notes_->toPlainText().trimmed().isEmpty() || urgency_ != LabReferralUrgency::normal;
+}
+
+bool LabComposer::inputLostOnClose() const
+{
+    // The ticked tests stay in the holder and come back with the composer.
+    return !notes_->toPlainText().trimmed().isEmpty() || urgency_ != LabReferralUrgency::normal;
 }
 
 void LabComposer::setUrgency(LabReferralUrgency urgency)

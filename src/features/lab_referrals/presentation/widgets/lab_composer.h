@@ -175,6 +175,7 @@ protected:
 
 private:
     bool unsentInput() const override { return hasFormData(); }
+    bool inputLostOnClose() const override;
     void onState();
     void refresh() override;
     void refreshLabRow(const LabReferralState& s);

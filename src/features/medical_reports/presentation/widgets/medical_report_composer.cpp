@@ -16,7 +16,7 @@
 #include "core/time/clock.h"
 #include "core/util/api_endpoints.h"
 #include "core/widgets/app_snackbar.h"
-#include "core/widgets/destructive_confirm.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -156,6 +156,11 @@ MedicalReportComposer::MedicalReportComposer(MedicalReportBloc& bloc, MedicalRep
       shownStatus_(bloc.state().actionStatus)
 {
     setObjectName(QStringLiteral("MedicalReportComposer"));
+    // The modal asks this guard before a click outside or Escape closes it.
+    guard_ = new LeaveGuard(this, [this] { return hasUnsavedText(); }, [](const AppLocalizations& l) {
+        return LeaveQuestion{l.reportComposerDiscardTitle(), l.reportComposerDiscardBody(),
+                             l.reportComposerDiscardKeep(), l.reportComposerDiscardConfirm()};
+    });
     if (args_.existing) {
         const MedicalReport& r = *args_.existing;
         current_ = r;
@@ -443,28 +448,7 @@ bool MedicalReportComposer::hasUnsavedText() const
 
 void MedicalReportComposer::requestClose()
 {
-    if (askingToClose_)
-        return;
-    if (!hasUnsavedText()) {
-        closeComposer();
-        return;
-    }
-    askingToClose_ = true;
-    closeAfterConfirm(this);
-}
-
-QCoro::Task<> MedicalReportComposer::closeAfterConfirm(QPointer<MedicalReportComposer> self)
-{
-    const AppLocalizations& l10n = medicalReportComposerTexts(self);
-    DestructiveConfirm::Texts question{l10n.reportComposerDiscardTitle(), l10n.reportComposerDiscardBody(),
-                                       l10n.reportComposerDiscardKeep(), l10n.reportComposerDiscardConfirm()};
-    auto asking = askDestructiveConfirm(self.data(), std::move(question));
-    const bool discard = co_await std::move(asking);
-    if (!self)
-        co_return;
-    self->askingToClose_ = false;
-    if (discard)
-        self->closeComposer();
+    guard_->requestLeave([this] { closeComposer(); });
 }
 
 void MedicalReportComposer::onActionState()
@@ -948,13 +932,6 @@ QCoro::Task<> showMedicalReportComposer(QWidget* context, MedicalReportComposerA
             return nullptr;
         auto* composer = new MedicalReportComposer(*held, services, args, host);
         composer->setMaximumWidth(MedicalReportComposer::kMaxWidth);
-        if (ResponsiveModal* modal = ResponsiveModal::of(host)) {
-            QPointer<MedicalReportComposer> guarded(composer);
-            modal->setDismissRequest([guarded] {
-                if (guarded)
-                    guarded->requestClose();
-            });
-        }
         return composer;
     };
     (void)co_await showResponsiveModal<bool>(context, builder);

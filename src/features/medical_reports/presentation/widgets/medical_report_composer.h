@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace orv {
 
 class AnimatedValue;
+class LeaveGuard;
 class MedicalReportBloc;
 class Qv2Spinner;
 class ReportErrorBanner;
@@ -147,7 +148,6 @@ private:
     void refreshShare();
 
     static QCoro::Task<> signAfterConfirm(QPointer<MedicalReportComposer> self);
-    static QCoro::Task<> closeAfterConfirm(QPointer<MedicalReportComposer> self);
     static QCoro::Task<> printReport(QPointer<MedicalReportComposer> self);
     static QCoro::Task<> reloadAfterManage(QPointer<MedicalReportComposer> self);
 
@@ -170,7 +170,7 @@ private:
     std::optional<QString> publicLink_;
     bool printing_ = false;
     bool confirming_ = false;
-    bool askingToClose_ = false;
+    LeaveGuard* guard_ = nullptr;
     QSet<quint64> ownIds_;
     ReportActionStatus shownStatus_ = ReportActionStatus::idle;
 

@@ -325,7 +325,12 @@ void ReferralDashedLine::paintEvent(QPaintEvent*)
 
 ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::optional<qint64> currentVisitId,
                                    QList<Visit> visits, std::function<void()> onClose, QWidget* parent)
-    : ReferralComposerFrame(VisitDraftSlot::referral, bloc.state().actionStatus, std::move(onClose), parent),
+    : ReferralComposerFrame(VisitDraftSlot::referral, bloc.state().actionStatus, std::move(onClose),
+                            [](const AppLocalizations& l) {
+                                return LeaveQuestion{l.referralComposerDiscardTitle(), l.referralComposerDiscardBody(),
+                                                     l.leaveKeepEditing(), l.leaveDiscard()};
+                            },
+                            parent),
       bloc_(&bloc), patientId_(patientId), currentVisitId_(currentVisitId), visits_(std::move(visits))
 {
     setObjectName(QStringLiteral("ReferralComposer"));
@@ -340,7 +345,7 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     header->addWidget(iconChip(QStringLiteral("user-round"), 30, 9, this));
     title_ = referralComposerPlainLabel(this, false);
     header->addWidget(title_, 1);
-    close_ = referralCloseControl(this, 7, ReferralClosePress::redPill, [this] { askClose(); });
+    close_ = referralCloseControl(this, 7, ReferralClosePress::redPill, [this] { requestClose(); });
     header->addWidget(close_);
     column->addLayout(header);
 
@@ -523,6 +528,13 @@ bool ReferralComposer::isDraft() const
 {
     const bool chosen = bloc_ && bloc_->state().selectedContact.has_value();
     return chosen || !letter_->toPlainText().trimmed().isEmpty() || urgency_ != ReferralUrgency::normal ||
+           !share_.isDefault(currentVisitIn(visits_, currentVisitId_));
+}
+
+bool ReferralComposer::inputLostOnClose() const
+{
+    // The chosen doctor stays in the holder and comes back with the composer.
+    return !letter_->toPlainText().trimmed().isEmpty() || urgency_ != ReferralUrgency::normal ||
            !share_.isDefault(currentVisitIn(visits_, currentVisitId_));
 }
 

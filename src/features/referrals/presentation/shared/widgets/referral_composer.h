@@ -137,6 +137,7 @@ protected:
 
 private:
     bool unsentInput() const override { return isDraft(); }
+    bool inputLostOnClose() const override;
     void onState();
     void refresh() override;
     void refreshPicker(const ReferralTabState& s);

@@ -1,4 +1,4 @@
-#include "features/active_visit/presentation/windows/visit_leave.h"
+#include "core/widgets/unsaved_work_dialog.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"

@@ -3,7 +3,9 @@
 #include "core/widgets/responsive_modal.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QString>
+#include <QStringList>
 #include <QTest>
 
 namespace orv::test {
@@ -19,6 +21,15 @@ inline void answerDiscardQuestion(QWidget* window, DestructiveConfirm* question,
         press(answer == u"keep" ? question->keepButton() : question->confirmButton());
     for (int i = 0; i < 5; ++i)
         QApplication::processEvents();
+}
+
+// The texts the question shows (title, body, buttons' labels aside).
+inline QStringList discardQuestionTexts(const DestructiveConfirm* question)
+{
+    QStringList texts;
+    for (const QLabel* l : question->findChildren<QLabel*>())
+        texts << l->text();
+    return texts;
 }
 
 } // namespace orv::test
