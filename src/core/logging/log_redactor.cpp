@@ -1,6 +1,7 @@
 #include "core/logging/log_redactor.h"
 
 #include "core/json/json_text.h"
+#include "core/logging/log_field_rules.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -23,46 +24,6 @@ const QSet<QString>& visibleQueryKeys()
         QStringLiteral("to"),        QStringLiteral("start"),     QStringLiteral("end"),
     };
     return keys;
-}
-
-// Keys are compared lower-cased with "_" and "-" removed, so "full_name",
-// "phoneNumber" and "date-of-birth" meet the same entry.
-const QSet<QString>& maskedJsonKeys()
-{
-    static const QSet<QString> keys{
-        QStringLiteral("name"),        QStringLiteral("firstname"),   QStringLiteral("lastname"),
-        QStringLiteral("fullname"),    QStringLiteral("displayname"), QStringLiteral("phone"),
-        QStringLiteral("phonenumber"), QStringLiteral("mobile"),      QStringLiteral("email"),
-        QStringLiteral("dob"),         QStringLiteral("dateofbirth"), QStringLiteral("nationalid"),
-        QStringLiteral("password"),    QStringLiteral("pin"),         QStringLiteral("token"),
-        QStringLiteral("accesstoken"), QStringLiteral("refreshtoken"), QStringLiteral("otp"),
-        QStringLiteral("notes"),       QStringLiteral("body"),        QStringLiteral("title"),
-    };
-    return keys;
-}
-
-// Names, numbers and notes arrive under many prefixes ("patient_name",
-// "author_phone", "visit_notes") and with a language suffix ("full_name_ar").
-bool isMaskedKey(const std::string& key)
-{
-    QString normal = QString::fromStdString(key).toLower();
-    normal.remove(u'_');
-    normal.remove(u'-');
-    static constexpr QLatin1StringView kSuffixes[] = {QLatin1StringView("name"), QLatin1StringView("phone"),
-                                                      QLatin1StringView("mobile"), QLatin1StringView("notes")};
-    const auto matches = [](QStringView k) {
-        if (maskedJsonKeys().contains(k.toString()))
-            return true;
-        for (const auto suffix : kSuffixes)
-            if (k.endsWith(suffix))
-                return true;
-        return false;
-    };
-    // Pre-signed storage addresses carry their credential in the query.
-    if (matches(normal) || normal == u"url" || normal == u"uploadurl")
-        return true;
-    const QStringView view(normal);
-    return (view.endsWith(u"ar") || view.endsWith(u"en")) && matches(view.chopped(2));
 }
 
 const QRegularExpression& sensitiveHeader()
@@ -151,22 +112,29 @@ LogRedactor::Headers LogRedactor::redactHeaders(const Headers& headers)
 
 LogRedactor::Json LogRedactor::redactJson(const Json& value)
 {
+    return redactUnder(nullptr, value);
+}
+
+// `key`: the field the value stands under (a list's items stand under the
+// list's), none at the top.
+LogRedactor::Json LogRedactor::redactUnder(const std::string* key, const Json& value)
+{
+    if (key && LogFieldRules::masksWholeValue(*key))
+        return kMask.toStdString();
     if (value.is_object()) {
         Json out = Json::object();
-        for (const auto& [key, item] : value.items()) {
-            if (isMaskedKey(key))
-                out[key] = kMask.toStdString();
-            else
-                out[key] = redactJson(item);
-        }
+        for (const auto& [itemKey, item] : value.items())
+            out[itemKey] = redactUnder(&itemKey, item);
         return out;
     }
     if (value.is_array()) {
         Json out = Json::array();
         for (const auto& item : value)
-            out.push_back(redactJson(item));
+            out.push_back(redactUnder(key, item));
         return out;
     }
+    if (value.is_string() && !(key && LogFieldRules::showsText(*key)))
+        return kMask.toStdString();
     return value;
 }
 
@@ -199,6 +167,24 @@ QString LogRedactor::scrubErrorMessage(const QString& text)
     out.replace(emailInText(), QStringLiteral("***@***"));
     out.replace(phoneInText(), kMask);
     return out;
+}
+
+QString LogRedactor::describeDocument(std::optional<qint64> id, const QString& mediaType, const QString& fileName,
+                                      bool withFileName)
+{
+    QString text = QStringLiteral("document");
+    if (id)
+        text += u' ' + QString::number(*id);
+    QStringList details;
+    if (!mediaType.isEmpty())
+        details << mediaType;
+    if (withFileName) {
+        const qsizetype dot = fileName.lastIndexOf(u'.');
+        details << QStringLiteral("file ") + kMask + (dot > 0 ? fileName.mid(dot) : QString());
+    }
+    if (!details.isEmpty())
+        text += QStringLiteral(" (") + details.join(QStringLiteral(", ")) + u')';
+    return text;
 }
 
 QString LogRedactor::truncate(const QString& text)

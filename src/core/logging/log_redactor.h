@@ -5,13 +5,15 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace orv {
 
-// Masks what must not reach the session log: credential headers, personal
-// JSON fields, address query values, e-mail addresses and phone numbers;
-// long bodies are cut. Pure functions; none throws.
+// Masks what must not reach the session log: credential headers, every JSON
+// text but those of the fields LogFieldRules shows (and whole personal or
+// clinical fields), address query values, e-mail addresses and phone
+// numbers; long bodies are cut. Pure functions; none throws.
 class LogRedactor {
 public:
     using Json = nlohmann::ordered_json;
@@ -33,10 +35,19 @@ public:
     static QString describeBody(const QString& body, const std::optional<QString>& contentType);
     static QString describeBody(const Json& body, const std::optional<QString>& contentType);
 
+    // A patient's document as the log names it: "document 12 (image/png)".
+    // Scans are often named after the patient, so the file's name shows only
+    // with `withFileName` (verbose mode), and then only by its extension.
+    static QString describeDocument(std::optional<qint64> id, const QString& mediaType, const QString& fileName,
+                                    bool withFileName);
+
     static constexpr qsizetype kMaxBodyChars = 3000;
     static QString truncate(const QString& text);
     static QString formatBytes(qint64 bytes);
     static QString bodyKind(const std::optional<QString>& contentType);
+
+private:
+    static Json redactUnder(const std::string* key, const Json& value);
 };
 
 } // namespace orv

@@ -382,7 +382,7 @@ TEST_F(ApiClientTest, VerboseLogShowsRedactedRequestsAndAnswers)
     EXPECT_EQ(http.messages().at(1),
               u"\u2190 [#"_qs + n + u"] POST /auth/otp/request/ \u2192 200 (0ms, "_qs
                   + LogRedactor::describeBody(QString::fromUtf8(result->raw), contentType)
-                  + u")\n    body:\n      {\n        \"detail\": \"OTP sent\"\n      }"_qs);
+                  + u")\n    body:\n      {\n        \"detail\": \"***\"\n      }"_qs);
     EXPECT_FALSE(http.messages().join(u'\n').contains(kPhone));
 }
 

@@ -60,25 +60,27 @@ TEST(LogRedactor, MasksHeadersWhoseNamesSuggestCredentialsKeepingOrder)
     EXPECT_EQ(LogRedactor::redactHeaders(in), expected);
 }
 
-TEST(LogRedactor, MasksPersonalJsonKeysAtAnyDepthAndKeepsEverythingElse)
+TEST(LogRedactor, MasksEveryTextButThoseOfShownKeysAtAnyDepth)
 {
     const Json in = Json::parse(R"({
-        "id": 70, "fee": 70.0, "Phone": "0770",
-        "patients": [{"FullName": "A B", "age": 3}, {"email": "a@b.co"}],
-        "meta": {"name": "x", "kept": true},
-        "token": {"access": "t"}, "refreshToken": "r", "dob": null
+        "id": 70, "fee": 70.0, "Phone": 7701234567, "state": "waiting", "reason": "chest pain",
+        "patients": [{"FullName": "A B", "age": 3, "gender": "male"}, {"email": "a@b.co", "patientId": "p-9"}],
+        "meta": {"name": "x", "kept": true, "tags": ["vip", "late"], "permissions": ["queue.read"]},
+        "token": {"access": "t"}, "refreshToken": "r", "dob": null, "value": {"kg": 72.5}
     })");
     const Json expected = Json::parse(R"({
-        "id": 70, "fee": 70.0, "Phone": "***",
-        "patients": [{"FullName": "***", "age": 3}, {"email": "***"}],
-        "meta": {"name": "***", "kept": true},
-        "token": "***", "refreshToken": "***", "dob": "***"
+        "id": 70, "fee": 70.0, "Phone": "***", "state": "waiting", "reason": "***",
+        "patients": [{"FullName": "***", "age": 3, "gender": "***"}, {"email": "***", "patientId": "p-9"}],
+        "meta": {"name": "***", "kept": true, "tags": ["***", "***"], "permissions": ["queue.read"]},
+        "token": "***", "refreshToken": "***", "dob": "***", "value": "***"
     })");
     const Json out = LogRedactor::redactJson(in);
     EXPECT_EQ(out, expected);
     // Key order and the integer/real distinction survive.
     EXPECT_EQ(out.dump(), expected.dump());
-    EXPECT_EQ(LogRedactor::redactJson(Json("plain")), Json("plain"));
+    // A text under no key names nothing it could be shown by.
+    EXPECT_EQ(LogRedactor::redactJson(Json("plain")), Json("***"));
+    EXPECT_EQ(LogRedactor::redactJson(Json(42)), Json(42));
 }
 
 // Bodies and frames shaped as the service sends them: no name, number, code
@@ -121,14 +123,16 @@ TEST(LogRedactor, LeavesNoPersonalValueInServiceBodiesAndFrames)
         EXPECT_NE(all.find(kept), std::string::npos) << kept;
 }
 
-TEST(LogRedactor, MasksSignedAddressesOfUploadsAndDownloads)
+TEST(LogRedactor, MasksSignedAddressesAndStorageKeysOfUploadsAndDownloads)
 {
-    const Json in{{"storage_key", "obj-1"},
+    const Json in{{"storage_key", "clinics/11/Sara Kareem scan.pdf"},
                   {"upload_url", "https://bucket.example/obj-1?X-Signature=abc"},
+                  {"mime_type", "application/pdf"},
                   {"files", Json::array({Json{{"url", "https://bucket.example/f?sig=1"}}})}};
     const Json out = LogRedactor::redactJson(in);
-    EXPECT_EQ(out["storage_key"], "obj-1");
+    EXPECT_EQ(out["storage_key"], "***");
     EXPECT_EQ(out["upload_url"], "***");
+    EXPECT_EQ(out["mime_type"], "application/pdf");
     EXPECT_EQ(out["files"][0]["url"], "***");
 }
 
@@ -137,8 +141,8 @@ TEST(LogRedactor, EncodesMaskedBodiesPrettyOrCompact)
     EXPECT_EQ(LogRedactor::redactJsonPretty(u"{\"name\":\"Ali\",\"ids\":[1,2]}"_s),
               u"{\n  \"name\": \"***\",\n  \"ids\": [\n    1,\n    2\n  ]\n}"_s);
     EXPECT_EQ(LogRedactor::redactJsonPretty(Json{{"pin", 1234}}), u"{\n  \"pin\": \"***\"\n}"_s);
-    EXPECT_EQ(LogRedactor::redactJsonString(u"{\"seq\": 4, \"type\": \"x\", \"mobile\": \"0770\"}"_s),
-              u"{\"seq\":4,\"type\":\"x\",\"mobile\":\"***\"}"_s);
+    EXPECT_EQ(LogRedactor::redactJsonString(u"{\"seq\": 4, \"type\": \"x\", \"mobile\": \"0770\", \"text\": \"hi\"}"_s),
+              u"{\"seq\":4,\"type\":\"x\",\"mobile\":\"***\",\"text\":\"***\"}"_s);
 
     // Not JSON: scrubbed free text; pretty also cuts, compact does not.
     const QString broken = u"oops a@b.com +964 770 123 4567 "_s + QString(3000, u'x');
@@ -164,6 +168,18 @@ TEST(LogRedactor, AFrameNestedBeyondReasonIsScrubbedAsText)
     // Decoded, its redaction would recurse once per level, off the end of the stack.
     const QString deep = QString(100'000, u'[') + u"\"+9647701234567\""_s + QString(100'000, u']');
     EXPECT_EQ(LogRedactor::redactJsonString(deep), QString(100'000, u'[') + u"\"***\""_s + QString(100'000, u']'));
+}
+
+TEST(LogRedactor, NamesADocumentByIdAndMediaTypeAndItsFileOnlyByItsExtension)
+{
+    const auto doc = [](std::optional<qint64> id, const char* type, const char* name, bool withName) {
+        return LogRedactor::describeDocument(id, QString::fromUtf8(type), QString::fromUtf8(name), withName);
+    };
+    EXPECT_EQ(doc(12, "image/png", "Sara Kareem.png", false), u"document 12 (image/png)"_s);
+    EXPECT_EQ(doc(12, "image/png", "Sara Kareem.png", true), u"document 12 (image/png, file ***.png)"_s);
+    EXPECT_EQ(doc(std::nullopt, "", "scan of Omar", true), u"document (file ***)"_s);
+    EXPECT_EQ(doc(std::nullopt, "", ".hidden", true), u"document (file ***)"_s);
+    EXPECT_EQ(doc(7, "", "x.pdf", false), u"document 7"_s);
 }
 
 TEST(LogRedactor, CutsAfterThreeThousandCharacters)
