@@ -6,6 +6,8 @@
 #include "core/attachments/attachment_pdf_viewer.h"
 #include "core/attachments/cached_image_loader.h"
 #include "core/l10n/app_localizations.h"
+#include "core/logging/app_log.h"
+#include "core/logging/log_redactor.h"
 #include "core/logging/logger.h"
 #include "core/network/plain_http_client.h"
 #include "core/platform/platform_info.h"
@@ -29,14 +31,14 @@ const Logger& log()
     return logger;
 }
 
-// The address never reaches the log: only its scheme and the file's name.
+// The address never reaches the log: only its scheme and the document.
 bool refuseUnlessAllowed(QWidget* context, const QString& fileName, const QString& url)
 {
     const QUrl address(url);
     if (isAllowedAttachmentUrl(address))
         return false;
-    log().warning(QStringLiteral("attachment link refused: scheme=\"") + address.scheme() + QStringLiteral("\" file=")
-                  + fileName);
+    log().warning(QStringLiteral("attachment link refused: scheme=\"") + address.scheme() + QStringLiteral("\" ")
+                  + LogRedactor::describeDocument(std::nullopt, QString(), fileName, AppLog::verbose()));
     if (context)
         AppSnackbar::error(context, AppLocalizations::of(context->locale()).attachmentLinkRefused());
     return true;

@@ -538,7 +538,9 @@ TEST_F(LabReferralServiceTest, ResultFilesOpenThroughLinksThatExpire)
         messages << r.message;
     }
     const QString all = messages.join(u'\n');
-    EXPECT_TRUE(all.contains(u"\"film.PNG\" (id=%1)"_s.arg(png))) << all.toStdString();
+    // The file by its id: its name may be the patient's.
+    EXPECT_TRUE(all.contains(u"document %1"_s.arg(png))) << all.toStdString();
+    EXPECT_FALSE(all.contains(u"film"_s)) << all.toStdString();
     EXPECT_FALSE(all.contains(u"lab-files"_s)) << all.toStdString();
     EXPECT_FALSE(all.contains(u"http"_s)) << all.toStdString();
 }

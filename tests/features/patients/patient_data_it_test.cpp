@@ -8,6 +8,7 @@
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"
 #include "core/auth/log_capture.h"
+#include "core/logging/app_log.h"
 #include "core/platform/preference_store.h"
 #include "core/services/auth_status_notifier.h"
 #include "core/services/clinic_preferences_service.h"
@@ -375,14 +376,37 @@ TEST_F(PatientDataTest, AnUploadStreamsTheFileToTheSignedAddressThenRegistersThe
                                       + R"(","file_name":"letter.PDF","mime_type":"application/pdf","file_size":)"
                                       + std::to_string(bytes.size()) + "}");
 
-    // Only the host and the file name reach the log.
-    ASSERT_FALSE(log.records.isEmpty());
+    // The log names the document by its media type and, once stored, its id;
+    // never the signed address, the storage key or the file's name.
+    ASSERT_EQ(log.records.size(), 2);
+    EXPECT_EQ(log.records[0].message,
+              QStringLiteral("putting document (application/pdf) of patient 5 (%1 bytes, 999 when picked) to 127.0.0.1")
+                  .arg(bytes.size()));
+    EXPECT_TRUE(log.records[1].message.startsWith(QLatin1String("stored document ")));
+    EXPECT_TRUE(log.records[1].message.endsWith(QLatin1String(" (application/pdf)")));
+    EXPECT_FALSE(log.records[1].message.contains(u'?')) << "the service's id is named";
     for (const auto& r : log.records) {
-        EXPECT_TRUE(r.message.contains(QLatin1String("letter.PDF")));
-        EXPECT_TRUE(r.message.contains(QLatin1String("127.0.0.1")));
+        EXPECT_FALSE(r.message.contains(QLatin1String("letter"))) << r.message.toStdString();
         EXPECT_FALSE(r.message.contains(QLatin1String("X-Signature")));
         EXPECT_FALSE(r.message.contains(key));
     }
+}
+
+TEST_F(PatientDataTest, AnUploadInVerboseModeNamesTheFileByItsExtensionOnly)
+{
+    test::LogCapture log(QStringLiteral("PatientUpload"));
+    test::await(AppLog::setVerbose(true));
+    const QString path = writeFile(QStringLiteral("Sara Kareem scan.jpeg"), "\xff\xd8 picture");
+    const auto uploaded = test::await(
+        UploadVisitAttachmentUseCase(repository).call(5, 70, QStringLiteral("Sara Kareem scan.jpeg"), path, 11));
+    test::await(AppLog::setVerbose(false));
+    ASSERT_TRUE(uploaded) << uploaded.error().code.toStdString();
+    ASSERT_EQ(log.records.size(), 2);
+    EXPECT_TRUE(log.records[0].message.startsWith(QLatin1String("putting document (image/jpeg, file ***.jpeg) of patient 5 ")))
+        << log.records[0].message.toStdString();
+    EXPECT_EQ(log.records[1].message, QStringLiteral("stored document %1 (image/jpeg)").arg(uploaded->id));
+    for (const auto& r : log.records)
+        EXPECT_FALSE(r.message.contains(QLatin1String("Sara"))) << r.message.toStdString();
 }
 
 TEST_F(PatientDataTest, AVisitFileWithAnUnknownExtensionGoesAsOctetStream)

@@ -5,6 +5,7 @@
 #include "core/attachments/attachment_image_viewer.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
+#include "core/logging/app_log.h"
 #include "core/logging/log_redactor.h"
 #include "core/logging/logger.h"
 #include "core/network/plain_http_client.h"
@@ -37,7 +38,7 @@ const AppLocalizations& labReferralCardTexts(const QWidget* w) { return AppLocal
 QColor labReferralCardGreen() { return QColor::fromRgba(brand::primary); }
 
 // What happened to a result file, for the session log at the debug level:
-// names and ids only, through the redactor; a link is never written.
+// the file by its id, through the redactor; a link is never written.
 void debugLine(const QString& line)
 {
     static const Logger log(QStringLiteral("LabAttachment"));
@@ -46,7 +47,7 @@ void debugLine(const QString& line)
 
 QString named(const LabAttachment& a)
 {
-    return u'"' + a.fileName + QStringLiteral("\" (id=") + QString::number(a.id) + u')';
+    return LogRedactor::describeDocument(a.id, QString(), a.fileName, AppLog::verbose());
 }
 
 QCoro::Task<std::optional<QUrl>> renewLink(LabAttachmentRow::ResolveUrl resolve)

@@ -4,6 +4,8 @@
 #include "core/json/service_time.h"
 
 #include "core/l10n/digit_localization.h"
+#include "core/logging/app_log.h"
+#include "core/logging/log_redactor.h"
 #include "core/logging/logger.h"
 #include "core/network/http_client.h"
 #include "core/network/plain_http_client.h"
@@ -25,6 +27,17 @@ const Logger& uploadLog()
 {
     static const Logger logger(QStringLiteral("PatientUpload"));
     return logger;
+}
+
+// The registered document's id, as the service answered it.
+std::optional<qint64> storedDocumentId(const HttpResult& answer)
+{
+    if (!answer || !answer->isJson || !answer->data.is_object() || !answer->data.contains("id"))
+        return std::nullopt;
+    const auto& id = answer->data["id"];
+    if (!id.is_number_integer())
+        return std::nullopt;
+    return id.get<qint64>();
 }
 
 // The digits a phone number is searched by, or none when the text is no
@@ -287,13 +300,14 @@ QCoro::Task<RemoteResult<PatientRemoteDataSourceImpl::StoredObject>> PatientRemo
     // The address and its query are a credential: only the host is logged.
     // A file changed since it was picked goes as it is now.
     const QString picked = size == pickedSize ? QString() : QStringLiteral(", %1 when picked").arg(pickedSize);
-    uploadLog().info(
-        QStringLiteral("putting %1 (%2 bytes%3) to %4").arg(fileName, QString::number(size), picked, address.host()));
+    const QString document = LogRedactor::describeDocument(std::nullopt, mimeType, fileName, AppLog::verbose());
+    uploadLog().info(QStringLiteral("putting %1 of patient %2 (%3 bytes%4) to %5")
+                         .arg(document, QString::number(patientId), QString::number(size), picked, address.host()));
     PlainHttpClient storage(TransferTimeouts{30s, 300s, 60s}, *timers_);
     const auto put = co_await storage.upload(address, std::move(file), size, mimeType);
     if (!put) {
         uploadLog().warning(QStringLiteral("put of %1 to %2 failed (%3)")
-                                .arg(fileName, address.host(), httpErrorKindName(put.error().kind)));
+                                .arg(document, address.host(), httpErrorKindName(put.error().kind)));
         co_return std::unexpected(put.error());
     }
     co_return StoredObject{mimeType, target->storageKey, size};
@@ -308,6 +322,9 @@ QCoro::Task<HttpResult> PatientRemoteDataSourceImpl::registerUpload(QString path
     body["mime_type"] = toStd(object.mimeType);
     body["file_size"] = object.size;
     auto answer = co_await http_->post(std::move(path), std::move(body));
+    if (answer)
+        uploadLog().info(QStringLiteral("stored ")
+                         + LogRedactor::describeDocument(storedDocumentId(answer), object.mimeType, fileName, false));
     co_return answer;
 }
 

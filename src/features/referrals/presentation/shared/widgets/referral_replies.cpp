@@ -5,6 +5,8 @@
 #include "core/attachments/open_attachment.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
+#include "core/logging/app_log.h"
+#include "core/logging/log_redactor.h"
 #include "core/logging/logger.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
@@ -27,10 +29,13 @@ namespace {
 const AppLocalizations& referralRepliesTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 QColor referralRepliesGreen() { return QColor::fromRgba(brand::primary); }
 
-// A file by its id only: its name is the patient's, and its link a secret.
+// A file by its id and media type: its name is the patient's, and its link a secret.
 void debugLine(const QString& line) { Logger(QStringLiteral("ReferralReply")).fine(line); }
 
-QString named(const ReferralAttachment& a) { return QStringLiteral("file ") + QString::number(a.id); }
+QString named(const ReferralAttachment& a)
+{
+    return LogRedactor::describeDocument(a.id, a.mimeType, a.fileName, AppLog::verbose());
+}
 
 // A note of the receiving doctor in a bordered box.
 class NoteBox final : public QWidget {
