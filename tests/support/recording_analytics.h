@@ -1,9 +1,22 @@
 #pragma once
+#include "core/analytics/analytics_properties.h"
 #include "core/analytics/analytics_service.h"
 
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 namespace orv::test {
+
+// Every capture site a test drives is checked here: a property the
+// allow-list would drop is a property the site should not send.
+inline void expectAllowListed(const QString& call, const Json& properties)
+{
+    if (properties.is_null() || properties == Json::object())
+        return;
+    EXPECT_EQ(AnalyticsProperties::sanitize(properties), properties)
+        << call.toStdString() << " sends a property outside the allow-list";
+}
 
 // Keeps every call as one line: "capture clinic_selected {...}".
 class RecordingAnalytics final : public AnalyticsService {
@@ -34,6 +47,7 @@ public:
 private:
     void record(const QString& head, const Json& properties)
     {
+        expectAllowListed(head, properties);
         calls << head + QLatin1Char(' ') + QString::fromStdString(properties.dump());
     }
 };

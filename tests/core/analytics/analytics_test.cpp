@@ -42,11 +42,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(service.listen());
-        service.route(QStringLiteral("POST"), QStringLiteral("/capture/"),
-                      [](const FakeRequest&) { return FakeAnswer::json(200, Json{{"status", 1}}); });
+        // The local service answers the capture path itself, at its root.
         analytics = std::make_unique<PosthogRestAnalyticsService>(
             AnalyticsIdentity(store, random),
-            PosthogSettings{service.baseUrl().toString(), QStringLiteral("phc_testkey"), QStringLiteral("1.4.0+12")},
+            PosthogSettings{service.analyticsUrl().toString(), QStringLiteral("phc_testkey"), QStringLiteral("1.4.0+12")},
             time, time);
     }
 
@@ -55,7 +54,7 @@ protected:
     {
         QList<Json> out;
         for (const auto& r : service.requests()) {
-            if (r.path == QStringLiteral("/api/capture/"))
+            if (r.path == QStringLiteral("/capture/"))
                 out.append(r.json);
         }
         return out;
@@ -86,9 +85,10 @@ TEST_F(AnalyticsTest, CaptureSendsAllowListedPropertiesOverTheBase)
                                       {"clinic_id", 12}}},
                                     {"timestamp", "2026-01-01T09:00:00.000Z"}})
                                   .dump());
+    EXPECT_EQ(service.captured(), Json::array({sent[0]})) << "kept where tests can read it";
     EXPECT_EQ(store.getString(QStringLiteral("analytics_anonymous_id")), kFirstId);
     EXPECT_EQ(log.messages(),
-              (QStringList{u"POST /capture/ event=\"clinic_selected\" host="_qs + service.baseUrl().toString()
+              (QStringList{u"POST /capture/ event=\"clinic_selected\" host="_qs + service.analyticsUrl().toString()
                                + u" env=prod distinct_id="_qs + kFirstId
                                + u" props={platform: windows, app_version: 1.4.0+12, environment: test, clinic_id: 12}"_qs,
                            u"capture \"clinic_selected\" \u2192 200"_qs}));
@@ -152,6 +152,9 @@ TEST(AnalyticsProperties, PatientPropertiesAndSanitize)
     EXPECT_EQ(AnalyticsProperties::sanitize(
                   Json{{"patient_id", 9}, {"patient_age", 34}, {"patient_gender", "female"}, {"action", "open"}}),
               Json({{"patient_id", 9}, {"action", "open"}}));
+    // A clinic is known by its id; its name stays on the machine.
+    EXPECT_EQ(AnalyticsProperties::sanitize(Json{{"clinic_id", 12}, {"clinic_name", "Al-Noor"}, {"role", "doctor"}}),
+              Json({{"clinic_id", 12}, {"role", "doctor"}}));
 }
 
 TEST(AnalyticsIdentity, KeepsOneIdUntilCleared)

@@ -108,7 +108,7 @@ TEST_F(AccountPagesTest, TheLoaderChoosesTheOnlyClinicThenTheStoredOneElseThePic
         EXPECT_EQ(prefs->getDoctorName(), QStringLiteral("Dr. Layla"));
         if (c.location == QLatin1String("/")) {
             EXPECT_EQ(analytics->calls.mid(1), (QStringList{QStringLiteral("group clinic %1").arg(*c.opened),
-                                                            QStringLiteral(R"(capture clinic_selected {"clinic_id":%1,"clinic_name":"Clinic %1","role":"doctor"})")
+                                                            QStringLiteral(R"(capture clinic_selected {"clinic_id":%1,"role":"doctor"})")
                                                                 .arg(*c.opened)}));
         } else {
             ASSERT_TRUE(lastExtra.has_value());

@@ -9,6 +9,7 @@
 #include "features/reservations/domain/repositories/reservation_repository.h"
 
 #include "core/analytics/analytics_service.h"
+#include "support/recording_analytics.h"
 
 #include <QStringList>
 
@@ -218,6 +219,7 @@ class CapturingAnalytics final : public AnalyticsService {
 public:
     QCoro::Task<> capture(QString event, Json properties) override
     {
+        expectAllowListed(event, properties);
         captured << std::make_pair(event, properties);
         co_return;
     }

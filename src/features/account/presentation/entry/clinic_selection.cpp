@@ -37,7 +37,6 @@ void trackClinicSelected(AnalyticsService& analytics, const Clinic& clinic)
     analytics.group(QStringLiteral("clinic"), QString::number(clinic.id));
     Json props = Json::object();
     props["clinic_id"] = clinic.id;
-    props["clinic_name"] = clinic.name.toStdString();
     props["role"] = clinic.role.toStdString();
     analytics.capture(QStringLiteral("clinic_selected"), std::move(props));
 }
