@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QImageReader>
 #include <QNetworkCacheMetaData>
 #include <QNetworkDiskCache>
@@ -44,11 +45,23 @@ CachedImageLoader::CachedImageLoader(PlainHttpClient& http, QString directory, q
       memory_(64 * 1024) // kilobytes of decoded pixels
 {
     QDir().mkpath(directory_);
+    // Patients' pictures: no other account on the machine may list or read them.
+    QFile::setPermissions(directory_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     disk_->setCacheDirectory(directory_);
     disk_->setMaximumCacheSize(maxDiskBytes);
+    // A loader that did not end in order (a crash, a killed process) could
+    // not forget the session's pictures at its sign-out: they go now.
+    QFile inUse(inUseMarker());
+    if (inUse.exists())
+        disk_->clear();
+    if (inUse.open(QIODevice::WriteOnly))
+        inUse.close();
 }
 
-CachedImageLoader::~CachedImageLoader() = default;
+CachedImageLoader::~CachedImageLoader() { QFile::remove(inUseMarker()); }
+
+// Beside the folder, which holds nothing but the cache's own files.
+QString CachedImageLoader::inUseMarker() const { return directory_ + QStringLiteral(".in-use"); }
 
 std::optional<QImage> CachedImageLoader::cachedInMemory(const QUrl& url) const
 {

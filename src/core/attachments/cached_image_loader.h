@@ -21,7 +21,9 @@ class PlainHttpClient;
 // carry credentials in their query, and they never reach the cache's files.
 class CachedImageLoader {
 public:
-    // `directory`: where the disk cache lives (created when missing).
+    // `directory`: where the disk cache lives (created when missing, owner
+    // only). Pictures left by a loader that never ended (the process
+    // crashed) are removed first; the loader's end keeps them.
     CachedImageLoader(PlainHttpClient& http, QString directory, qint64 maxDiskBytes = 200ll * 1024 * 1024);
     ~CachedImageLoader();
     CachedImageLoader(const CachedImageLoader&) = delete;
@@ -42,6 +44,7 @@ public:
     void clear();
 
 private:
+    QString inUseMarker() const;
     std::optional<QImage> fromDisk(const QUrl& key);
     void store(const QUrl& key, const QByteArray& bytes);
     void remember(const QString& key, const QImage& image);

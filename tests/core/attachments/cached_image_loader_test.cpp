@@ -115,6 +115,25 @@ TEST_F(CachedImageLoaderTest, APictureIsDownloadedOnceThenServedFromMemoryAndFro
     EXPECT_GT(files, 0);
 }
 
+TEST_F(CachedImageLoaderTest, PicturesLeftByAProcessThatNeverEndedAreGoneAtTheNextStartInAnOwnerOnlyFolder)
+{
+    // A process that crashed: its loader is never deleted.
+    auto* crashed = new CachedImageLoader(http, cacheDir());
+    ASSERT_TRUE(test::await(crashed->load(url("photo.png"))).has_value());
+    EXPECT_EQ(QFile::permissions(cacheDir()) & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeGroup | QFile::ExeOther
+                                                | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    EXPECT_TRUE(QFile::permissions(cacheDir()).testFlags(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    CachedImageLoader next(http, cacheDir());
+    ASSERT_TRUE(test::await(next.load(url("photo.png"))).has_value());
+    EXPECT_EQ(gets("photo.png"), 2) << "downloaded again: the crashed run's copy was removed";
+    int pictures = 0;
+    for (QDirIterator it(cacheDir(), QDir::Files, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++pictures;
+    EXPECT_EQ(pictures, 1) << "only this run's picture";
+}
+
 TEST_F(CachedImageLoaderTest, FailuresAreNamedWithoutTheAddressAndNeverKept)
 {
     CachedImageLoader loader(http, cacheDir());
