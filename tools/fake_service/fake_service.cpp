@@ -14,6 +14,9 @@ namespace orv::fake {
 namespace {
 const QString kApiBase = QStringLiteral("/api");
 const QString kControlBase = QStringLiteral("/__fake/");
+// The product-analytics capture path, at the root: the client's analytics
+// host is the service's address.
+const QString kAnalyticsCapture = QStringLiteral("/capture/");
 
 QString methodName(QHttpServerRequest::Method method)
 {
@@ -118,6 +121,8 @@ QUrl FakeService::baseUrl() const
     return QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port_));
 }
 
+QUrl FakeService::analyticsUrl() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port_)); }
+
 QUrl FakeService::socketUrl(const QString& path) const
 {
     return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(port_) + path);
@@ -186,9 +191,10 @@ void FakeService::handle(FakeRequest request, QTcpSocket* socket)
 
 FakeAnswer FakeService::dispatch(FakeRequest& request)
 {
-    if (!request.path.startsWith(kApiBase + QLatin1Char('/')))
+    const bool analytics = request.path == kAnalyticsCapture;
+    if (!analytics && !request.path.startsWith(kApiBase + QLatin1Char('/')))
         return FakeAnswer::json(404, Json{{"detail", "Not found."}});
-    const QString path = request.encodedPath.mid(kApiBase.size());
+    const QString path = analytics ? request.path : request.encodedPath.mid(kApiBase.size());
 
     // A POST repeated under its key is answered with what the first one got,
     // without acting again.
@@ -206,6 +212,8 @@ FakeAnswer FakeService::dispatch(FakeRequest& request)
     FakeAnswer answer;
     if (script && script->status) {
         answer = FakeAnswer::json(*script->status, script->body);
+    } else if (analytics) {
+        answer = capture(request);
     } else {
         bool pathKnown = false;
         bool answered = false;
@@ -236,6 +244,16 @@ FakeAnswer FakeService::dispatch(FakeRequest& request)
     return answer;
 }
 
+FakeAnswer FakeService::capture(const FakeRequest& request)
+{
+    if (request.method != QLatin1String("POST"))
+        return FakeAnswer::json(405, Json{{"detail", "Method not allowed."}});
+    if (!request.json.is_object() || !request.json.value("event", Json()).is_string())
+        return FakeAnswer::json(400, Json{{"detail", "event is required"}});
+    captured_.push_back(request.json);
+    return FakeAnswer::json(200, Json{{"status", 1}});
+}
+
 FakeAnswer FakeService::control(const FakeRequest& request)
 {
     const QString what = request.path.mid(kControlBase.size());
@@ -245,6 +263,8 @@ FakeAnswer FakeService::control(const FakeRequest& request)
     }
     if (what == QLatin1String("requests") && request.method == QLatin1String("GET"))
         return FakeAnswer::json(200, requestLog());
+    if (what == QLatin1String("analytics") && request.method == QLatin1String("GET"))
+        return FakeAnswer::json(200, captured_);
     if (what == QLatin1String("requests") && request.method == QLatin1String("DELETE")) {
         clearLog();
         return FakeAnswer::json(200, Json::object());

@@ -66,7 +66,7 @@ public:
     void script(const QString& method, const QString& pattern, FakeScript script);
     void clearScripts() { scripts_.clear(); }
     // A control under "/__fake/<name>" for scripts driving a running service;
-    // "requests" and "scripts" are the service's own.
+    // "requests", "scripts" and "analytics" are the service's own.
     void control(const QString& method, const QString& name, FakeHandler handler);
 
     const QList<LoggedRequest>& requests() const { return log_; }
@@ -74,6 +74,10 @@ public:
     int countOf(const QString& method, const QString& path) const;
     Json requestLog() const;
     void clearLog() { log_.clear(); }
+    // The analytics host the client is given: the service's root, where
+    // "/capture/" keeps every event ("/__fake/analytics" lists them).
+    QUrl analyticsUrl() const;
+    const Json& captured() const { return captured_; }
 
     // Decides, per new socket, a close code to refuse it with.
     void setSocketGate(std::function<std::optional<int>(const FakeSocket&)> gate) { socketGate_ = std::move(gate); }
@@ -106,6 +110,7 @@ private:
 
     void handle(FakeRequest request, QTcpSocket* socket);
     FakeAnswer control(const FakeRequest& request);
+    FakeAnswer capture(const FakeRequest& request);
     FakeAnswer dispatch(FakeRequest& request);
     std::optional<FakeScript> takeScript(const QString& method, const QString& path);
     void deliver(QTcpSocket* socket, const FakeAnswer& answer);
@@ -118,6 +123,7 @@ private:
     std::vector<Route> controls_;
     std::vector<PendingScript> scripts_;
     QList<LoggedRequest> log_;
+    Json captured_ = Json::array();
     // Answers of keyed POSTs, by path and key.
     QHash<QString, FakeAnswer> replays_;
     QList<FakeSocket*> sockets_;
