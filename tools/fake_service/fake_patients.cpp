@@ -137,6 +137,8 @@ FakePatients::FakePatients(FakeService& service, const FakeSession* session) : s
     on(post, visitBase + QStringLiteral("/notes/"), &FakePatients::createNote);
     on(patch, visitBase + QStringLiteral("/notes/{noteId}/"), &FakePatients::editNote);
     on(del, visitBase + QStringLiteral("/notes/{noteId}/"), &FakePatients::deleteNote);
+    service.control(get, QStringLiteral("patient-texts"),
+                    [this](const FakeRequest&) { return FakeAnswer::json(200, personalTexts()); });
     on(QStringLiteral("PUT"), QStringLiteral("/s3/{key}"), &FakePatients::putObject);
     onConst(get, QStringLiteral("/s3/{key}"), &FakePatients::getObject);
 }
@@ -731,6 +733,57 @@ FakeAnswer FakePatients::visitsTable(const FakeRequest& request)
                             {"date", v.value("created_at", Json())},
                             {"title", v.value("title", Json())}});
     return FakeAnswer::json(200, rows);
+}
+
+namespace {
+
+// The keys under which a patient's record holds what names, reaches or
+// describes them: names, phones, notes, letters.
+bool fakePatientsPersonalKey(const std::string& key)
+{
+    static const QSet<QString> keys{
+        QStringLiteral("full_name"), QStringLiteral("full_name_ar"), QStringLiteral("full_name_en"),
+        QStringLiteral("phone"),     QStringLiteral("notes"),        QStringLiteral("body"),
+        QStringLiteral("content"),   QStringLiteral("letter"),       QStringLiteral("referral_reason"),
+    };
+    return keys.contains(toQString(key));
+}
+
+void fakePatientsCollectTexts(const Json& value, bool personal, QStringList& out)
+{
+    if (value.is_object()) {
+        for (const auto& [key, item] : value.items())
+            fakePatientsCollectTexts(item, personal || fakePatientsPersonalKey(key), out);
+    } else if (value.is_array()) {
+        for (const auto& item : value)
+            fakePatientsCollectTexts(item, personal, out);
+    } else if (personal && value.is_string()) {
+        // Line by line, as a search of a log file reads it.
+        for (QString line : toQString(value.get<std::string>()).split(u'\n')) {
+            line = line.trimmed();
+            if (line.size() < 4)
+                continue;
+            out << line;
+            // A phone is also written locally.
+            if (line.startsWith(QLatin1String("+964")))
+                out << u'0' + line.mid(4);
+        }
+    }
+}
+
+} // namespace
+
+Json FakePatients::personalTexts() const
+{
+    QStringList texts;
+    for (const Clinic& clinic : clinics_)
+        for (const Json& p : clinic.patients)
+            fakePatientsCollectTexts(p, false, texts);
+    texts.removeDuplicates();
+    Json out = Json::array();
+    for (const QString& t : texts)
+        out.push_back(toStd(t));
+    return out;
 }
 
 } // namespace orv::fake

@@ -63,6 +63,9 @@ public:
     // A date of birth recorded in the clinical record: the file takes it and
     // the age it gives today.
     void recordDateOfBirth(qint64 clinicId, qint64 patientId, const QDate& born);
+    // The names, phones, notes and letters of every stored patient, their
+    // visits and referrals ("/__fake/patient-texts"): what no log may hold.
+    Json personalTexts() const;
     // The patient file is refused to this user with "DOCTOR_REQUIRED".
     void refuseFilesTo(qint64 userId) { refusedFiles_.insert(userId); }
 
