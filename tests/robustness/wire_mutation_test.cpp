@@ -27,7 +27,7 @@
 #include "features/medical_reports/data/models/medical_report_model.h"
 #include "features/medicine/data/mappers/medicine_mappers.h"
 #include "features/notifications/data/mappers/notification_mapper.h"
-#include "features/patients/wire/patient_mappers.h"
+#include "features/patients/domain/wire/patient_mappers.h"
 #include "features/payments/data/mappers/payment_summary_mapper.h"
 #include "features/queue/data/models/queue_socket_event.h"
 #include "features/reservations/data/mappers/reservation_mappers.h"

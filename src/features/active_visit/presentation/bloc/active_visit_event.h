@@ -1,6 +1,6 @@
 #pragma once
 #include "features/prescribing/domain/entities/prescription.h"
-#include "features/active_visit/domain/entities/visit_patient_seed.h"
+#include "features/queue/domain/entities/visit_patient_seed.h"
 #include "features/active_visit/presentation/entry/active_visit_state.h"
 
 #include <QList>

@@ -1,5 +1,5 @@
 #pragma once
-#include "features/active_visit/domain/entities/visit_patient_seed.h"
+#include "features/queue/domain/entities/visit_patient_seed.h"
 #include "features/active_visit/presentation/entry/active_visit_state.h"
 
 #include "core/attachments/attachment_viewer_deps.h"

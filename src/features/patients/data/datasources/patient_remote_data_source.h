@@ -1,5 +1,5 @@
 #pragma once
-#include "features/patients/wire/patient_models.h"
+#include "features/patients/domain/wire/patient_models.h"
 
 #include "core/network/http_types.h"
 #include "core/time/timer_source.h"

@@ -1,6 +1,6 @@
 #include "features/patients/data/repositories/patient_repository_impl.h"
 
-#include "features/patients/wire/patient_mappers.h"
+#include "features/patients/domain/wire/patient_mappers.h"
 
 #include "core/error/transport_failure.h"
 #include "core/services/clinic_preferences_service.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "features/active_visit/domain/entities/visit_patient_seed.h"
+#include "features/queue/domain/entities/visit_patient_seed.h"
 
 #include "core/booking/queue_entry.h"
 #include "core/error/result.h"

@@ -1,6 +1,6 @@
 #include "features/referrals/data/repositories/referral_repository_impl.h"
 
-#include "features/patients/wire/patient_mappers.h"
+#include "features/patients/domain/wire/patient_mappers.h"
 
 #include "core/error/clinic_request_guard.h"
 #include "core/l10n/digit_localization.h"

@@ -1,6 +1,6 @@
 #include "features/visit_notes/data/repositories/visit_note_repository_impl.h"
 
-#include "features/patients/wire/patient_mappers.h"
+#include "features/patients/domain/wire/patient_mappers.h"
 
 #include "core/error/clinic_request_guard.h"
 #include "core/services/clinic_preferences_service.h"

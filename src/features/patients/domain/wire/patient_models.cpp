@@ -1,4 +1,4 @@
-#include "features/patients/wire/patient_models.h"
+#include "features/patients/domain/wire/patient_models.h"
 
 namespace orv {
 

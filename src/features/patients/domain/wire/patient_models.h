@@ -1,5 +1,5 @@
 #pragma once
-#include "features/patients/wire/referral_models.h"
+#include "features/patients/domain/wire/referral_models.h"
 
 #include "core/json/json_view.h"
 

@@ -1,4 +1,4 @@
-#include "features/patients/wire/patient_mappers.h"
+#include "features/patients/domain/wire/patient_mappers.h"
 
 #include "core/json/service_time.h"
 

@@ -1,4 +1,4 @@
-#include "features/patients/wire/referral_models.h"
+#include "features/patients/domain/wire/referral_models.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "features/patients/wire/patient_models.h"
-#include "features/patients/wire/referral_models.h"
+#include "features/patients/domain/wire/patient_models.h"
+#include "features/patients/domain/wire/referral_models.h"
 #include "features/patients/domain/entities/patient.h"
 #include "features/patients/domain/entities/referral.h"
 
