@@ -46,7 +46,7 @@ protected:
                 std::make_shared<ArriveQueueEntryUseCase>(repo), std::make_shared<AssignReservationPatientUseCase>(repo),
                 std::make_shared<CreateReservationUseCase>(std::make_shared<test::ScriptedBookings>()),
                 std::make_shared<CreatePatientUseCase>(patientsRepo), std::make_shared<test::CapturingAnalytics>(),
-                clientTime, clientTime);
+                clientTime, clientTime, test::moneyKeyRandom());
         };
         d.preferences = preferences;
         d.clock = std::shared_ptr<const Clock>(&clientTime, [](const Clock*) {});

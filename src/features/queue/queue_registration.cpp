@@ -66,6 +66,7 @@ void registerQueueServices(ServiceLocator& s)
     s.registerFactory<QueueV2Bloc>([gate](ServiceLocator& l) {
         auto timers = l.get<TimerSource>();
         auto clock = l.get<Clock>();
+        auto random = l.get<RandomSource>();
         return keeping(
             new QueueV2Bloc(l.get<WatchQueueUseCase>(), l.get<LoadMoreQueueUseCase>(),
                             gate->next(l.get<QueueRepository>()), l.get<PayQueueEntryUseCase>(),
@@ -74,8 +75,8 @@ void registerQueueServices(ServiceLocator& s)
                             l.get<ReorderQueueEntryUseCase>(), l.get<SearchPatientsUseCase>(),
                             l.get<ArriveQueueEntryUseCase>(), l.get<AssignReservationPatientUseCase>(),
                             l.get<CreateReservationUseCase>(), l.get<CreatePatientUseCase>(), l.get<AnalyticsService>(),
-                            *timers, *clock),
-            timers, clock);
+                            *timers, *clock, *random),
+            timers, clock, random);
     });
 }
 

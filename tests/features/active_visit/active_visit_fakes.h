@@ -259,8 +259,8 @@ public:
     QCoro::Task<Result<void>> loadMore(int) override { co_return fail(Failure::unexpected()); }
     void disconnect() override {}
     Stream<int> watchWaitingCount() override { return waiting.stream(); }
-    QCoro::Task<Result<QueueEntry>> pay(qint64, qint64, QString, PaymentMethod) override { co_return no(); }
-    QCoro::Task<Result<QueueEntry>> refund(qint64, qint64, QString, PaymentMethod) override { co_return no(); }
+    QCoro::Task<Result<QueueEntry>> pay(qint64, qint64, QString, PaymentMethod, QString) override { co_return no(); }
+    QCoro::Task<Result<QueueEntry>> refund(qint64, qint64, QString, PaymentMethod, QString) override { co_return no(); }
     QCoro::Task<Result<QueueEntry>> call(qint64) override { co_return no(); }
     QList<qint64> completed;
     QCoro::Task<Result<QueueEntry>> complete(qint64 entryId) override

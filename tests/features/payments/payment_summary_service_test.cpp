@@ -41,9 +41,9 @@ TEST_F(PaymentSummaryServiceTest, APaymentAndARefundOverTheQueueRoutesAreCounted
     EXPECT_GT(before->net, 0);
 
     const qint64 id = addEntry("present").id;
-    auto paid = test::await(remote->pay(11, id, 25000, QStringLiteral("Visit"), PaymentMethod::card));
+    auto paid = test::await(remote->pay(11, id, 25000, QStringLiteral("Visit"), PaymentMethod::card, QString()));
     ASSERT_TRUE(paid);
-    auto refunded = test::await(remote->refund(11, id, 5000, QStringLiteral("Refund"), PaymentMethod::cash));
+    auto refunded = test::await(remote->refund(11, id, 5000, QStringLiteral("Refund"), PaymentMethod::cash, QString()));
     ASSERT_TRUE(refunded);
 
     const auto after = summaryOf(today);

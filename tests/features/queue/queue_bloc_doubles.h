@@ -10,6 +10,7 @@
 
 #include "core/analytics/analytics_service.h"
 #include "support/recording_analytics.h"
+#include "support/counting_random.h"
 
 #include <QStringList>
 
@@ -17,6 +18,13 @@
 #include <memory>
 
 namespace orv::test {
+
+// Where the queue holders' payment keys come from in tests.
+inline CountingRandom& moneyKeyRandom()
+{
+    static CountingRandom random;
+    return random;
+}
 
 template <typename T>
 struct Held {
@@ -97,11 +105,11 @@ public:
             c->close();
     }
     Stream<int> watchWaitingCount() override { return {}; }
-    QCoro::Task<Result<QueueEntry>> pay(qint64 id, qint64 amount, QString, PaymentMethod) override
+    QCoro::Task<Result<QueueEntry>> pay(qint64 id, qint64 amount, QString, PaymentMethod, QString) override
     {
         return entries.add(QStringLiteral("pay %1 %2").arg(id).arg(amount));
     }
-    QCoro::Task<Result<QueueEntry>> refund(qint64 id, qint64 amount, QString, PaymentMethod) override
+    QCoro::Task<Result<QueueEntry>> refund(qint64 id, qint64 amount, QString, PaymentMethod, QString) override
     {
         return entries.add(QStringLiteral("refund %1 %2").arg(id).arg(amount));
     }
@@ -244,7 +252,7 @@ std::unique_ptr<QueueV2Bloc> makeScriptedBloc(const std::shared_ptr<ScriptedQueu
         std::make_shared<ReorderQueueEntryUseCase>(queue), std::make_shared<SearchPatientsUseCase>(patients),
         std::make_shared<ArriveQueueEntryUseCase>(queue), std::make_shared<AssignReservationPatientUseCase>(queue),
         std::make_shared<CreateReservationUseCase>(bookings), std::make_shared<CreatePatientUseCase>(patients),
-        std::move(analytics), time, time);
+        std::move(analytics), time, time, moneyKeyRandom());
 }
 
 } // namespace orv::test

@@ -4,6 +4,7 @@
 #include "features/patients/data/repositories/patient_repository_impl.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/queue/presentation/shared/widgets/queue_arrive_existing_modal_v2.h"
+#include "features/queue/queue_bloc_doubles.h"
 #include "features/queue/queue_service_fixture.h"
 #include "features/reservations/data/datasources/reservation_remote_data_source.h"
 #include "features/reservations/data/repositories/reservation_repository_impl.h"
@@ -41,7 +42,7 @@ protected:
             std::make_shared<AssignReservationPatientUseCase>(store),
             std::make_shared<CreateReservationUseCase>(bookingRepository),
             std::make_shared<CreatePatientUseCase>(patientRepository), std::make_shared<NoopAnalyticsService>(),
-            clientTime, clientTime);
+            clientTime, clientTime, test::moneyKeyRandom());
     }
     void TearDown() override
     {
@@ -144,6 +145,74 @@ TEST_F(QueueBlocServiceTest, APaymentRebuiltMidRequestIsSentOnce)
     waitUntil([&] { return loaded() && loaded()->mutatingIds.isEmpty(); });
     QTest::qWait(50);
     EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("/11/queue/%1/pay/").arg(id)), 1);
+}
+
+// A charge that reached the service while its answer was lost is taken once:
+// the toolkit's own resend after a dropped connection and the dialog's retry
+// after a time-out carry the dialog's key, and the service answers them with
+// the first charge.
+TEST_F(QueueBlocServiceTest, AMoneyRequestWhoseAnswerWasLostIsTakenOnce)
+{
+    struct Case {
+        const char* name;
+        bool refund;
+        bool timesOut;
+        qint64 id = 0;
+    };
+    std::vector<Case> cases = {
+        {"pay, connection dropped", false, false},
+        {"pay, timed out and retried", false, true},
+        {"refund, connection dropped", true, false},
+        {"refund, timed out and retried", true, true},
+    };
+    const Json paid25000{{"collected", 25000}, {"refunded", 0}, {"net", 25000}, {"payment_method", "cash"}};
+    for (Case& c : cases)
+        c.id = c.refund ? addEntry("waiting", "Zainab Ali", paid25000).id : addEntry("waiting").id;
+    start();
+    quint64 dialog = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString route = QStringLiteral("/11/queue/%1/%2/").arg(c.id).arg(c.refund ? u"refund" : u"pay");
+        const auto keysSent = [&] {
+            QStringList keys;
+            for (const auto& r : service.requests())
+                if (r.method == QLatin1String("POST") && r.path.endsWith(route))
+                    keys << r.headers.value(idempotencyKeyHeader()).value_or(QString());
+            return keys;
+        };
+        const auto ask = [&](quint64 from) {
+            if (c.refund)
+                bloc->add(QueueV2RefundRequested{c.id, 5000, QString(), PaymentMethod::cash, from});
+            else
+                bloc->add(QueueV2PayRequested{c.id, 25000, QString(), PaymentMethod::cash, from});
+        };
+        const auto error = [&] { return c.refund ? loaded()->refundError : loaded()->payError; };
+        const auto settled = [&] { return loaded() && !loaded()->mutatingIds.contains(c.id); };
+        ++dialog;
+        if (c.timesOut) {
+            service.script(QStringLiteral("POST"), route, {.delay = 10min});
+            ask(dialog);
+            waitUntil([&] { return keysSent().size() == 1; });
+            clientTime.advance(31s);
+            waitUntil([&] { return settled() && error(); });
+            ask(dialog);
+        } else {
+            service.script(QStringLiteral("POST"), route, {.drop = true});
+            ask(dialog);
+        }
+        waitUntil([&] { return settled() && !error() && keysSent().size() >= 2; });
+        const QStringList keys = keysSent();
+        EXPECT_FALSE(keys.first().isEmpty());
+        EXPECT_EQ(keys.count(keys.first()), keys.size()) << "one key for the dialog and its retries";
+        const Payment taken = *loaded()->entry(c.id)->payment;
+        EXPECT_EQ(c.refund ? taken.refunded : taken.collected, c.refund ? 5000 : 25000) << "taken once";
+
+        // Another dialog is another payment, with its own key.
+        ++dialog;
+        ask(dialog);
+        waitUntil([&] { return keysSent().size() == keys.size() + 1 && settled(); });
+        EXPECT_NE(keysSent().last(), keys.first());
+    }
 }
 
 TEST_F(QueueBlocServiceTest, AFailedCheckInTriedAgainReusesThePatientItCreated)

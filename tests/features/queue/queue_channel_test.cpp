@@ -85,7 +85,7 @@ TEST_F(QueueChannelTest, ChangesOverRestArriveAsEventsInOrderAndHeartbeatsKeepTh
     EXPECT_EQ(service.requests().last().headers.value(QStringLiteral("Authorization")),
               QStringLiteral("Bearer ") + *tokens.accessToken);
 
-    ASSERT_TRUE(test::await(remote->pay(11, id, 25000, QStringLiteral("Visit"), PaymentMethod::cash)));
+    ASSERT_TRUE(test::await(remote->pay(11, id, 25000, QStringLiteral("Visit"), PaymentMethod::cash, QString())));
     ASSERT_TRUE(test::await(remote->call(11, id)));
     socket()->send(Json{{"type", "vitals_updated"}, {"patient", 7001}});
     socket()->send(Json{{"type", "clinical_data_updated"}, {"patient", 7001}});

@@ -161,7 +161,7 @@ TEST_F(QueuePageServiceTest, AFrameFromTheServiceRedrawsItsCard)
             std::make_shared<AssignReservationPatientUseCase>(queueRepository),
             std::make_shared<CreateReservationUseCase>(std::make_shared<test::ScriptedBookings>()),
             std::make_shared<CreatePatientUseCase>(patientsRepository), std::make_shared<test::CapturingAnalytics>(),
-            clientTime, clientTime);
+            clientTime, clientTime, test::moneyKeyRandom());
     };
     d.preferences = preferences;
     d.clock = std::shared_ptr<const Clock>(&clientTime, [](const Clock*) {});

@@ -24,10 +24,10 @@ TEST_F(QueueRemoteTest, EachOperationSendsItsMethodPathAndBodyAndReadsTheEntry)
         {"one entry", [&] { return remote->fetchSingleEntry(11, id); }, QStringLiteral("GET ") + q, nullptr, "present"},
         {"link a patient", [&] { return remote->assignPatient(11, id, 7002); }, QStringLiteral("PATCH ") + r + QStringLiteral("patient/"),
          Json{{"patient_id", 7002}}, "present"},
-        {"pay by card", [&] { return remote->pay(11, id, 25000, QStringLiteral("Visit"), PaymentMethod::card); },
+        {"pay by card", [&] { return remote->pay(11, id, 25000, QStringLiteral("Visit"), PaymentMethod::card, QString()); },
          QStringLiteral("POST ") + q + QStringLiteral("pay/"),
          Json::parse(R"({"amount":25000,"description":"Visit","payment_method":"card"})"), "waiting"},
-        {"refund in cash", [&] { return remote->refund(11, id, 5000, QString(), PaymentMethod::cash); },
+        {"refund in cash", [&] { return remote->refund(11, id, 5000, QString(), PaymentMethod::cash, QString()); },
          QStringLiteral("POST ") + q + QStringLiteral("refund/"), Json::parse(R"({"amount":5000,"description":"","payment_method":"cash"})"),
          "waiting"},
         {"call in", [&] { return remote->call(11, id); }, QStringLiteral("POST ") + q + QStringLiteral("call/"), nullptr, "in_progress"},
@@ -104,7 +104,7 @@ TEST_F(QueueRemoteTest, ErrorStatusesComeBackAsTheHttpError)
     const Case cases[] = {
         {"call a booking not checked in", [&] { return remote->call(11, pending); }, 409, "RESERVATION_INVALID_STATE"},
         {"unknown entry", [&] { return remote->fetchSingleEntry(11, 1); }, 404, "QUEUE_ENTRY_NOT_FOUND"},
-        {"refund more than paid", [&] { return remote->refund(11, pending, 1, QString(), PaymentMethod::cash); }, 400,
+        {"refund more than paid", [&] { return remote->refund(11, pending, 1, QString(), PaymentMethod::cash, QString()); }, 400,
          "REFUND_EXCEEDS_NET"},
     };
     for (const Case& c : cases) {

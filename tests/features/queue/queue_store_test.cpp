@@ -96,7 +96,7 @@ TEST_F(QueueStoreTest, FirstLoadThenTheChannelKeepsTheListWithWhatOnlyRestKnows)
     ASSERT_TRUE(test::await(remote->call(11, a)));
     waitUntil([&] { return states.size() > n && entry(a)->state == QueueEntryState::inProgress; });
     EXPECT_EQ(entry(a)->payment->collected, 25000);
-    ASSERT_TRUE(test::await(remote->pay(11, b, 10000, QString(), PaymentMethod::card)));
+    ASSERT_TRUE(test::await(remote->pay(11, b, 10000, QString(), PaymentMethod::card, QString())));
     waitUntil([&] { return entry(b)->payment.has_value(); });
     EXPECT_EQ(entry(b)->payment->method, PaymentMethod::card);
     // A completed patient stays for the day, as a reconnect's snapshot keeps them; a cancelled one goes.

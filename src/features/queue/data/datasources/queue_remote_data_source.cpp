@@ -1,5 +1,6 @@
 #include "features/queue/data/datasources/queue_remote_data_source.h"
 
+#include "core/error/idempotency_keys.h"
 #include "core/network/http_client.h"
 #include "core/util/api_endpoints.h"
 
@@ -25,9 +26,9 @@ Json patientBody(qint64 patientId)
 
 } // namespace
 
-QCoro::Task<HttpResult> QueueRemoteDataSourceImpl::send(HttpMethod method, QString path, RequestBody body)
+QCoro::Task<HttpResult> QueueRemoteDataSourceImpl::send(HttpMethod method, QString path, RequestBody body,
+                                                        RequestOptions options)
 {
-    RequestOptions options;
     options.method = method;
     options.path = std::move(path);
     options.body = std::move(body);
@@ -35,9 +36,10 @@ QCoro::Task<HttpResult> QueueRemoteDataSourceImpl::send(HttpMethod method, QStri
 }
 
 QCoro::Task<QueueHttpAnswer<QueueEntryModel>> QueueRemoteDataSourceImpl::sendForEntry(HttpMethod method, QString path,
-                                                                                      RequestBody body)
+                                                                                      RequestBody body,
+                                                                                      RequestOptions options)
 {
-    auto result = co_await send(method, std::move(path), std::move(body));
+    auto result = co_await send(method, std::move(path), std::move(body), std::move(options));
     if (!result)
         co_return std::unexpected(std::move(result.error()));
     co_return QueueEntryModel::fromJson(result->data);
@@ -77,20 +79,23 @@ QCoro::Task<QueueHttpAnswer<QueueEntryModel>> QueueRemoteDataSourceImpl::complet
 
 QCoro::Task<QueueHttpAnswer<QueueEntryModel>> QueueRemoteDataSourceImpl::pay(qint64 clinicId, qint64 entryId,
                                                                              qint64 amount, QString description,
-                                                                             PaymentMethod method)
+                                                                             PaymentMethod method, QString idempotencyKey)
 {
     QString path = ApiEndpoints::queuePay(clinicId, entryId);
     RequestBody body = moneyBody(amount, description, method);
-    co_return co_await sendForEntry(HttpMethod::Post, std::move(path), std::move(body));
+    RequestOptions options = withIdempotencyKey(idempotencyKey);
+    co_return co_await sendForEntry(HttpMethod::Post, std::move(path), std::move(body), std::move(options));
 }
 
 QCoro::Task<QueueHttpAnswer<QueueEntryModel>> QueueRemoteDataSourceImpl::refund(qint64 clinicId, qint64 entryId,
                                                                                 qint64 amount, QString description,
-                                                                                PaymentMethod method)
+                                                                                PaymentMethod method,
+                                                                                QString idempotencyKey)
 {
     QString path = ApiEndpoints::queueRefund(clinicId, entryId);
     RequestBody body = moneyBody(amount, description, method);
-    co_return co_await sendForEntry(HttpMethod::Post, std::move(path), std::move(body));
+    RequestOptions options = withIdempotencyKey(idempotencyKey);
+    co_return co_await sendForEntry(HttpMethod::Post, std::move(path), std::move(body), std::move(options));
 }
 
 QCoro::Task<QueueHttpAnswer<QList<QueueEntryModel>>> QueueRemoteDataSourceImpl::reorder(qint64 clinicId,

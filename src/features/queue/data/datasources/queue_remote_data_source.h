@@ -25,9 +25,11 @@ public:
     virtual QCoro::Task<QueueHttpAnswer<QueueEntryModel>> call(qint64 clinicId, qint64 entryId) = 0;
     virtual QCoro::Task<QueueHttpAnswer<QueueEntryModel>> complete(qint64 clinicId, qint64 entryId) = 0;
     virtual QCoro::Task<QueueHttpAnswer<QueueEntryModel>> pay(qint64 clinicId, qint64 entryId, qint64 amount,
-                                                              QString description, PaymentMethod method) = 0;
+                                                              QString description, PaymentMethod method,
+                                                              QString idempotencyKey) = 0;
     virtual QCoro::Task<QueueHttpAnswer<QueueEntryModel>> refund(qint64 clinicId, qint64 entryId, qint64 amount,
-                                                                 QString description, PaymentMethod method) = 0;
+                                                                 QString description, PaymentMethod method,
+                                                                 QString idempotencyKey) = 0;
     // Every entry the service answers, not only the moved one.
     virtual QCoro::Task<QueueHttpAnswer<QList<QueueEntryModel>>> reorder(qint64 clinicId, qint64 entryId,
                                                                          qint64 callOrder) = 0;
@@ -47,9 +49,11 @@ public:
     QCoro::Task<QueueHttpAnswer<QueueEntryModel>> call(qint64 clinicId, qint64 entryId) override;
     QCoro::Task<QueueHttpAnswer<QueueEntryModel>> complete(qint64 clinicId, qint64 entryId) override;
     QCoro::Task<QueueHttpAnswer<QueueEntryModel>> pay(qint64 clinicId, qint64 entryId, qint64 amount,
-                                                      QString description, PaymentMethod method) override;
+                                                      QString description, PaymentMethod method,
+                                                      QString idempotencyKey) override;
     QCoro::Task<QueueHttpAnswer<QueueEntryModel>> refund(qint64 clinicId, qint64 entryId, qint64 amount,
-                                                         QString description, PaymentMethod method) override;
+                                                         QString description, PaymentMethod method,
+                                                         QString idempotencyKey) override;
     QCoro::Task<QueueHttpAnswer<QList<QueueEntryModel>>> reorder(qint64 clinicId, qint64 entryId,
                                                                  qint64 callOrder) override;
     QCoro::Task<QueueHttpAnswer<QueueEntryModel>> arrive(qint64 clinicId, qint64 entryId, qint64 patientId) override;
@@ -58,8 +62,10 @@ public:
     QCoro::Task<QueueHttpAnswer<void>> remove(qint64 clinicId, qint64 entryId) override;
 
 private:
-    QCoro::Task<HttpResult> send(HttpMethod method, QString path, RequestBody body);
-    QCoro::Task<QueueHttpAnswer<QueueEntryModel>> sendForEntry(HttpMethod method, QString path, RequestBody body);
+    // `options` carries what else the request needs (a key), method, path and body aside.
+    QCoro::Task<HttpResult> send(HttpMethod method, QString path, RequestBody body, RequestOptions options = {});
+    QCoro::Task<QueueHttpAnswer<QueueEntryModel>> sendForEntry(HttpMethod method, QString path, RequestBody body,
+                                                               RequestOptions options = {});
 
     HttpClient* http_;
 };

@@ -504,23 +504,23 @@ QCoro::Task<Result<QueueEntry>> QueueRepositoryImpl::runAction(const EntryReques
 }
 
 QCoro::Task<Result<QueueEntry>> QueueRepositoryImpl::pay(qint64 entryId, qint64 amount, QString description,
-                                                         PaymentMethod method)
+                                                         PaymentMethod method, QString idempotencyKey)
 {
     auto remote = remote_;
     // Named, not a temporary inside co_await (GCC 12).
-    const EntryRequest request = [remote, entryId, amount, description, method](qint64 clinic) {
-        return remote->pay(clinic, entryId, amount, description, method);
+    const EntryRequest request = [remote, entryId, amount, description, method, idempotencyKey](qint64 clinic) {
+        return remote->pay(clinic, entryId, amount, description, method, idempotencyKey);
     };
     co_return co_await runAction(request);
 }
 
 QCoro::Task<Result<QueueEntry>> QueueRepositoryImpl::refund(qint64 entryId, qint64 amount, QString description,
-                                                            PaymentMethod method)
+                                                            PaymentMethod method, QString idempotencyKey)
 {
     auto remote = remote_;
     // Named, not a temporary inside co_await (GCC 12).
-    const EntryRequest request = [remote, entryId, amount, description, method](qint64 clinic) {
-        return remote->refund(clinic, entryId, amount, description, method);
+    const EntryRequest request = [remote, entryId, amount, description, method, idempotencyKey](qint64 clinic) {
+        return remote->refund(clinic, entryId, amount, description, method, idempotencyKey);
     };
     co_return co_await runAction(request);
 }

@@ -56,10 +56,10 @@ public:
     QCoro::Task<Result<void>> loadMore(int page) override;
     void disconnect() override;
     Stream<int> watchWaitingCount() override;
-    QCoro::Task<Result<QueueEntry>> pay(qint64 entryId, qint64 amount, QString description,
-                                        PaymentMethod method) override;
-    QCoro::Task<Result<QueueEntry>> refund(qint64 entryId, qint64 amount, QString description,
-                                           PaymentMethod method) override;
+    QCoro::Task<Result<QueueEntry>> pay(qint64 entryId, qint64 amount, QString description, PaymentMethod method,
+                                        QString idempotencyKey) override;
+    QCoro::Task<Result<QueueEntry>> refund(qint64 entryId, qint64 amount, QString description, PaymentMethod method,
+                                           QString idempotencyKey) override;
     QCoro::Task<Result<QueueEntry>> call(qint64 entryId) override;
     QCoro::Task<Result<QueueEntry>> complete(qint64 entryId) override;
     QCoro::Task<Result<void>> remove(qint64 entryId) override;

@@ -28,10 +28,11 @@ public:
     virtual void disconnect() = 0;
     // The current count first, then one per change, repeats kept.
     virtual Stream<int> watchWaitingCount() = 0;
+    // `idempotencyKey`: the payment dialog's, kept across its retries.
     virtual QCoro::Task<Result<QueueEntry>> pay(qint64 entryId, qint64 amount, QString description,
-                                                PaymentMethod method) = 0;
+                                                PaymentMethod method, QString idempotencyKey) = 0;
     virtual QCoro::Task<Result<QueueEntry>> refund(qint64 entryId, qint64 amount, QString description,
-                                                   PaymentMethod method) = 0;
+                                                   PaymentMethod method, QString idempotencyKey) = 0;
     virtual QCoro::Task<Result<QueueEntry>> call(qint64 entryId) = 0;
     virtual QCoro::Task<Result<QueueEntry>> complete(qint64 entryId) = 0;
     virtual QCoro::Task<Result<void>> remove(qint64 entryId) = 0;

@@ -37,13 +37,14 @@ private:
         Stream<QueueStreamState> watchQueue() override { return inner_->watchQueue(); }
         QCoro::Task<Result<void>> loadMore(int page) override { return inner_->loadMore(page); }
         Stream<int> watchWaitingCount() override { return inner_->watchWaitingCount(); }
-        QCoro::Task<Result<QueueEntry>> pay(qint64 id, qint64 amount, QString d, PaymentMethod m) override
+        QCoro::Task<Result<QueueEntry>> pay(qint64 id, qint64 amount, QString d, PaymentMethod m, QString key) override
         {
-            return inner_->pay(id, amount, std::move(d), m);
+            return inner_->pay(id, amount, std::move(d), m, std::move(key));
         }
-        QCoro::Task<Result<QueueEntry>> refund(qint64 id, qint64 amount, QString d, PaymentMethod m) override
+        QCoro::Task<Result<QueueEntry>> refund(qint64 id, qint64 amount, QString d, PaymentMethod m,
+                                               QString key) override
         {
-            return inner_->refund(id, amount, std::move(d), m);
+            return inner_->refund(id, amount, std::move(d), m, std::move(key));
         }
         QCoro::Task<Result<QueueEntry>> call(qint64 id) override { return inner_->call(id); }
         QCoro::Task<Result<QueueEntry>> complete(qint64 id) override { return inner_->complete(id); }

@@ -28,16 +28,18 @@ struct WatchWaitingCountUseCase : QueueUseCase {
 };
 struct PayQueueEntryUseCase : QueueUseCase {
     using QueueUseCase::RepositoryUseCase;
-    QCoro::Task<Result<QueueEntry>> call(qint64 entryId, qint64 amount, QString description, PaymentMethod method)
+    QCoro::Task<Result<QueueEntry>> call(qint64 entryId, qint64 amount, QString description, PaymentMethod method,
+                                         QString idempotencyKey)
     {
-        return repository_->pay(entryId, amount, std::move(description), method);
+        return repository_->pay(entryId, amount, std::move(description), method, std::move(idempotencyKey));
     }
 };
 struct RefundQueueEntryUseCase : QueueUseCase {
     using QueueUseCase::RepositoryUseCase;
-    QCoro::Task<Result<QueueEntry>> call(qint64 entryId, qint64 amount, QString description, PaymentMethod method)
+    QCoro::Task<Result<QueueEntry>> call(qint64 entryId, qint64 amount, QString description, PaymentMethod method,
+                                         QString idempotencyKey)
     {
-        return repository_->refund(entryId, amount, std::move(description), method);
+        return repository_->refund(entryId, amount, std::move(description), method, std::move(idempotencyKey));
     }
 };
 struct CallQueueEntryUseCase : QueueUseCase {

@@ -62,13 +62,13 @@ QueueV2Bloc::QueueV2Bloc(std::shared_ptr<WatchQueueUseCase> watchQueue, std::sha
                          std::shared_ptr<CreateReservationUseCase> createReservation,
                          std::shared_ptr<CreatePatientUseCase> createPatient,
                          std::shared_ptr<AnalyticsService> analytics, TimerSource& timers, const Clock& clock,
-                         QObject* parent)
+                         RandomSource& random, QObject* parent)
     : Bloc(QueueV2State{QueueV2Initial{}}, parent), watchQueue_(std::move(watchQueue)), loadMore_(std::move(loadMore)),
       disconnect_(std::move(disconnect)), pay_(std::move(pay)), refund_(std::move(refund)), call_(std::move(callEntry)),
       complete_(std::move(complete)), remove_(std::move(remove)), reorder_(std::move(reorder)),
       search_(std::move(search)), arrive_(std::move(arrive)), assignPatient_(std::move(assignPatient)),
       createReservation_(std::move(createReservation)), createPatient_(std::move(createPatient)),
-      analytics_(std::move(analytics)), timers_(&timers), clock_(&clock)
+      analytics_(std::move(analytics)), timers_(&timers), clock_(&clock), moneyKeys_(random)
 {
     on<QueueV2Started>([this](const QueueV2Started&, Emitter em) { return onStarted(em); });
     on<QueueV2RefreshRequested>([this](const QueueV2RefreshRequested&, Emitter) { return onRefresh(); });
@@ -347,29 +347,50 @@ void QueueV2Bloc::onPatientInfoPatched(const QueueV2PatientInfoPatched& e, Emitt
 
 // ---- entry operations ---------------------------------------------------------
 
+namespace {
+
+// A dialog's payment or refund is one action across its retries, whatever
+// amount they send: a charge that reached the service before its answer was
+// lost is answered again rather than taken twice.
+QString moneyRequestText(const char* kind, qint64 entryId, quint64 dialog)
+{
+    return QStringLiteral("%1 %2 %3").arg(QLatin1String(kind)).arg(entryId).arg(dialog);
+}
+
+} // namespace
+
 QCoro::Task<> QueueV2Bloc::onPay(QueueV2PayRequested e, Emitter emit)
 {
     auto pay = pay_;
     // Named, not a temporary inside co_await (GCC 12).
-    const EntryRequest request = [pay, e] { return pay->call(e.entryId, e.amount, e.description, e.method); };
-    co_await runMoney(e.entryId, ErrorField::pay, request, emit);
+    const KeyedRequest send = [pay, e](QString key) {
+        return pay->call(e.entryId, e.amount, e.description, e.method, std::move(key));
+    };
+    QString request = moneyRequestText("pay", e.entryId, e.dialog);
+    co_await runMoney(e.entryId, ErrorField::pay, std::move(request), send, emit);
 }
 
 QCoro::Task<> QueueV2Bloc::onRefund(QueueV2RefundRequested e, Emitter emit)
 {
     auto refund = refund_;
     // Named, not a temporary inside co_await (GCC 12).
-    const EntryRequest request = [refund, e] { return refund->call(e.entryId, e.amount, e.description, e.method); };
-    co_await runMoney(e.entryId, ErrorField::refund, request, emit);
+    const KeyedRequest send = [refund, e](QString key) {
+        return refund->call(e.entryId, e.amount, e.description, e.method, std::move(key));
+    };
+    QString request = moneyRequestText("refund", e.entryId, e.dialog);
+    co_await runMoney(e.entryId, ErrorField::refund, std::move(request), send, emit);
 }
 
-QCoro::Task<> QueueV2Bloc::runMoney(qint64 entryId, ErrorField field, EntryRequest request, Emitter emit)
+QCoro::Task<> QueueV2Bloc::runMoney(qint64 entryId, ErrorField field, QString request, KeyedRequest send,
+                                    Emitter emit)
 {
     if (!begin(entryId, emit, [this, field](QueueV2Loaded& s) { setError(s, field, std::nullopt); }))
         co_return;
-    const Result<QueueEntry> answer = co_await request();
+    const QString key = moneyKeys_.keyFor(request);
+    const Result<QueueEntry> answer = co_await send(key);
     if (emit.isDone())
         co_return;
+    moneyKeys_.settle(request, answer ? std::nullopt : std::optional(answer.error()));
     if (answer)
         finish(entryId, emit, field, std::nullopt, [&](QueueV2Loaded& s) { s.entries = replaced(s.entries, *answer); });
     else

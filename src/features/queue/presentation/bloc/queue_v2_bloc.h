@@ -4,6 +4,7 @@
 #include "features/queue/presentation/bloc/queue_v2_state.h"
 
 #include "core/bloc/bloc.h"
+#include "core/error/idempotency_keys.h"
 #include "core/time/clock.h"
 #include "core/time/timer_source.h"
 
@@ -35,7 +36,7 @@ public:
                 std::shared_ptr<AssignReservationPatientUseCase> assignPatient,
                 std::shared_ptr<CreateReservationUseCase> createReservation,
                 std::shared_ptr<CreatePatientUseCase> createPatient, std::shared_ptr<AnalyticsService> analytics,
-                TimerSource& timers, const Clock& clock,
+                TimerSource& timers, const Clock& clock, RandomSource& random,
                 QObject* parent = nullptr);
     ~QueueV2Bloc() override;
 
@@ -67,12 +68,13 @@ private:
     QCoro::Task<> onSearchChanged(QueueV2SearchChanged e, Emitter emit);
     void onPatientInfoPatched(const QueueV2PatientInfoPatched& e, Emitter& emit);
 
-    using EntryRequest = std::function<QCoro::Task<Result<QueueEntry>>()>;
 
     QCoro::Task<> onPay(QueueV2PayRequested e, Emitter emit);
     QCoro::Task<> onRefund(QueueV2RefundRequested e, Emitter emit);
     // A payment or a refund: its own error field, cleared as it starts.
-    QCoro::Task<> runMoney(qint64 entryId, ErrorField field, EntryRequest request, Emitter emit);
+    // `request` is the payment's or refund's text for its key (which dialog asked).
+    using KeyedRequest = std::function<QCoro::Task<Result<QueueEntry>>(QString key)>;
+    QCoro::Task<> runMoney(qint64 entryId, ErrorField field, QString request, KeyedRequest send, Emitter emit);
     QCoro::Task<> onEntryAction(QueueV2EntryActionRequested e, Emitter emit);
     QCoro::Task<> onRemove(QueueV2EntryRemoveRequested e, Emitter emit);
     QCoro::Task<> onWaitingReordered(QueueV2WaitingReordered e, Emitter emit);
@@ -127,6 +129,8 @@ private:
     std::shared_ptr<AnalyticsService> analytics_;
     TimerSource* timers_;
     const Clock* clock_;
+    // One key per payment or refund dialog, kept while its outcome is unknown.
+    IdempotencyKeys moneyKeys_;
 
     // Followed streams of the live store, each until it ends.
     std::map<quint64, Subscription> streams_;

@@ -18,12 +18,15 @@ struct QueueV2PayRequested {
     qint64 amount = 0; // whole IQD
     QString description;
     PaymentMethod method = PaymentMethod::cash;
+    // The dialog that asks: its retries go with one idempotency key.
+    quint64 dialog = 0;
 };
 struct QueueV2RefundRequested {
     qint64 entryId = 0;
     qint64 amount = 0;
     QString description;
     PaymentMethod method = PaymentMethod::cash;
+    quint64 dialog = 0;
 };
 struct QueueV2RefundErrorDismissed {};
 struct QueueV2EntryActionRequested {

@@ -279,13 +279,16 @@ QueueMoneyModalV2::QueueMoneyModalV2(QueueMoneyFormV2::Kind kind, QueueV2Bloc* b
 {
     const qint64 id = entryId_;
     QPointer<QueueV2Bloc> target = bloc;
-    const auto submit = [kind, target, id](qint64 amount, QString note, PaymentMethod method) {
+    // Each opening is its own payment: its retries share one key.
+    static quint64 openings = 0;
+    const quint64 dialog = ++openings;
+    const auto submit = [kind, target, id, dialog](qint64 amount, QString note, PaymentMethod method) {
         if (!target)
             return;
         if (kind == QueueMoneyFormV2::Kind::payment)
-            target->add(QueueV2PayRequested{id, amount, note, method});
+            target->add(QueueV2PayRequested{id, amount, note, method, dialog});
         else
-            target->add(QueueV2RefundRequested{id, amount, note, method});
+            target->add(QueueV2RefundRequested{id, amount, note, method, dialog});
     };
     const auto cancel = [this] {
         if (!busy_ && onClose_)
