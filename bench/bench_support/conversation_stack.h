@@ -93,7 +93,7 @@ public:
             std::make_shared<ConversationRemoteDataSourceImpl>(api_->http(), SystemClock::instance()),
             std::make_shared<ConversationWebSocketDataSource>(std::move(factory), QtTimerSource::instance(),
                                                               SystemClock::instance()),
-            tokens_, preferences_, std::move(env));
+            api_->liveChannelAuth(), preferences_, std::move(env));
     }
 
     bool ok() const { return ok_; }

@@ -178,7 +178,7 @@ int run()
         std::make_shared<ConversationRemoteDataSourceImpl>(api.http(), SystemClock::instance()),
         std::make_shared<ConversationWebSocketDataSource>(factory, QtTimerSource::instance(),
                                                           SystemClock::instance()),
-        tokens, preferences, std::move(env));
+        api.liveChannelAuth(), preferences, std::move(env));
 
     QEventLoop loop;
     qint64 snapshotNs = 0;

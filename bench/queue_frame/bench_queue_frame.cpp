@@ -140,7 +140,8 @@ int run()
                               [socketUrl](qint64) { return socketUrl; }};
     auto repository = std::make_shared<QueueRepositoryImpl>(
         std::make_shared<QueueRemoteDataSourceImpl>(api.http()), preferences,
-        std::make_shared<QueueWebSocketDataSource>(factory, QtTimerSource::instance()), tokens, status, QueueClinicalHooks{}, std::move(env));
+        std::make_shared<QueueWebSocketDataSource>(factory, QtTimerSource::instance()), api.liveChannelAuth(),
+        QueueClinicalHooks{}, std::move(env));
     auto queue = std::static_pointer_cast<QueueRepository>(repository);
     auto patients = std::make_shared<test::ScriptedPatients>();
 

@@ -147,8 +147,8 @@ int run()
     QueueStoreEnvironment env{&QtTimerSource::instance(), &SecureRandom::instance(), &connectivity, &lifecycle,
                               [socketUrl](qint64) { return socketUrl; }};
     QueueRepositoryImpl repository(std::make_shared<QueueRemoteDataSourceImpl>(api.http()), preferences,
-                                   std::make_shared<QueueWebSocketDataSource>(factory, QtTimerSource::instance()), tokens, status,
-                                   std::move(hooks), std::move(env));
+                                   std::make_shared<QueueWebSocketDataSource>(factory, QtTimerSource::instance()),
+                                   api.liveChannelAuth(), std::move(hooks), std::move(env));
 
     QEventLoop loop;
     double snapshotMs = -1;

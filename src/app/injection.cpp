@@ -3,6 +3,7 @@
 #include "core/analytics/analytics_identity.h"
 #include "core/analytics/analytics_service.h"
 #include "core/analytics/posthog_rest_analytics_service.h"
+#include "core/attachments/cached_image_loader.h"
 #include "core/config/build_config.h"
 #include "core/navigation/page_registry.h"
 #include "core/network/ws_channel_factory.h"
@@ -80,6 +81,10 @@ void registerShellServices(ServiceLocator& s)
     });
     s.registerLazySingleton<AppLifecycle>([](ServiceLocator&) { return std::make_shared<QtAppLifecycle>(); });
     s.registerLazySingleton<WsChannelFactory>([](ServiceLocator&) { return std::make_shared<WsChannelFactory>(); });
+    // The process's one picture cache, which the attachment viewers share.
+    s.registerLazySingleton<CachedImageLoader>([](ServiceLocator&) {
+        return std::shared_ptr<CachedImageLoader>(&sharedCachedImageLoader(), [](CachedImageLoader*) {});
+    });
 
     s.registerLazySingleton<AuthStatusNotifier>([](ServiceLocator&) { return std::make_shared<AuthStatusNotifier>(); });
     single<ClinicPreferencesService, PreferenceStore>(s);

@@ -3,8 +3,11 @@
 #include "app/injection.h"
 #include "app/session_pages.h"
 
+#include "core/analytics/analytics_service.h"
+#include "core/attachments/cached_image_loader.h"
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"
+#include "core/auth/session_exit.h"
 #include "core/services/auth_status_notifier.h"
 #include "core/services/clinic_preferences_service.h"
 
@@ -29,12 +32,23 @@ void registerSessionServices(ServiceLocator& s)
         auto env = l.get<SessionEnvironment>();
         return std::shared_ptr<RandomSource>(env, env->random);
     });
+    // Every way out of a session: the user's sign-out and each forced one.
+    s.registerLazySingleton<SessionExit>([](ServiceLocator& l) {
+        auto tokens = l.get<AuthLocalDataSource>();
+        auto prefs = l.get<ClinicPreferencesService>();
+        auto status = l.get<AuthStatusNotifier>();
+        auto exit = std::make_shared<SessionExit>(*tokens, *prefs, *status);
+        // The next user's events must not go out under this user's id.
+        exit->alsoClear([analytics = l.get<AnalyticsService>()] { analytics->reset(); });
+        // Pictures of attachments and outside doctors' replies fetched in
+        // the session leave memory and disk.
+        exit->alsoClear([images = l.get<CachedImageLoader>()] { images->clear(); });
+        return std::shared_ptr<SessionExit>(exit.get(), [exit, tokens, prefs, status](SessionExit*) {});
+    });
     s.registerLazySingleton<ApiClient>([](ServiceLocator& l) {
-        // The client keeps references: the container holds all four for good.
+        // The client keeps references: the container holds them for good.
         const auto env = l.get<SessionEnvironment>();
-        return std::make_shared<ApiClient>(*l.get<AuthLocalDataSource>(), *l.get<AuthStatusNotifier>(),
-                                           *l.get<ClinicPreferencesService>(), env->api,
-                                           *env->timers, *env->clock);
+        return std::make_shared<ApiClient>(*l.get<SessionExit>(), env->api, *env->timers, *env->clock);
     });
 }
 

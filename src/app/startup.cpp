@@ -8,10 +8,7 @@
 #include "app/root_window.h"
 #include "app/session_pages.h"
 #include "app/shell_composition.h"
-#include "app/sign_out_cleanup.h"
-#include "core/attachments/cached_image_loader.h"
 #include "core/auth/auth_local_data_source.h"
-#include "core/auth/session_token.h"
 #include "core/config/build_config.h"
 #include "core/di/service_locator.h"
 #include "core/platform/url_launcher.h"
@@ -50,6 +47,8 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QStandardPaths>
+
+#include <stdexcept>
 
 namespace orv {
 
@@ -126,6 +125,20 @@ void showRoot(AppSession& session)
 
 } // namespace
 
+AppLogEnvironment sessionLogEnvironment(ServiceLocator& locator)
+{
+    return {
+        [] { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); },
+        [] { return SettingsPreferenceStore(preferenceFilePath()).getBool(AppLog::kVerboseKey); },
+        [&locator](bool on) -> QCoro::Task<bool> {
+            co_return locator.get<PreferenceStore>()->setBool(AppLog::kVerboseKey, on).has_value();
+        },
+        &SystemClock::instance(),
+        {},
+        {},
+    };
+}
+
 QCoro::Task<> startUp(AppSession& session)
 {
     QElapsedTimer stopwatch;
@@ -134,16 +147,7 @@ QCoro::Task<> startUp(AppSession& session)
         // The token is read first of all; its thread starts while the log
         // and the services are set up.
         KeychainSecureStore::startThread();
-        AppLog::init({
-            [] { return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation); },
-            [] { return SettingsPreferenceStore(preferenceFilePath()).getBool(QStringLiteral("verboseLogging")); },
-            [](bool on) -> QCoro::Task<bool> {
-                co_return serviceLocator().get<PreferenceStore>()->setBool(QStringLiteral("verboseLogging"), on).has_value();
-            },
-            &SystemClock::instance(),
-            {},
-            {},
-        });
+        AppLog::init(sessionLogEnvironment(serviceLocator()));
         AppLog::writeSessionHeader(AppVersion::load());
         installToolkitMessageHandler();
         configureInjection();
@@ -164,16 +168,18 @@ QCoro::Task<> startUp(AppSession& session)
         s.get<ConnectivityMonitor>();
 
         auto status = s.get<AuthStatusNotifier>();
-        // Any stored token text counts, checked by the first request; an
-        // empty one is no session.
-        const auto token = co_await storedToken;
-        if (isSessionToken(token))
+        // A stored token is checked by the first request; an empty one is no
+        // session. A keychain that cannot answer (twice) is shown as a failed
+        // start, and the tokens stay for the next one.
+        const StoredToken token = co_await storedToken;
+        if (token.isFailed())
+            throw std::runtime_error("token store unreadable (" + token.failure().code.toStdString() + ')');
+        if (token.isPresent())
             status->setAuthenticated();
         QObject::connect(status.get(), &ObservableBase::changed, status.get(), [st = status.get()] {
             Logger(QStringLiteral("Auth")).info(st->isAuthenticated() ? QStringLiteral("authenticated")
                                                                      : QStringLiteral("unauthenticated"));
         });
-        forgetCachedImagesAtSignOut(*status, sharedCachedImageLoader());
         session.notifications = s.get<NotificationsBloc>();
         Logger(QStringLiteral("App")).info(QStringLiteral("startup complete, launching UI (")
                                            + QString::number(stopwatch.elapsed()) + QStringLiteral("ms)"));

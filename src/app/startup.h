@@ -1,4 +1,6 @@
 #pragma once
+#include "core/logging/app_log.h"
+
 #include <QCoroTask>
 
 #include <memory>
@@ -6,6 +8,7 @@
 namespace orv {
 
 class AppRouter;
+class ServiceLocator;
 class LocaleCubit;
 class NotificationsBloc;
 class RootWindow;
@@ -24,6 +27,12 @@ struct AppSession {
     AppSession();
     ~AppSession();
 };
+
+// What the session log reads and stores: the application-support folder, the
+// verbose switch read straight from the preference file (the container does
+// not exist yet) and stored through the container's preference store, whose
+// refusal reports false so the switch goes back.
+AppLogEnvironment sessionLogEnvironment(ServiceLocator& locator);
 
 // The guarded start-up, strictly in order: the keychain's thread, session
 // log, version header, toolkit hook, container; the stored token's read

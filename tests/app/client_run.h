@@ -8,10 +8,10 @@
 
 namespace orv::test {
 
-// The client's session log up to its first navigation, on the given session
-// bus (where the keychain is looked for); the client is stopped then. Empty
-// when it never navigated.
-inline QString sessionLogUntilFirstPage(const QString& sessionBus)
+// The client's session log up to the first line holding `until`, on the
+// given session bus (where the keychain is looked for); the client is
+// stopped then. Empty when no such line came.
+inline QString sessionLogUntil(const QString& sessionBus, const QString& until)
 {
     QTemporaryDir home;
     if (!home.isValid())
@@ -39,12 +39,18 @@ inline QString sessionLogUntilFirstPage(const QString& sessionBus)
             if (!file.open(QIODevice::ReadOnly))
                 return false;
             log = QString::fromUtf8(file.readAll());
-            return log.contains(QStringLiteral("[Nav] push "));
+            return log.contains(until);
         },
         30000);
     client.kill();
     client.waitForFinished(5000);
     return navigated ? log : QString();
+}
+
+// The log up to the client's first navigation.
+inline QString sessionLogUntilFirstPage(const QString& sessionBus)
+{
+    return sessionLogUntil(sessionBus, QStringLiteral("[Nav] push "));
 }
 
 } // namespace orv::test

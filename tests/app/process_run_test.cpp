@@ -26,18 +26,18 @@ TEST(ProcessRun, InstallerHookExitsAtOnceWithoutALogFile)
     EXPECT_FALSE(QDir(home.filePath(QStringLiteral("data"))).exists());
 }
 
-// A keychain that cannot be reached counts as no stored session: once the
-// store has answered, sign-in comes first.
-TEST(ProcessRun, AnUnreachableKeychainOpensSignIn)
+// A keychain that cannot be reached says nothing about the stored session:
+// it is asked twice, then the start fails where the user sees it, and no
+// page (sign-in included, which would replace the stored tokens) is shown.
+TEST(ProcessRun, AnUnreachableKeychainIsAFailedStartNotASignedOutOne)
 {
     QTemporaryDir nowhere;
     ASSERT_TRUE(nowhere.isValid());
-    const QString log =
-        orv::test::sessionLogUntilFirstPage(QStringLiteral("unix:path=") + nowhere.filePath(QStringLiteral("no-bus")));
+    const QString log = orv::test::sessionLogUntil(QStringLiteral("unix:path=") + nowhere.filePath(QStringLiteral("no-bus")),
+                                                   QStringLiteral("[Zone] zone-level uncaught"));
     ASSERT_FALSE(log.isEmpty());
-    const auto failed = log.indexOf(QStringLiteral("[SecureStore] read of auth_token failed"));
-    const auto launched = log.indexOf(QStringLiteral("[App] startup complete, launching UI ("));
-    EXPECT_NE(failed, -1) << log.toStdString();
-    EXPECT_LT(failed, launched) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("[Nav] push /auth (from -)"))) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("[SecureStore] read of auth_token failed")), 2) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("token store unreadable"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("[Nav] push"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("startup complete"))) << log.toStdString();
 }

@@ -21,3 +21,17 @@ TEST(RestoredSession, AStoredTokenOpensTheAccountLoader)
     EXPECT_TRUE(log.contains(QStringLiteral("[Nav] push /account (from -)"))) << log.toStdString();
     EXPECT_FALSE(log.contains(QStringLiteral("push /auth"))) << log.toStdString();
 }
+
+// An empty stored token is no session: sign-in comes first.
+TEST(RestoredSession, AnEmptyStoredTokenOpensSignIn)
+{
+    KeychainSecureStore store(QStringLiteral("Orvessa"));
+    const auto key = QStringLiteral("auth_token");
+    ASSERT_TRUE(test::awaitOrThrow(store.write(key, QString())));
+    const QString log = test::sessionLogUntilFirstPage(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    EXPECT_TRUE(test::awaitOrThrow(store.remove(key)));
+
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.contains(QStringLiteral("[Nav] push /auth"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("push /account"))) << log.toStdString();
+}

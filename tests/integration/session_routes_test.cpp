@@ -38,9 +38,12 @@ protected:
         return std::to_string(answer.status) + " " + answer.data.value("code", std::string());
     }
 
-    HttpResult post(const QString& path, Json body)
+    HttpResult post(const QString& path, Json body, const QString& token = {})
     {
-        return test::await(client->post(path, std::move(body)));
+        RequestOptions options;
+        if (!token.isEmpty())
+            options.headers.set(QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token);
+        return test::await(client->post(path, std::move(body), std::move(options)));
     }
 
     HttpResult account(const QString& token)
@@ -123,7 +126,10 @@ TEST_F(SessionRoutesTest, ExpiredAccessTokenIsRefusedUntilTheRefreshTokenRenewsT
     EXPECT_EQ(outcome(post(QStringLiteral("/auth/refresh/"), Json{{"refresh_token", toStd(pair.refreshToken)}})),
               "401 INVALID_TOKEN");
 
-    ASSERT_EQ(outcome(post(QStringLiteral("/auth/logout/"), Json{{"refresh_token", toStd(refresh)}})), "200");
+    // Only a session the service still accepts is signed out.
+    EXPECT_EQ(outcome(post(QStringLiteral("/auth/logout/"), Json{{"refresh_token", toStd(refresh)}}, pair.accessToken)),
+              "401 INVALID_TOKEN");
+    ASSERT_EQ(outcome(post(QStringLiteral("/auth/logout/"), Json{{"refresh_token", toStd(refresh)}}, access)), "200");
     EXPECT_EQ(outcome(account(access)), "401 INVALID_TOKEN");
     EXPECT_EQ(outcome(post(QStringLiteral("/auth/refresh/"), Json{{"refresh_token", toStd(refresh)}})),
               "401 INVALID_TOKEN");
@@ -136,7 +142,8 @@ TEST_F(SessionRoutesTest, KeptRefreshTokensRenewThePairAfterARestart)
     session.keepRefreshTokensIn(path);
     const TokenPair kept = session.signIn(kOneClinic);
     const TokenPair spent = session.signIn(kOneClinic);
-    ASSERT_EQ(outcome(post(QStringLiteral("/auth/logout/"), Json{{"refresh_token", toStd(spent.refreshToken)}})),
+    ASSERT_EQ(outcome(post(QStringLiteral("/auth/logout/"), Json{{"refresh_token", toStd(spent.refreshToken)}},
+                           spent.accessToken)),
               "200");
 
     // The restarted service knows no access token, but renews the kept pair.

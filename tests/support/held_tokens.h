@@ -24,20 +24,22 @@ public:
         }
     }
 
-    QCoro::Task<std::optional<QString>> readToken() override
+    QCoro::Task<Result<void>> saveTokens(QString a, QString r) override { return inner_->saveTokens(a, r); }
+    QCoro::Task<Result<void>> deleteTokens() override { return inner_->deleteTokens(); }
+
+protected:
+    // Only the access token's reads are held.
+    QCoro::Task<Result<std::optional<QString>>> readStored(Key key) override
     {
-        if (hold) {
+        if (hold && key == Key::Access) {
             auto gate = std::make_shared<QPromise<void>>();
             gates_.push_back(gate);
             auto future = gate->future();
             co_await future;
         }
-        std::optional<QString> token = inner_->accessToken;
+        std::optional<QString> token = key == Key::Access ? inner_->accessToken : inner_->refreshToken;
         co_return token;
     }
-    QCoro::Task<std::optional<QString>> readRefreshToken() override { return inner_->readRefreshToken(); }
-    QCoro::Task<Result<void>> saveTokens(QString a, QString r) override { return inner_->saveTokens(a, r); }
-    QCoro::Task<Result<void>> deleteTokens() override { return inner_->deleteTokens(); }
 
 private:
     std::shared_ptr<MemoryAuthLocalDataSource> inner_;

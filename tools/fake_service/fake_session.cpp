@@ -206,6 +206,9 @@ FakeAnswer FakeSession::refresh(const FakeRequest& request)
 
 FakeAnswer FakeSession::logout(const FakeRequest& request)
 {
+    // The service signs out only a session it still accepts.
+    if (const auto user = authenticate(request); !user)
+        return user.error();
     if (const auto token = request.jsonText("refresh_token")) {
         refreshTokens_.remove(*token);
         storeRefreshTokens();

@@ -1,9 +1,8 @@
 #include "core/auth/auth_interceptors.h"
 
 #include "core/auth/auth_local_data_source.h"
-#include "core/auth/forced_sign_out.h"
+#include "core/auth/session_exit.h"
 #include "core/services/auth_status_notifier.h"
-#include "core/services/clinic_preferences_service.h"
 
 #include <QCoroFuture>
 
@@ -15,6 +14,7 @@ const QString kAuthorization = QStringLiteral("Authorization");
 // The extras' keys as map keys, made once rather than on every request.
 const QString kSessionExtra = QString::fromLatin1(AuthInterceptor::kSession);
 const QString kRetriedExtra = QString::fromLatin1(RefreshInterceptor::kRetried);
+const QString kSendsRefreshTokenExtra = QString::fromLatin1(AuthInterceptor::kSendsRefreshToken);
 
 QString bearer(const QString& token) { return QStringLiteral("Bearer ") + token; }
 
@@ -40,13 +40,36 @@ bool isUnreachable(const HttpError& e)
     return e.kind != HttpErrorKind::Cancel && e.kind != HttpErrorKind::Unknown;
 }
 
+HttpError unreadableStore(RequestOptions request)
+{
+    return HttpError{.kind = HttpErrorKind::Unknown,
+                     .request = std::move(request),
+                     .response = std::nullopt,
+                     .message = QStringLiteral("token store unreadable")};
+}
+
 } // namespace
+
+RefreshInterceptor::RefreshInterceptor(SessionExit& exit, HttpClient& main, HttpClient& bare)
+    : exit_(&exit), tokens_(&exit.tokens()), status_(&exit.status()), main_(&main), bare_(&bare)
+{
+}
 
 QCoro::Task<std::expected<RequestOptions, HttpError>> AuthInterceptor::onRequest(RequestOptions options)
 {
     options.extras.insert(kSessionExtra, status_->generation());
-    if (const auto token = co_await tokens_->readToken())
-        options.headers.set(kAuthorization, bearer(*token));
+    const StoredToken token = co_await tokens_->readToken();
+    if (token.isFailed())
+        co_return std::unexpected(unreadableStore(std::move(options)));
+    if (token.isPresent())
+        options.headers.set(kAuthorization, bearer(token.token()));
+    if (options.extras.value(kSendsRefreshTokenExtra).toBool()) {
+        const StoredToken refresh = co_await tokens_->readRefreshToken();
+        if (refresh.isFailed())
+            co_return std::unexpected(unreadableStore(std::move(options)));
+        if (auto* body = std::get_if<Json>(&options.body); body && body->is_object() && refresh.isPresent())
+            (*body)["refresh_token"] = toStd(refresh.token());
+    }
     co_return options;
 }
 
@@ -70,11 +93,11 @@ QCoro::Task<HttpResult> RefreshInterceptor::onError(HttpError error)
     }
 
     // Another request may have renewed the pair while this one was under way.
-    const auto stored = co_await tokens_->readToken();
-    if (sessionEnded(error))
+    const StoredToken stored = co_await tokens_->readToken();
+    if (sessionEnded(error) || stored.isFailed())
         co_return std::unexpected(std::move(error));
-    if (stored && error.request.headers.value(kAuthorization) != bearer(*stored))
-        co_return co_await retry(std::move(error), *stored);
+    if (stored.isPresent() && error.request.headers.value(kAuthorization) != bearer(stored.token()))
+        co_return co_await retry(std::move(error), stored.token());
 
     // Named, not a temporary inside co_await (GCC 12).
     const std::function<QCoro::Task<Renewal>()> start = [this] { return refresh(); };
@@ -92,10 +115,10 @@ QCoro::Task<HttpResult> RefreshInterceptor::onError(HttpError error)
 QCoro::Task<bool> RefreshInterceptor::renew(QString rejected)
 {
     const quint64 session = status_->generation();
-    const auto stored = co_await tokens_->readToken();
-    if (status_->generation() != session || !stored || stored->isEmpty())
+    const StoredToken stored = co_await tokens_->readToken();
+    if (status_->generation() != session || !stored.isPresent())
         co_return false;
-    if (*stored != rejected)
+    if (stored.token() != rejected)
         co_return true;
     // Named, not a temporary inside co_await (GCC 12).
     const std::function<QCoro::Task<Renewal>()> start = [this] { return refresh(); };
@@ -129,13 +152,17 @@ QCoro::Task<RefreshInterceptor::Renewal> RefreshInterceptor::refresh()
 {
     const quint64 session = status_->generation();
     try {
-        const auto refreshToken = co_await tokens_->readRefreshToken();
-        if (!refreshToken || refreshToken->isEmpty()) {
+        const StoredToken refreshToken = co_await tokens_->readRefreshToken();
+        if (refreshToken.isFailed()) {
+            log_.warning(QStringLiteral("refresh: token store unreadable; session kept"));
+            co_return Renewal{};
+        }
+        if (refreshToken.isAbsent()) {
             co_await forceSignOut(QStringLiteral("no refresh token"));
             co_return Renewal{};
         }
 
-        const auto answer = co_await bare_->post(QStringLiteral("/auth/refresh/"), refreshBody(*refreshToken));
+        const auto answer = co_await bare_->post(QStringLiteral("/auth/refresh/"), refreshBody(refreshToken.token()));
         // The user signed out (and perhaps someone else in) meanwhile: the old
         // pair must neither overwrite the new one nor sign the new user out.
         if (status_->generation() != session)
@@ -166,7 +193,7 @@ QCoro::Task<RefreshInterceptor::Renewal> RefreshInterceptor::refresh()
 
 QCoro::Task<> RefreshInterceptor::forceSignOut(QString reason)
 {
-    return orv::forceSignOut(*tokens_, *clinicPrefs_, *status_, std::move(reason));
+    return exit_->force(std::move(reason));
 }
 
 } // namespace orv

@@ -9,10 +9,13 @@ namespace orv {
 
 class AuthLocalDataSource;
 class AuthStatusNotifier;
-class ClinicPreferencesService;
+class SessionExit;
 
 // Sends the stored access token with every request and marks the request
-// with the session it was sent in.
+// with the session it was sent in. A token store that cannot be read fails
+// the request rather than send it without the session. A request marked
+// kSendsRefreshToken has its body's "refresh_token" set to the one stored as
+// it leaves, so a retry after a refresh names the pair in use.
 class AuthInterceptor final : public HttpInterceptor {
 public:
     AuthInterceptor(AuthLocalDataSource& tokens, const AuthStatusNotifier& status) : tokens_(&tokens), status_(&status) {}
@@ -21,6 +24,7 @@ public:
     QCoro::Task<std::expected<RequestOptions, HttpError>> onRequest(RequestOptions options) override;
 
     static constexpr const char* kSession = "__session";
+    static constexpr const char* kSendsRefreshToken = "__sendsRefreshToken";
 
 private:
     AuthLocalDataSource* tokens_;
@@ -32,14 +36,13 @@ private:
 // refresh shared by every request waiting for it. A rejected session signs
 // the user out. A request whose session has ended meanwhile is never retried
 // under the next one; a refresh that could not reach the service fails the
-// waiting requests with its own transport error.
+// waiting requests with its own transport error. A token store that cannot
+// be read ends nothing: the request fails with its 401 and the tokens stay.
 class RefreshInterceptor final : public HttpInterceptor {
 public:
     // `main` carries retries through the whole chain again; `bare` has no
     // interceptors and sends only the refresh.
-    RefreshInterceptor(AuthLocalDataSource& tokens, AuthStatusNotifier& status, ClinicPreferencesService& clinicPrefs,
-                       HttpClient& main, HttpClient& bare)
-        : tokens_(&tokens), status_(&status), clinicPrefs_(&clinicPrefs), main_(&main), bare_(&bare) {}
+    RefreshInterceptor(SessionExit& exit, HttpClient& main, HttpClient& bare);
 
     unsigned stages() const override { return Error; }
     QCoro::Task<HttpResult> onError(HttpError error) override;
@@ -65,9 +68,9 @@ private:
     bool sessionEnded(const HttpError& error) const;
     QCoro::Task<> forceSignOut(QString reason);
 
+    SessionExit* exit_;
     AuthLocalDataSource* tokens_;
     AuthStatusNotifier* status_;
-    ClinicPreferencesService* clinicPrefs_;
     HttpClient* main_;
     HttpClient* bare_;
     SingleFlight<Renewal> inFlight_;

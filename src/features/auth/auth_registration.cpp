@@ -8,10 +8,10 @@
 
 #include "core/analytics/analytics_service.h"
 #include "core/auth/api_client.h"
+#include "core/auth/session_exit.h"
 #include "core/di/registration.h"
 #include "core/platform/secure_store.h"
 #include "core/services/auth_status_notifier.h"
-#include "core/services/clinic_preferences_service.h"
 #include "core/services/device_info_service.h"
 #include "core/time/timer_source.h"
 
@@ -23,8 +23,8 @@ void registerAuthServices(ServiceLocator& s)
     s.registerLazySingleton<AuthRemoteDataSource>([](ServiceLocator& l) {
         return std::make_shared<AuthRemoteDataSourceImpl>(l.get<ApiClient>()->http());
     });
-    registerLazyOf<AuthRepository, AuthRepositoryImpl, AuthRemoteDataSource, AuthLocalDataSource,
-                   ClinicPreferencesService, AuthStatusNotifier, DeviceInfoService>(s);
+    registerLazyOf<AuthRepository, AuthRepositoryImpl, AuthRemoteDataSource, AuthLocalDataSource, SessionExit,
+                   AuthStatusNotifier, DeviceInfoService>(s);
     registerUseCases<AuthRepository, LogoutUseCase, RequestLoginOtpUseCase, VerifyLoginOtpUseCase>(s);
     s.registerFactory<AuthBloc>([](ServiceLocator& l) {
         return std::make_shared<AuthBloc>(l.get<RequestLoginOtpUseCase>(), l.get<VerifyLoginOtpUseCase>(),

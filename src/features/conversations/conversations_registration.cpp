@@ -32,7 +32,7 @@ void registerConversationServices(ServiceLocator& s)
     });
     s.registerLazySingleton<ConversationRepository>([](ServiceLocator& l) {
         return std::make_shared<ConversationRepositoryImpl>(
-            l.get<ConversationRemoteDataSource>(), l.get<ConversationWebSocketDataSource>(), l.get<AuthLocalDataSource>(),
+            l.get<ConversationRemoteDataSource>(), l.get<ConversationWebSocketDataSource>(), l.get<ApiClient>()->liveChannelAuth(),
             l.get<ClinicPreferencesService>(), registeredLiveEnvironment(l));
     });
     registerUseCases<ConversationRepository, WatchConversationsUseCase, StopWatchingConversationsUseCase,

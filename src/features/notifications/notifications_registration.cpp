@@ -32,7 +32,7 @@ void registerNotificationServices(ServiceLocator& s)
     s.registerLazySingleton<NotificationRepository>([](ServiceLocator& l) {
         return std::make_shared<NotificationRepositoryImpl>(l.get<NotificationRemoteDataSource>(),
                                                             l.get<NotificationWebSocketDataSource>(),
-                                                            l.get<AuthLocalDataSource>(), registeredLiveEnvironment(l));
+                                                            l.get<ApiClient>()->liveChannelAuth(), registeredLiveEnvironment(l));
     });
     registerUseCases<NotificationRepository, GetNotificationsUseCase, MarkNotificationReadUseCase,
                      WatchNotificationsUseCase, StopNotificationsUseCase, RegisterDeviceUseCase>(s);

@@ -9,13 +9,11 @@
 
 #include "core/analytics/analytics_service.h"
 #include "core/auth/api_client.h"
-#include "core/auth/auth_local_data_source.h"
 #include "core/clinical/session/clinical_session.h"
 #include "core/di/registration.h"
 #include "core/network/ws_channel_factory.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/connectivity_monitor.h"
-#include "core/services/auth_status_notifier.h"
 #include "core/services/clinic_preferences_service.h"
 #include "core/time/clock.h"
 #include "core/time/random_source.h"
@@ -45,13 +43,10 @@ void registerQueueServices(ServiceLocator& s)
                                  [session](qint64 patient) { session->onPatientInvalidated(patient); }};
         QueueStoreEnvironment env{timers.get(), random.get(), connectivity.get(),
                                   lifecycle.get(), [](qint64 clinic) { return ApiEndpoints::queueSocket(clinic); },
-                                  [api = l.get<ApiClient>()](QString rejected) {
-                                      return api->renewToken(std::move(rejected));
-                                  },
                                   clock.get()};
         auto store = std::make_shared<QueueRepositoryImpl>(
             l.get<QueueRemoteDataSource>(), l.get<ClinicPreferencesService>(), l.get<QueueWebSocketDataSource>(),
-            l.get<AuthLocalDataSource>(), l.get<AuthStatusNotifier>(), std::move(hooks), std::move(env));
+            l.get<ApiClient>()->liveChannelAuth(), std::move(hooks), std::move(env));
         // The platform services and the session's time outlive the store with it.
         return std::shared_ptr<QueueRepository>(
             store.get(), [store, connectivity, lifecycle, timers, random, clock](QueueRepository*) {});

@@ -1,6 +1,5 @@
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"
-#include "core/auth/session_token.h"
 #include "core/auth/http_logging.h"
 #include "core/auth/log_capture.h"
 #include "core/logging/app_log.h"
@@ -148,12 +147,38 @@ TEST_F(ApiClientTest, NoStoredAccessTokenStartsARefresh)
     EXPECT_EQ(bearersOn(kAccount).first(), QStringLiteral("none"));
 }
 
-TEST(SessionToken, AnEmptyStoredTokenIsNoSession)
+TEST_F(ApiClientTest, AnEmptyTokenIsNoneAndAnUnreadableStoreEndsNothing)
 {
-    EXPECT_FALSE(isSessionToken(std::nullopt));
-    EXPECT_FALSE(isSessionToken(QString()));
-    EXPECT_FALSE(isSessionToken(QStringLiteral("")));
-    EXPECT_TRUE(isSessionToken(QStringLiteral("a1b2")));
+    // An empty access token goes out as no header, never as a bare "Bearer ".
+    tokens.accessToken = QString();
+    ASSERT_TRUE(test::await(client->http().get(kAccount)));
+    EXPECT_EQ(bearersOn(kAccount).first(), QStringLiteral("none"));
+
+    // A store that cannot say what it holds: the request is not sent without
+    // the session, nor the session ended; the stored tokens stay.
+    signInAfresh();
+    const auto pair = tokens;
+    tokens.failReads = 2;
+    const auto unsent = test::await(client->http().get(kAccount));
+    ASSERT_FALSE(unsent);
+    EXPECT_EQ(unsent.error().kind, HttpErrorKind::Unknown);
+    EXPECT_EQ(service.requests().size(), 0);
+
+    // Nor does a refresh whose refresh token cannot be read.
+    session.expireAccessTokens();
+    tokens.failRefreshReads = 2;
+    const auto expired = test::await(client->http().get(kAccount));
+    EXPECT_EQ(statusOf(expired), 401);
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), kRefresh), 0);
+    EXPECT_EQ(authLog.messages(LogLevel::Warning),
+              (QStringList{QStringLiteral("token store unreadable (token_read_failed); tokens kept"),
+                           QStringLiteral("token store unreadable (token_read_failed); tokens kept"),
+                           QStringLiteral("refresh: token store unreadable; session kept")}));
+    EXPECT_EQ(tokens.accessToken, pair.accessToken);
+    EXPECT_EQ(tokens.refreshToken, pair.refreshToken);
+    EXPECT_EQ(tokens.deletes, 0);
+    EXPECT_TRUE(clinicPrefs.getClinicId());
+    EXPECT_TRUE(status.isAuthenticated());
 }
 
 TEST_F(ApiClientTest, RejectedSessionsSignOutWithTheirReason)

@@ -94,7 +94,6 @@ TEST_F(AuthBlocTest, SignOutWarnsAfterAPartialCleanUpAndEndsTheSessionOnTheNextT
     repo->logoutResults = {fail(Failure::logoutPartial()), Result<void>{}};
     bloc.add(LogoutRequested{});
     EXPECT_EQ(states, (QStringList{QStringLiteral("AuthInitial"), QStringLiteral("LogoutWarning")}));
-    EXPECT_EQ(analytics->calls, QStringList{QStringLiteral("reset")});
     EXPECT_TRUE(status->isAuthenticated());
     time.flush();
     EXPECT_FALSE(status->isAuthenticated());

@@ -3,6 +3,8 @@
 #include "features/auth/data/repositories/auth_repository_impl.h"
 #include "features/auth/domain/usecases/auth_use_cases.h"
 
+#include "core/auth/api_client.h"
+#include "core/auth/session_exit.h"
 #include "core/network/http_client.h"
 #include "core/platform/platform_info.h"
 #include "core/platform/preference_store.h"
@@ -60,14 +62,14 @@ TEST(AuthLocalDataSourceTest, KeepsThePairUnderItsTwoKeys)
     ASSERT_TRUE(test::await(tokens.saveTokens(QStringLiteral("a1"), QStringLiteral("r1"))));
     EXPECT_EQ(store->values().value(QStringLiteral("auth_token")), QStringLiteral("a1"));
     EXPECT_EQ(store->values().value(QStringLiteral("refresh_token")), QStringLiteral("r1"));
-    EXPECT_EQ(test::await(tokens.readToken()), QStringLiteral("a1"));
-    EXPECT_EQ(test::await(tokens.readRefreshToken()), QStringLiteral("r1"));
+    EXPECT_EQ(test::await(tokens.readToken()), StoredToken::present(QStringLiteral("a1")));
+    EXPECT_EQ(test::await(tokens.readRefreshToken()), StoredToken::present(QStringLiteral("r1")));
     ASSERT_TRUE(test::await(tokens.deleteTokens()));
-    EXPECT_EQ(test::await(tokens.readToken()), std::nullopt);
+    EXPECT_EQ(test::await(tokens.readToken()), StoredToken::absent());
     EXPECT_TRUE(store->values().isEmpty());
 
     store->failAll = true;
-    EXPECT_EQ(test::await(tokens.readToken()), std::nullopt);
+    EXPECT_EQ(test::await(tokens.readToken()), StoredToken::failed(SecureStore::storeFailed()));
     EXPECT_FALSE(test::await(tokens.saveTokens(QStringLiteral("a"), QStringLiteral("r"))));
 }
 
@@ -78,7 +80,70 @@ TEST(AuthLocalDataSourceTest, AFailedSecondWriteLeavesNoHalfPair)
     AuthLocalDataSourceImpl tokens(store);
     EXPECT_FALSE(test::await(tokens.saveTokens(QStringLiteral("new-access"), QStringLiteral("new-refresh"))));
     EXPECT_TRUE(store->values.isEmpty());
-    EXPECT_EQ(test::await(tokens.readToken()), std::nullopt);
+    EXPECT_EQ(test::await(tokens.readToken()), StoredToken::absent());
+}
+
+// Reads the store fails a given number of times before it answers.
+class FlakySecureStore final : public SecureStore {
+public:
+    int failures = 0;
+    int reads = 0;
+    QHash<QString, QString> values;
+
+    QCoro::Task<Result<std::optional<QString>>> read(QString key) override
+    {
+        ++reads;
+        if (failures > 0) {
+            --failures;
+            co_return fail(storeFailed());
+        }
+        if (!values.contains(key))
+            co_return std::optional<QString>();
+        co_return std::optional<QString>(values.value(key));
+    }
+    QCoro::Task<Result<void>> write(QString key, QString value) override
+    {
+        values.insert(key, value);
+        co_return Result<void>{};
+    }
+    QCoro::Task<Result<void>> remove(QString key) override
+    {
+        values.remove(key);
+        co_return Result<void>{};
+    }
+};
+
+TEST(AuthLocalDataSourceTest, EveryReadIsAbsentPresentOrFailedAndAFailureIsTriedOnceMore)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> stored;
+        int failures;
+        StoredToken expected;
+        int reads;
+    } cases[] = {
+        {"absent", std::nullopt, 0, StoredToken::absent(), 1},
+        {"empty", QString(), 0, StoredToken::absent(), 1},
+        {"present", QStringLiteral("a1"), 0, StoredToken::present(QStringLiteral("a1")), 1},
+        {"failed once", QStringLiteral("a1"), 1, StoredToken::present(QStringLiteral("a1")), 2},
+        {"failed twice", QStringLiteral("a1"), 2, StoredToken::failed(SecureStore::storeFailed()), 2},
+    };
+    for (const auto& c : cases) {
+        for (const bool refresh : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (refresh ? " refresh" : " access"));
+            auto store = std::make_shared<FlakySecureStore>();
+            const QString key = refresh ? QStringLiteral("refresh_token") : QStringLiteral("auth_token");
+            if (c.stored)
+                store->values.insert(key, *c.stored);
+            store->failures = c.failures;
+            AuthLocalDataSourceImpl tokens(store);
+            const StoredToken read = test::await(refresh ? tokens.readRefreshToken() : tokens.readToken());
+            EXPECT_EQ(read, c.expected);
+            EXPECT_EQ(store->reads, c.reads);
+            // A failed read deletes nothing.
+            EXPECT_EQ(store->values.contains(key), c.stored.has_value());
+        }
+    }
 }
 
 // The sign-in data layer against the local test service, in virtual time.
@@ -87,11 +152,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(service.listen());
-        http = std::make_unique<HttpClient>(HttpClientOptions{service.baseUrl()}, time);
+        api = std::make_unique<ApiClient>(*exit, HttpClientOptions{service.baseUrl()}, time, time);
         fake::addDemoAccounts(session);
         platform.computer = QStringLiteral("FRONT-DESK");
-        repository = std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthRemoteDataSourceImpl>(*http), tokens,
-                                                          prefs, status, device);
+        repository = std::make_shared<AuthRepositoryImpl>(std::make_shared<AuthRemoteDataSourceImpl>(api->http()), tokens,
+                                                          exit, status, device);
     }
 
     // Runs the task while virtual time stands still, moving it on only when
@@ -105,13 +170,14 @@ protected:
     test::VirtualTime time;
     fake::FakeService service{time};
     fake::FakeSession session{service, time};
-    std::unique_ptr<HttpClient> http;
     FixedPlatformInfo platform;
     MemoryPreferenceStore preferences;
     std::shared_ptr<MemoryAuthLocalDataSource> tokens = std::make_shared<MemoryAuthLocalDataSource>();
     std::shared_ptr<ClinicPreferencesService> prefs = std::make_shared<ClinicPreferencesService>(preferences);
     std::shared_ptr<AuthStatusNotifier> status = std::make_shared<AuthStatusNotifier>();
     std::shared_ptr<DeviceInfoService> device = std::make_shared<DeviceInfoService>(platform);
+    std::shared_ptr<SessionExit> exit = std::make_shared<SessionExit>(*tokens, *prefs, *status);
+    std::unique_ptr<ApiClient> api;
     std::shared_ptr<AuthRepositoryImpl> repository;
 };
 
@@ -169,7 +235,7 @@ TEST_F(AuthRepositoryTest, RefusedAndUnreachableRequestsKeepTheirKinds)
 
     // Nothing listens on port 1: no connection.
     HttpClient nowhere({QUrl(QStringLiteral("http://127.0.0.1:1/api"))}, time);
-    AuthRepositoryImpl offline(std::make_shared<AuthRemoteDataSourceImpl>(nowhere), tokens, prefs, status, device);
+    AuthRepositoryImpl offline(std::make_shared<AuthRemoteDataSourceImpl>(nowhere), tokens, exit, status, device);
     auto unreachable = run(offline.requestLoginOtp(kPhone));
     ASSERT_FALSE(unreachable);
     EXPECT_EQ(unreachable.error().kind, FailureKind::Network);
@@ -197,7 +263,9 @@ TEST_F(AuthRepositoryTest, LogoutSendsTheRefreshTokenOnlyWhenThereIsOne)
 
 TEST_F(AuthRepositoryTest, LogoutRunsEveryStepAndReportsAPartialCleanUp)
 {
-    tokens->refreshToken = QStringLiteral("unknown-refresh");
+    const auto pair = session.signIn(kPhone);
+    tokens->accessToken = pair.accessToken;
+    tokens->refreshToken = pair.refreshToken;
     tokens->failWrites = true;
     auto result = run(repository->logout());
     ASSERT_FALSE(result);
@@ -225,6 +293,62 @@ TEST_F(AuthRepositoryTest, AnUnansweredLogoutGivesUpAfterFourSeconds)
     EXPECT_EQ(result->error(), Failure::logoutPartial());
     EXPECT_FALSE(tokens->accessToken.has_value());
     EXPECT_FALSE(tokens->refreshToken.has_value());
+}
+
+TEST_F(AuthRepositoryTest, ASignOutWhoseAccessTokenExpiredRevokesTheRefreshTokenInUse)
+{
+    const auto pair = session.signIn(kPhone);
+    tokens->accessToken = pair.accessToken;
+    tokens->refreshToken = pair.refreshToken;
+    session.expireAccessTokens();
+
+    ASSERT_TRUE(run(repository->logout()));
+    // The logout's 401 renewed the pair; its retry named the renewed
+    // refresh token, not the one read before the call.
+    ASSERT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("/auth/refresh/")), 1);
+    QList<Json> logouts;
+    for (const auto& r : service.requests()) {
+        if (r.path.endsWith(QLatin1String("/auth/logout/")))
+            logouts << r.json;
+    }
+    ASSERT_EQ(logouts.size(), 2);
+    EXPECT_EQ(logouts[0], (Json{{"refresh_token", toStd(pair.refreshToken)}}));
+    EXPECT_NE(logouts[1], logouts[0]);
+    EXPECT_FALSE(tokens->accessToken.has_value());
+    // The service no longer renews the session with it.
+    HttpClient bare(HttpClientOptions{service.baseUrl()}, time);
+    Json body = logouts[1];
+    auto again = run(bare.post(QStringLiteral("/auth/refresh/"), RequestBody(std::move(body))));
+    ASSERT_FALSE(again);
+    ASSERT_TRUE(again.error().response);
+    EXPECT_EQ(again.error().response->status, 401);
+}
+
+// Records each request's options as they leave.
+class RecordingLink final : public HttpInterceptor {
+public:
+    QList<RequestOptions> sent;
+    unsigned stages() const override { return RequestInPlace; }
+    std::optional<HttpError> requestInPlace(RequestOptions& options) override
+    {
+        sent << options;
+        return std::nullopt;
+    }
+};
+
+TEST_F(AuthRepositoryTest, TheSignOutRequestWaitsFourSecondsAtMostForEachStep)
+{
+    HttpClient client(HttpClientOptions{service.baseUrl()}, time);
+    auto recording = std::make_shared<RecordingLink>();
+    client.addInterceptor(recording);
+    AuthRemoteDataSourceImpl remote(client);
+    LogoutRequest body{QStringLiteral("r")};
+    (void)run(remote.logout(std::move(body)));
+    ASSERT_EQ(recording->sent.size(), 1);
+    const RequestOptions& options = recording->sent.first();
+    EXPECT_EQ(options.connectTimeout, std::optional(4000ms));
+    EXPECT_EQ(options.sendTimeout, std::optional(4000ms));
+    EXPECT_EQ(options.receiveTimeout, std::optional(4000ms));
 }
 
 } // namespace

@@ -132,13 +132,18 @@ TEST_F(ConversationRepositoryTest, HeartbeatsKeepTheBackoffAndARealFrameResetsIt
     EXPECT_EQ(repository->reconnectController().backoffMs(), 1000);
 }
 
-TEST_F(ConversationRepositoryTest, AuthorizationExpiredSendsOneProbeThatRefreshesTheTokenThenReconnects)
+TEST_F(ConversationRepositoryTest, AChannelRefusingATokenRestAcceptsRenewsItOnceThenGoesLive)
 {
     Recorded seen;
     auto sub = watch(seen);
     ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 1; }));
     const QString oldToken = *memory->accessToken;
-    session.expireAccessTokens();
+    auto previous = service.socketGate();
+    service.setSocketGate([previous, oldToken](const FakeSocket& socket) -> std::optional<int> {
+        if (socket.bearerToken() == oldToken)
+            return 4001;
+        return previous ? previous(socket) : std::nullopt;
+    });
     service.lastSocket()->close(4001);
 
     ASSERT_TRUE(waitFor([&] { return service.countOf(QStringLiteral("POST"), QStringLiteral("/auth/refresh/")) == 1; }));
@@ -148,10 +153,8 @@ TEST_F(ConversationRepositoryTest, AuthorizationExpiredSendsOneProbeThatRefreshe
     ASSERT_TRUE(waitFor([&] { return seen.kinds.size() == 2; }));
     EXPECT_EQ(service.lastSocket()->bearerToken(), memory->accessToken);
     EXPECT_EQ(seen.forbidden, 0) << "the watchers are not told";
-    int probes = 0;
-    for (const auto& r : service.requests())
-        probes += r.path.endsWith(QLatin1String("/11/conversations/")) && r.query == QLatin1String("page=1&page_size=1");
-    EXPECT_EQ(probes, 2) << "one probe, retried once by the refresh";
+    EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("/auth/refresh/")), 1);
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/11/conversations/")), 0);
 }
 
 TEST_F(ConversationRepositoryTest, AuthorizationExpiredWithoutAClinicSendsNoProbeAndWaits)

@@ -59,7 +59,7 @@ protected:
                                    })};
         repository = std::make_shared<ConversationRepositoryImpl>(
             remote, std::make_shared<ConversationWebSocketDataSource>(std::make_shared<WsChannelFactory>(time), time, time),
-            tokens, preferences, env);
+            api->liveChannelAuth(), preferences, env);
     }
 
     // Requests still on their way (held answers included) finish while the

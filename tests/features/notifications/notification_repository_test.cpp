@@ -56,24 +56,36 @@ TEST_F(NotificationRepositoryTest, SnapshotAndPushesBecomeEventsAndUnreadableFra
     EXPECT_EQ(socketsOpened(), 1);
 }
 
-TEST_F(NotificationRepositoryTest, AuthorizationExpiredIsFollowedByOneListRequestOtherClosesOnlyReconnect)
+TEST_F(NotificationRepositoryTest, ARefusedTokenIsRenewedOnceBeforeTheNextAttemptOtherClosesOnlyReconnect)
 {
     struct Case {
         int code;
-        int listRequests; // the probe, and its retry after the token refresh
-    } cases[] = {{4001, 2}, {1000, 0}, {4003, 0}, {4500, 0}};
+        int refreshes;
+    } cases[] = {{4001, 1}, {1000, 0}, {4003, 0}, {4500, 0}};
     Recorded seen;
     auto sub = watch(seen);
+    // The channel refuses a token REST still takes: no REST call would renew it.
+    std::optional<QString> refused;
+    auto previous = service.socketGate();
+    service.setSocketGate([previous, &refused](const FakeSocket& socket) -> std::optional<int> {
+        if (refused && socket.bearerToken() == refused)
+            return 4001;
+        return previous ? previous(socket) : std::nullopt;
+    });
     for (const auto& c : cases) {
         ASSERT_TRUE(waitFor([&] { return seen.snapshots() == 1; })) << c.code;
         const int opened = socketsOpened();
         const int before = listRequests();
+        const int refreshesBefore = service.countOf(QStringLiteral("POST"), QStringLiteral("/auth/refresh/"));
         if (c.code == 4001)
-            session.expireAccessTokens();
+            refused = memory->accessToken;
         service.lastSocket()->close(c.code);
         ASSERT_TRUE(waitFor([&] { return repository->reconnectController().pending(); })) << c.code;
         roundTrip();
-        EXPECT_EQ(listRequests() - before, c.listRequests) << c.code;
+        EXPECT_EQ(service.countOf(QStringLiteral("POST"), QStringLiteral("/auth/refresh/")) - refreshesBefore,
+                  c.refreshes)
+            << c.code;
+        EXPECT_EQ(listRequests(), before) << c.code;
         time.advance(1300ms);
         ASSERT_TRUE(waitFor([&] { return seen.snapshots() == 2; })) << c.code;
         EXPECT_EQ(socketsOpened(), opened + 1) << c.code;
@@ -81,6 +93,7 @@ TEST_F(NotificationRepositoryTest, AuthorizationExpiredIsFollowedByOneListReques
         seen.events.clear();
         seen.events << NotificationSnapshot{};
     }
+    service.setSocketGate(previous);
 }
 
 TEST_F(NotificationRepositoryTest, WatchingTwiceSharesOneConnectionAndAStopEndsTheStream)

@@ -49,7 +49,7 @@ protected:
                                    })};
         repository = std::make_shared<NotificationRepositoryImpl>(
             remote, std::make_shared<NotificationWebSocketDataSource>(std::make_shared<WsChannelFactory>(time), time, time),
-            tokens, env);
+            api->liveChannelAuth(), env);
     }
 
     void signInAs(const char* phone)

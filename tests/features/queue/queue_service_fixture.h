@@ -79,16 +79,13 @@ protected:
     // client's virtual time.
     std::shared_ptr<QueueRepositoryImpl> makeStore(QueueClinicalHooks hooks = {})
     {
-        auto tokenStore = std::shared_ptr<AuthLocalDataSource>(&tokens, [](AuthLocalDataSource*) {});
-        auto statusPtr = std::shared_ptr<AuthStatusNotifier>(&status, [](AuthStatusNotifier*) {});
         // The day is the local service's, which reads the system clock.
         QueueStoreEnvironment env{&clientTime, &random, &connectivity, &lifecycle,
                                   [this](qint64 clinic) {
                                       return service.socketUrl(QStringLiteral("/ws/%1/queue/").arg(clinic)).toString();
                                   },
-                                  [this](QString rejected) { return api->renewToken(std::move(rejected)); },
                                   &SystemClock::instance()};
-        return std::make_shared<QueueRepositoryImpl>(remote, preferences, socketSource, tokenStore, statusPtr,
+        return std::make_shared<QueueRepositoryImpl>(remote, preferences, socketSource, api->liveChannelAuth(),
                                                      std::move(hooks), std::move(env));
     }
 

@@ -4,18 +4,10 @@
 
 namespace orv {
 
-QCoro::Task<std::optional<QString>> AuthLocalDataSourceImpl::read(QString key)
+QCoro::Task<Result<std::optional<QString>>> AuthLocalDataSourceImpl::readStored(Key key)
 {
-    auto store = store_;
-    auto value = co_await store->read(std::move(key));
-    if (!value)
-        co_return std::nullopt;
-    co_return *value;
+    return store_->read(key == Key::Access ? kAccessTokenKey : kRefreshTokenKey);
 }
-
-QCoro::Task<std::optional<QString>> AuthLocalDataSourceImpl::readToken() { return read(kAccessTokenKey); }
-
-QCoro::Task<std::optional<QString>> AuthLocalDataSourceImpl::readRefreshToken() { return read(kRefreshTokenKey); }
 
 QCoro::Task<Result<void>> AuthLocalDataSourceImpl::saveTokens(QString accessToken, QString refreshToken)
 {

@@ -16,17 +16,16 @@ public:
 
     explicit AuthLocalDataSourceImpl(std::shared_ptr<SecureStore> store) : store_(std::move(store)) {}
 
-    // A store that cannot be read counts as holding nothing.
-    QCoro::Task<std::optional<QString>> readToken() override;
-    QCoro::Task<std::optional<QString>> readRefreshToken() override;
     // All or nothing: when the second write fails both keys are deleted, so
     // no half pair is restored at the next start.
     QCoro::Task<Result<void>> saveTokens(QString accessToken, QString refreshToken) override;
     // Deletes both keys even when the first delete fails.
     QCoro::Task<Result<void>> deleteTokens() override;
 
+protected:
+    QCoro::Task<Result<std::optional<QString>>> readStored(Key key) override;
+
 private:
-    QCoro::Task<std::optional<QString>> read(QString key);
 
     std::shared_ptr<SecureStore> store_;
 };

@@ -1,5 +1,6 @@
 #include "features/auth/data/datasources/auth_remote_data_source.h"
 
+#include "core/auth/auth_interceptors.h"
 #include "core/network/http_client.h"
 
 #include <chrono>
@@ -36,8 +37,10 @@ QCoro::Task<std::expected<TokenPairResponse, HttpError>> AuthRemoteDataSourceImp
 QCoro::Task<std::expected<void, HttpError>> AuthRemoteDataSourceImpl::logout(LogoutRequest body)
 {
     RequestOptions options;
+    options.connectTimeout = kLogoutTimeout;
     options.sendTimeout = kLogoutTimeout;
     options.receiveTimeout = kLogoutTimeout;
+    options.extras.insert(QString::fromLatin1(AuthInterceptor::kSendsRefreshToken), true);
     RequestBody json = body.toJson();
     auto result = co_await http_->post(kLogoutPath, std::move(json), std::move(options));
     if (!result)

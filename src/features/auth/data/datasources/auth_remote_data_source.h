@@ -28,7 +28,8 @@ public:
 
     QCoro::Task<std::expected<void, HttpError>> requestLoginOtp(OtpRequestBody body) override;
     QCoro::Task<std::expected<TokenPairResponse, HttpError>> verifyLoginOtp(OtpVerifyBody body) override;
-    // Sign-out must not hold the user up: 4 s to send and 4 s to answer.
+    // Sign-out must not hold the user up: 4 s each to connect, send and
+    // answer. The body's refresh token is the one stored when it is sent.
     QCoro::Task<std::expected<void, HttpError>> logout(LogoutRequest body) override;
 
 private:

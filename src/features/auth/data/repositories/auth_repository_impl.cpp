@@ -1,9 +1,9 @@
 #include "features/auth/data/repositories/auth_repository_impl.h"
 
 #include "core/auth/auth_local_data_source.h"
+#include "core/auth/session_exit.h"
 #include "core/error/transport_failure.h"
 #include "core/services/auth_status_notifier.h"
-#include "core/services/clinic_preferences_service.h"
 #include "core/services/device_info_service.h"
 
 #include <QLoggingCategory>
@@ -26,10 +26,10 @@ void logStep(const char* line, const QString& error)
 
 AuthRepositoryImpl::AuthRepositoryImpl(std::shared_ptr<AuthRemoteDataSource> remote,
                                        std::shared_ptr<AuthLocalDataSource> local,
-                                       std::shared_ptr<ClinicPreferencesService> clinicPrefs,
+                                       std::shared_ptr<SessionExit> exit,
                                        std::shared_ptr<AuthStatusNotifier> authStatus,
                                        std::shared_ptr<DeviceInfoService> deviceInfo)
-    : remote_(std::move(remote)), local_(std::move(local)), clinicPrefs_(std::move(clinicPrefs)),
+    : remote_(std::move(remote)), local_(std::move(local)), exit_(std::move(exit)),
       authStatus_(std::move(authStatus)), deviceInfo_(std::move(deviceInfo))
 {
 }
@@ -74,9 +74,14 @@ QCoro::Task<Result<void>> AuthRepositoryImpl::logout()
     bool partial = false;
     // Every step runs, whatever the one before did.
     try {
-        const std::optional<QString> refresh = co_await local_->readRefreshToken();
-        if (refresh && !refresh->isEmpty()) {
-            LogoutRequest body{*refresh};
+        const StoredToken refresh = co_await local_->readRefreshToken();
+        if (refresh.isFailed()) {
+            partial = true;
+            logStep("server logout failed", refresh.failure().code);
+        } else if (refresh.isPresent()) {
+            // The body names the refresh token stored when it leaves: one
+            // renewed by a 401 on the way is the one revoked.
+            LogoutRequest body{refresh.token()};
             auto sent = co_await remote_->logout(std::move(body));
             if (!sent) {
                 partial = true;
@@ -88,25 +93,15 @@ QCoro::Task<Result<void>> AuthRepositoryImpl::logout()
         partial = true;
         logStep("server logout failed", QString::fromUtf8(e.what()));
     }
-    try {
-        auto deleted = co_await local_->deleteTokens();
-        if (!deleted) {
-            partial = true;
-            logStep("deleteTokens failed", deleted.error().code);
-        }
-    } catch (const std::exception& e) {
+    auto exit = exit_;
+    const SessionExit::Cleared cleared = co_await exit->clearLocal();
+    if (!cleared.tokens) {
         partial = true;
-        logStep("deleteTokens failed", QString::fromUtf8(e.what()));
+        logStep("deleteTokens failed", cleared.tokens.error().code);
     }
-    try {
-        auto cleared = clinicPrefs_->clear();
-        if (!cleared) {
-            partial = true;
-            logStep("clinicPrefs.clear failed", cleared.error().code);
-        }
-    } catch (const std::exception& e) {
+    if (!cleared.clinicPrefs) {
         partial = true;
-        logStep("clinicPrefs.clear failed", QString::fromUtf8(e.what()));
+        logStep("clinicPrefs.clear failed", cleared.clinicPrefs.error().code);
     }
     if (partial)
         co_return fail(Failure::logoutPartial());

@@ -8,14 +8,15 @@ namespace orv {
 
 class AuthLocalDataSource;
 class AuthStatusNotifier;
-class ClinicPreferencesService;
 class DeviceInfoService;
+class SessionExit;
 
 class AuthRepositoryImpl final : public AuthRepository {
 public:
+    // The sign-out clears this machine through `exit`, as every way out does.
     AuthRepositoryImpl(std::shared_ptr<AuthRemoteDataSource> remote, std::shared_ptr<AuthLocalDataSource> local,
-                       std::shared_ptr<ClinicPreferencesService> clinicPrefs,
-                       std::shared_ptr<AuthStatusNotifier> authStatus, std::shared_ptr<DeviceInfoService> deviceInfo);
+                       std::shared_ptr<SessionExit> exit, std::shared_ptr<AuthStatusNotifier> authStatus,
+                       std::shared_ptr<DeviceInfoService> deviceInfo);
 
     QCoro::Task<Result<void>> requestLoginOtp(QString phone) override;
     QCoro::Task<Result<void>> verifyLoginOtp(QString otp, QString phone) override;
@@ -24,7 +25,7 @@ public:
 private:
     std::shared_ptr<AuthRemoteDataSource> remote_;
     std::shared_ptr<AuthLocalDataSource> local_;
-    std::shared_ptr<ClinicPreferencesService> clinicPrefs_;
+    std::shared_ptr<SessionExit> exit_;
     std::shared_ptr<AuthStatusNotifier> authStatus_;
     std::shared_ptr<DeviceInfoService> deviceInfo_;
 };

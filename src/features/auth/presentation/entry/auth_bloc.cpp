@@ -54,11 +54,11 @@ QCoro::Task<> AuthBloc::onLoginOtpVerified(const LoginOtpVerified& e, Emitter em
 QCoro::Task<> AuthBloc::onLogoutRequested(const LogoutRequested&, Emitter emit)
 {
     // Held locally: the sign-out ends the session even when the screen and
-    // its bloc are gone before it finishes.
+    // its bloc are gone before it finishes. What it clears (the analytics
+    // identity too) is the way out's that every sign-out shares.
     auto useCase = logout_;
     auto status = authStatus_;
     TimerSource* timers = timers_;
-    analytics_->reset();
     auto result = co_await useCase->call();
     emit(AuthState{AuthInitial{}});
     if (!result && result.error().kind == FailureKind::LogoutPartial)

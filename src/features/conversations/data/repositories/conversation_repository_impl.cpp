@@ -2,7 +2,7 @@
 
 #include "features/conversations/data/mappers/conversation_mappers.h"
 
-#include "core/auth/auth_local_data_source.h"
+#include "core/auth/live_channel_auth.h"
 #include "core/error/clinic_request_guard.h"
 #include "core/services/clinic_preferences_service.h"
 #include "core/util/api_endpoints.h"
@@ -23,10 +23,10 @@ Paginated<T> toPage(qint64 total, qint64 page, qint64 pageSize, QList<T> items)
 
 ConversationRepositoryImpl::ConversationRepositoryImpl(std::shared_ptr<ConversationRemoteDataSource> remote,
                                                        std::shared_ptr<ConversationWebSocketDataSource> socket,
-                                                       std::shared_ptr<AuthLocalDataSource> tokens,
+                                                       std::shared_ptr<LiveChannelAuth> auth,
                                                        std::shared_ptr<ClinicPreferencesService> preferences,
                                                        LiveChannelEnvironment env)
-    : remote_(std::move(remote)), socket_(std::move(socket)), tokens_(std::move(tokens)),
+    : remote_(std::move(remote)), socket_(std::move(socket)), auth_(std::move(auth)),
       preferences_(std::move(preferences)), env_(std::move(env))
 {
     reconnect_ = std::make_unique<SocketReconnectController>(
@@ -84,17 +84,17 @@ QCoro::Task<> ConversationRepositoryImpl::connectChannel()
     QPointer<ConversationRepositoryImpl> self = this;
     const std::optional<qint64> clinic = preferences_->getClinicId();
     clinicInUse_ = clinic;
-    auto tokens = tokens_;
-    const std::optional<QString> token = co_await tokens->readToken();
+    auto auth = auth_;
+    const StoredToken token = co_await auth->tokenForAttempt();
     if (!self || !isCurrent(generation))
         co_return;
-    if (!clinic || !token) {
+    if (!clinic || !token.isPresent()) {
         reconnect_->scheduleReconnect();
         co_return;
     }
     try {
         const QUrl address(ApiEndpoints::conversationsSocket(*clinic, ApiHosts{.webSocket = env_.webSocketHost}));
-        const HttpHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token}};
+        const HttpHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token.token()}};
         connection_.close();
         connection_.adopt(socket_->connect(address, headers));
     } catch (const std::exception& e) {
@@ -149,7 +149,7 @@ void ConversationRepositoryImpl::onError(LiveSocketError error)
             realtime->addError(std::make_exception_ptr(ConversationWebSocketForbidden()));
         break;
     case LiveSocketError::AuthExpired:
-        probeToken();
+        renewThenReconnect();
         break;
     case LiveSocketError::Channel:
         reconnect_->scheduleReconnect();
@@ -157,22 +157,19 @@ void ConversationRepositoryImpl::onError(LiveSocketError error)
     }
 }
 
-QCoro::Task<> ConversationRepositoryImpl::probeToken()
+QCoro::Task<> ConversationRepositoryImpl::renewThenReconnect()
 {
-    // Only so the REST client's 401 handling refreshes the access token.
-    // Without a clinic there is nothing to ask: the next connect waits for one.
-    const std::optional<qint64> clinic = preferences_->getClinicId();
-    if (!clinic) {
+    // Without a clinic the next connect waits for one and asks nothing; the
+    // refused token is renewed when a channel refuses it again.
+    if (!preferences_->getClinicId()) {
         reconnect_->scheduleReconnect();
         co_return;
     }
     const quint64 generation = generation_;
     QPointer<ConversationRepositoryImpl> self = this;
-    auto remote = remote_;
-    try {
-        co_await remote->listConversations(*clinic, 1, 1);
-    } catch (const std::exception&) {
-    }
+    auto auth = auth_;
+    const bool renewed = co_await auth->renewRefused();
+    (void)renewed;
     if (!self || !isCurrent(generation))
         co_return;
     reconnect_->scheduleReconnect();

@@ -15,7 +15,7 @@
 
 namespace orv {
 
-class AuthLocalDataSource;
+class LiveChannelAuth;
 class ClinicPreferencesService;
 
 // Keeps one connection to the selected clinic's conversation channel while
@@ -28,7 +28,7 @@ class ConversationRepositoryImpl final : public QObject, public ConversationRepo
 public:
     ConversationRepositoryImpl(std::shared_ptr<ConversationRemoteDataSource> remote,
                                std::shared_ptr<ConversationWebSocketDataSource> socket,
-                               std::shared_ptr<AuthLocalDataSource> tokens,
+                               std::shared_ptr<LiveChannelAuth> auth,
                                std::shared_ptr<ClinicPreferencesService> preferences, LiveChannelEnvironment env);
     ~ConversationRepositoryImpl() override;
 
@@ -45,7 +45,8 @@ public:
 private:
     QCoro::Task<> connectChannel();
     QCoro::Task<> dropConnection();
-    QCoro::Task<> probeToken();
+    // The channel refused its token: renewed, then the next attempt.
+    QCoro::Task<> renewThenReconnect();
     void onEvent(const ConversationSocketEvent& frame);
     void onError(LiveSocketError error);
     void onDone();
@@ -54,7 +55,7 @@ private:
 
     std::shared_ptr<ConversationRemoteDataSource> remote_;
     std::shared_ptr<ConversationWebSocketDataSource> socket_;
-    std::shared_ptr<AuthLocalDataSource> tokens_;
+    std::shared_ptr<LiveChannelAuth> auth_;
     std::shared_ptr<ClinicPreferencesService> preferences_;
     LiveChannelEnvironment env_;
     Logger log_{QStringLiteral("ConvWS")};

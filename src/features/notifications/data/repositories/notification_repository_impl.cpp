@@ -2,7 +2,7 @@
 
 #include "features/notifications/data/mappers/notification_mapper.h"
 
-#include "core/auth/auth_local_data_source.h"
+#include "core/auth/live_channel_auth.h"
 #include "core/error/clinic_request_guard.h"
 #include "core/util/api_endpoints.h"
 
@@ -14,9 +14,9 @@ namespace orv {
 
 NotificationRepositoryImpl::NotificationRepositoryImpl(std::shared_ptr<NotificationRemoteDataSource> remote,
                                                        std::shared_ptr<NotificationWebSocketDataSource> socket,
-                                                       std::shared_ptr<AuthLocalDataSource> tokens,
+                                                       std::shared_ptr<LiveChannelAuth> auth,
                                                        LiveChannelEnvironment env)
-    : remote_(std::move(remote)), socket_(std::move(socket)), tokens_(std::move(tokens)), env_(std::move(env))
+    : remote_(std::move(remote)), socket_(std::move(socket)), auth_(std::move(auth)), env_(std::move(env))
 {
     reconnect_ = std::make_unique<SocketReconnectController>(
         [this] { return connectChannel(); }, [this] { return dropConnection(); },
@@ -75,17 +75,17 @@ QCoro::Task<> NotificationRepositoryImpl::connectChannel()
 {
     const quint64 generation = ++generation_;
     QPointer<NotificationRepositoryImpl> self = this;
-    auto tokens = tokens_;
-    const std::optional<QString> token = co_await tokens->readToken();
+    auto auth = auth_;
+    const StoredToken token = co_await auth->tokenForAttempt();
     if (!self || !isCurrent(generation))
         co_return;
-    if (!token) {
+    if (!token.isPresent()) {
         reconnect_->scheduleReconnect();
         co_return;
     }
     try {
         const QUrl address(ApiEndpoints::notificationsSocket(ApiHosts{.webSocket = env_.webSocketHost}));
-        const HttpHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *token}};
+        const HttpHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token.token()}};
         connection_.close();
         connection_.adopt(socket_->connect(address, headers));
     } catch (const std::exception& e) {
@@ -122,21 +122,18 @@ void NotificationRepositoryImpl::onError(LiveSocketError error)
     // The end that follows an error is not ours to handle any more.
     connection_.close();
     if (error == LiveSocketError::AuthExpired)
-        probeToken();
+        renewThenReconnect();
     else
         reconnect_->scheduleReconnect();
 }
 
-QCoro::Task<> NotificationRepositoryImpl::probeToken()
+QCoro::Task<> NotificationRepositoryImpl::renewThenReconnect()
 {
-    // Only so the REST client's 401 handling refreshes the access token.
     const quint64 generation = generation_;
     QPointer<NotificationRepositoryImpl> self = this;
-    auto remote = remote_;
-    try {
-        co_await remote->list();
-    } catch (const std::exception&) {
-    }
+    auto auth = auth_;
+    const bool renewed = co_await auth->renewRefused();
+    (void)renewed;
     if (!self || !isCurrent(generation))
         co_return;
     reconnect_->scheduleReconnect();

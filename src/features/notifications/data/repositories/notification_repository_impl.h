@@ -14,7 +14,7 @@
 
 namespace orv {
 
-class AuthLocalDataSource;
+class LiveChannelAuth;
 
 // Keeps the user's notification channel connected from the first watch to
 // a stop. Every connection is its own object and every attempt checks after
@@ -26,7 +26,7 @@ class NotificationRepositoryImpl final : public QObject, public NotificationRepo
 public:
     NotificationRepositoryImpl(std::shared_ptr<NotificationRemoteDataSource> remote,
                                std::shared_ptr<NotificationWebSocketDataSource> socket,
-                               std::shared_ptr<AuthLocalDataSource> tokens, LiveChannelEnvironment env);
+                               std::shared_ptr<LiveChannelAuth> auth, LiveChannelEnvironment env);
     ~NotificationRepositoryImpl() override;
 
     QCoro::Task<Result<QList<AppNotification>>> getNotifications() override;
@@ -41,7 +41,8 @@ public:
 private:
     QCoro::Task<> connectChannel();
     QCoro::Task<> dropConnection();
-    QCoro::Task<> probeToken();
+    // The channel refused its token: renewed, then the next attempt.
+    QCoro::Task<> renewThenReconnect();
     void onEvent(const NotificationSocketEvent& frame);
     void onError(LiveSocketError error);
     void onDone();
@@ -49,7 +50,7 @@ private:
 
     std::shared_ptr<NotificationRemoteDataSource> remote_;
     std::shared_ptr<NotificationWebSocketDataSource> socket_;
-    std::shared_ptr<AuthLocalDataSource> tokens_;
+    std::shared_ptr<LiveChannelAuth> auth_;
     LiveChannelEnvironment env_;
     Logger log_{QStringLiteral("NotifWS")};
     std::unique_ptr<SocketReconnectController> reconnect_;

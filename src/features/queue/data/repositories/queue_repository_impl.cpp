@@ -1,12 +1,9 @@
 #include "features/queue/data/repositories/queue_repository_impl.h"
 
-#include "core/auth/auth_local_data_source.h"
-#include "core/auth/session_token.h"
-#include "core/auth/forced_sign_out.h"
+#include "core/auth/live_channel_auth.h"
 #include "core/error/transport_failure.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/connectivity_monitor.h"
-#include "core/services/auth_status_notifier.h"
 #include "core/services/clinic_preferences_service.h"
 
 #include <QCoreApplication>
@@ -44,11 +41,10 @@ Stream<bool> resumedOf(AppLifecycle* lifecycle)
 QueueRepositoryImpl::QueueRepositoryImpl(std::shared_ptr<QueueRemoteDataSource> remote,
                                          std::shared_ptr<ClinicPreferencesService> preferences,
                                          std::shared_ptr<QueueWebSocketDataSource> socket,
-                                         std::shared_ptr<AuthLocalDataSource> tokens,
-                                         std::shared_ptr<AuthStatusNotifier> status, QueueClinicalHooks clinical,
+                                         std::shared_ptr<LiveChannelAuth> auth, QueueClinicalHooks clinical,
                                          QueueStoreEnvironment environment)
     : remote_(std::move(remote)), preferences_(std::move(preferences)), socket_(std::move(socket)),
-      tokens_(std::move(tokens)), status_(std::move(status)), clinical_(std::move(clinical)),
+      auth_(std::move(auth)), clinical_(std::move(clinical)),
       env_(std::move(environment))
 {
     SocketReconnectController::Environment rc;
@@ -112,12 +108,13 @@ QCoro::Task<> QueueRepositoryImpl::initStream()
             Qt::QueuedConnection);
         co_return;
     }
+    auto auth = auth_;
     try {
-        const std::optional<QString> token = co_await tokens_->readToken();
+        const StoredToken token = co_await auth->tokenForAttempt();
         if (!*alive || epoch != connectEpoch_)
             co_return;
-        if (!isSessionToken(token)) {
-            noToken();
+        if (!token.isPresent()) {
+            token.isAbsent() ? noToken() : unreadableToken(token.failure());
             co_return;
         }
         auto page = co_await remote_->fetchPage(*clinicId, 1);
@@ -140,15 +137,14 @@ QCoro::Task<> QueueRepositoryImpl::initStream()
 
         // Page 1 may have renewed an expired token: the channel takes the
         // one stored now, not the one read before.
-        const std::optional<QString> current = co_await tokens_->readToken();
+        const StoredToken current = co_await auth->tokenForAttempt();
         if (!*alive || epoch != connectEpoch_)
             co_return;
-        if (!isSessionToken(current)) {
-            noToken();
+        if (!current.isPresent()) {
+            current.isAbsent() ? noToken() : unreadableToken(current.failure());
             co_return;
         }
-        channelToken_ = *current;
-        HttpHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + *current}};
+        HttpHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + current.token()}};
         QueueEventStream events = socket_->connect(env_.socketAddress(*clinicId), headers);
         subscription_.cancel();
         const qint64 clinic = *clinicId;
@@ -176,7 +172,15 @@ void QueueRepositoryImpl::noToken()
     emitState();
     addError(Failure::noToken());
     reconnect_->markTerminal();
-    status_->setUnauthenticated();
+    signOut(QStringLiteral("queue found no token"));
+}
+
+void QueueRepositoryImpl::unreadableToken(const Failure& failure)
+{
+    addError(failure);
+    connection_ = QueueConnectionStatus::reconnecting;
+    emitState();
+    reconnect_->scheduleReconnect();
 }
 
 QCoro::Task<> QueueRepositoryImpl::dropConnection()
@@ -210,7 +214,7 @@ void QueueRepositoryImpl::handleError(std::exception_ptr error)
             connection_ = QueueConnectionStatus::unauthorized;
             emitState();
             reconnect_->markTerminal();
-            signOut();
+            signOut(QStringLiteral("queue channel refused the session three times (4001)"));
         }
     } catch (const QueueWebSocketClinicForbidden&) {
         connection_ = QueueConnectionStatus::forbidden;
@@ -226,25 +230,21 @@ QCoro::Task<> QueueRepositoryImpl::reinitialiseAfterAuthExpired()
 {
     // REST may still take the token the channel refused, so page 1 would not
     // renew it: renew first, and the next attempt opens with the new one.
-    if (env_.renewToken && !channelToken_.isEmpty()) {
-        auto alive = alive_;
-        const quint64 epoch = connectEpoch_;
-        auto renewing = env_.renewToken(channelToken_);
-        (void)co_await std::move(renewing);
-        if (!*alive || epoch != connectEpoch_)
-            co_return;
-    }
+    auto alive = alive_;
+    auto auth = auth_;
+    const quint64 epoch = connectEpoch_;
+    const bool renewed = co_await auth->renewRefused();
+    (void)renewed;
+    if (!*alive || epoch != connectEpoch_)
+        co_return;
     co_await initStream();
 }
 
-QCoro::Task<> QueueRepositoryImpl::signOut()
+QCoro::Task<> QueueRepositoryImpl::signOut(QString reason)
 {
     // Kept by the frame: the store may go while the sign-out runs.
-    auto tokens = tokens_;
-    auto preferences = preferences_;
-    auto status = status_;
-    auto ending = forceSignOut(*tokens, *preferences, *status,
-                               QStringLiteral("queue channel refused the session three times (4001)"));
+    auto auth = auth_;
+    auto ending = auth->endSession(std::move(reason));
     co_await std::move(ending);
 }
 
@@ -634,7 +634,6 @@ void QueueRepositoryImpl::disconnect()
     fetching_.clear();
     removed_.clear();
     frameRemoved_.clear();
-    channelToken_.clear();
     readingPayment_.clear();
     total_ = 0;
     connection_ = QueueConnectionStatus::reconnecting;

@@ -13,9 +13,8 @@
 
 namespace orv {
 
-class AuthLocalDataSource;
-class AuthStatusNotifier;
 class ClinicPreferencesService;
+class LiveChannelAuth;
 class ConnectivityMonitor;
 class AppLifecycle;
 
@@ -34,9 +33,6 @@ struct QueueStoreEnvironment {
     AppLifecycle* lifecycle = nullptr;
     // The clinic's channel address.
     std::function<QString(qint64 clinicId)> socketAddress;
-    // Renews the pair after the channel refused the given token; whether
-    // another token is stored now. None: the next page 1 is the only renewal.
-    std::function<QCoro::Task<bool>(QString rejected)> renewToken;
     // Whose local date is the queue's day; none takes every entry sent.
     const Clock* clock = nullptr;
 };
@@ -47,8 +43,8 @@ class QueueRepositoryImpl final : public QueueRepository {
 public:
     QueueRepositoryImpl(std::shared_ptr<QueueRemoteDataSource> remote,
                         std::shared_ptr<ClinicPreferencesService> preferences,
-                        std::shared_ptr<QueueWebSocketDataSource> socket, std::shared_ptr<AuthLocalDataSource> tokens,
-                        std::shared_ptr<AuthStatusNotifier> status, QueueClinicalHooks clinical,
+                        std::shared_ptr<QueueWebSocketDataSource> socket, std::shared_ptr<LiveChannelAuth> auth,
+                        QueueClinicalHooks clinical,
                         QueueStoreEnvironment environment);
     ~QueueRepositoryImpl() override;
 
@@ -81,8 +77,11 @@ private:
     void handleError(std::exception_ptr error);
     QCoro::Task<> reinitialiseAfterAuthExpired();
     // No access token: the session is over, no reconnect.
+    // The session's token is gone: the store stops and the session ends.
     void noToken();
-    QCoro::Task<> signOut();
+    // A token the store could not read: tried again later.
+    void unreadableToken(const Failure& failure);
+    QCoro::Task<> signOut(QString reason);
     void handleEnd();
     void removeId(qint64 id);
     // Gone by this store's removal or by a frame.
@@ -98,8 +97,7 @@ private:
     std::shared_ptr<QueueRemoteDataSource> remote_;
     std::shared_ptr<ClinicPreferencesService> preferences_;
     std::shared_ptr<QueueWebSocketDataSource> socket_;
-    std::shared_ptr<AuthLocalDataSource> tokens_;
-    std::shared_ptr<AuthStatusNotifier> status_;
+    std::shared_ptr<LiveChannelAuth> auth_;
     QueueClinicalHooks clinical_;
     QueueStoreEnvironment env_;
 
@@ -124,7 +122,6 @@ private:
     // does not bring it back; only the channel's later word does.
     QSet<qint64> frameRemoved_;
     // The token the channel was opened with.
-    QString channelToken_;
     // Ids whose payment is being read after the channel named them.
     QSet<qint64> readingPayment_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
