@@ -2,11 +2,6 @@
 
 namespace orv {
 
-QString contactSourceName(ContactSource source)
-{
-    return source == ContactSource::personal ? QStringLiteral("personal") : QStringLiteral("clinic");
-}
-
 Contact ContactModelMapper::toEntity(const ContactModel& model)
 {
     return Contact{
