@@ -299,14 +299,30 @@ TEST_F(LoginPageTest, APastedArabicIndicCodeIsVerifiedOnceInAsciiDigits)
     EXPECT_EQ(repo->calls, QStringList{QStringLiteral("verify 123456 +9647701234567")});
 }
 
-TEST_F(LoginPageTest, FiveWrongCodesLockTheStepButNetworkAndUnknownNumberFailuresDoNot)
+TEST_F(LoginPageTest, FiveWrongCodesLockTheStepButFailuresThatJudgeNoCodeDoNot)
 {
     toCodeStep();
-    repo->verifyResults = {fail(Failure::network()),
-                           fail(Failure{FailureKind::Validation, QStringLiteral("INVALID_REQUEST")})};
-    pasteCode(QStringLiteral("111111"));
-    EXPECT_EQ(page->wrongCodes(), 0);
-    EXPECT_EQ(page->otpInput()->value(), QStringLiteral("111111")); // kept after a network failure
+    // None of these is the service's verdict on the code: it stays typed
+    // and counts nothing.
+    const Failure unjudged[] = {
+        Failure::network(),
+        {FailureKind::Server, QStringLiteral("server_error")},
+        {FailureKind::Validation, QStringLiteral("RATE_LIMITED")},
+        Failure::unexpected(), // the service took the code, the tokens were not kept here
+    };
+    bool pasted = false;
+    for (const Failure& f : unjudged) {
+        SCOPED_TRACE(f.code.toStdString());
+        repo->verifyResults = {fail(f)};
+        if (std::exchange(pasted, true))
+            clickPrimary();
+        else
+            pasteCode(QStringLiteral("111111"));
+        EXPECT_EQ(page->wrongCodes(), 0);
+        EXPECT_EQ(page->otpInput()->value(), QStringLiteral("111111"));
+        EXPECT_TRUE(page->codeError().has_value());
+    }
+    repo->verifyResults = {fail(Failure{FailureKind::Validation, QStringLiteral("INVALID_REQUEST")})};
     clickPrimary();
     EXPECT_EQ(page->codeError(), QStringLiteral("This number isn't registered. Contact your clinic admin."));
     EXPECT_EQ(page->wrongCodes(), 0);
@@ -333,6 +349,24 @@ TEST_F(LoginPageTest, FiveWrongCodesLockTheStepButNetworkAndUnknownNumberFailure
     EXPECT_FALSE(page->isLocked());
     EXPECT_EQ(page->codeError(), std::nullopt);
     EXPECT_TRUE(page->otpInput()->isEnabled());
+}
+
+TEST_F(LoginPageTest, ResendClickedTwiceSendsOneCode)
+{
+    toCodeStep();
+    time.advance(60s);
+    auto* resend = page->findChild<QPushButton*>(QStringLiteral("loginResend"));
+    ASSERT_NE(resend, nullptr);
+    ASSERT_TRUE(resend->isVisible());
+    repo->requestDelay = 2s;
+    const auto before = repo->calls.size();
+    // Two clicks before the first answer, as a double click gives.
+    resend->click();
+    resend->click();
+    EXPECT_EQ(repo->calls.size(), before + 1);
+    time.advance(2s);
+    EXPECT_EQ(page->cooldown(), 60);
+    EXPECT_EQ(repo->calls.size(), before + 1);
 }
 
 TEST_F(LoginPageTest, TheCodeExpiresAfterFifteenMinutes)

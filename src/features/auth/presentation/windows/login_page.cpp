@@ -453,14 +453,16 @@ void LoginPage::onVerifyFailed(const Failure& failure)
     if (failure.code == QLatin1String("INVALID_REQUEST")) {
         otpController_.clear();
         codeError_ = l10n.loginNumberNotRegistered();
-    } else if (failure.kind == FailureKind::Network) {
-        // The typed code stays; it was never judged.
-        codeError_ = FailureResolver::toMessage(failure, l10n);
-    } else {
+    } else if (failure.code == QLatin1String("INVALID_OTP")) {
+        // Only the service's verdict on the code counts against it.
         otpController_.clear();
         ++wrongCodes_;
         codeError_ = wrongCodes_ < kMaxWrongCodes ? FailureResolver::toMessage(failure, l10n)
                                                   : l10n.loginTooManyAttempts();
+    } else {
+        // Unreachable, busy, refusing for another reason, or the code taken
+        // but not kept here: the typed code stays; it was never judged wrong.
+        codeError_ = FailureResolver::toMessage(failure, l10n);
     }
 }
 
@@ -473,7 +475,9 @@ void LoginPage::verify(const QString& code)
 
 void LoginPage::resend()
 {
-    if (cooldown_ >= 1)
+    // A second click while the first request is on its way would send a
+    // second code, and the first would then count as wrong.
+    if (cooldown_ >= 1 || isSending())
         return;
     bloc_->add(LoginOtpRequested{sentTo_});
 }
