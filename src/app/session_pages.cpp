@@ -64,9 +64,15 @@ void provideSessionPages(ServiceLocator& s, LocaleCubit* locale)
         if (const auto* list = std::any_cast<QList<Clinic>>(&args.route.extra))
             clinics = *list;
         const auto env = locator->get<SessionEnvironment>();
-        return new ClinicPickerPage(locator->get<AccountBloc>(), locator->get<ClinicPreferencesService>(),
-                                    locator->get<AnalyticsService>(), rootNavigation(), clinics, *env->clock,
-                                    *env->timers, args.parent);
+        auto* page = new ClinicPickerPage(locator->get<AccountBloc>(), locator->get<ClinicPreferencesService>(),
+                                          locator->get<AnalyticsService>(), rootNavigation(), clinics, *env->clock,
+                                          *env->timers, args.parent);
+        // Only the notice that access to the clinic changed opens it without
+        // a list: the account loaded at sign-in may still offer the clinic
+        // withdrawn, and its rights elsewhere may have moved too.
+        if (!args.route.extra.has_value())
+            page->reloadAccount();
+        return page;
     });
 }
 

@@ -10,7 +10,10 @@
 #include "core/platform/secure_store.h"
 #include "core/widgets/shared_controls.h"
 #include "core/contact/help_support_sheet.h"
+#include "features/account/presentation/entry/account_bloc.h"
+#include "features/account/presentation/windows/clinic_picker_page.h"
 #include "features/auth/presentation/windows/login_page.h"
+#include "features/account/account_fakes.h"
 #include "features/reservations/presentation/bloc/reservation_bloc.h"
 #include "support/virtual_time.h"
 
@@ -70,6 +73,38 @@ TEST_F(SessionPagesTest, SignInScreenHasLanguageSwitchHelpAndDiagnostics)
     EXPECT_EQ(LocaleCubit(*preferences).locale().language(), QLocale::Arabic);
     QTest::mouseClick(pill, Qt::LeftButton, {}, QPoint(pill->width() / 4, pill->height() / 2));
     EXPECT_EQ(locale.locale().language(), QLocale::English);
+}
+
+// "Access changed" opens the picker without a list: it asks for the account
+// again rather than offer the clinics and rights loaded at sign-in.
+TEST_F(SessionPagesTest, ThePickerOpenedWithoutAListReloadsTheAccount)
+{
+    auto accounts = std::make_shared<test::ScriptedAccountRepository>(time);
+    locator.registerLazySingleton<AccountRepository>([accounts](ServiceLocator&) { return accounts; });
+    provideSessionPages(locator);
+    auto bloc = locator.get<AccountBloc>();
+    accounts->answers.push_back({test::account({test::clinic(1), test::clinic(2)})});
+    bloc->add(FetchAccount{});
+    ASSERT_TRUE(std::holds_alternative<AccountLoaded>(bloc->state()));
+
+    // The sidebar's switch passes the loaded list along: nothing is asked.
+    PageRegistry::Args switching;
+    switching.route.extra = std::get<AccountLoaded>(bloc->state()).account.clinics;
+    std::unique_ptr<QWidget> pushed(locator.get<PageRegistry>()->build(QStringLiteral("ClinicPickerPage"), switching));
+    EXPECT_EQ(accounts->fetches, 1);
+
+    // Clinic 1 was withdrawn, clinic 2's role changed.
+    Clinic moved = test::clinic(2);
+    moved.role = QStringLiteral("reception");
+    accounts->answers.push_back({test::account({moved})});
+    std::unique_ptr<QWidget> opened(locator.get<PageRegistry>()->build(QStringLiteral("ClinicPickerPage"), {}));
+    auto* picker = qobject_cast<ClinicPickerPage*>(opened.get());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(accounts->fetches, 2);
+    const QList<Clinic> offered = picker->clinics();
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(offered.first().id, 2);
+    EXPECT_EQ(offered.first().role, QStringLiteral("reception"));
 }
 
 // The reservations holder needs the patients feature for check-ins without a record.

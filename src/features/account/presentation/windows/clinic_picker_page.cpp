@@ -232,6 +232,8 @@ QString ClinicPickerPage::eyebrowText() const { return eyebrow_->text(); }
 
 QString ClinicPickerPage::errorMessage() const { return errorMessage_->text(); }
 
+void ClinicPickerPage::reloadAccount() { bloc_->add(FetchAccount{}); }
+
 void ClinicPickerPage::onState()
 {
     const bool loaded = std::holds_alternative<AccountLoaded>(bloc_->state());

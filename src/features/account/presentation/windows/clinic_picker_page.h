@@ -47,6 +47,9 @@ public:
     ClinicRow* rowFor(qint64 clinicId) const { return rows_.value(clinicId); }
     QWidget* keyTarget() const { return keys_; }
     void confirm();
+    // Asks for the account again: opened after the service changed the
+    // user's access, the clinics and rights loaded at sign-in are stale.
+    void reloadAccount();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
