@@ -3,6 +3,7 @@
 // print through the recording print service, send, a second send within
 // five minutes refused, a send once they passed, revoke; the service's
 // request log is the sequence.
+#include "core/time/random_source.h"
 #include "core/print/paper_size.h"
 #include "core/print/print_service.h"
 #include "core/print/sheet_test_support.h"
@@ -101,8 +102,8 @@ protected:
             std::make_shared<UpdatePrescriptionUseCase>(repository),
             std::make_shared<SignPrescriptionUseCase>(repository),
             std::make_shared<RevokePrescriptionUseCase>(repository),
-            std::make_shared<SendPrescriptionUseCase>(repository),
-            std::make_shared<CheckDrugInteractionsUseCase>(catalogue), analytics, time, time);
+            std::make_shared<SendPrescriptionUseCase>(repository), std::make_shared<GetPatientPrescriptionsUseCase>(repository),
+            std::make_shared<CheckDrugInteractionsUseCase>(catalogue), analytics, time, time, SecureRandom::instance());
         t->bloc->add(PrescriptionLoaded{held});
         ActiveVisitLoaded page;
         page.patient.id = kRxPatient;

@@ -11,6 +11,7 @@
 #include "core/di/registration.h"
 #include "core/di/service_locator.h"
 #include "core/services/clinic_preferences_service.h"
+#include "core/time/random_source.h"
 
 namespace orv {
 
@@ -28,11 +29,13 @@ void registerPrescribingServices(ServiceLocator& s)
         // Time outlives the holder: it is held with it.
         auto clock = l.get<Clock>();
         auto timers = l.get<TimerSource>();
+        auto random = l.get<RandomSource>();
         auto* bloc = new PrescriptionBloc(l.get<CreatePrescriptionUseCase>(), l.get<UpdatePrescriptionUseCase>(),
                                           l.get<SignPrescriptionUseCase>(), l.get<RevokePrescriptionUseCase>(),
-                                          l.get<SendPrescriptionUseCase>(), l.get<CheckDrugInteractionsUseCase>(),
-                                          l.get<AnalyticsService>(), *clock, *timers);
-        return std::shared_ptr<PrescriptionBloc>(bloc, [clock, timers](PrescriptionBloc* b) { delete b; });
+                                          l.get<SendPrescriptionUseCase>(), l.get<GetPatientPrescriptionsUseCase>(),
+                                          l.get<CheckDrugInteractionsUseCase>(), l.get<AnalyticsService>(), *clock,
+                                          *timers, *random);
+        return std::shared_ptr<PrescriptionBloc>(bloc, [clock, timers, random](PrescriptionBloc* b) { delete b; });
     });
 }
 

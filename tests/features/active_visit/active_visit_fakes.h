@@ -238,12 +238,15 @@ public:
         auto out = list;
         co_return out;
     }
-    QCoro::Task<Result<Prescription>> create(QList<PrescriptionLineItem>, qint64, qint64) override { co_return no(); }
+    QCoro::Task<Result<Prescription>> create(QList<PrescriptionLineItem>, qint64, qint64, QString) override
+    {
+        co_return no();
+    }
     QCoro::Task<Result<Prescription>> update(QList<PrescriptionLineItem>, qint64, qint64, qint64) override
     {
         co_return no();
     }
-    QCoro::Task<Result<Prescription>> sign(qint64, qint64, qint64) override { co_return no(); }
+    QCoro::Task<Result<Prescription>> sign(qint64, qint64, qint64, QString) override { co_return no(); }
     QCoro::Task<Result<Prescription>> revoke(qint64, qint64, qint64) override { co_return no(); }
     QCoro::Task<Result<void>> send(qint64, qint64, qint64) override { co_return no(); }
 

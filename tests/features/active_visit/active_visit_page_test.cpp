@@ -1,3 +1,4 @@
+#include "core/time/random_source.h"
 #include "features/active_visit/presentation/windows/active_visit_windows_page.h"
 
 #include "features/active_visit/active_visit_fakes.h"
@@ -502,8 +503,8 @@ TEST_F(ActiveVisitPageLooks, EachViewLaysOutInTheFourLooks)
                 prescriptionBloc = std::make_shared<PrescriptionBloc>(
                     std::make_shared<CreatePrescriptionUseCase>(rxRepo), std::make_shared<UpdatePrescriptionUseCase>(rxRepo),
                     std::make_shared<SignPrescriptionUseCase>(rxRepo), std::make_shared<RevokePrescriptionUseCase>(rxRepo),
-                    std::make_shared<SendPrescriptionUseCase>(rxRepo),
-                    std::make_shared<CheckDrugInteractionsUseCase>(medicine), analytics, time, time);
+                    std::make_shared<SendPrescriptionUseCase>(rxRepo), std::make_shared<GetPatientPrescriptionsUseCase>(rxRepo),
+                    std::make_shared<CheckDrugInteractionsUseCase>(medicine), analytics, time, time, SecureRandom::instance());
                 ActiveVisitPageServices services;
                 services.close = [](std::optional<bool>) {};
                 services.clock = std::shared_ptr<Clock>(std::shared_ptr<void>(), &SystemClock::instance());

@@ -1,6 +1,7 @@
 // The visit page against the local test service: ending a visit by how the
 // page was opened (the visit closed or the queue entry completed, the page
 // closing or staying), and the waiting pill following the queue's frames.
+#include "core/time/random_source.h"
 #include "features/active_visit/active_visit_fakes.h"
 #include "features/prescribing/presentation/entry/prescription_bloc.h"
 #include "features/active_visit/presentation/widgets/visit_top_bar.h"
@@ -92,8 +93,8 @@ protected:
         auto rx = std::make_shared<PrescriptionBloc>(
             std::make_shared<CreatePrescriptionUseCase>(rxRepo), std::make_shared<UpdatePrescriptionUseCase>(rxRepo),
             std::make_shared<SignPrescriptionUseCase>(rxRepo), std::make_shared<RevokePrescriptionUseCase>(rxRepo),
-            std::make_shared<SendPrescriptionUseCase>(rxRepo), std::make_shared<CheckDrugInteractionsUseCase>(medicine),
-            analytics, clientTime, clientTime);
+            std::make_shared<SendPrescriptionUseCase>(rxRepo), std::make_shared<GetPatientPrescriptionsUseCase>(rxRepo), std::make_shared<CheckDrugInteractionsUseCase>(medicine),
+            analytics, clientTime, clientTime, SecureRandom::instance());
         ActiveVisitPageServices services;
         services.close = [this](std::optional<bool> result) { closes << result; };
         services.closeVisit = std::make_shared<CloseVisitUseCase>(patientRepository);

@@ -1,6 +1,7 @@
 #pragma once
 // The visit page over the scripted holder, shown at 1280 × 800, for the
 // page's and its columns' tests.
+#include "core/time/random_source.h"
 #include "features/active_visit/active_visit_fakes.h"
 #include "features/active_visit/domain/usecases/get_visits_table_usecase.h"
 #include "features/prescribing/presentation/entry/prescription_bloc.h"
@@ -43,8 +44,8 @@ protected:
         prescriptionBloc = std::make_shared<PrescriptionBloc>(
             std::make_shared<CreatePrescriptionUseCase>(rxRepo), std::make_shared<UpdatePrescriptionUseCase>(rxRepo),
             std::make_shared<SignPrescriptionUseCase>(rxRepo), std::make_shared<RevokePrescriptionUseCase>(rxRepo),
-            std::make_shared<SendPrescriptionUseCase>(rxRepo), std::make_shared<CheckDrugInteractionsUseCase>(medicine),
-            analytics, time, time);
+            std::make_shared<SendPrescriptionUseCase>(rxRepo), std::make_shared<GetPatientPrescriptionsUseCase>(rxRepo), std::make_shared<CheckDrugInteractionsUseCase>(medicine),
+            analytics, time, time, SecureRandom::instance());
         QObject::connect(prescriptionBloc.get(), &StateHolderBase::stateChanged,
                          [this] { loadedRx << prescriptionBloc->state().prescription; });
         ActiveVisitPageServices services;

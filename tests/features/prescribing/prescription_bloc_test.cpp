@@ -101,8 +101,9 @@ TEST(PrescriptionBloc, ActionSequencesMakeTheirRequestsAndEndInTheirStates)
         {"amend whose signing fails keeps what it created", S::Signed, {{u"sign"_s, {u"DOCTOR_REQUIRED"_s}}},
          {kAmendStart, kAmend}, {u"revoke #7"_s, u"create"_s, u"sign #100"_s}, Status::error, Op::amend,
          u"DOCTOR_REQUIRED"_s, {{7, S::Signed}}, true, true, 100},
-        {"a retried amend signs what the failed one created", S::Signed, {{u"sign"_s, {u"DOCTOR_REQUIRED"_s}}},
-         {kAmendStart, kAmend, kAmend}, {u"revoke #7"_s, u"create"_s, u"sign #100"_s, u"revoke #7"_s, u"sign #100"_s},
+        {"a retried amend brings what the failed one created up to date, then signs it", S::Signed,
+         {{u"sign"_s, {u"DOCTOR_REQUIRED"_s}}}, {kAmendStart, kAmend, kAmend},
+         {u"revoke #7"_s, u"create"_s, u"sign #100"_s, u"revoke #7"_s, u"update #100"_s, u"sign #100"_s},
          Status::success, Op::amend, std::nullopt, {{100, S::Signed}}},
         {"amend start on a draft or a revoked one changes nothing", S::Draft, {}, {kAmendStart},
          none, Status::idle, std::nullopt, std::nullopt, {{7, S::Draft}}},
@@ -110,6 +111,15 @@ TEST(PrescriptionBloc, ActionSequencesMakeTheirRequestsAndEndInTheirStates)
          {u"revoke #7"_s}, Status::success, Op::revoke, std::nullopt, {{7, S::Revoked}}},
         {"a failing revoke keeps the prescription", S::Signed, {{u"revoke"_s, {u"PERMISSION_DENIED"_s}}}, {kRevoke},
          {u"revoke #7"_s}, Status::error, Op::revoke, u"PERMISSION_DENIED"_s, {{7, S::Signed}}},
+        {"a sign whose draft the service already signed shows it signed", S::Draft,
+         {{u"update"_s, {u"PRESCRIPTION_ALREADY_SIGNED"_s}}}, {kPrescriptionBlocSign}, {u"update #7"_s},
+         Status::success, Op::sign, std::nullopt, {{7, S::Signed}}},
+        {"a save whose draft the service already signed shows it signed", S::Draft,
+         {{u"update"_s, {u"PRESCRIPTION_ALREADY_SIGNED"_s}}}, {kSave}, {u"update #7"_s},
+         Status::success, Op::save, std::nullopt, {{7, S::Signed}}},
+        {"an already signed refusal the service cannot confirm stays an error", std::nullopt,
+         {{u"sign"_s, {u"PRESCRIPTION_ALREADY_SIGNED"_s}}}, {kPrescriptionBlocSign}, {u"create"_s, u"sign #100"_s},
+         Status::error, Op::sign, u"PRESCRIPTION_ALREADY_SIGNED"_s, {{100, S::Draft}}},
         {"actions on no prescription change nothing", std::nullopt, {}, {kRevoke, kSend, kAmendStart, kAmend},
          none, Status::idle, std::nullopt, std::nullopt, std::nullopt},
     };
@@ -117,6 +127,9 @@ TEST(PrescriptionBloc, ActionSequencesMakeTheirRequestsAndEndInTheirStates)
         SCOPED_TRACE(c.name);
         Harness h(c.held ? std::optional(stored(7, *c.held)) : std::nullopt);
         h.rx->failures = c.failures;
+        // An earlier sign whose answer was lost: the service's copy is signed.
+        if (c.failures.value(u"update"_s).contains(u"PRESCRIPTION_ALREADY_SIGNED"_s))
+            h.rx->seed(stored(7, S::Signed));
         h.run(c.events);
         const auto& s = h.state();
         EXPECT_EQ(h.rx->log, c.requests);
@@ -132,6 +145,37 @@ TEST(PrescriptionBloc, ActionSequencesMakeTheirRequestsAndEndInTheirStates)
         EXPECT_EQ(s.amendVoided, c.amendVoided);
         EXPECT_EQ(s.amendCreated ? std::optional(s.amendCreated->id) : std::nullopt, c.amendCreated);
     }
+}
+
+TEST(PrescriptionBloc, ARetriedAmendSignsTheLinesTheEditorShowsNow)
+{
+    Harness h(stored(7, PrescriptionStatus::Signed));
+    h.rx->failures = {{u"sign"_s, {u"network_error"_s}}};
+    h.run({kAmendStart, kAmend});
+    ASSERT_EQ(h.state().amendCreated->id, 100);
+    // The doctor corrects the line and signs again.
+    h.run({PrescriptionAmended{kPrescriptionBlocPatient, kPrescriptionBlocVisit, lines("Azithromycin"), 42,
+                               QStringLiteral("female")}});
+    EXPECT_EQ(h.state().actionStatus, Status::success);
+    EXPECT_EQ(h.state().status(), PrescriptionStatus::Signed);
+    ASSERT_EQ(h.rx->stored(100).lineItems.size(), 1);
+    EXPECT_EQ(h.rx->stored(100).lineItems.first().drugName, u"Azithromycin"_s) << "signed as shown";
+    EXPECT_EQ(h.state().prescription->lineItems, h.rx->stored(100).lineItems);
+}
+
+TEST(PrescriptionBloc, CreateAndSignKeepTheirKeyAcrossARetryAfterAnUnknownOutcome)
+{
+    Harness h;
+    h.rx->failures = {{u"create"_s, {u"network_error"_s}}, {u"sign"_s, {u"network_error"_s, u"DOCTOR_REQUIRED"_s}}};
+    h.run({kPrescriptionBlocSign, kPrescriptionBlocSign, kPrescriptionBlocSign, kPrescriptionBlocSign});
+    // create (lost), create, sign (lost), update, sign (refused), update, sign.
+    ASSERT_EQ(h.rx->keys.size(), 5);
+    for (const QString& key : h.rx->keys)
+        EXPECT_FALSE(key.isEmpty());
+    EXPECT_EQ(h.rx->keys[0], h.rx->keys[1]) << "the create after a lost answer";
+    EXPECT_EQ(h.rx->keys[2], h.rx->keys[3]) << "the sign after a lost answer";
+    EXPECT_NE(h.rx->keys[3], h.rx->keys[4]) << "a refusal ends the action: the next sign is another";
+    EXPECT_EQ(h.state().status(), PrescriptionStatus::Signed);
 }
 
 TEST(PrescriptionBloc, AnActionInProgressDropsEveryOtherActionUntilItEnds)

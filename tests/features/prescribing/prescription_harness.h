@@ -1,4 +1,5 @@
 #pragma once
+#include "core/time/random_source.h"
 #include "features/prescribing/presentation/entry/prescription_bloc.h"
 
 #include "features/prescribing/domain/usecases/prescription_use_cases.h"
@@ -20,11 +21,11 @@ struct Harness {
                           std::make_shared<UpdatePrescriptionUseCase>(rx),
                           std::make_shared<SignPrescriptionUseCase>(rx),
                           std::make_shared<RevokePrescriptionUseCase>(rx),
-                          std::make_shared<SendPrescriptionUseCase>(rx),
+                          std::make_shared<SendPrescriptionUseCase>(rx), std::make_shared<GetPatientPrescriptionsUseCase>(rx),
                           std::make_shared<CheckDrugInteractionsUseCase>(medicine),
                           analytics,
                           time,
-                          time};
+                          time, SecureRandom::instance()};
     QList<Prescription> saved;
     QList<PrescriptionState> states;
 

@@ -1,3 +1,4 @@
+#include "core/time/random_source.h"
 #include "features/prescribing/data/datasources/prescription_remote_data_source.h"
 #include "features/prescribing/data/repositories/prescription_repository_impl.h"
 #include "features/prescribing/domain/usecases/prescription_use_cases.h"
@@ -16,6 +17,7 @@
 #include "fake_prescriptions.h"
 #include "features/prescribing/scripted_repositories.h"
 #include "support/recording_analytics.h"
+#include "core/error/idempotency_keys.h"
 #include "fake_service.h"
 #include "fake_session.h"
 #include "support/task_runner.h"
@@ -105,7 +107,7 @@ public:
 
     Prescription created()
     {
-        auto result = test::await(repository->create({catalogueLine()}, kPatient, kVisit));
+        auto result = test::await(repository->create({catalogueLine()}, kPatient, kVisit, QString()));
         EXPECT_TRUE(result) << result.error().code.toStdString();
         return result.value_or(Prescription{});
     }
@@ -113,7 +115,7 @@ public:
     Prescription signedOne()
     {
         const Prescription draft = created();
-        auto result = test::await(repository->sign(kPatient, draft.id, kVisit));
+        auto result = test::await(repository->sign(kPatient, draft.id, kVisit, QString()));
         EXPECT_TRUE(result) << result.error().code.toStdString();
         return result.value_or(Prescription{});
     }
@@ -149,7 +151,7 @@ TEST_F(PrescriptionServiceTest, EveryOperationGoesOutAsTheServiceExpectsIt)
     GetPatientPrescriptionsUseCase fetch(repository);
     RevokePrescriptionUseCase revoke(repository);
 
-    const auto draft = test::await(create.call({catalogueLine(), freeLine()}, kPatient, kVisit));
+    const auto draft = test::await(create.call({catalogueLine(), freeLine()}, kPatient, kVisit, QString()));
     ASSERT_TRUE(draft) << draft.error().code.toStdString();
     EXPECT_EQ(draft->status(), PrescriptionStatus::Draft);
     EXPECT_EQ(draft->visitId, kVisit);
@@ -162,7 +164,7 @@ TEST_F(PrescriptionServiceTest, EveryOperationGoesOutAsTheServiceExpectsIt)
     ASSERT_TRUE(updated);
     EXPECT_EQ(updated->lineItems.size(), 1);
 
-    const auto signedRx = test::await(sign.call(kPatient, id, kVisit));
+    const auto signedRx = test::await(sign.call(kPatient, id, kVisit, QString()));
     ASSERT_TRUE(signedRx);
     EXPECT_EQ(signedRx->status(), PrescriptionStatus::Signed);
     EXPECT_EQ(signedRx->signedAt, serviceTime.now());
@@ -200,9 +202,9 @@ TEST_F(PrescriptionServiceTest, WithoutAClinicNothingIsSent)
     ASSERT_TRUE(preferences->clear());
     const std::function<std::optional<Failure>()> calls[] = {
         [&] { return failureOf(test::await(repository->fetchForPatient(kPatient))); },
-        [&] { return failureOf(test::await(repository->create({catalogueLine()}, kPatient, kVisit))); },
+        [&] { return failureOf(test::await(repository->create({catalogueLine()}, kPatient, kVisit, QString()))); },
         [&] { return failureOf(test::await(repository->update({catalogueLine()}, kPatient, 1, kVisit))); },
-        [&] { return failureOf(test::await(repository->sign(kPatient, 1, kVisit))); },
+        [&] { return failureOf(test::await(repository->sign(kPatient, 1, kVisit, QString()))); },
         [&] { return failureOf(test::await(repository->revoke(kPatient, 1, kVisit))); },
         [&] { return failureOf(test::await(repository->send(kPatient, 1, kVisit))); },
     };
@@ -255,13 +257,13 @@ TEST_F(PrescriptionServiceTest, TheServiceCodeReachesTheCallerUnchanged)
         {"create by a non-physician",
          [](PrescriptionServiceTest& t) {
              t.signIn(kAssistantPhone);
-             return failureOf(test::await(t.repository->create({catalogueLine()}, kPatient, kVisit)));
+             return failureOf(test::await(t.repository->create({catalogueLine()}, kPatient, kVisit, QString())));
          },
          {FailureKind::Forbidden, QStringLiteral("PRESCRIPTION_DOCTOR_REQUIRED")}},
         {"another visit's prescription",
          [](PrescriptionServiceTest& t) {
              const auto rx = t.created();
-             return failureOf(test::await(t.repository->sign(kPatient, rx.id, kVisit + 1)));
+             return failureOf(test::await(t.repository->sign(kPatient, rx.id, kVisit + 1, QString())));
          },
          {FailureKind::Server, QStringLiteral("PRESCRIPTION_NOT_FOUND")}},
         {"dropped connection",
@@ -286,7 +288,7 @@ TEST_F(PrescriptionServiceTest, AnAnswerOfTheWrongShapeFailsAlthoughTheServiceAc
 {
     const Prescription draft = created();
     prescriptions.reshape = [](Json& p) { p.erase("created_at"); };
-    EXPECT_EQ(failureOf(test::await(repository->sign(kPatient, draft.id, kVisit))), Failure::invalidResponse());
+    EXPECT_EQ(failureOf(test::await(repository->sign(kPatient, draft.id, kVisit, QString()))), Failure::invalidResponse());
     EXPECT_FALSE(prescriptions.prescription(draft.id)["signed_at"].is_null());
     EXPECT_EQ(failureOf(test::await(repository->revoke(kPatient, draft.id, kVisit))), Failure::invalidResponse());
     prescriptions.reshape = {};
@@ -336,6 +338,78 @@ TEST_F(PrescriptionServiceTest, EachCallAddressesTheClinicSelectedAtThatMoment)
                                      QStringLiteral("GET /api/22/patients/1101/prescriptions/")}));
 }
 
+// What a doctor's retries do at the service: a sign whose answer came too
+// late is found signed, a create and a sign carry their keys, and an amend
+// signed again after its signing failed signs the corrected lines.
+TEST_F(PrescriptionServiceTest, RetriedSignsAndAmendsActOnceAndSignWhatTheEditorShows)
+{
+    PrescriptionBloc bloc(std::make_shared<CreatePrescriptionUseCase>(repository),
+                          std::make_shared<UpdatePrescriptionUseCase>(repository),
+                          std::make_shared<SignPrescriptionUseCase>(repository),
+                          std::make_shared<RevokePrescriptionUseCase>(repository),
+                          std::make_shared<SendPrescriptionUseCase>(repository),
+                          std::make_shared<GetPatientPrescriptionsUseCase>(repository),
+                          std::make_shared<CheckDrugInteractionsUseCase>(std::make_shared<test::ScriptedMedicine>()),
+                          std::make_shared<test::RecordingAnalytics>(), clientTime, clientTime,
+                          SecureRandom::instance());
+    const auto settled = [&] {
+        return QTest::qWaitFor([&] { return bloc.state().actionStatus != PrescriptionActionStatus::inProgress; }, 5000);
+    };
+    const QString signRoute = QStringLiteral("/11/patients/1101/visits/11010/prescriptions/{id}/sign/");
+    const auto posts = [&](const QString& tail) {
+        QList<LoggedRequest> out;
+        for (const auto& r : service.requests())
+            if (r.method == QLatin1String("POST") && r.path.endsWith(tail))
+                out << r;
+        return out;
+    };
+    const auto stored = [&] { return test::await(repository->fetchForPatient(kPatient)).value_or(QList<Prescription>{}); };
+
+    // The sign reaches the service, its answer does not reach the client.
+    service.script(QStringLiteral("POST"), signRoute, {.delay = 10min});
+    bloc.add(PrescriptionSigned{kPatient, kVisit, {catalogueLine()}, 42, QStringLiteral("female")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return posts(QStringLiteral("/sign/")).size() == 1; }, 5000));
+    clientTime.advance(31s);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(bloc.state().actionStatus, PrescriptionActionStatus::error);
+    bloc.add(PrescriptionSigned{kPatient, kVisit, {catalogueLine()}, 42, QStringLiteral("female")});
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(bloc.state().actionStatus, PrescriptionActionStatus::success);
+    EXPECT_EQ(bloc.state().lastOp, PrescriptionOp::sign);
+    EXPECT_EQ(bloc.state().status(), PrescriptionStatus::Signed) << "shown signed, as it is";
+    EXPECT_EQ(stored().size(), 1);
+
+    // An amend whose signing fails; the doctor corrects the dose and signs again.
+    bloc.add(PrescriptionAmendStarted{});
+    service.script(QStringLiteral("POST"), signRoute, {.status = 500, .body = Json{{"code", "SERVER_ERROR"}}});
+    bloc.add(PrescriptionAmended{kPatient, kVisit, {catalogueLine()}, 42, QStringLiteral("female")});
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(bloc.state().actionStatus, PrescriptionActionStatus::error);
+    PrescriptionLineItem corrected = catalogueLine();
+    corrected.dose = QStringLiteral("2 capsules");
+    bloc.add(PrescriptionAmended{kPatient, kVisit, {corrected}, 42, QStringLiteral("female")});
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(bloc.state().actionStatus, PrescriptionActionStatus::success);
+    const QList<Prescription> all = stored();
+    ASSERT_EQ(all.size(), 2);
+    const auto live = std::find_if(all.begin(), all.end(),
+                                   [](const Prescription& p) { return p.status() == PrescriptionStatus::Signed; });
+    ASSERT_NE(live, all.end());
+    ASSERT_EQ(live->lineItems.size(), 1);
+    EXPECT_EQ(live->lineItems.first().dose, QStringLiteral("2 capsules")) << "signed as the editor shows";
+    EXPECT_EQ(bloc.state().prescription->lineItems.first().dose, QStringLiteral("2 capsules"));
+
+    // Every create and sign went with a key; the sign retried after a
+    // server error kept its own.
+    const QList<LoggedRequest> creates = posts(QStringLiteral("/visits/11010/prescriptions/"));
+    const QList<LoggedRequest> signs = posts(QStringLiteral("/sign/"));
+    ASSERT_EQ(creates.size(), 2);
+    ASSERT_EQ(signs.size(), 3);
+    for (const auto& r : creates + signs)
+        EXPECT_FALSE(r.headers.value(idempotencyKeyHeader()).value_or(QString()).isEmpty()) << r.path.toStdString();
+    EXPECT_EQ(signs[1].headers.value(idempotencyKeyHeader()), signs[2].headers.value(idempotencyKeyHeader()));
+}
+
 class ServiceStubVisit final : public Cubit<ActiveVisitState> {
 public:
     explicit ServiceStubVisit(ActiveVisitState s) : Cubit(std::move(s)) {}
@@ -350,9 +424,9 @@ TEST_F(PrescriptionServiceTest, TheEditorSavesSignsAndAmendsThroughTheService)
                           std::make_shared<UpdatePrescriptionUseCase>(repository),
                           std::make_shared<SignPrescriptionUseCase>(repository),
                           std::make_shared<RevokePrescriptionUseCase>(repository),
-                          std::make_shared<SendPrescriptionUseCase>(repository),
+                          std::make_shared<SendPrescriptionUseCase>(repository), std::make_shared<GetPatientPrescriptionsUseCase>(repository),
                           std::make_shared<CheckDrugInteractionsUseCase>(std::make_shared<test::ScriptedMedicine>()),
-                          std::make_shared<test::RecordingAnalytics>(), clientTime, clientTime);
+                          std::make_shared<test::RecordingAnalytics>(), clientTime, clientTime, SecureRandom::instance());
     ActiveVisitLoaded page;
     page.patient.id = kPatient;
     page.patient.fullName = QStringLiteral("Sara Ali");

@@ -24,6 +24,8 @@ inline Failure failureWithCode(const QString& code)
 class ScriptedPrescriptions final : public PrescriptionRepository {
 public:
     QStringList log;
+    // The idempotency key of each create and sign, in call order.
+    QStringList keys;
     HeldCalls<> gate;
     // Codes the next calls of an operation fail with, in order.
     QHash<QString, QStringList> failures;
@@ -36,9 +38,11 @@ public:
     {
         co_return QList<Prescription>(stored_.cbegin(), stored_.cend());
     }
-    QCoro::Task<Result<Prescription>> create(QList<PrescriptionLineItem> lineItems, qint64, qint64 visitId) override
+    QCoro::Task<Result<Prescription>> create(QList<PrescriptionLineItem> lineItems, qint64, qint64 visitId,
+                                             QString key) override
     {
         log << QStringLiteral("create");
+        keys << key;
         co_await gate.pass();
         if (auto f = failing(QStringLiteral("create")))
             co_return std::unexpected(*f);
@@ -62,9 +66,10 @@ public:
         Prescription p = stored_[id];
         co_return p;
     }
-    QCoro::Task<Result<Prescription>> sign(qint64, qint64 id, qint64) override
+    QCoro::Task<Result<Prescription>> sign(qint64, qint64 id, qint64, QString key) override
     {
         log << QStringLiteral("sign #%1").arg(id);
+        keys << key;
         co_await gate.pass();
         if (auto f = failing(QStringLiteral("sign")))
             co_return std::unexpected(*f);

@@ -8,6 +8,7 @@
 #include "features/prescribing/presentation/widgets/prescription_tab.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
 
+#include "core/time/random_source.h"
 #include "core/analytics/analytics_service.h"
 #include "core/platform/preference_store.h"
 #include "core/services/clinic_preferences_service.h"
@@ -41,12 +42,15 @@ class HeldPrescriptions final : public PrescriptionRepository {
 public:
     explicit HeldPrescriptions(std::optional<Prescription> held) : held_(std::move(held)) {}
     QCoro::Task<Result<QList<Prescription>>> fetchForPatient(qint64) override { co_return QList<Prescription>{}; }
-    QCoro::Task<Result<Prescription>> create(QList<PrescriptionLineItem>, qint64, qint64) override { co_return answer(); }
+    QCoro::Task<Result<Prescription>> create(QList<PrescriptionLineItem>, qint64, qint64, QString) override
+    {
+        co_return answer();
+    }
     QCoro::Task<Result<Prescription>> update(QList<PrescriptionLineItem>, qint64, qint64, qint64) override
     {
         co_return answer();
     }
-    QCoro::Task<Result<Prescription>> sign(qint64, qint64, qint64) override { co_return answer(); }
+    QCoro::Task<Result<Prescription>> sign(qint64, qint64, qint64, QString) override { co_return answer(); }
     QCoro::Task<Result<Prescription>> revoke(qint64, qint64, qint64) override { co_return answer(); }
     QCoro::Task<Result<void>> send(qint64, qint64, qint64) override { co_return Result<void>{}; }
 
@@ -150,8 +154,9 @@ PrescriptionTab* build(QWidget& window, const Look& look, std::optional<Prescrip
     auto bloc = std::shared_ptr<PrescriptionBloc>(new PrescriptionBloc(
         std::make_shared<CreatePrescriptionUseCase>(rx), std::make_shared<UpdatePrescriptionUseCase>(rx),
         std::make_shared<SignPrescriptionUseCase>(rx), std::make_shared<RevokePrescriptionUseCase>(rx),
-        std::make_shared<SendPrescriptionUseCase>(rx), std::make_shared<CheckDrugInteractionsUseCase>(medicines),
-        std::make_shared<NoAnalytics>(), *clock, *timers, &window), [](PrescriptionBloc*) {});
+        std::make_shared<SendPrescriptionUseCase>(rx), std::make_shared<GetPatientPrescriptionsUseCase>(rx),
+        std::make_shared<CheckDrugInteractionsUseCase>(medicines), std::make_shared<NoAnalytics>(), *clock, *timers,
+        SecureRandom::instance(), &window), [](PrescriptionBloc*) {});
     ActiveVisitLoaded page;
     page.patient.id = 12;
     page.patient.fullName = look.pick(QStringLiteral("Sara Ali"), QStringLiteral("سارة علي"));

@@ -1,5 +1,6 @@
 #include "features/prescribing/data/datasources/prescription_remote_data_source.h"
 
+#include "core/error/idempotency_keys.h"
 #include "core/network/http_client.h"
 #include "core/util/api_endpoints.h"
 
@@ -37,9 +38,10 @@ PrescriptionRemoteDataSourceImpl::fetchForPatient(qint64 clinicId, qint64 patien
 }
 
 PrescriptionRemoteDataSource::Answer<PrescriptionModel>
-PrescriptionRemoteDataSourceImpl::postForOne(QString path, RequestBody body)
+PrescriptionRemoteDataSourceImpl::postForOne(QString path, RequestBody body, QString idempotencyKey)
 {
-    auto result = co_await http_->post(std::move(path), std::move(body));
+    RequestOptions options = withIdempotencyKey(idempotencyKey);
+    auto result = co_await http_->post(std::move(path), std::move(body), std::move(options));
     co_return one(std::move(result));
 }
 
@@ -51,10 +53,11 @@ PrescriptionRemoteDataSourceImpl::patchForOne(QString path, RequestBody body)
 }
 
 PrescriptionRemoteDataSource::Answer<PrescriptionModel>
-PrescriptionRemoteDataSourceImpl::create(qint64 clinicId, qint64 patientId, qint64 visitId, Json lineItems)
+PrescriptionRemoteDataSourceImpl::create(qint64 clinicId, qint64 patientId, qint64 visitId, Json lineItems,
+                                         QString idempotencyKey)
 {
     return postForOne(ApiEndpoints::visitPrescriptions(clinicId, patientId, visitId),
-                      lineItemsBody(std::move(lineItems)));
+                      lineItemsBody(std::move(lineItems)), std::move(idempotencyKey));
 }
 
 PrescriptionRemoteDataSource::Answer<PrescriptionModel>
@@ -66,9 +69,11 @@ PrescriptionRemoteDataSourceImpl::update(qint64 clinicId, qint64 patientId, qint
 }
 
 PrescriptionRemoteDataSource::Answer<PrescriptionModel>
-PrescriptionRemoteDataSourceImpl::sign(qint64 clinicId, qint64 patientId, qint64 visitId, qint64 prescriptionId)
+PrescriptionRemoteDataSourceImpl::sign(qint64 clinicId, qint64 patientId, qint64 visitId, qint64 prescriptionId,
+                                       QString idempotencyKey)
 {
-    return postForOne(ApiEndpoints::visitPrescriptionSign(clinicId, patientId, visitId, prescriptionId), {});
+    return postForOne(ApiEndpoints::visitPrescriptionSign(clinicId, patientId, visitId, prescriptionId), {},
+                      std::move(idempotencyKey));
 }
 
 PrescriptionRemoteDataSource::Answer<PrescriptionModel>

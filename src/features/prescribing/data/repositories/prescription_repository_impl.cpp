@@ -60,14 +60,15 @@ QCoro::Task<Result<QList<Prescription>>> PrescriptionRepositoryImpl::fetchForPat
 }
 
 QCoro::Task<Result<Prescription>> PrescriptionRepositoryImpl::create(QList<PrescriptionLineItem> lineItems,
-                                                                     qint64 patientId, qint64 visitId)
+                                                                     qint64 patientId, qint64 visitId,
+                                                                     QString idempotencyKey)
 {
     const auto clinicId = preferences_->getClinicId();
     if (!clinicId)
         co_return fail(Failure::noClinicSelected());
     auto remote = remote_;
     Json lines = requestLines(lineItems);
-    auto pending = remote->create(*clinicId, patientId, visitId, std::move(lines));
+    auto pending = remote->create(*clinicId, patientId, visitId, std::move(lines), std::move(idempotencyKey));
     co_return co_await oneOf(std::move(pending));
 }
 
@@ -85,13 +86,13 @@ QCoro::Task<Result<Prescription>> PrescriptionRepositoryImpl::update(QList<Presc
 }
 
 QCoro::Task<Result<Prescription>> PrescriptionRepositoryImpl::sign(qint64 patientId, qint64 prescriptionId,
-                                                                   qint64 visitId)
+                                                                   qint64 visitId, QString idempotencyKey)
 {
     const auto clinicId = preferences_->getClinicId();
     if (!clinicId)
         co_return fail(Failure::noClinicSelected());
     auto remote = remote_;
-    auto pending = remote->sign(*clinicId, patientId, visitId, prescriptionId);
+    auto pending = remote->sign(*clinicId, patientId, visitId, prescriptionId, std::move(idempotencyKey));
     co_return co_await oneOf(std::move(pending));
 }
 

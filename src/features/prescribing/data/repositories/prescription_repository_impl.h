@@ -18,10 +18,11 @@ public:
 
     QCoro::Task<Result<QList<Prescription>>> fetchForPatient(qint64 patientId) override;
     QCoro::Task<Result<Prescription>> create(QList<PrescriptionLineItem> lineItems, qint64 patientId,
-                                             qint64 visitId) override;
+                                             qint64 visitId, QString idempotencyKey) override;
     QCoro::Task<Result<Prescription>> update(QList<PrescriptionLineItem> lineItems, qint64 patientId,
                                              qint64 prescriptionId, qint64 visitId) override;
-    QCoro::Task<Result<Prescription>> sign(qint64 patientId, qint64 prescriptionId, qint64 visitId) override;
+    QCoro::Task<Result<Prescription>> sign(qint64 patientId, qint64 prescriptionId, qint64 visitId,
+                                           QString idempotencyKey) override;
     QCoro::Task<Result<Prescription>> revoke(qint64 patientId, qint64 prescriptionId, qint64 visitId) override;
     QCoro::Task<Result<void>> send(qint64 patientId, qint64 prescriptionId, qint64 visitId) override;
 

@@ -25,10 +25,11 @@ class CreatePrescriptionUseCase {
 public:
     explicit CreatePrescriptionUseCase(std::shared_ptr<PrescriptionRepository> repository)
         : repository_(std::move(repository)) {}
-    QCoro::Task<Result<Prescription>> call(QList<PrescriptionLineItem> lineItems, qint64 patientId, qint64 visitId)
+    QCoro::Task<Result<Prescription>> call(QList<PrescriptionLineItem> lineItems, qint64 patientId, qint64 visitId,
+                                           QString idempotencyKey)
     {
         auto repository = repository_;
-        co_return co_await repository->create(std::move(lineItems), patientId, visitId);
+        co_return co_await repository->create(std::move(lineItems), patientId, visitId, std::move(idempotencyKey));
     }
 
 private:
@@ -54,10 +55,11 @@ class SignPrescriptionUseCase {
 public:
     explicit SignPrescriptionUseCase(std::shared_ptr<PrescriptionRepository> repository)
         : repository_(std::move(repository)) {}
-    QCoro::Task<Result<Prescription>> call(qint64 patientId, qint64 prescriptionId, qint64 visitId)
+    QCoro::Task<Result<Prescription>> call(qint64 patientId, qint64 prescriptionId, qint64 visitId,
+                                           QString idempotencyKey)
     {
         auto repository = repository_;
-        co_return co_await repository->sign(patientId, prescriptionId, visitId);
+        co_return co_await repository->sign(patientId, prescriptionId, visitId, std::move(idempotencyKey));
     }
 
 private:

@@ -5,6 +5,7 @@
 
 #include "core/analytics/analytics_properties.h"
 #include "core/analytics/analytics_service.h"
+#include "core/json/json_view.h"
 
 #include <algorithm>
 
@@ -13,6 +14,26 @@ namespace orv {
 namespace {
 const QString kAlreadyRevoked = QStringLiteral("PRESCRIPTION_ALREADY_REVOKED");
 const QString kSendRateLimited = QStringLiteral("PRESCRIPTION_SEND_RATE_LIMITED");
+const QString kAlreadySigned = QStringLiteral("PRESCRIPTION_ALREADY_SIGNED");
+
+bool refusedAsSigned(const Result<Prescription>& answer)
+{
+    return !answer && answer.error().code == kAlreadySigned;
+}
+
+// What a create asks for: the same lines for the same visit are one action.
+QString createRequestText(const QList<PrescriptionLineItem>& lines, qint64 patientId, qint64 visitId)
+{
+    Json items = Json::array();
+    for (const PrescriptionLineItem& l : lines) {
+        items.push_back(Json::array({l.drugId ? Json(*l.drugId) : Json(),
+                                     l.drugNameOverride ? Json(toStd(*l.drugNameOverride)) : Json(),
+                                     toStd(l.drugName), toStd(drugFormWireValue(l.form)),
+                                     toStd(drugFrequencyWireValue(l.frequency)), toStd(l.dose), toStd(l.duration),
+                                     toStd(l.notes)}));
+    }
+    return toQString(Json::array({"create", patientId, visitId, items}).dump());
+}
 
 bool isLive(const Prescription& p) { return p.status() == PrescriptionStatus::Signed; }
 
@@ -35,13 +56,14 @@ PrescriptionBloc::PrescriptionBloc(std::shared_ptr<CreatePrescriptionUseCase> cr
                                    std::shared_ptr<SignPrescriptionUseCase> sign,
                                    std::shared_ptr<RevokePrescriptionUseCase> revoke,
                                    std::shared_ptr<SendPrescriptionUseCase> send,
+                                   std::shared_ptr<GetPatientPrescriptionsUseCase> reload,
                                    std::shared_ptr<CheckDrugInteractionsUseCase> checkInteractions,
                                    std::shared_ptr<AnalyticsService> analytics, const Clock& clock,
-                                   TimerSource& timers, QObject* parent)
+                                   TimerSource& timers, RandomSource& random, QObject* parent)
     : Bloc(PrescriptionState{}, parent), create_(std::move(create)), update_(std::move(update)),
-      sign_(std::move(sign)), revoke_(std::move(revoke)), send_(std::move(send)),
+      sign_(std::move(sign)), revoke_(std::move(revoke)), send_(std::move(send)), reload_(std::move(reload)),
       checkInteractions_(std::move(checkInteractions)), analytics_(std::move(analytics)), clock_(&clock),
-      timers_(&timers)
+      timers_(&timers), keys_(random)
 {
     onSync<PrescriptionLoaded>([this](const PrescriptionLoaded& e, Emitter em) { onLoaded(e, em); });
     on<PrescriptionDraftSaved>([this](const PrescriptionDraftSaved& e, Emitter em) { return onDraftSaved(e, em); });
@@ -144,16 +166,58 @@ void PrescriptionBloc::onLoaded(const PrescriptionLoaded& e, Emitter emit)
     emit(std::move(loaded));
 }
 
+QCoro::Task<Result<Prescription>> PrescriptionBloc::createKeyed(QList<PrescriptionLineItem> lineItems,
+                                                                qint64 patientId, qint64 visitId)
+{
+    const QString request = createRequestText(lineItems, patientId, visitId);
+    const QString key = keys_.keyFor(request);
+    auto useCase = create_;
+    auto created = co_await useCase->call(std::move(lineItems), patientId, visitId, key);
+    keys_.settle(request, created ? std::nullopt : std::optional(created.error()));
+    co_return created;
+}
+
+QCoro::Task<Result<Prescription>> PrescriptionBloc::signKeyed(qint64 patientId, qint64 prescriptionId,
+                                                              qint64 visitId)
+{
+    const QString request = QStringLiteral("sign %1").arg(prescriptionId);
+    const QString key = keys_.keyFor(request);
+    auto useCase = sign_;
+    auto signedRx = co_await useCase->call(patientId, prescriptionId, visitId, key);
+    keys_.settle(request, signedRx ? std::nullopt : std::optional(signedRx.error()));
+    co_return signedRx;
+}
+
+QCoro::Task<Result<Prescription>> PrescriptionBloc::signedElsewhere(const Failure& refusal, qint64 patientId,
+                                                                    qint64 prescriptionId)
+{
+    auto useCase = reload_;
+    auto listed = co_await useCase->call(patientId);
+    if (listed) {
+        for (const Prescription& p : *listed) {
+            if (p.id == prescriptionId && p.status() == PrescriptionStatus::Signed) {
+                Prescription found = p;
+                co_return found;
+            }
+        }
+    }
+    co_return orv::fail(refusal);
+}
+
 QCoro::Task<Result<Prescription>> PrescriptionBloc::persist(QList<PrescriptionLineItem> lineItems, qint64 patientId,
                                                             qint64 visitId)
 {
-    if (!state().prescription) {
-        auto useCase = create_;
-        co_return co_await useCase->call(std::move(lineItems), patientId, visitId);
-    }
+    if (!state().prescription)
+        co_return co_await createKeyed(std::move(lineItems), patientId, visitId);
     const qint64 heldId = state().prescription->id;
     auto useCase = update_;
-    co_return co_await useCase->call(std::move(lineItems), patientId, heldId, visitId);
+    auto updated = co_await useCase->call(std::move(lineItems), patientId, heldId, visitId);
+    // The held draft was signed by an earlier try whose answer was lost.
+    if (refusedAsSigned(updated)) {
+        const Failure refusal = updated.error();
+        co_return co_await signedElsewhere(refusal, patientId, heldId);
+    }
+    co_return updated;
 }
 
 QCoro::Task<> PrescriptionBloc::onDraftSaved(PrescriptionDraftSaved e, Emitter emit)
@@ -193,11 +257,18 @@ QCoro::Task<> PrescriptionBloc::onSigned(PrescriptionSigned e, Emitter emit)
         fail(PrescriptionOp::sign, saved.error(), emit);
         co_return;
     }
+    if (saved->status() != PrescriptionStatus::Draft) {
+        succeed(PrescriptionOp::sign, *saved, emit);
+        co_return;
+    }
     // Held from here on, so a retry after a failed signing updates this draft.
     emit(state().copyWith({.prescription = *saved}));
     const qint64 draftId = saved->id;
-    auto useCase = sign_;
-    auto signedRx = co_await useCase->call(e.patientId, draftId, e.visitId);
+    auto signedRx = co_await signKeyed(e.patientId, draftId, e.visitId);
+    if (!emit.isDone() && refusedAsSigned(signedRx)) {
+        const Failure refusal = signedRx.error();
+        signedRx = co_await signedElsewhere(refusal, e.patientId, draftId);
+    }
     if (emit.isDone())
         co_return;
     if (signedRx)
@@ -274,9 +345,30 @@ QCoro::Task<> PrescriptionBloc::onAmended(PrescriptionAmended e, Emitter emit)
     }
 
     std::optional<Prescription> replacement = state().amendCreated;
-    if (!replacement) {
-        auto useCase = create_;
-        auto created = co_await useCase->call(e.lineItems, e.patientId, e.visitId);
+    if (replacement) {
+        // A retry signs what the editor shows now, not the lines the
+        // replacement was made with.
+        const qint64 draftId = replacement->id;
+        auto useCase = update_;
+        auto updated = co_await useCase->call(e.lineItems, e.patientId, draftId, e.visitId);
+        if (!emit.isDone() && refusedAsSigned(updated)) {
+            const Failure refusal = updated.error();
+            updated = co_await signedElsewhere(refusal, e.patientId, draftId);
+        }
+        if (emit.isDone())
+            co_return;
+        if (load != loads_) {
+            announce(updated, load, emit);
+            co_return;
+        }
+        if (!updated) {
+            fail(PrescriptionOp::amend, updated.error(), emit);
+            co_return;
+        }
+        replacement = *updated;
+        emit(state().copyWith({.amendCreated = *updated}));
+    } else {
+        auto created = co_await createKeyed(e.lineItems, e.patientId, e.visitId);
         if (emit.isDone())
             co_return;
         if (load != loads_) {
@@ -292,8 +384,14 @@ QCoro::Task<> PrescriptionBloc::onAmended(PrescriptionAmended e, Emitter emit)
     }
 
     const qint64 replacementId = replacement->id;
-    auto useCase = sign_;
-    auto signedRx = co_await useCase->call(e.patientId, replacementId, e.visitId);
+    Result<Prescription> signedRx = *replacement;
+    if (replacement->status() == PrescriptionStatus::Draft) {
+        signedRx = co_await signKeyed(e.patientId, replacementId, e.visitId);
+        if (!emit.isDone() && refusedAsSigned(signedRx)) {
+            const Failure refusal = signedRx.error();
+            signedRx = co_await signedElsewhere(refusal, e.patientId, replacementId);
+        }
+    }
     if (emit.isDone())
         co_return;
     if (signedRx)

@@ -3,6 +3,7 @@
 #include "features/prescribing/presentation/entry/prescription_state.h"
 
 #include "core/bloc/bloc.h"
+#include "core/error/idempotency_keys.h"
 #include "core/error/result.h"
 #include "core/time/clock.h"
 #include "core/time/timer_source.h"
@@ -15,6 +16,7 @@ namespace orv {
 class AnalyticsService;
 class CheckDrugInteractionsUseCase;
 class CreatePrescriptionUseCase;
+class GetPatientPrescriptionsUseCase;
 class RevokePrescriptionUseCase;
 class SendPrescriptionUseCase;
 class SignPrescriptionUseCase;
@@ -35,9 +37,10 @@ public:
     PrescriptionBloc(std::shared_ptr<CreatePrescriptionUseCase> create,
                      std::shared_ptr<UpdatePrescriptionUseCase> update, std::shared_ptr<SignPrescriptionUseCase> sign,
                      std::shared_ptr<RevokePrescriptionUseCase> revoke, std::shared_ptr<SendPrescriptionUseCase> send,
+                     std::shared_ptr<GetPatientPrescriptionsUseCase> reload,
                      std::shared_ptr<CheckDrugInteractionsUseCase> checkInteractions,
                      std::shared_ptr<AnalyticsService> analytics, const Clock& clock, TimerSource& timers,
-                     QObject* parent = nullptr);
+                     RandomSource& random, QObject* parent = nullptr);
     ~PrescriptionBloc() override;
 
     // Counts the loads; a load forgets the interactions found so far.
@@ -69,6 +72,14 @@ private:
     // Creates the draft when none is held, else updates the held one.
     QCoro::Task<Result<Prescription>> persist(QList<PrescriptionLineItem> lineItems, qint64 patientId,
                                               qint64 visitId);
+    // Create and sign under the key of their request, kept while the outcome
+    // is unknown, so a retry after a lost answer does not act twice.
+    QCoro::Task<Result<Prescription>> createKeyed(QList<PrescriptionLineItem> lineItems, qint64 patientId,
+                                                  qint64 visitId);
+    QCoro::Task<Result<Prescription>> signKeyed(qint64 patientId, qint64 prescriptionId, qint64 visitId);
+    // A refusal as already signed: the service's own copy of the
+    // prescription, or the refusal when it cannot be read.
+    QCoro::Task<Result<Prescription>> signedElsewhere(const Failure& refusal, qint64 patientId, qint64 prescriptionId);
     // Hands a returned prescription to the page; true while the run still
     // owns the state (the page may have loaded another meanwhile).
     bool announce(const Result<Prescription>& answer, quint64 load, const Emitter& emit);
@@ -82,10 +93,12 @@ private:
     std::shared_ptr<SignPrescriptionUseCase> sign_;
     std::shared_ptr<RevokePrescriptionUseCase> revoke_;
     std::shared_ptr<SendPrescriptionUseCase> send_;
+    std::shared_ptr<GetPatientPrescriptionsUseCase> reload_;
     std::shared_ptr<CheckDrugInteractionsUseCase> checkInteractions_;
     std::shared_ptr<AnalyticsService> analytics_;
     const Clock* clock_;
     TimerSource* timers_;
+    IdempotencyKeys keys_;
 
     // Bumped by every load; actions and checks carry the one they began under.
     quint64 loads_ = 0;
