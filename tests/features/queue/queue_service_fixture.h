@@ -4,6 +4,7 @@
 
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"
+#include "core/auth/session_exit.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/connectivity_monitor.h"
 #include "core/platform/preference_store.h"
@@ -15,6 +16,7 @@
 #include "fake_reservations.h"
 #include "fake_service.h"
 #include "fake_session.h"
+#include "support/recording_analytics.h"
 #include "support/task_runner.h"
 #include "support/virtual_time.h"
 
@@ -37,7 +39,8 @@ protected:
         tokens.accessToken = pair.accessToken;
         tokens.refreshToken = pair.refreshToken;
         status.setAuthenticated();
-        api = std::make_unique<ApiClient>(tokens, status, *preferences, HttpClientOptions{service.baseUrl()}, clientTime, clientTime);
+        sessionExit.alsoClear([this] { analytics.reset(); });
+        api = std::make_unique<ApiClient>(sessionExit, HttpClientOptions{service.baseUrl()}, clientTime, clientTime);
         remote = std::make_shared<QueueRemoteDataSourceImpl>(api->http());
         ClinicSelection clinic;
         clinic.id = 11;
@@ -107,6 +110,8 @@ protected:
     std::unique_ptr<ApiClient> api;
     std::shared_ptr<MemoryPreferenceStore> store = std::make_shared<MemoryPreferenceStore>();
     std::shared_ptr<ClinicPreferencesService> preferences = std::make_shared<ClinicPreferencesService>(*store);
+    RecordingAnalytics analytics;
+    SessionExit sessionExit{tokens, *preferences, status};
     std::shared_ptr<QueueRemoteDataSourceImpl> remote;
     FakeRandom random;
     FakeConnectivityMonitor connectivity;

@@ -158,8 +158,10 @@ TEST_F(QueueStoreTest, AuthExpiredTwiceReinitialisesAtOnceAndTheThirdSignsOut)
     }
     waitUntil([&] { return last().status == QueueConnectionStatus::unauthorized; });
     waitUntil([&] { return !status.value(); });
-    // The third ends the session as every sign-out does: the tokens and
-    // the user's clinic keys go.
+    // The third ends the session as every sign-out does: the analytics
+    // identity, the tokens and the user's clinic keys go.
+    EXPECT_EQ(analytics.calls, QStringList{QStringLiteral("reset")});
+    EXPECT_TRUE(status.takeSessionEnded());
     EXPECT_FALSE(tokens.accessToken);
     EXPECT_FALSE(tokens.refreshToken);
     EXPECT_FALSE(preferences->getClinicId());
@@ -168,6 +170,30 @@ TEST_F(QueueStoreTest, AuthExpiredTwiceReinitialisesAtOnceAndTheThirdSignsOut)
     clientTime.advance(60s);
     QTest::qWait(50);
     EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/")), 3);
+}
+
+TEST_F(QueueStoreTest, NoTokenEndsTheSessionAsEveryWayOutDoesAndAnUnreadableOneIsTriedAgain)
+{
+    addEntry("waiting");
+    // A store that cannot say: reconnecting, nothing cleared.
+    tokens.failReads = 2;
+    watch();
+    waitUntil([&] { return store->reconnect().pending(); });
+    EXPECT_FALSE(store->reconnect().terminal());
+    EXPECT_TRUE(status.value());
+    EXPECT_TRUE(tokens.refreshToken);
+    EXPECT_TRUE(store->reconnect().pending());
+
+    // An empty token is none: the session ends with everything of the user.
+    tokens.accessToken = QString();
+    clientTime.advance(2s);
+    waitUntil([&] { return last().status == QueueConnectionStatus::unauthorized; });
+    waitUntil([&] { return !status.value(); });
+    EXPECT_EQ(analytics.calls, QStringList{QStringLiteral("reset")});
+    EXPECT_FALSE(tokens.refreshToken);
+    EXPECT_FALSE(preferences->getClinicId());
+    EXPECT_TRUE(store->reconnect().terminal());
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), QStringLiteral("/11/queue/")), 0);
 }
 
 TEST_F(QueueStoreTest, AnExpiredTokenRenewedByPageOneOpensTheChannel)
