@@ -8,6 +8,8 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <algorithm>
 
@@ -18,6 +20,15 @@ namespace {
 LeaveQuestion commonLeaveQuestion(const AppLocalizations& l)
 {
     return {l.leaveDiscardTitle(), l.leaveDiscardBody(), l.leaveKeepEditing(), l.leaveDiscard()};
+}
+
+QString fieldText(const QWidget* field)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(field))
+        return line->text();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(field))
+        return plain->toPlainText();
+    return {};
 }
 
 bool insideOf(const QWidget* widget, const QWidget* ancestor)
@@ -146,6 +157,23 @@ QList<LeaveGuard*> LeaveGuard::holdingWithin(const QWidget* window)
             outermost << g;
     }
     return outermost;
+}
+
+LeaveGuard* LeaveGuard::forTextFields(QWidget* place, const QList<QWidget*>& fields, Unsaved onItsWay, Texts texts)
+{
+    QList<std::pair<QPointer<QWidget>, QString>> held;
+    for (QWidget* field : fields)
+        held.append({QPointer<QWidget>(field), fieldText(field)});
+    return new LeaveGuard(
+        place,
+        [held, onItsWay = std::move(onItsWay)] {
+            if (onItsWay && onItsWay())
+                return false;
+            return std::any_of(held.begin(), held.end(), [](const auto& f) {
+                return f.first && fieldText(f.first).trimmed() != f.second.trimmed();
+            });
+        },
+        std::move(texts));
 }
 
 bool LeaveGuard::holdsUnsaved() const { return place_ && unsaved_ && unsaved_(); }

@@ -35,6 +35,12 @@ public:
 
     // Without texts the common question ("Discard your changes?") is asked.
     LeaveGuard(QWidget* place, Unsaved unsaved, Texts texts = {});
+    // A form whose work is its text fields (line or plain-text edits):
+    // unsaved while any holds other text than when the guard was made,
+    // spaces around it aside, unless it is on its way (a request that
+    // carries it runs: onItsWay answers true).
+    static LeaveGuard* forTextFields(QWidget* place, const QList<QWidget*>& fields, Unsaved onItsWay = {},
+                                     Texts texts = {});
     // A visit page's editors: unsaved while the registry holds drafts, asked
     // with the unsaved-work dialog that names them.
     static LeaveGuard* forVisitDrafts(QWidget* place, const VisitDraftRegistry* registry);

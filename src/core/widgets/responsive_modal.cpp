@@ -220,7 +220,7 @@ MobileModalSheet::MobileModalSheet(QString title, QWidget* child, bool isDark, s
                       pressed ? QColor(Qt::white) : p.muted());
         }, header_);
         close->setFixedSize(40, 40);
-        close->setOnTap(std::move(onClose));
+        close->setOnTap([this, onClose = std::move(onClose)] { leaveThroughGuard(this, onClose); });
         close_ = close;
         row->addWidget(close);
         column->addWidget(header_);

@@ -11,6 +11,7 @@
 #include "core/widgets/responsive_modal.h"
 #include "core/widgets/shared_controls.h"
 #include "features/medical_reports/hand_report_repositories.h"
+#include "support/leave_table.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -150,6 +151,47 @@ TEST_F(TemplateScreensTest, TheEditDialogSpeaksOnlyAfterTheFirstSave)
     settle();
     EXPECT_FALSE(open<TemplateEditDialog>());
     EXPECT_TRUE(shown.isReady());
+}
+
+// A typed template or sample is asked about before Escape or a click
+// outside drops it.
+TEST_F(TemplateScreensTest, TypedTemplatesAskBeforeEscapeOrAClickOutside)
+{
+    auto cubit = makeCubit();
+    for (const bool fromSample : {false, true}) {
+        SCOPED_TRACE(fromSample ? "from a sample" : "written");
+        std::optional<QCoro::Task<>> shown;
+        test::LeavePlace place;
+        place.open = [&](const QLocale& locale) {
+            window.setLocale(locale);
+            shown.emplace(fromSample ? showTemplateFromSampleDialog(&window, *cubit)
+                                     : showTemplateEditDialog(&window, *cubit));
+        };
+        place.window = [&]() -> QWidget* { return &window; };
+        place.type = [&] {
+            if (fromSample)
+                type(open<TemplateFromSampleDialog>()->sampleField(), u"Sick leave for three days"_s);
+            else
+                type(open<TemplateEditDialog>()->bodyField(), u"Rest at home"_s);
+        };
+        // Found in the window: the question is the current modal while it asks.
+        place.isOpen = [&] {
+            return fromSample ? window.findChild<TemplateFromSampleDialog*>() != nullptr
+                              : window.findChild<TemplateEditDialog*>() != nullptr;
+        };
+        place.ways = {
+            {"escape", [&] { QTest::keyClick(ResponsiveModal::current(&window), Qt::Key_Escape); }},
+            {"barrier", [&] { QTest::mouseClick(ResponsiveModal::current(&window), Qt::LeftButton, {}, QPoint(3, 3)); }},
+        };
+        place.cleanUp = [&] {
+            if (auto* modal = ResponsiveModal::current(&window))
+                modal->dismiss();
+            settle();
+            shown.reset();
+        };
+        test::expectLeaveTable(place);
+    }
+    EXPECT_TRUE(repo->log.isEmpty()) << "a dismissal sends nothing";
 }
 
 TEST_F(TemplateScreensTest, OnAnArabicPageTheBodyStartsAtTheRightEachLineInItsScript)

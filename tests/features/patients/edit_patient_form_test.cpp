@@ -30,6 +30,7 @@
 #include "support/virtual_time.h"
 
 #include "support/layout_check.h"
+#include "support/leave_table.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -341,6 +342,36 @@ TEST_F(EditPatientFormTest, NarrowWindowsGetTheSheetAndWideOnesTheDialog)
     // Its close button closes it.
     click(wide->shell()->closeButton());
     EXPECT_FALSE(isOpen());
+}
+
+// A typed name or phone is asked about before the cross, Escape, a click
+// outside or the sheet's cross drops it.
+TEST_F(EditPatientFormTest, ATypedChangeAsksBeforeEveryWayOut)
+{
+    for (const int width : {900, 480}) {
+        SCOPED_TRACE(width);
+        test::LeavePlace place;
+        place.open = [&](const QLocale& locale) {
+            open(width, QStringLiteral("Ali Hassan"), QStringLiteral("+9647701234567"), QStringLiteral("male"),
+                 locale.language() == QLocale::Arabic);
+        };
+        place.window = [&] { return window.get(); };
+        place.type = [&] { retype(form()->phoneInput(), QStringLiteral("07709876543")); };
+        place.isOpen = [&] { return isOpen(); };
+        const auto modal = [&] { return window->findChild<EditPatientBasicInfoModal*>(); };
+        place.ways = {
+            {"cross", [&] { click(width > 600 ? static_cast<QWidget*>(modal()->findChild<ModalShell*>()->closeButton())
+                                              : modal()->findChild<MobileModalSheet*>()->closeButton()); }},
+            {"escape", [&] { QTest::keyClick(width > 600 ? static_cast<QWidget*>(modal()->findChild<ModalShell*>())
+                                                         : ResponsiveModal::current(window.get()), Qt::Key_Escape); }},
+            {"barrier", [&] { QTest::mouseClick(width > 600 ? static_cast<QWidget*>(modal()->findChild<ModalShell*>())
+                                                            : ResponsiveModal::current(window.get()),
+                                                Qt::LeftButton, {}, QPoint(3, 3)); }},
+        };
+        place.cleanUp = [&] { closeModal(); };
+        test::expectLeaveTable(place);
+    }
+    EXPECT_TRUE(recording().sent.isEmpty()) << "a dismissal sends nothing";
 }
 
 TEST_F(EditPatientFormTest, SuccessClosesFirstThenHandsOnTheProfileOnceAndToastsItsName)

@@ -14,9 +14,11 @@
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "support/discard_question.h"
 #include "support/virtual_time.h"
 
 #include "support/layout_check.h"
+#include "support/leave_table.h"
 
 #include <QAction>
 #include <QApplication>
@@ -532,6 +534,31 @@ TEST_F(NewPatientModalTest, ValidationShowsOnlyAfterTheFirstSubmitInBothLanguage
     }
 }
 
+// A typed walk-in is asked about before the cross, Escape or a click
+// outside drops it.
+TEST_F(NewPatientModalTest, ATypedWalkInAsksBeforeEveryWayOut)
+{
+    QPointer<NewPatientModalV2> modal;
+    qsizetype closesBefore = 0;
+    test::LeavePlace place;
+    place.open = [&](const QLocale& locale) {
+        setLanguage(locale.language() == QLocale::Arabic);
+        closesBefore = outcomes.count(QStringLiteral("close"));
+        modal = open();
+    };
+    place.window = [&]() -> QWidget* { return &window; };
+    place.type = [&] { type(modal->nameField(), QStringLiteral("Omar")); };
+    place.isOpen = [&] { return outcomes.count(QStringLiteral("close")) == closesBefore; };
+    place.ways = {
+        {"cross", [&] { tap(modal->closeButton()); }},
+        {"escape", [&] { QTest::keyClick(modal.data(), Qt::Key_Escape); }},
+        {"barrier", [&] { QTest::mouseClick(modal.data(), Qt::LeftButton, {}, QPoint(3, 3)); }},
+    };
+    place.cleanUp = [&] { delete modal.data(); };
+    test::expectLeaveTable(place);
+    EXPECT_EQ(bookings->creates.size(), 0);
+}
+
 TEST_F(NewPatientModalTest, TheDoctorIsPreselectedFromTheClinicsList)
 {
     const ClinicDoctor a{501, QStringLiteral("Dr. Hassan")};
@@ -695,11 +722,16 @@ TEST_F(NewPatientModalTest, ADuplicateIsRefusedInlineAndCreatingLocksTheModal)
     EXPECT_EQ(outcomes, QStringList{QStringLiteral("close")});
     delete modal;
 
-    // Closing an idle modal clears the holder's walk-in error first.
+    // Closing an idle modal clears the holder's walk-in error first; the
+    // name typed and never sent is asked about before it goes.
     auto* idle = open();
     fillAndSubmit(idle, QStringLiteral("omar saleh"));
     ASSERT_TRUE(loaded().newPatientError);
     tap(idle->closeButton());
+    auto* question = window.findChild<DestructiveConfirm*>();
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(loaded().newPatientError) << "nothing changes before the answer";
+    test::answerDiscardQuestion(&window, question, QStringLiteral("confirm"));
     EXPECT_FALSE(loaded().newPatientError);
     EXPECT_EQ(outcomes.last(), QStringLiteral("close"));
     delete idle;

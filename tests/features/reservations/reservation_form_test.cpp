@@ -11,6 +11,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "support/text_line_place.h"
 #include "support/qstring_printer.h"
+#include "support/leave_table.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
@@ -139,6 +140,33 @@ TEST_F(ReservationFormTest, TheDoctorIsPreselectedByTheOnlyThenTheLastThenTheOwn
             open->dismiss();
         settle();
     }
+}
+
+// A typed booking is asked about before the cross, Escape or a click
+// outside drops it.
+TEST_F(ReservationFormTest, ATypedBookingAsksBeforeEveryWayOut)
+{
+    // Found in the window: the question is the current modal while it asks.
+    const auto shell = [&] { return window->findChild<CreateReservationModal*>(); };
+    test::LeavePlace place;
+    place.open = [&](const QLocale& locale) {
+        window->setLocale(locale);
+        openCreate();
+    };
+    place.window = [&] { return window.get(); };
+    place.type = [&] { type(shell()->form()->nameField(), QStringLiteral("Ali")); };
+    place.isOpen = [&] { return shell() != nullptr; };
+    place.ways = {
+        {"cross", [&] { QTest::mouseClick(shell()->closeButton(), Qt::LeftButton); }},
+        {"escape", [&] { QTest::keyClick(shell(), Qt::Key_Escape); }},
+        {"barrier", [&] { QTest::mouseClick(shell(), Qt::LeftButton, {}, QPoint(3, 3)); }},
+    };
+    place.cleanUp = [&] {
+        if (CreateReservationModal* open = shell())
+            ResponsiveModal::of(open)->dismiss();
+    };
+    test::expectLeaveTable(place);
+    EXPECT_TRUE(createdNames.isEmpty());
 }
 
 TEST_F(ReservationFormTest, FieldsAreCheckedFromTheFirstSubmitOnInBothLanguages)

@@ -8,6 +8,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/app_snackbar.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -287,6 +288,7 @@ TemplateEditDialog::TemplateEditDialog(TemplateCubit& cubit, std::optional<Medic
         title_->setText(existing_->title);
         body_->setText(existing_->body);
     }
+    LeaveGuard::forTextFields(this, {title_->input(), body_->input()}, [this] { return busy(); });
     // Once messages show, they follow the typing.
     connect(title_, &TemplateDialogField::textChanged, this, &TemplateEditDialog::refresh);
     connect(body_, &TemplateDialogField::textChanged, this, &TemplateEditDialog::refresh);
@@ -348,6 +350,7 @@ TemplateFromSampleDialog::TemplateFromSampleDialog(TemplateCubit& cubit, QWidget
     label_ = reportPlainLabel(this, false);
     column->addWidget(label_);
     sample_ = new TemplateDialogField(true, this);
+    LeaveGuard::forTextFields(this, {sample_->input()}, [this] { return busy(); });
     column->addWidget(sample_);
     sampleError_ = reportPlainLabel(this);
     column->addWidget(sampleError_);

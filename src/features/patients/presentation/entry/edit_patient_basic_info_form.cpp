@@ -12,6 +12,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/util/iraqi_phone.h"
 #include "core/widgets/app_snackbar.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/modal_kit/modal_actions.h"
 #include "core/widgets/modal_kit/modal_shell.h"
 #include "core/widgets/navigator.h"
@@ -247,6 +248,7 @@ EditPatientBasicInfoModal::EditPatientBasicInfoModal(std::shared_ptr<EditPatient
     const bool dark = inputs.dark;
     const QString title = editPatientBasicInfoFormTexts(parent).editPatientTitle();
     form_ = new EditPatientBasicInfoForm(*cubit_, std::move(inputs), this);
+    LeaveGuard::forTextFields(this, {form_->nameInput(), form_->phoneInput()}, [this] { return form_->saving(); });
     if (sheet) {
         auto* body = new QWidget(this);
         auto* column = new QVBoxLayout(body);
@@ -326,7 +328,7 @@ QCoro::Task<> showEditPatientBasicInfoModal(QWidget* context, std::shared_ptr<Ed
     *modalPtr = modal;
     if (sheet) {
         if (auto* content = qobject_cast<EditPatientBasicInfoModal*>(modal->content()))
-            modal->setDismissRequest([content] { content->cancel(); });
+            modal->setDismissRequest([content] { leaveThroughGuard(content, [content] { content->cancel(); }); });
     }
     QFuture<std::any> done = modal->result();
     co_await done;

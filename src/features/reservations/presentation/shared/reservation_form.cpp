@@ -16,6 +16,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/time/clock.h"
 #include "core/widgets/modal_close.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/modal_kit/modal_actions.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
@@ -536,6 +537,7 @@ ReservationCreateForm::ReservationCreateForm(ReservationBloc* bloc, bool dark, Q
     showErrors();
     if (!isEdit())
         loadDoctors(preferences);
+    LeaveGuard::forTextFields(this, {name_, phone_, notes_}, [this] { return busy_; });
 
     if (bloc) {
         connect(bloc, &StateHolderBase::stateChanged, this, [this] { follow(); });

@@ -10,6 +10,7 @@
 #include "core/phone/phone_numbers.h"
 #include "core/theme/app_text.h"
 #include "core/util/iraqi_phone.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/modal_kit/modal_actions.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -183,6 +184,7 @@ NewPatientModalV2::NewPatientModalV2(QueueV2Bloc* bloc, std::shared_ptr<ClinicPr
     QObject::connect(phone_, &QLineEdit::textChanged, this, [this] { onFieldChanged(); });
     phoneField_ = new ModalFormField(l10n.queuePhoneNumber(), phone_, isDark, std::nullopt, body_);
     column->addWidget(phoneField_);
+    LeaveGuard::forTextFields(this, {name_, phone_}, [this] { return creating_; });
 
     picker_ = new ModalGenderPicker(gender_, isDark, [this](const QString& g) {
         if (creating_)
