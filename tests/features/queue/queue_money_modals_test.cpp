@@ -161,6 +161,57 @@ TEST_F(QueueMoneyModalsTest, RefundStartsAtTheRefundableRestWithThePaymentsMetho
     EXPECT_EQ(none->form()->amountField()->text(), QStringLiteral("0"));
 }
 
+TEST_F(QueueMoneyModalsTest, APaymentAfterOneTakenStartsAtTheBalanceAndAsksOnceBeforeTakingMore)
+{
+    struct Case {
+        const char* name;
+        QueueEntry entry;
+        const char* prefilled;
+        const char* paidLine; // null: no line
+    };
+    const Case cases[] = {
+        {"nothing collected", paidEntry(1, 0, 0, std::nullopt), "25000", nullptr},
+        {"part collected", paidEntry(2, 10000, 0, PaymentMethod::cash), "15000", "Already paid: 10000"},
+        {"all collected", paidEntry(2, 25000, 0, PaymentMethod::cash), "0", "Already paid: 25000"},
+        {"collected, part refunded", paidEntry(2, 25000, 5000, PaymentMethod::cash), "5000", "Already paid: 20000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* modal = show(new PaymentModalV2(bloc.get(), c.entry, 25000, false, {}, {}, &window));
+        QueueMoneyFormV2* form = modal->form();
+        EXPECT_EQ(form->amountField()->text(), QString::fromLatin1(c.prefilled));
+        ASSERT_EQ(form->paidLine() != nullptr, c.paidLine != nullptr);
+        if (c.paidLine)
+            EXPECT_EQ(form->paidLine()->text(), QString::fromLatin1(c.paidLine));
+        const QString pay = QStringLiteral("pay %1 ").arg(c.entry.id);
+
+        // The balance goes at once.
+        const auto before = queue->entries.size();
+        tap(form->actions()->confirmButton());
+        ASSERT_EQ(queue->entries.size(), before + 1);
+        EXPECT_EQ(queue->entries.lines().last(), pay + QString::fromLatin1(c.prefilled));
+        queue->entries.answerLast(c.entry);
+        delete modal;
+
+        // The full fee again is asked about once when something was paid.
+        modal = show(new PaymentModalV2(bloc.get(), c.entry, 25000, false, {}, {}, &window));
+        form = modal->form();
+        form->amountField()->setText(QStringLiteral("25000"));
+        const auto asked = queue->entries.size();
+        tap(form->actions()->confirmButton());
+        if (c.paidLine) {
+            EXPECT_EQ(queue->entries.size(), asked) << "nothing sent before the second confirm";
+            ASSERT_TRUE(form->amountBox()->errorLabel());
+            EXPECT_TRUE(form->amountBox()->errorLabel()->text().startsWith(u"This is more than the"));
+            tap(form->actions()->confirmButton());
+        }
+        ASSERT_EQ(queue->entries.size(), asked + 1);
+        EXPECT_EQ(queue->entries.lines().last(), pay + QStringLiteral("25000"));
+        queue->entries.answerLast(c.entry);
+        delete modal;
+    }
+}
+
 TEST_F(QueueMoneyModalsTest, TheNoteStopsAtTwoHundredAndCountsInTheLanguagesDigits)
 {
     setLanguage(true);

@@ -123,11 +123,17 @@ QueueMoneyFormV2::QueueMoneyFormV2(Kind kind, QueueEntry entry, qint64 defaultFe
                                amountColumn);
         maxLine_->setObjectName(QStringLiteral("queueMaxRefundable"));
         amountLayout->addWidget(maxLine_);
+    } else if (alreadyPaid() > 0) {
+        paidLine_ = styledLabel(QString(), qv2Text(this, {.size = 12, .weight = weight::medium, .color = p.muted()}),
+                                amountColumn);
+        paidLine_->setObjectName(QStringLiteral("queueAlreadyPaid"));
+        amountLayout->addWidget(paidLine_);
     }
     amountBox_ = new ModalFormField(refund ? l10n.queueRefundAmount() : l10n.queueVisitFee(), amountColumn, dark,
                                     std::nullopt, this);
     column->addWidget(amountBox_);
     QObject::connect(amount_, &QLineEdit::textChanged, this, [this] {
+        overBalanceAsked_.reset();
         if (amountError_)
             setAmountError(std::nullopt);
     });
@@ -175,13 +181,17 @@ void QueueMoneyFormV2::showEvent(QShowEvent* e)
     if (!filled_) {
         // Filled once, in the language's digits; later showings keep what was typed.
         filled_ = true;
-        const qint64 start = kind_ == Kind::refund ? maxRefundable() : defaultFee_;
+        // A payment after one already taken starts at what is left of the fee.
+        const qint64 start = kind_ == Kind::refund ? maxRefundable() : balance();
         const QString digits = QString::number(start);
         amount_->setText(isArabic(this) ? arabicizeDigits(digits) : digits);
         suffix_->setText(texts(this).queueCurrency());
         if (maxLine_)
             maxLine_->setText(texts(this).queueMaxRefundable() +
                               StringLocalization::toLocalized(QString::number(maxRefundable()), locale()));
+        if (paidLine_)
+            paidLine_->setText(texts(this).queueAlreadyPaid(
+                StringLocalization::toLocalized(QString::number(alreadyPaid()), locale())));
         refreshCounter();
         placeSuffix();
     }
@@ -217,6 +227,8 @@ void QueueMoneyFormV2::setAmountError(std::optional<QString> error)
     modalInputDecoration(amount_, dark_, {}, error.has_value());
     if (maxLine_)
         maxLine_->setVisible(!error);
+    if (paidLine_)
+        paidLine_->setVisible(!error);
 }
 
 void QueueMoneyFormV2::submit()
@@ -228,6 +240,13 @@ void QueueMoneyFormV2::submit()
     if (kind_ == Kind::payment) {
         if (!amount || *amount < 0) {
             setAmountError(l10n.queueFeeRequired());
+            return;
+        }
+        // More than is left of the fee after a payment: asked once more.
+        if (alreadyPaid() > 0 && *amount > balance() && overBalanceAsked_ != *amount) {
+            setAmountError(l10n.queueAboveBalance(
+                StringLocalization::toLocalized(QString::number(balance()), locale())));
+            overBalanceAsked_ = *amount;
             return;
         }
     } else {

@@ -6,6 +6,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -56,12 +57,18 @@ public:
     QLineEdit* noteField() const { return note_; }
     QLabel* counter() const { return counter_; }
     QLabel* maxLine() const { return maxLine_; }
+    // "Already paid": shown for a payment of an entry that has paid some.
+    QLabel* paidLine() const { return paidLine_; }
     ModalFormField* amountBox() const { return amountBox_; }
     ModalActions* actions() const { return actions_; }
     PaymentMethodSelector* methods() const { return methods_; }
     ModalInlineError* inlineError() const { return inlineError_; }
     // The payment's refundable rest: collected less refunded, 0 without one.
     qint64 maxRefundable() const;
+    // What the entry has paid and kept (collected less refunded), and the
+    // default fee less that, at least 0.
+    qint64 alreadyPaid() const { return maxRefundable(); }
+    qint64 balance() const { return std::max<qint64>(0, defaultFee_ - alreadyPaid()); }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -84,6 +91,9 @@ private:
     QLabel* suffix_;
     ModalFormField* amountBox_;
     QLabel* maxLine_ = nullptr;
+    QLabel* paidLine_ = nullptr;
+    // The amount above the balance the user was asked about once.
+    std::optional<qint64> overBalanceAsked_;
     PaymentMethodSelector* methods_;
     QLineEdit* note_;
     QLabel* counter_;
