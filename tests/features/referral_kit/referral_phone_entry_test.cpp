@@ -1,6 +1,6 @@
 // The add-lab and add-doctor forms' phone entry: a country picked while the
 // form submits does not change the number's country under the request.
-#include "features/referral_kit/referral_kit_phone.h"
+#include "features/referral_kit/presentation/entry/referral_kit_phone.h"
 
 #include "core/phone/country_dial_chip.h"
 #include "core/phone/country_picker_sheet.h"

@@ -1,17 +1,27 @@
 #include "features/active_visit/presentation/entry/visit_page_lookup.h"
 
-#include "features/active_visit/presentation/bloc/active_visit_bloc.h"
-#include "features/active_visit/presentation/windows/active_visit_windows_page.h"
-
-#include <QWidget>
+#include <QObject>
+#include <QVariant>
 
 namespace orv {
 
-Cubit<ActiveVisitState>* visitPageStateAbove(const QWidget* shown)
+namespace {
+
+constexpr char kVisitPageState[] = "orvVisitPageState";
+
+} // namespace
+
+void markVisitPage(QObject* page, Cubit<ActiveVisitState>* state)
 {
-    for (QWidget* w = shown->parentWidget(); w; w = w->parentWidget()) {
-        if (auto* page = qobject_cast<ActiveVisitWindowsPage*>(w))
-            return &page->bloc();
+    page->setProperty(kVisitPageState, QVariant::fromValue<QObject*>(state));
+}
+
+Cubit<ActiveVisitState>* visitPageStateAbove(const QObject* shown)
+{
+    for (QObject* o = shown->parent(); o; o = o->parent()) {
+        const QVariant marked = o->property(kVisitPageState);
+        if (auto* state = marked.value<QObject*>())
+            return static_cast<Cubit<ActiveVisitState>*>(static_cast<StateHolderBase*>(state));
     }
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "features/active_visit/presentation/windows/active_visit_windows_page.h"
 
+#include "features/active_visit/presentation/entry/visit_page_lookup.h"
 #include "features/active_visit/presentation/bloc/active_visit_bloc.h"
 #include "features/prescribing/presentation/entry/prescription_bloc.h"
 #include "features/active_visit/presentation/bloc/visits_table/visits_table_cubit.h"
@@ -177,6 +178,7 @@ ActiveVisitWindowsPage::ActiveVisitWindowsPage(ActiveVisitPageArgs args, std::sh
       services_(std::move(services)), dark_(dark)
 {
     setObjectName(QStringLiteral("ActiveVisitWindowsPage"));
+    markVisitPage(this, bloc_.get());
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
     QPalette pal = palette();

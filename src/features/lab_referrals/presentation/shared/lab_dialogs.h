@@ -1,8 +1,8 @@
 #pragma once
 #include "features/lab_referrals/domain/entities/lab_test.h"
 #include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_state.h"
-#include "features/referral_kit/referral_kit_dialog_parts.h"
-#include "features/referral_kit/referral_kit_phone.h"
+#include "features/referral_kit/presentation/entry/referral_kit_dialog_parts.h"
+#include "features/referral_kit/presentation/entry/referral_kit_phone.h"
 
 #include <QCoroTask>
 #include <QLabel>

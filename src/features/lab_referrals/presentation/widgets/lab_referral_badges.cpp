@@ -1,6 +1,6 @@
 #include "features/lab_referrals/presentation/widgets/lab_referral_badges.h"
 
-#include "features/referral_kit/referral_kit_badge_table.h"
+#include "features/referral_kit/presentation/entry/referral_kit_badge_table.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "features/lab_referrals/domain/entities/lab_referral.h"
-#include "features/referral_kit/referral_kit_badges.h"
+#include "features/referral_kit/presentation/entry/referral_kit_badges.h"
 
 namespace orv {
 

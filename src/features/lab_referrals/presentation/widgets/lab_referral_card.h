@@ -1,7 +1,7 @@
 #pragma once
 #include "features/lab_referrals/domain/entities/lab_referral.h"
-#include "features/referral_kit/referral_kit_card.h"
-#include "features/referral_kit/referral_kit_file_row.h"
+#include "features/referral_kit/presentation/entry/referral_kit_card.h"
+#include "features/referral_kit/presentation/entry/referral_kit_file_row.h"
 
 #include "core/attachments/attachment_link_cache.h"
 #include "core/attachments/attachment_viewer_deps.h"

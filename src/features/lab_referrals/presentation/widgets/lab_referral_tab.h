@@ -2,7 +2,7 @@
 #include "features/lab_referrals/domain/entities/lab_referral.h"
 #include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_state.h"
 #include "features/patients/domain/entities/patient.h"
-#include "features/referral_kit/referral_kit_tab.h"
+#include "features/referral_kit/presentation/entry/referral_kit_tab.h"
 
 #include "core/attachments/attachment_viewer_deps.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "features/contacts/domain/entities/contact.h"
 #include "features/patients/domain/entities/referral.h"
-#include "features/referral_kit/referral_kit_state.h"
+#include "features/referral_kit/presentation/entry/referral_kit_state.h"
 #include "features/referrals/domain/entities/referral_delivery.h"
 
 #include "core/error/failure.h"

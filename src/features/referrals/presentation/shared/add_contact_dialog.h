@@ -1,8 +1,8 @@
 #pragma once
 #include "features/referrals/presentation/shared/referral_dialog_parts.h"
 
-#include "features/referral_kit/referral_kit_phone.h"
-#include "features/referral_kit/referral_kit_state.h"
+#include "features/referral_kit/presentation/entry/referral_kit_phone.h"
+#include "features/referral_kit/presentation/entry/referral_kit_state.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -1,5 +1,5 @@
 #pragma once
-#include "features/referral_kit/referral_kit_dialog_parts.h"
+#include "features/referral_kit/presentation/entry/referral_kit_dialog_parts.h"
 
 #include <QLabel>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "features/referrals/presentation/shared/referral_letter_dialog.h"
 
 #include "features/referrals/presentation/bloc/referral_bloc.h"
-#include "features/referral_kit/referral_kit_composer_parts.h"
+#include "features/referral_kit/presentation/entry/referral_kit_composer_parts.h"
 
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"

@@ -2,7 +2,7 @@
 #include "features/patients/domain/entities/patient.h"
 #include "features/referrals/presentation/bloc/referral_state.h"
 #include "features/referrals/presentation/shared/widgets/referral_card.h"
-#include "features/referral_kit/referral_kit_tab.h"
+#include "features/referral_kit/presentation/entry/referral_kit_tab.h"
 
 #include <QPointer>
 #include <QSet>

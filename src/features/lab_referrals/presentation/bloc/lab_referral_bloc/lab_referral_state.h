@@ -2,7 +2,7 @@
 #include "features/lab_referrals/domain/entities/lab.h"
 #include "features/lab_referrals/domain/entities/lab_referral.h"
 #include "features/lab_referrals/domain/entities/lab_test.h"
-#include "features/referral_kit/referral_kit_state.h"
+#include "features/referral_kit/presentation/entry/referral_kit_state.h"
 
 #include "core/error/failure.h"
 

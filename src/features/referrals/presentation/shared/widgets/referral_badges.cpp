@@ -1,6 +1,6 @@
 #include "features/referrals/presentation/shared/widgets/referral_badges.h"
 
-#include "features/referral_kit/referral_kit_badge_table.h"
+#include "features/referral_kit/presentation/entry/referral_kit_badge_table.h"
 
 namespace orv {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "features/patients/domain/entities/referral.h"
-#include "features/referral_kit/referral_kit_badges.h"
+#include "features/referral_kit/presentation/entry/referral_kit_badges.h"
 
 namespace orv {
 

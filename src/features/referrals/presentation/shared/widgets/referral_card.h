@@ -1,6 +1,6 @@
 #pragma once
 #include "features/patients/domain/entities/referral.h"
-#include "features/referral_kit/referral_kit_card.h"
+#include "features/referral_kit/presentation/entry/referral_kit_card.h"
 #include "features/referrals/presentation/shared/widgets/referral_replies.h"
 
 #include "core/attachments/attachment_link_cache.h"

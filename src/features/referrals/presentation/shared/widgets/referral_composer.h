@@ -2,7 +2,7 @@
 #include "features/contacts/domain/entities/contact.h"
 #include "features/patients/domain/entities/patient.h"
 #include "features/referrals/presentation/bloc/referral_state.h"
-#include "features/referral_kit/referral_kit_composer_parts.h"
+#include "features/referral_kit/presentation/entry/referral_kit_composer_parts.h"
 #include "features/referrals/presentation/shared/referral_share_selection.h"
 
 #include "core/widgets/qv2_widgets/qv2_hover.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "features/patients/domain/entities/referral.h"
-#include "features/referral_kit/referral_kit_file_row.h"
+#include "features/referral_kit/presentation/entry/referral_kit_file_row.h"
 
 #include <QCoroTask>
 #include <QImage>

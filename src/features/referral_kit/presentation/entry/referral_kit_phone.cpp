@@ -1,4 +1,4 @@
-#include "features/referral_kit/referral_kit_phone.h"
+#include "features/referral_kit/presentation/entry/referral_kit_phone.h"
 
 #include "core/phone/country_dial_chip.h"
 #include "core/phone/country_picker_sheet.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "features/referral_kit/referral_kit_state.h"
+#include "features/referral_kit/presentation/entry/referral_kit_state.h"
 
 #include "core/bloc/state_holder.h"
 #include "core/widgets/visit_draft_registry.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "features/referral_kit/referral_kit_badges.h"
-#include "features/referral_kit/referral_kit_state.h"
+#include "features/referral_kit/presentation/entry/referral_kit_badges.h"
+#include "features/referral_kit/presentation/entry/referral_kit_state.h"
 
 #include "core/widgets/leave_guard.h"
 #include "core/widgets/visit_draft_registry.h"

@@ -1,4 +1,4 @@
-#include "features/referral_kit/referral_kit_dialog_parts.h"
+#include "features/referral_kit/presentation/entry/referral_kit_dialog_parts.h"
 
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"

@@ -1,4 +1,4 @@
-#include "features/referral_kit/referral_kit_composer_parts.h"
+#include "features/referral_kit/presentation/entry/referral_kit_composer_parts.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"

@@ -1,4 +1,4 @@
-#include "features/referral_kit/referral_kit_file_row.h"
+#include "features/referral_kit/presentation/entry/referral_kit_file_row.h"
 
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_card_parts.h"

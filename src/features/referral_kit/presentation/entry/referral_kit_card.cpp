@@ -1,4 +1,4 @@
-#include "features/referral_kit/referral_kit_card.h"
+#include "features/referral_kit/presentation/entry/referral_kit_card.h"
 
 #include "core/theme/app_text.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"

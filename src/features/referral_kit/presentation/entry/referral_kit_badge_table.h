@@ -1,5 +1,5 @@
 #pragma once
-#include "features/referral_kit/referral_kit_badges.h"
+#include "features/referral_kit/presentation/entry/referral_kit_badges.h"
 
 #include "core/l10n/app_localizations.h"
 

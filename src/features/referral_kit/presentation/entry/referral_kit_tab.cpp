@@ -1,4 +1,4 @@
-#include "features/referral_kit/referral_kit_tab.h"
+#include "features/referral_kit/presentation/entry/referral_kit_tab.h"
 
 #include "core/l10n/digit_localization.h"
 #include "core/theme/app_text.h"
