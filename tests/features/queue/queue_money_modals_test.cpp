@@ -181,8 +181,9 @@ TEST_F(QueueMoneyModalsTest, APaymentAfterOneTakenStartsAtTheBalanceAndAsksOnceB
         QueueMoneyFormV2* form = modal->form();
         EXPECT_EQ(form->amountField()->text(), QString::fromLatin1(c.prefilled));
         ASSERT_EQ(form->paidLine() != nullptr, c.paidLine != nullptr);
-        if (c.paidLine)
+        if (c.paidLine) {
             EXPECT_EQ(form->paidLine()->text(), QString::fromLatin1(c.paidLine));
+        }
         const QString pay = QStringLiteral("pay %1 ").arg(c.entry.id);
 
         // The balance goes at once.
