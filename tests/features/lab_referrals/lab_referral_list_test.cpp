@@ -99,6 +99,13 @@ TEST(LabReferralBadges, StatusesAndUrgenciesInBothLanguagesAndThemes)
             EXPECT_EQ(labStatusToneColors(c.status, dark), (Qv2Palette(dark).*c.pill)());
     }
     EXPECT_NE(labStatusToneColors(LabReferralStatus::sent, true), labStatusToneColors(LabReferralStatus::sent, false));
+    // Not known: as the service wrote it, or the words for not known, in the neutral tone.
+    EXPECT_EQ(labStatusLabel(en, LabReferralStatus::unknown, u"on_hold"_s), u"on_hold"_s);
+    EXPECT_EQ(labStatusLabel(ar, LabReferralStatus::unknown, u" "_s), u"حالة غير معروفة"_s);
+    EXPECT_EQ(labStatusLabel(en, LabReferralStatus::unknown), u"Status not known"_s);
+    EXPECT_EQ(labStatusHint(en, LabReferralStatus::unknown), u"The service sent a status this version does not know"_s);
+    for (const bool dark : {false, true})
+        EXPECT_EQ(labStatusToneColors(LabReferralStatus::unknown, dark), Qv2Palette(dark).neutralChip());
 
     const struct {
         LabReferralUrgency urgency;
@@ -121,6 +128,15 @@ TEST(LabReferralBadges, StatusesAndUrgenciesInBothLanguagesAndThemes)
         for (const bool dark : {false, true})
             EXPECT_EQ(labUrgencyToneColors(c.urgency, dark), (Qv2Palette(dark).*c.pill)());
     }
+    // "URGENT" the client does not know is shown as it came, neutrally, not as normal.
+    for (const auto& [sent, shown] : {std::pair{u"URGENT"_s, u"URGENT"_s}, std::pair{QString(), u"Urgency not stated"_s}}) {
+        LabUrgencyTag tag(LabReferralUrgency::unknown, sent);
+        EXPECT_EQ(tag.label(), shown);
+        EXPECT_EQ(tag.textWeight(), weight::bold);
+        for (const bool dark : {false, true})
+            EXPECT_EQ(labUrgencyToneColors(LabReferralUrgency::unknown, dark), Qv2Palette(dark).neutralChip());
+    }
+    EXPECT_EQ(labUrgencyLabel(ar, LabReferralUrgency::unknown), u"الأولوية غير محددة"_s);
 }
 
 TEST(LabAttachmentLinks, FreshForTwelveMinutesAndAFailedFetchKeepsTheOlderLink)

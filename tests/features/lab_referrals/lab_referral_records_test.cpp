@@ -52,20 +52,34 @@ TEST(LabReferralRecordsTest, StatusAndUrgencyMapsAreExact)
     const std::pair<const char*, LabReferralStatus> statuses[] = {
         {"sent", LabReferralStatus::sent},          {"viewed", LabReferralStatus::viewed},
         {"results_added", LabReferralStatus::resultsAdded}, {"revoked", LabReferralStatus::revoked},
-        {"expired", LabReferralStatus::expired},    {"", LabReferralStatus::sent},
-        {"VIEWED", LabReferralStatus::sent},        {"Results_Added", LabReferralStatus::sent},
-        {"resultsAdded", LabReferralStatus::sent},  {"cancelled", LabReferralStatus::sent},
+        {"expired", LabReferralStatus::expired},    {"", LabReferralStatus::unknown},
+        {"VIEWED", LabReferralStatus::unknown},     {"Results_Added", LabReferralStatus::unknown},
+        {"resultsAdded", LabReferralStatus::unknown}, {"cancelled", LabReferralStatus::unknown},
     };
     for (const auto& [wire, status] : statuses)
         EXPECT_EQ(labReferralStatusFromApi(QString::fromLatin1(wire)), status) << wire;
 
     const std::pair<const char*, LabReferralUrgency> urgencies[] = {
         {"low", LabReferralUrgency::low},    {"normal", LabReferralUrgency::normal},
-        {"urgent", LabReferralUrgency::urgent}, {"URGENT", LabReferralUrgency::normal},
-        {"Low", LabReferralUrgency::normal}, {"", LabReferralUrgency::normal},
+        {"urgent", LabReferralUrgency::urgent}, {"URGENT", LabReferralUrgency::unknown},
+        {"Low", LabReferralUrgency::unknown}, {"", LabReferralUrgency::unknown},
     };
     for (const auto& [wire, urgency] : urgencies)
         EXPECT_EQ(labReferralUrgencyFromApi(QString::fromLatin1(wire)), urgency) << wire;
+
+    // The record keeps an unknown value's own text, and only then.
+    Json odd = referralJson();
+    odd["urgency"] = "URGENT";
+    odd["status"] = "on_hold";
+    const LabReferral r = read(odd);
+    EXPECT_EQ(r.urgency, LabReferralUrgency::unknown);
+    EXPECT_EQ(r.urgencyAsSent, u"URGENT"_s);
+    EXPECT_EQ(r.status, LabReferralStatus::unknown);
+    EXPECT_EQ(r.statusAsSent, u"on_hold"_s);
+    EXPECT_TRUE(r.canRevoke()) << "the service decides";
+    const LabReferral known = read(referralJson());
+    EXPECT_EQ(known.urgencyAsSent, QString());
+    EXPECT_EQ(known.statusAsSent, QString());
 }
 
 TEST(LabReferralRecordsTest, DerivedFlagsFollowResultsAndStatus)

@@ -58,7 +58,6 @@ TEST(PatientModels, WholeAnswersFailOnAWrongTypeAndDefaultOnlyMissingOrNull)
     const Json bare = parse(R"({"id": 1, "full_name": "A", "clinic": 11, "visits": null, "referrals": null})");
     const PatientFullProfile p = profile(bare);
     EXPECT_EQ(p.phone, QString());
-    EXPECT_EQ(p.gender, QStringLiteral("male"));
     EXPECT_TRUE(p.visits.isEmpty());
     EXPECT_TRUE(p.referrals.isEmpty());
 
@@ -66,6 +65,30 @@ TEST(PatientModels, WholeAnswersFailOnAWrongTypeAndDefaultOnlyMissingOrNull)
     EXPECT_FALSE(PatientAttachmentModelMapper::toEntity(PatientAttachmentModel::fromJson(JsonView(docs))).mimeType);
     const Json file2 = parse(R"({"id": 9, "visit": 70, "uploaded_by": 1, "created_at": "2025-03-01T08:30:00Z"})");
     EXPECT_EQ(VisitAttachmentModelMapper::toEntity(VisitAttachmentModel::fromJson(JsonView(file2))).mimeType, QString());
+}
+
+TEST(PatientModels, AGenderTheServiceDidNotStateStaysUnknownInBothReaders)
+{
+    struct Case {
+        const char* member; // the "gender" member as it comes, or nothing
+        const char* gender;
+    } cases[] = {
+        {"", ""},
+        {R"(, "gender": null)", ""},
+        {R"(, "gender": "")", ""},
+        {R"(, "gender": "other")", "other"},
+        {R"(, "gender": "Female")", "Female"},
+        {R"(, "gender": "female")", "female"},
+        {R"(, "gender": "male")", "male"},
+    };
+    for (const auto& c : cases) {
+        const Json row = parse(std::string(R"({"id": 1, "full_name": "A", "phone": "+964")") + c.member + "}");
+        const PatientModel model = PatientModel::fromJson(JsonView(row));
+        EXPECT_EQ(PatientModelMapper::toEntity(model).gender, QLatin1String(c.gender)) << c.member;
+        EXPECT_EQ(PatientModelMapper::toProfileEntity(model).gender, QLatin1String(c.gender)) << c.member;
+        const Json file = parse(std::string(R"({"id": 1, "full_name": "A", "clinic": 11)") + c.member + "}");
+        EXPECT_EQ(profile(file).gender, QLatin1String(c.gender)) << c.member;
+    }
 }
 
 TEST(PatientModels, EveryTimeOfThePatientFileIsAServiceTimeAndOptionalOnesTolerateGarbage)
@@ -105,19 +128,40 @@ TEST(PatientModels, ReferralsReadStatesUrgenciesAndRepliesAsTheCardsNeedThem)
     } states[] = {
         {"sent", ReferralState::sent, true},           {"opened", ReferralState::opened, true},
         {"active", ReferralState::active, true},       {"in_progress", ReferralState::inProgress, true},
-        {"IN_PROGRESS", ReferralState::sent, true},    {"declined", ReferralState::declined, false},
-        {"revoked", ReferralState::revoked, false},    {"expired", ReferralState::expired, false},
-        {"archived", ReferralState::sent, true},
+        {"declined", ReferralState::declined, false},  {"revoked", ReferralState::revoked, false},
+        {"expired", ReferralState::expired, false},
+        // Not known: kept as sent, never read as a state it is not; the
+        // service decides whether it can still be cancelled.
+        {"IN_PROGRESS", ReferralState::unknown, true}, {"archived", ReferralState::unknown, true},
+        {"", ReferralState::unknown, true},
     };
     for (const auto& c : states) {
         const Referral r = read(std::string(R"(, "state": ")") + c.wire + "\"");
         EXPECT_EQ(r.state, c.state) << c.wire;
+        EXPECT_EQ(r.stateAsSent, c.state == ReferralState::unknown ? QString::fromLatin1(c.wire) : QString()) << c.wire;
         EXPECT_EQ(r.canRevoke(), c.canRevoke) << c.wire;
     }
-    EXPECT_EQ(read("").state, ReferralState::sent);
-    EXPECT_EQ(read(R"(, "urgency": "urgent")").urgency, ReferralUrgency::urgent);
-    EXPECT_EQ(read(R"(, "urgency": "Urgent")").urgency, ReferralUrgency::normal);
-    EXPECT_EQ(read(R"(, "urgency": "low")").urgency, ReferralUrgency::low);
+    struct UrgencyCase {
+        const char* member; // as it comes, or nothing
+        ReferralUrgency urgency;
+        const char* asSent;
+    } urgencies[] = {
+        {R"(, "urgency": "urgent")", ReferralUrgency::urgent, ""},
+        {R"(, "urgency": "normal")", ReferralUrgency::normal, ""},
+        {R"(, "urgency": "low")", ReferralUrgency::low, ""},
+        {R"(, "urgency": "URGENT")", ReferralUrgency::unknown, "URGENT"},
+        {R"(, "urgency": "Urgent")", ReferralUrgency::unknown, "Urgent"},
+        {R"(, "urgency": "")", ReferralUrgency::unknown, ""},
+        {R"(, "urgency": null)", ReferralUrgency::unknown, ""},
+        {"", ReferralUrgency::unknown, ""},
+    };
+    for (const auto& c : urgencies) {
+        const Referral r = read(c.member);
+        EXPECT_EQ(r.urgency, c.urgency) << c.member;
+        EXPECT_EQ(r.urgencyAsSent, QLatin1String(c.asSent)) << c.member;
+    }
+    EXPECT_EQ(read("").state, ReferralState::unknown);
+    EXPECT_EQ(read(R"(, "state": null)").state, ReferralState::unknown);
 
     EXPECT_FALSE(read("").hasResults());
     EXPECT_TRUE(read(R"(, "notes": [{"id": 1, "created_at": "2025-03-02T10:00:00"}])").hasResults());

@@ -42,6 +42,15 @@ TEST(ReferralBadgesTest, EachStateHasItsLabelHintAndTone)
             EXPECT_EQ(got.fg, want.fg) << c.label.toStdString() << dark;
         }
     }
+    // A state the client does not know: as the service wrote it, neutral, never "Sent".
+    EXPECT_EQ(referralStatusLabel(*en, ReferralState::unknown, u"archived"_s), u"archived"_s);
+    EXPECT_EQ(referralStatusLabel(*en, ReferralState::unknown), u"Status not known"_s);
+    EXPECT_EQ(referralStatusLabel(*ar, ReferralState::unknown), u"حالة غير معروفة"_s);
+    EXPECT_EQ(referralStatusHint(*en, ReferralState::unknown), u"The service sent a state this version does not know."_s);
+    for (const bool dark : {false, true})
+        EXPECT_EQ(referralStatusToneColors(ReferralState::unknown, dark).bg, Qv2Palette(dark).neutralChip().bg);
+    ReferralStatusBadge badge(ReferralState::unknown, u"archived"_s);
+    EXPECT_EQ(badge.label(), u"archived"_s);
 }
 
 TEST(ReferralBadgesTest, UrgencyLabelsAndTones)
@@ -68,6 +77,15 @@ TEST(ReferralBadgesTest, UrgencyLabelsAndTones)
     urgent.setLocale(QLocale(QLocale::English));
     EXPECT_EQ(urgent.label(), u"URGENT"_s);
     EXPECT_GT(urgent.textWeight(), ReferralUrgencyTag(ReferralUrgency::low).textWeight());
+
+    // An urgency the client does not know is never shown as normal.
+    ReferralUrgencyTag odd(ReferralUrgency::unknown, u"URGENT"_s);
+    EXPECT_EQ(odd.label(), u"URGENT"_s);
+    EXPECT_EQ(odd.textWeight(), ReferralUrgencyTag(ReferralUrgency::normal).textWeight());
+    EXPECT_EQ(referralUrgencyLabel(*en, ReferralUrgency::unknown), u"Urgency not stated"_s);
+    EXPECT_EQ(referralUrgencyLabel(*ar, ReferralUrgency::unknown, u"  "_s), u"الأولوية غير محددة"_s);
+    for (const bool dark : {false, true})
+        EXPECT_EQ(referralUrgencyToneColors(ReferralUrgency::unknown, dark).bg, Qv2Palette(dark).neutralChip().bg);
 }
 
 } // namespace

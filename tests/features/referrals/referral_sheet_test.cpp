@@ -105,6 +105,13 @@ TEST(ReferralSheetTest, TheUrgencyPillInItsColours)
         ASSERT_TRUE(doctor);
         EXPECT_LT(label->rect.right(), doctor->rect.left()) << "the pill sits at the end (left) in right to left";
     }
+
+    // An urgency the letter does not know prints as none of the three.
+    ReferralSheetInput in = input();
+    in.urgency = ReferralUrgency::unknown;
+    const SheetPage page = build(in).model.pages.at(0);
+    for (const Case& c : cases)
+        EXPECT_EQ(test::findText(page, c.label), nullptr) << c.label.toStdString();
 }
 
 TEST(ReferralSheetTest, DatesAreTheLocalCalendarDay)

@@ -180,13 +180,15 @@ const Register badges(QStringLiteral("referral-badges"), {520, 200}, [](QWidget&
     for (const ReferralState s : {ReferralState::sent, ReferralState::opened, ReferralState::active,
                                   ReferralState::inProgress, ReferralState::declined, ReferralState::revoked,
                                   ReferralState::expired})
-        states->addWidget(new ReferralStatusBadge(s, &window));
+        states->addWidget(new ReferralStatusBadge(s, {}, &window));
+    states->addWidget(new ReferralStatusBadge(ReferralState::unknown, QStringLiteral("on_hold"), &window));
     states->addStretch(1);
     column->addLayout(states);
     auto* urgencies = new QHBoxLayout;
     urgencies->setSpacing(6);
     for (const ReferralUrgency u : {ReferralUrgency::low, ReferralUrgency::normal, ReferralUrgency::urgent})
-        urgencies->addWidget(new ReferralUrgencyTag(u, &window));
+        urgencies->addWidget(new ReferralUrgencyTag(u, {}, &window));
+    urgencies->addWidget(new ReferralUrgencyTag(ReferralUrgency::unknown, QStringLiteral("URGENT"), &window));
     urgencies->addStretch(1);
     column->addLayout(urgencies);
     column->addStretch(1);

@@ -23,6 +23,10 @@ LabReferral LabReferralModelMapper::toEntity(const LabReferralModel& model)
     r.urgency = labReferralUrgencyFromApi(model.urgency);
     r.notes = model.notes;
     r.status = labReferralStatusFromApi(model.status);
+    if (r.urgency == LabReferralUrgency::unknown)
+        r.urgencyAsSent = model.urgency;
+    if (r.status == LabReferralStatus::unknown)
+        r.statusAsSent = model.status;
     r.expiresAt = model.expiresAt;
     r.createdAt = model.createdAt;
     for (const auto& line : model.lineItems)

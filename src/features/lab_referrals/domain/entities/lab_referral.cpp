@@ -9,6 +9,8 @@ QString labReferralUrgencyName(LabReferralUrgency urgency)
         return QStringLiteral("low");
     case LabReferralUrgency::urgent:
         return QStringLiteral("urgent");
+    case LabReferralUrgency::unknown:
+        return QString();
     case LabReferralUrgency::normal:
         break;
     }
@@ -21,7 +23,7 @@ LabReferralUrgency labReferralUrgencyFromApi(const QString& text)
         if (labReferralUrgencyName(urgency) == text)
             return urgency;
     }
-    return LabReferralUrgency::normal;
+    return LabReferralUrgency::unknown;
 }
 
 LabReferralStatus labReferralStatusFromApi(const QString& text)
@@ -34,7 +36,9 @@ LabReferralStatus labReferralStatusFromApi(const QString& text)
         return LabReferralStatus::revoked;
     if (text == u"expired")
         return LabReferralStatus::expired;
-    return LabReferralStatus::sent;
+    if (text == u"sent")
+        return LabReferralStatus::sent;
+    return LabReferralStatus::unknown;
 }
 
 LabReferralLineItem LabReferralLineItem::fromCatalogue(const LabTest& test)

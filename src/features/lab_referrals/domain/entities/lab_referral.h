@@ -9,13 +9,15 @@
 
 namespace orv {
 
-enum class LabReferralUrgency { low, normal, urgent };
-enum class LabReferralStatus { sent, viewed, resultsAdded, revoked, expired };
+// `unknown`: a text the service sent that this client does not know; the
+// referral keeps the text itself.
+enum class LabReferralUrgency { low, normal, urgent, unknown };
+enum class LabReferralStatus { sent, viewed, resultsAdded, revoked, expired, unknown };
 
-// The wire names are the members' names; anything else reads as normal.
+// The wire names are the members' names (unknown has none). Exact and
+// case-sensitive: any other text, "" included, is unknown.
 QString labReferralUrgencyName(LabReferralUrgency urgency);
 LabReferralUrgency labReferralUrgencyFromApi(const QString& text);
-// Exact and case-sensitive; an unknown text reads as sent.
 LabReferralStatus labReferralStatusFromApi(const QString& text);
 
 // One ordered test of a referral or of the draft being composed.
@@ -45,6 +47,9 @@ struct LabReferral {
     LabReferralUrgency urgency = LabReferralUrgency::normal;
     std::optional<QString> notes;
     LabReferralStatus status = LabReferralStatus::sent;
+    // The service's text of an unknown urgency or status, shown as it came.
+    QString urgencyAsSent;
+    QString statusAsSent;
     QDateTime expiresAt;
     QDateTime createdAt;
     QList<LabReferralLineItem> lineItems;

@@ -191,6 +191,7 @@ QString urgencyLabel(const AppLocalizations& l10n, LabReferralUrgency u)
     case LabReferralUrgency::low: return l10n.labUrgencyLow();
     case LabReferralUrgency::normal: return l10n.labUrgencyNormal();
     case LabReferralUrgency::urgent: return l10n.labUrgencyUrgent();
+    case LabReferralUrgency::unknown: return l10n.labUrgencyUnknown();
     }
     return {};
 }

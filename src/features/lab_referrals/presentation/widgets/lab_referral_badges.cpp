@@ -16,13 +16,19 @@ const ReferralStateRow<LabReferralStatus> kStates[] = {
     {LabReferralStatus::expired, &L::labStatusExpired, &L::labHintExpired, ReferralTone::warning},
 };
 
-const ReferralBadgeTable<LabReferralStatus, LabReferralUrgency> kLabBadges{kStates, {&L::labUrgencyLow, &L::labUrgencyNormal, &L::labUrgencyUrgent}};
+const ReferralBadgeTable<LabReferralStatus, LabReferralUrgency> kLabBadges{kStates, {&L::labUrgencyLow, &L::labUrgencyNormal, &L::labUrgencyUrgent, &L::labUrgencyUnknown},
+    &L::labStatusUnknown, &L::labHintUnknown};
 
 } // namespace
 
-QString labStatusLabel(const AppLocalizations& l10n, LabReferralStatus status)
+QString labStatusLabel(const AppLocalizations& l10n, LabReferralStatus status, const QString& asSent)
 {
-    return kLabBadges.stateLabel(l10n, status);
+    return kLabBadges.stateLabel(l10n, status, asSent);
+}
+
+QString labUrgencyLabel(const AppLocalizations& l10n, LabReferralUrgency urgency, const QString& asSent)
+{
+    return kLabBadges.urgencyLabel(l10n, urgency, asSent);
 }
 
 QString labStatusHint(const AppLocalizations& l10n, LabReferralStatus status)
@@ -37,13 +43,13 @@ Qv2Pill labUrgencyToneColors(LabReferralUrgency urgency, bool isDark)
     return kLabBadges.urgencyColors(urgency, isDark);
 }
 
-LabStatusBadge::LabStatusBadge(LabReferralStatus status, QWidget* parent)
-    : ReferralStatusPill(kLabBadges.stateWords(status), kLabBadges.stateTone(status), parent)
+LabStatusBadge::LabStatusBadge(LabReferralStatus status, const QString& asSent, QWidget* parent)
+    : ReferralStatusPill(kLabBadges.stateWords(status, asSent), kLabBadges.stateTone(status), parent)
 {
 }
 
-LabUrgencyTag::LabUrgencyTag(LabReferralUrgency urgency, QWidget* parent)
-    : ReferralUrgencyPill(kLabBadges.level(urgency), kLabBadges.urgencyWords(urgency), parent)
+LabUrgencyTag::LabUrgencyTag(LabReferralUrgency urgency, const QString& asSent, QWidget* parent)
+    : ReferralUrgencyPill(kLabBadges.level(urgency), kLabBadges.urgencyWords(urgency, asSent), parent)
 {
 }
 

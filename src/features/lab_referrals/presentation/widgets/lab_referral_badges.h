@@ -6,19 +6,21 @@ namespace orv {
 
 // The words and colours of a lab referral's status and urgency, on the
 // referral kit's badges.
-QString labStatusLabel(const AppLocalizations& l10n, LabReferralStatus status);
+// An unknown status or urgency reads as the service sent it (`asSent`).
+QString labStatusLabel(const AppLocalizations& l10n, LabReferralStatus status, const QString& asSent = {});
+QString labUrgencyLabel(const AppLocalizations& l10n, LabReferralUrgency urgency, const QString& asSent = {});
 QString labStatusHint(const AppLocalizations& l10n, LabReferralStatus status);
 Qv2Pill labStatusToneColors(LabReferralStatus status, bool isDark);
 Qv2Pill labUrgencyToneColors(LabReferralUrgency urgency, bool isDark);
 
 class LabStatusBadge final : public ReferralStatusPill {
 public:
-    explicit LabStatusBadge(LabReferralStatus status, QWidget* parent = nullptr);
+    explicit LabStatusBadge(LabReferralStatus status, const QString& asSent = {}, QWidget* parent = nullptr);
 };
 
 class LabUrgencyTag final : public ReferralUrgencyPill {
 public:
-    explicit LabUrgencyTag(LabReferralUrgency urgency, QWidget* parent = nullptr);
+    explicit LabUrgencyTag(LabReferralUrgency urgency, const QString& asSent = {}, QWidget* parent = nullptr);
 };
 
 } // namespace orv

@@ -284,8 +284,8 @@ void LabReferralCard::buildHeader(QVBoxLayout* column)
               {.icon = QStringLiteral("flask-conical"),
                .name = referral_.labName,
                .nameObject = QStringLiteral("labName"),
-               .badge = new LabStatusBadge(referral_.status),
-               .urgency = new LabUrgencyTag(referral_.urgency),
+               .badge = new LabStatusBadge(referral_.status, referral_.statusAsSent),
+               .urgency = new LabUrgencyTag(referral_.urgency, referral_.urgencyAsSent),
                .meta = {l10n.labMetaSent() +
                             DateTimeLocalization::toLocalized(referral_.createdAt.toLocalTime(), locale(), u"MMMd"),
                         (referral_.status == LabReferralStatus::expired ? l10n.labMetaExpired() : l10n.labMetaExpires()) +

@@ -15,7 +15,7 @@ struct Patient {
     qint64 id = 0;
     QString fullName;
     QString phone;  // as the service returns it
-    QString gender; // wire value; "male" when the service sent none
+    QString gender; // wire value; empty when the service sent none (unknown)
 };
 
 // A row of the patient list and the answer of a basic-info update.

@@ -7,9 +7,11 @@
 
 namespace orv {
 
-enum class ReferralState { sent, opened, active, inProgress, declined, revoked, expired };
+// `unknown`: a text the service sent that this client does not know; the
+// referral keeps the text itself.
+enum class ReferralState { sent, opened, active, inProgress, declined, revoked, expired, unknown };
 
-enum class ReferralUrgency { low, normal, urgent };
+enum class ReferralUrgency { low, normal, urgent, unknown };
 
 struct ReferralNote {
     QString content;
@@ -42,6 +44,9 @@ struct Referral {
     std::optional<QDateTime> snapshotErasedAt;
     QList<ReferralNote> notes;
     QList<ReferralAttachment> attachments;
+    // The service's text of an unknown urgency or state, shown as it came.
+    QString urgencyAsSent;
+    QString stateAsSent;
 
     // The receiving doctor has replied.
     bool hasResults() const { return !notes.isEmpty() || !attachments.isEmpty(); }

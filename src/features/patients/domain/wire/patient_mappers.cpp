@@ -39,7 +39,9 @@ ReferralState referralStateOf(const QString& wire)
         return ReferralState::revoked;
     if (wire == u"expired")
         return ReferralState::expired;
-    return ReferralState::sent;
+    if (wire == u"sent")
+        return ReferralState::sent;
+    return ReferralState::unknown;
 }
 
 ReferralUrgency referralUrgencyOf(const QString& wire)
@@ -48,7 +50,9 @@ ReferralUrgency referralUrgencyOf(const QString& wire)
         return ReferralUrgency::low;
     if (wire == u"urgent")
         return ReferralUrgency::urgent;
-    return ReferralUrgency::normal;
+    if (wire == u"normal")
+        return ReferralUrgency::normal;
+    return ReferralUrgency::unknown;
 }
 
 } // namespace
@@ -105,7 +109,7 @@ PatientAttachment PatientAttachmentModelMapper::toEntity(const PatientAttachment
 
 Referral ReferralModelMapper::toEntity(const ReferralModel& m)
 {
-    return {m.id,
+    Referral r{m.id,
             m.contactName,
             m.patientId,
             m.patientName,
@@ -120,6 +124,11 @@ Referral ReferralModelMapper::toEntity(const ReferralModel& m)
             parseServiceTime(m.snapshotErasedAt),
             mapAll(m.notes, &ReferralNoteModelMapper::toEntity),
             mapAll(m.attachments, &ReferralAttachmentModelMapper::toEntity)};
+    if (r.urgency == ReferralUrgency::unknown)
+        r.urgencyAsSent = m.urgency;
+    if (r.state == ReferralState::unknown)
+        r.stateAsSent = m.state;
+    return r;
 }
 
 ReferralNote ReferralNoteModelMapper::toEntity(const ReferralNoteModel& m)

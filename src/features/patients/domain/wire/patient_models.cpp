@@ -26,7 +26,7 @@ PatientModel PatientModel::fromJson(const JsonView& json)
 {
     const JsonView o = json.object();
     return {o["id"].int64(),           o["full_name"].string(),          o["phone"].string(),
-            patientModelsText(o, "gender", "male"), o["age"].optInt64(),              o["date_of_birth"].optString(),
+            patientModelsText(o, "gender"), o["age"].optInt64(),              o["date_of_birth"].optString(),
             o["last_visit_at"].optString()};
 }
 
@@ -75,7 +75,7 @@ PatientFullProfileModel PatientFullProfileModel::fromJson(const JsonView& json)
     p.id = o["id"].int64();
     p.fullName = o["full_name"].string();
     p.phone = patientModelsText(o, "phone");
-    p.gender = patientModelsText(o, "gender", "male");
+    p.gender = patientModelsText(o, "gender");
     p.age = o["age"].optInt64();
     p.dateOfBirth = o["date_of_birth"].optString();
     p.clinic = o["clinic"].int64();

@@ -44,9 +44,10 @@ ReferralModel ReferralModel::fromJson(const JsonView& json)
     r.contactName = text(o, "contact_name");
     r.patientId = o["patient_id"].int64();
     r.patientName = text(o, "patient_name");
-    r.urgency = text(o, "urgency", "normal");
+    // A missing urgency or state is not known: never read as normal or sent.
+    r.urgency = text(o, "urgency");
     r.letter = text(o, "letter");
-    r.state = text(o, "state", "sent");
+    r.state = text(o, "state");
     r.token = o["token"].optString();
     r.expiresAt = o["expires_at"].optString();
     r.createdAt = o["created_at"].string();

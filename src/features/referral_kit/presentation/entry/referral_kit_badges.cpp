@@ -42,6 +42,7 @@ ReferralTone referralUrgencyTone(ReferralUrgencyLevel urgency)
     switch (urgency) {
     case ReferralUrgencyLevel::low: return ReferralTone::success;
     case ReferralUrgencyLevel::urgent: return ReferralTone::error;
+    case ReferralUrgencyLevel::unknown: return ReferralTone::neutral;
     case ReferralUrgencyLevel::normal: break;
     }
     return ReferralTone::info;
@@ -106,6 +107,7 @@ QString ReferralUrgencyPill::icon() const
     switch (urgency_) {
     case ReferralUrgencyLevel::low: return icons::chevronDown();
     case ReferralUrgencyLevel::urgent: return icons::warning();
+    case ReferralUrgencyLevel::unknown: return QStringLiteral("circle-help");
     case ReferralUrgencyLevel::normal: break;
     }
     return QStringLiteral("minus");

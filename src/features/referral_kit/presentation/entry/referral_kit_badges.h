@@ -14,8 +14,9 @@ class AppLocalizations;
 enum class ReferralTone { info, success, warning, error, neutral };
 Qv2Pill referralToneColors(ReferralTone tone, bool isDark);
 
-// The three urgencies both kinds of referral know.
-enum class ReferralUrgencyLevel { low, normal, urgent };
+// The three urgencies both kinds of referral know, and one the service sent
+// that this client does not: shown neutrally, never as one of the three.
+enum class ReferralUrgencyLevel { low, normal, urgent, unknown };
 ReferralTone referralUrgencyTone(ReferralUrgencyLevel urgency);
 
 // A badge's words in the language it is shown in.

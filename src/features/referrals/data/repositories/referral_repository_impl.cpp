@@ -18,6 +18,7 @@ const char* urgencyName(ReferralUrgency urgency)
     case ReferralUrgency::urgent:
         return "urgent";
     case ReferralUrgency::normal:
+    case ReferralUrgency::unknown: // never chosen: the composer offers the three
         break;
     }
     return "normal";

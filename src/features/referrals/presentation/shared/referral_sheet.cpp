@@ -35,6 +35,7 @@ QString urgencyLabel(ReferralUrgency urgency, const AppLocalizations& l)
     switch (urgency) {
     case ReferralUrgency::urgent: return l.referralSheetUrgencyUrgent();
     case ReferralUrgency::low: return l.referralSheetUrgencyLow();
+    case ReferralUrgency::unknown: return QString();
     case ReferralUrgency::normal: break;
     }
     return l.referralSheetUrgencyNormal();
@@ -82,7 +83,7 @@ SheetBlock referredToBar(const ReferralSheetInput& in, const SheetFonts& fonts, 
                                             .size = 8.5,
                                             .color = colors.text},
                                   {.fill = colors.background, .radius = 8, .padding = QMarginsF(9, 4, 9, 4)});
-    const SheetRow row{.children = {SheetText{.text = ar.referralSheetReferredTo(),
+    SheetRow row{.children = {SheetText{.text = ar.referralSheetReferredTo(),
                                               .font = fonts.regular,
                                               .size = 9,
                                               .color = sheet::barLabel},
@@ -94,10 +95,13 @@ SheetBlock referredToBar(const ReferralSheetInput& in, const SheetFonts& fonts, 
                                                          .maxLines = 1,
                                                          .clip = true,
                                                          .fallback = emoji})
-                                        .flexed(),
-                                    hspace(8),
-                                    pill},
+                                        .flexed()},
                        .crossAlign = SheetCrossAlign::center};
+    // An urgency the letter does not know is not printed as any of the three.
+    if (in.urgency != ReferralUrgency::unknown) {
+        row.children.push_back(hspace(8));
+        row.children.push_back(pill);
+    }
     return boxed(row, {.fill = sheet::titleBar, .radius = 10, .padding = QMarginsF(12, 10, 12, 10)});
 }
 
@@ -204,7 +208,8 @@ ReferralUrgencyColors referralUrgencyColors(ReferralUrgency urgency)
     switch (urgency) {
     case ReferralUrgency::urgent: return {sheet::redPill, sheet::redPillInk};
     case ReferralUrgency::low: return {sheet::greenPill, sheet::greenPillInk};
-    case ReferralUrgency::normal: break;
+    case ReferralUrgency::normal:
+    case ReferralUrgency::unknown: break;
     }
     return {sheet::greyPill, sheet::greyPillInk};
 }

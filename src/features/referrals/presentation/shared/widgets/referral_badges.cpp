@@ -18,11 +18,15 @@ const ReferralStateRow<ReferralState> kStates[] = {
     {ReferralState::expired, &L::referralStatusExpired, &L::referralHintExpired, ReferralTone::warning},
 };
 
-const ReferralBadgeTable<ReferralState, ReferralUrgency> kDoctorBadges{kStates, {&L::referralUrgencyLow, &L::referralUrgencyNormal, &L::referralUrgencyUrgent}};
+const ReferralBadgeTable<ReferralState, ReferralUrgency> kDoctorBadges{kStates, {&L::referralUrgencyLow, &L::referralUrgencyNormal, &L::referralUrgencyUrgent, &L::referralUrgencyUnknown},
+    &L::referralStatusUnknown, &L::referralHintUnknown};
 
 } // namespace
 
-QString referralStatusLabel(const AppLocalizations& l, ReferralState state) { return kDoctorBadges.stateLabel(l, state); }
+QString referralStatusLabel(const AppLocalizations& l, ReferralState state, const QString& asSent)
+{
+    return kDoctorBadges.stateLabel(l, state, asSent);
+}
 
 QString referralStatusHint(const AppLocalizations& l, ReferralState state) { return kDoctorBadges.stateHint(l, state); }
 
@@ -31,9 +35,9 @@ Qv2Pill referralStatusToneColors(ReferralState state, bool isDark)
     return kDoctorBadges.stateColors(state, isDark);
 }
 
-QString referralUrgencyLabel(const AppLocalizations& l, ReferralUrgency urgency)
+QString referralUrgencyLabel(const AppLocalizations& l, ReferralUrgency urgency, const QString& asSent)
 {
-    return kDoctorBadges.urgencyLabel(l, urgency);
+    return kDoctorBadges.urgencyLabel(l, urgency, asSent);
 }
 
 Qv2Pill referralUrgencyToneColors(ReferralUrgency urgency, bool isDark)
@@ -41,13 +45,13 @@ Qv2Pill referralUrgencyToneColors(ReferralUrgency urgency, bool isDark)
     return kDoctorBadges.urgencyColors(urgency, isDark);
 }
 
-ReferralStatusBadge::ReferralStatusBadge(ReferralState state, QWidget* parent)
-    : ReferralStatusPill(kDoctorBadges.stateWords(state), kDoctorBadges.stateTone(state), parent)
+ReferralStatusBadge::ReferralStatusBadge(ReferralState state, const QString& asSent, QWidget* parent)
+    : ReferralStatusPill(kDoctorBadges.stateWords(state, asSent), kDoctorBadges.stateTone(state), parent)
 {
 }
 
-ReferralUrgencyTag::ReferralUrgencyTag(ReferralUrgency urgency, QWidget* parent)
-    : ReferralUrgencyPill(kDoctorBadges.level(urgency), kDoctorBadges.urgencyWords(urgency), parent)
+ReferralUrgencyTag::ReferralUrgencyTag(ReferralUrgency urgency, const QString& asSent, QWidget* parent)
+    : ReferralUrgencyPill(kDoctorBadges.level(urgency), kDoctorBadges.urgencyWords(urgency, asSent), parent)
 {
 }
 

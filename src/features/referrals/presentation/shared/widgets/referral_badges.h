@@ -6,20 +6,21 @@ namespace orv {
 
 // The words and colours of a doctor referral's state and urgency, on the
 // referral kit's badges.
-QString referralStatusLabel(const AppLocalizations& l10n, ReferralState state);
+// An unknown state or urgency reads as the service sent it (`asSent`).
+QString referralStatusLabel(const AppLocalizations& l10n, ReferralState state, const QString& asSent = {});
 QString referralStatusHint(const AppLocalizations& l10n, ReferralState state);
 Qv2Pill referralStatusToneColors(ReferralState state, bool isDark);
-QString referralUrgencyLabel(const AppLocalizations& l10n, ReferralUrgency urgency);
+QString referralUrgencyLabel(const AppLocalizations& l10n, ReferralUrgency urgency, const QString& asSent = {});
 Qv2Pill referralUrgencyToneColors(ReferralUrgency urgency, bool isDark);
 
 class ReferralStatusBadge final : public ReferralStatusPill {
 public:
-    explicit ReferralStatusBadge(ReferralState state, QWidget* parent = nullptr);
+    explicit ReferralStatusBadge(ReferralState state, const QString& asSent = {}, QWidget* parent = nullptr);
 };
 
 class ReferralUrgencyTag final : public ReferralUrgencyPill {
 public:
-    explicit ReferralUrgencyTag(ReferralUrgency urgency, QWidget* parent = nullptr);
+    explicit ReferralUrgencyTag(ReferralUrgency urgency, const QString& asSent = {}, QWidget* parent = nullptr);
 };
 
 } // namespace orv

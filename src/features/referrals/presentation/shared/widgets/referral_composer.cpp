@@ -43,6 +43,7 @@ QString urgencyWords(const AppLocalizations& l10n, ReferralUrgency urgency)
     switch (urgency) {
     case ReferralUrgency::low: return l10n.referralUrgencyLow();
     case ReferralUrgency::urgent: return l10n.referralUrgencyUrgent();
+    case ReferralUrgency::unknown: return l10n.referralUrgencyUnknown();
     case ReferralUrgency::normal: break;
     }
     return l10n.referralUrgencyNormal();
