@@ -52,12 +52,13 @@ TEST(ClinicalValueTextTest, ReadsEveryKnownComponentInBothLanguages)
         {"heart_rate_v1", Json{{"bpm", 72}}, s("72 bpm"), iso("٧٢") + QStringLiteral(" نبضة/دقيقة")},
         // A whole number read back as 72.0 (a stored column, another serializer) is still whole.
         {"heart_rate_v1", Json{{"bpm", 72.0}}, s("72 bpm"), iso("٧٢") + QStringLiteral(" نبضة/دقيقة")},
-        {"heart_rate_v1", Json{{"bpm", 98.6}}, none, none},
+        // A fraction in a whole-number field shows as it was recorded.
+        {"heart_rate_v1", Json{{"bpm", 98.6}}, s("98.6 bpm"), iso("٩٨.٦") + QStringLiteral(" نبضة/دقيقة")},
         {"heart_rate_v1", Json{{"bpm", 1e300}}, none, none},
         {"heart_rate_v1", Json{{"bpm", std::numeric_limits<double>::quiet_NaN()}}, none, none},
         {"systolic_bp_v1", Json::parse(R"({"mmhg": 120.0})"), s("120 mmHg"), iso("١٢٠") + QStringLiteral(" ملم زئبق")},
         {"systolic_bp_v1", Json{{"mmhg", 120}}, s("120 mmHg"), iso("١٢٠") + QStringLiteral(" ملم زئبق")},
-        {"diastolic_bp_v1", Json{{"mmhg", 80.5}}, none, none},
+        {"diastolic_bp_v1", Json{{"mmhg", 80.5}}, s("80.5 mmHg"), iso("٨٠.٥") + QStringLiteral(" ملم زئبق")},
         {"respiratory_rate_v1", Json{{"breaths_per_min", 16}}, s("16 breaths/min"),
          iso("١٦") + QStringLiteral(" نفس/دقيقة")},
         {"oxygen_saturation_v1", Json{{"percent", 1200}}, s("1,200 %"), iso("١,٢٠٠") + QStringLiteral(" ٪")},

@@ -138,10 +138,16 @@ std::optional<QString> clinicalValueText(const QLocale& locale, const QString& c
     }
     case ClinicalInputKind::integer: {
         const auto* n = member(*value, spec->valueKey->toLatin1().constData());
-        const auto whole = n ? clinicalWholeNumber(*n) : std::nullopt;
-        if (!whole)
+        if (!n || !n->is_number())
             return std::nullopt;
-        return withUnit(NumLocalization::toLocalized(*whole, locale), *spec, locale);
+        if (const auto whole = clinicalWholeNumber(*n))
+            return withUnit(NumLocalization::toLocalized(*whole, locale), *spec, locale);
+        // A fraction in a whole-number field (98.6 from another client) is
+        // shown as it was recorded, never hidden or rounded.
+        const double x = n->get<double>();
+        if (!std::isfinite(x) || std::trunc(x) == x)
+            return std::nullopt;
+        return withUnit(NumLocalization::toLocalized(x, locale), *spec, locale);
     }
     case ClinicalInputKind::decimal: {
         const auto* n = member(*value, spec->valueKey->toLatin1().constData());
