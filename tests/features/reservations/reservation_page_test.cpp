@@ -197,6 +197,41 @@ TEST_F(ReservationPageTest, OnlyPendingRowsOfferEditAndCancelAndColumnsLineUp)
     EXPECT_EQ(last->nameLabel()->textFormat(), Qt::PlainText);
 }
 
+TEST_F(ReservationPageTest, AnAgeWithItsUnitReadsInThePagesLanguage)
+{
+    struct Case {
+        Json age;
+        const char* english;
+        const char* arabic; // before the digits are localized
+    } cases[] = {
+        {Json("5 months"), "Age 5 months", "العمر 5 أشهر"},
+        {Json(7), "Age 7", "العمر 7"},
+        {Json("2 years"), "Age 2 years", "العمر سنتان"},
+        {Json("newborn"), "Age newborn", "العمر newborn"},
+    };
+    for (const Case& c : cases)
+        book().age = c.age;
+    for (const QLocale::Language language : {QLocale::English, QLocale::Arabic}) {
+        showWindow(language, 1300);
+        ReservationWindowsPage* page = openPage();
+        waitLoaded();
+        const QList<ReservationRowWindows*> rows = page->rows();
+        ASSERT_EQ(rows.size(), int(std::size(cases)));
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const Case& c = cases[i];
+            ASSERT_NE(rows[i]->ageLabel(), nullptr) << c.english;
+            const QString want = language == QLocale::English
+                ? QString::fromUtf8(c.english)
+                : StringLocalization::toLocalized(QString::fromUtf8(c.arabic), QLocale(QLocale::Arabic));
+            EXPECT_EQ(rows[i]->ageLabel()->text(), want) << c.english;
+        }
+        bloc = std::make_shared<ReservationBloc>(
+            std::make_shared<GetReservationsUseCase>(repository), std::make_shared<CreateReservationUseCase>(repository),
+            std::make_shared<UpdateReservationUseCase>(repository), std::make_shared<CancelReservationUseCase>(repository),
+            std::make_shared<ArriveReservationUseCase>(repository), CreateBookingPatient{});
+    }
+}
+
 TEST_F(ReservationPageTest, ACancelConfirmedClosesOnSuccessAndStaysOnARefusal)
 {
     const qint64 failing = book("pending", QStringLiteral("Ali Jabbar")).id;

@@ -18,14 +18,39 @@ TEST(ReservationVisualsTest, TodayIsTheLocalDateAtMidnight)
     EXPECT_EQ(today.timeSpec(), Qt::LocalTime);
 }
 
-TEST(ReservationVisualsTest, AgesLoseOnlyAZeroFraction)
+TEST(ReservationVisualsTest, AgesAreNumbersOrCountsInTheRowsLanguageElseAsSent)
 {
-    const std::pair<const char*, const char*> ages[] = {
-        {"34.0", "34"}, {"34", "34"},     {" 34 ", "34"}, {"34.5", "34.5"}, {"", ""},
-        {"old", "old"}, {"inf", "inf"},   {"nan", "nan"}, {"1e400", "1e400"},
+    const auto en = lookupAppLocalizations(QLocale(QLocale::English));
+    const auto ar = lookupAppLocalizations(QLocale(QLocale::Arabic));
+    struct Case {
+        const char* text;
+        const char* english;
+        const char* arabic;
+    } cases[] = {
+        {"34.0", "34", "34"},
+        {"34", "34", "34"},
+        {" 34 ", "34", "34"},
+        {"34.5", "34.5", "34.5"},
+        {"", "", ""},
+        {"5 months", "5 months", "5 أشهر"},
+        {"1 Month", "1 month", "شهر واحد"},
+        {"2 yrs", "2 years", "سنتان"},
+        {"3y", "3 years", "3 سنوات"},
+        {"٣ سنوات", "3 years", "3 سنوات"},
+        {"١١ شهر", "11 months", "11 شهراً"},
+        // Neither a number nor a count of years or months: as the service sent it.
+        {"old", "old", "old"},
+        {"5 weeks", "5 weeks", "5 weeks"},
+        {"months 5", "months 5", "months 5"},
+        {"inf", "inf", "inf"},
+        {"nan", "nan", "nan"},
+        {"1e400", "1e400", "1e400"},
     };
-    for (const auto& [text, shown] : ages)
-        EXPECT_EQ(reservationFormatAge(QString::fromLatin1(text)), QString::fromLatin1(shown)) << text;
+    for (const Case& c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(reservationFormatAge(text, *en), QString::fromUtf8(c.english)) << c.text;
+        EXPECT_EQ(reservationFormatAge(text, *ar), QString::fromUtf8(c.arabic)) << c.text;
+    }
 }
 
 TEST(ReservationVisualsTest, EachStatusHasItsPillAndLabelInBothLanguages)

@@ -1,8 +1,11 @@
 #include "features/reservations/presentation/shared/reservation_visuals.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/digit_localization.h"
 #include "core/theme/qv2_palette.h"
 #include "core/time/clock.h"
+
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -13,15 +16,24 @@ QDateTime reservationToday(const Clock& clock)
     return QDateTime(clock.now().toLocalTime().date(), QTime(0, 0), Qt::LocalTime);
 }
 
-QString reservationFormatAge(const QString& text)
+QString reservationFormatAge(const QString& text, const AppLocalizations& l10n)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     // Past 2^53 the double no longer holds the digits that were written.
     constexpr double kExact = 9007199254740992.0;
-    if (!ok || !std::isfinite(value) || value != std::trunc(value) || std::fabs(value) > kExact)
+    if (ok && std::isfinite(value) && value == std::trunc(value) && std::fabs(value) <= kExact)
+        return QString::number(qint64(value));
+    // A count and its unit, in either language, so "5 months" never shows in
+    // English on an Arabic page.
+    static const QRegularExpression counted(
+        QStringLiteral(R"(^(\d{1,3})\s*(?:(years?|yrs?|y|سنة|سنه|سنوات|سنين|عام|أعوام)|(months?|mos?|شهر|أشهر|شهور))$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = counted.match(latinizeDigits(text.trimmed()));
+    if (!m.hasMatch())
         return text;
-    return QString::number(qint64(value));
+    const int count = m.captured(1).toInt();
+    return m.capturedLength(2) > 0 ? l10n.clinicalAgeYears(count) : l10n.clinicalAgeMonths(count);
 }
 
 ReservationStatusVisual reservationStateVisual(ReservationStatus status, bool dark, const AppLocalizations& l10n)

@@ -215,7 +215,7 @@ ReservationRowWindows::ReservationRowWindows(Reservation reservation, bool dark,
     name_->setObjectName(QStringLiteral("reservationName"));
     makeCopyable(name_);
     column->addWidget(name_);
-    const QString age = reservationFormatAge(reservation_.age);
+    const QString age = reservationFormatAge(reservation_.age, l10n);
     if (!age.isEmpty()) {
         age_ = styledLabel(StringLocalization::toLocalized(l10n.reservationAge(age), locale()),
                            qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = p.muted()}), this);
