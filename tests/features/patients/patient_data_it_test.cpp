@@ -298,6 +298,13 @@ TEST_F(PatientDataTest, SearchTextsReachTheServiceAsOneNormalisedValue)
         {QStringLiteral("+44 20 7946 0958"), "q=442079460958"},
         {QStringLiteral("964 772"), "q=964772"},
         {QStringLiteral("+"), "q=%2B"},
+        // A prefix alone is no empty search.
+        {QStringLiteral("00"), "q=00"},
+        {QStringLiteral("٠٠"), "q=00"},
+        {QStringLiteral("+964"), "q=964"},
+        {QStringLiteral("+964 (0)"), "q=9640"},
+        {QStringLiteral("00964"), "q=964"},
+        {QStringLiteral(" 00 "), "q=00"},
         {QStringLiteral("Zainab Ali  Hussein"), "q=Zainab+Ali++Hussein"},
         {QStringLiteral("علي ٣"), "q=%D8%B9%D9%84%D9%8A+3"},
         {QStringLiteral("a&b#c=d+e"), "q=a%26b%23c%3Dd%2Be"},

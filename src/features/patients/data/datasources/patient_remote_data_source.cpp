@@ -61,11 +61,16 @@ std::optional<QString> phoneSearchDigits(const QString& compact)
         digits.remove(0, 2);
     else // "0" alone is a search for 0, not an empty one.
         return digits.startsWith(u'0') && digits.size() > 1 ? digits.mid(1) : digits;
+    // A prefix typed alone ("00", "+964") is searched by the digits typed:
+    // only an empty text is an empty search.
+    if (digits.isEmpty())
+        return dialled;
     // International: Iraq's code goes, and a "(0)" written after it.
     if (digits.startsWith(QStringLiteral("964"))) {
-        digits.remove(0, 3);
-        if (digits.startsWith(u'0'))
-            digits.remove(0, 1);
+        QString national = digits.mid(3);
+        if (national.startsWith(u'0'))
+            national.remove(0, 1);
+        return national.isEmpty() ? digits : national;
     }
     return digits;
 }
