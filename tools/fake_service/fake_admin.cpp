@@ -30,6 +30,8 @@ bool fakeAdminIsE164(const QString& phone)
 // "name_ar", an optional "name_en" and "permissions" of a role body.
 struct RoleBody {
     QString nameAr;
+    // Absent from the body: an update keeps the stored English name.
+    bool namesEnglish = false;
     std::optional<QString> nameEn;
     QStringList permissions;
 };
@@ -46,6 +48,7 @@ std::optional<RoleBody> readRoleBody(const Json& body, const QStringList& known)
     if (body.contains("name_en")) {
         if (!body["name_en"].is_string())
             return std::nullopt;
+        out.namesEnglish = true;
         out.nameEn = toQString(body["name_en"].get<std::string>()).trimmed();
         if (out.nameEn->isEmpty())
             out.nameEn.reset();
@@ -272,7 +275,8 @@ FakeAnswer FakeAdministration::updateRole(const FakeRequest& request)
     for (auto& r : after.roles) {
         if (r.id == *roleId) {
             r.nameAr = body->nameAr;
-            r.nameEn = body->nameEn;
+            if (body->namesEnglish)
+                r.nameEn = body->nameEn;
             r.permissions = body->permissions;
         }
     }

@@ -85,13 +85,14 @@ TEST_F(ClinicRolesRepositoryTest, SendsEachOperationAsTheServiceExpects)
                                       {QStringLiteral("report.read"), QStringLiteral("patient.read_profile")}); },
          QStringLiteral("POST ") + roles +
              QStringLiteral(R"( {"name_ar":"محاسب","name_en":"Billing","permissions":["report.read","patient.read_profile"]})")},
-        {"update, blank English name left out",
+        {"update, blank English name sent empty",
          [&] { return repo.updateRole(custom, QStringLiteral("استقبال"), QStringLiteral("   "),
                                       {QStringLiteral("patient.read_profile")}); },
-         QStringLiteral("PUT ") + role + QStringLiteral(R"( {"name_ar":"استقبال","permissions":["patient.read_profile"]})")},
+         QStringLiteral("PUT ") + role +
+             QStringLiteral(R"( {"name_ar":"استقبال","name_en":"","permissions":["patient.read_profile"]})")},
         {"update without English name",
          [&] { return repo.updateRole(custom, QStringLiteral("استقبال"), std::nullopt, {}); },
-         QStringLiteral("PUT ") + role + QStringLiteral(R"( {"name_ar":"استقبال","permissions":[]})")},
+         QStringLiteral("PUT ") + role + QStringLiteral(R"( {"name_ar":"استقبال","name_en":"","permissions":[]})")},
         {"delete", [&] { return repo.deleteRole(custom); }, QStringLiteral("DELETE ") + role},
     };
     for (const auto& c : cases) {
@@ -104,6 +105,21 @@ TEST_F(ClinicRolesRepositoryTest, SendsEachOperationAsTheServiceExpects)
         EXPECT_EQ(result->roles.size(), qsizetype(stack.admin.rolesDocument(11)["roles"].size()));
     }
     EXPECT_EQ(roleNamed(stack.admin, 11, "Front desk lead"), 0);
+}
+
+TEST_F(ClinicRolesRepositoryTest, AClearedEnglishNameStaysCleared)
+{
+    const qint64 custom = roleNamed(stack.admin, 11, "Front desk lead");
+    ASSERT_NE(custom, 0);
+    for (const std::optional<QString>& cleared : {std::optional<QString>(QStringLiteral("  ")), std::optional<QString>()}) {
+        ASSERT_TRUE(await(repo.updateRole(custom, QStringLiteral("استقبال"), QStringLiteral("Front desk lead"), {})));
+        const auto result = await(repo.updateRole(custom, QStringLiteral("استقبال"), cleared, {}));
+        ASSERT_TRUE(result) << result.error().code.toStdString();
+        const auto role = std::find_if(result->roles.begin(), result->roles.end(),
+                                       [&](const RoleDefinition& r) { return r.id == custom; });
+        ASSERT_NE(role, result->roles.end());
+        EXPECT_EQ(role->nameEn, std::nullopt) << "the English name came back";
+    }
 }
 
 TEST_F(ClinicRolesRepositoryTest, MalformedDocumentsAreInvalidResponses)

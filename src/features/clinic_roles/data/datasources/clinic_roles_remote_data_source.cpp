@@ -17,12 +17,15 @@ RolesAnswer document(HttpResult result)
 } // namespace
 
 Json ClinicRolesRemoteDataSourceImpl::roleBody(const QString& nameAr, const std::optional<QString>& nameEn,
-                                               const QStringList& permissions)
+                                               const QStringList& permissions, RoleBodyFor use)
 {
     Json body = Json::object();
     body["name_ar"] = toStd(nameAr);
-    if (nameEn && !nameEn->trimmed().isEmpty())
-        body["name_en"] = toStd(nameEn->trimmed());
+    const QString english = nameEn ? nameEn->trimmed() : QString();
+    // The service keeps a role's English name when an update leaves the key
+    // out, so a cleared one is sent empty.
+    if (!english.isEmpty() || use == RoleBodyFor::update)
+        body["name_en"] = toStd(english);
     Json keys = Json::array();
     for (const auto& p : permissions)
         keys.push_back(toStd(p));
@@ -41,7 +44,7 @@ QCoro::Task<RolesAnswer> ClinicRolesRemoteDataSourceImpl::createRole(qint64 clin
                                                                      QStringList permissions)
 {
     QString path = ApiEndpoints::clinicRoles(clinicId);
-    RequestBody body = roleBody(nameAr, nameEn, permissions);
+    RequestBody body = roleBody(nameAr, nameEn, permissions, RoleBodyFor::create);
     co_return document(co_await http_->post(std::move(path), std::move(body)));
 }
 
@@ -50,7 +53,7 @@ QCoro::Task<RolesAnswer> ClinicRolesRemoteDataSourceImpl::updateRole(qint64 clin
                                                                      QStringList permissions, qint64 roleId)
 {
     QString path = ApiEndpoints::clinicRole(clinicId, roleId);
-    RequestBody body = roleBody(nameAr, nameEn, permissions);
+    RequestBody body = roleBody(nameAr, nameEn, permissions, RoleBodyFor::update);
     co_return document(co_await http_->put(std::move(path), std::move(body)));
 }
 

@@ -38,9 +38,12 @@ public:
                                         QStringList permissions, qint64 roleId) override;
     QCoro::Task<RolesAnswer> deleteRole(qint64 clinicId, qint64 roleId) override;
 
-    // "name_ar" as given, "name_en" trimmed and left out when blank, then
-    // "permissions" as given; never a null.
-    static Json roleBody(const QString& nameAr, const std::optional<QString>& nameEn, const QStringList& permissions);
+    enum class RoleBodyFor { create, update };
+    // "name_ar" as given, "name_en" trimmed (a creation leaves it out when
+    // blank, an update sends it empty), then "permissions" as given; never a
+    // null.
+    static Json roleBody(const QString& nameAr, const std::optional<QString>& nameEn, const QStringList& permissions,
+                         RoleBodyFor use);
 
 private:
     HttpClient* http_;
