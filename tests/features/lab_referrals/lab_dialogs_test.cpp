@@ -177,6 +177,40 @@ TEST_F(LabDialogsTest, AddATestFollowsOnlyItsOwnOperation)
     EXPECT_EQ(test::await(std::move(shown)), true);
 }
 
+TEST_F(LabDialogsTest, WhileACardsCancelRunsEachDialogIsBusyAndThenOffersItsActionAgain)
+{
+    auto added = showCreateLabDialog(&window, bloc);
+    auto* lab = open<CreateLabDialog>();
+    ASSERT_TRUE(lab);
+    bloc.add(LabReferralRevokeRequested{7});
+    ASSERT_TRUE(repo->isOpen(u"revoke 7"_s));
+    EXPECT_FALSE(lab->actions()->confirmButton()->isEnabled()) << "\"Add lab\" would be dropped";
+    EXPECT_FALSE(lab->nameField()->input()->isEnabled());
+    ASSERT_TRUE(repo->answer<void>(u"revoke 7"_s, {}));
+    EXPECT_FALSE(lab->actions()->confirmButton()->isEnabled()) << "the cancel reads the referral again";
+    ASSERT_TRUE(repo->answer<LabReferral>(u"getReferral 7"_s, fail(Failure::network())));
+    EXPECT_TRUE(lab->actions()->confirmButton()->isEnabled());
+    EXPECT_FALSE(lab->errorBox()->isVisibleTo(lab));
+    EXPECT_TRUE(open<CreateLabDialog>()) << "another action's success closes nothing";
+    click(lab->actions()->cancelButton());
+    EXPECT_EQ(test::await(std::move(added)), std::nullopt);
+    settle();
+
+    auto removed = showRemoveTestDialog(&window, bloc, LabTest{501, u"CBC"_s, {}});
+    auto* d = open<RemoveTestDialog>();
+    ASSERT_TRUE(d);
+    bloc.add(LabReferralRevokeRequested{8});
+    ASSERT_TRUE(repo->isOpen(u"revoke 8"_s));
+    EXPECT_TRUE(d->removeButton()->isBusy());
+    ASSERT_TRUE(repo->answer<void>(u"revoke 8"_s, fail(Failure::network())));
+    EXPECT_FALSE(d->removeButton()->isBusy());
+    EXPECT_FALSE(d->errorBox()->isVisibleTo(d)) << "the card's failure is the card's";
+    click(d->removeButton());
+    ASSERT_TRUE(repo->answer<void>(u"detachTest 3 501"_s, {}));
+    settle();
+    EXPECT_EQ(test::await(std::move(removed)), true);
+}
+
 TEST_F(LabDialogsTest, RemoveATestShowsItsFailureCentredUntilTheNextConfirm)
 {
     auto shown = showRemoveTestDialog(&window, bloc, LabTest{501, u"CBC"_s, {}});

@@ -220,6 +220,30 @@ TEST_F(ReferralComposerTest, AFailedSendKeepsTheFormAndChangeClearsIt)
     EXPECT_EQ(c->contactRows().size(), 1) << "the picker again, unfiltered";
 }
 
+TEST_F(ReferralComposerTest, SendWaitsWhileACardsCancelRuns)
+{
+    start({}, {doctor(7, u"Dr. Huda"_s)});
+    ReferralComposer* c = make(10, {visitWith(10, 1)});
+    click(c->contactRows().at(0));
+    settle();
+    bloc.add(ReferralRevokeRequested{41});
+    settle();
+    ASSERT_EQ(referrals->revoked.log.size(), 1);
+    EXPECT_FALSE(c->sendButton()->isEnabled()) << "the holder would drop it";
+    EXPECT_FALSE(c->sendButton()->isBusy()) << "nothing is being sent";
+    click(c->sendButton());
+    settle();
+    EXPECT_TRUE(referrals->created.log.isEmpty());
+    referrals->revoked.complete({});
+    settle();
+    referrals->read.complete(fail(Failure::network()));
+    settle();
+    EXPECT_TRUE(c->sendButton()->isEnabled());
+    click(c->sendButton());
+    settle();
+    EXPECT_EQ(referrals->created.log.size(), 1);
+}
+
 TEST_F(ReferralComposerTest, DraftingWithAiNeedsAVisitAndTheCurrentVisitFollowsItsFiles)
 {
     start({}, {doctor(7, u"Dr. Huda"_s)});

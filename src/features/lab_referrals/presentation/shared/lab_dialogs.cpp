@@ -155,8 +155,9 @@ bool LabActionDialog::busy() const
 {
     if (!bloc_)
         return false;
-    const LabReferralState& s = bloc_->state();
-    return s.actionStatus == LabReferralActionStatus::inProgress && s.lastOp == op_;
+    // Any action: the holder runs one at a time and drops what is asked
+    // meanwhile, so a card's cancel keeps the dialog busy too.
+    return bloc_->state().actionStatus == LabReferralActionStatus::inProgress;
 }
 
 void LabActionDialog::close(std::optional<bool> result)

@@ -662,7 +662,11 @@ void ReferralComposer::refresh()
     generate_->update();
     send_->setLabel(s.delivery == ReferralDelivery::printedQr ? l10n.referralComposerSendPrint()
                                                              : l10n.referralComposerSend());
-    send_->setBusy(s.actionStatus == ReferralActionStatus::inProgress && s.lastOp == ReferralOp::create);
+    // One action at a time: while a card's cancel runs, Send is not offered
+    // (the holder would drop it).
+    const bool running = s.actionStatus == ReferralActionStatus::inProgress;
+    send_->setBusy(running && s.lastOp == ReferralOp::create);
+    send_->setEnabled(!running);
     reportDraft();
 }
 
@@ -758,7 +762,7 @@ void ReferralComposer::send()
     if (!bloc_)
         return;
     const ReferralTabState s = bloc_->state();
-    if (s.actionStatus == ReferralActionStatus::inProgress && s.lastOp == ReferralOp::create)
+    if (s.actionStatus == ReferralActionStatus::inProgress)
         return;
     bloc_->add(ReferralCreateRequested{patientId_, urgency_, letter_->toPlainText(), share_.sharedVisitIds(),
                                        share_.sharedFileIds()});
