@@ -675,15 +675,22 @@ TEST_F(PrescriptionEditorTest, ControlsFollowLinesRightsAndTheRunningAction)
 
 TEST_F(PrescriptionEditorTest, AnUnknownFormOrFrequencyIsShownKeptAndChosenBeforeSigning)
 {
-    const DrugFormValue form = DrugFormValue::unknown(QStringLiteral("caplet"));
-    const DrugFrequencyValue frequency = DrugFrequencyValue::unknown(QStringLiteral("every_6_hours"));
     struct Case {
         const char* what;
         bool knownForm, knownFrequency;
+        const char* formText;      // as the service sent it
+        const char* frequencyText;
+        const char* formShown;
+        const char* frequencyShown;
     };
-    for (const Case& c : {Case{"both unknown", false, false}, Case{"form unknown", false, true},
-                          Case{"frequency unknown", true, false}}) {
+    for (const Case& c : {Case{"both unknown", false, false, "caplet", "every_6_hours", "caplet", "every_6_hours"},
+                          Case{"form unknown", false, true, "caplet", "", "caplet", ""},
+                          Case{"frequency unknown", true, false, "", "every_6_hours", "", "every_6_hours"},
+                          // Empty is not stated: shown as such, not as tablet or once daily.
+                          Case{"both empty", false, false, "", "", "Form not stated", "Frequency not stated"}}) {
         SCOPED_TRACE(c.what);
+        const DrugFormValue form = DrugFormValue::unknown(QString::fromLatin1(c.formText));
+        const DrugFrequencyValue frequency = DrugFrequencyValue::unknown(QString::fromLatin1(c.frequencyText));
         PrescriptionDrug d = drug(1, QStringLiteral("Zinc"), QStringLiteral("5 ml"));
         if (!c.knownForm)
             d.form = form;
@@ -692,8 +699,9 @@ TEST_F(PrescriptionEditorTest, AnUnknownFormOrFrequencyIsShownKeptAndChosenBefor
         open({d});
         QComboBox* forms = card(0)->formDropdown()->combo();
         QComboBox* frequencies = card(0)->frequencyDropdown()->combo();
-        EXPECT_EQ(forms->currentText(), c.knownForm ? QStringLiteral("Capsule") : QStringLiteral("caplet"));
-        EXPECT_EQ(frequencies->currentText(), c.knownFrequency ? QStringLiteral("3×/day") : QStringLiteral("every_6_hours"));
+        EXPECT_EQ(forms->currentText(), c.knownForm ? QStringLiteral("Capsule") : QString::fromLatin1(c.formShown));
+        EXPECT_EQ(frequencies->currentText(),
+                  c.knownFrequency ? QStringLiteral("3×/day") : QString::fromLatin1(c.frequencyShown));
         EXPECT_EQ(forms->count(), c.knownForm ? 9 : 10);
         EXPECT_EQ(frequencies->count(), c.knownFrequency ? 9 : 10);
 

@@ -94,8 +94,9 @@ TEST(PrescriptionDecode, OptionalKeysDefaultOnlyWhenMissingOrNull)
                                              QString()};
     EXPECT_EQ(p.lineItems[0], expectedFirst);
     EXPECT_EQ(p.lineItems[1].drugNameOverride, QStringLiteral("Zinc drops"));
-    EXPECT_EQ(p.lineItems[1].form, DrugForm::tablet);
-    EXPECT_EQ(p.lineItems[1].frequency, DrugFrequency::onceDaily);
+    // An empty one is not stated: neither tablet nor once daily.
+    EXPECT_EQ(p.lineItems[1].form, DrugFormValue::unknown(QString()));
+    EXPECT_EQ(p.lineItems[1].frequency, DrugFrequencyValue::unknown(QString()));
 
     for (const bool present : {true, false}) {
         Json noLines = validPrescription();
@@ -203,42 +204,48 @@ TEST(PrescriptionWire, EveryVocabularyMemberRoundTripsThroughItsWireValue)
         EXPECT_EQ(drugFormWireValue(kDrugForms[i]), QLatin1String(forms[i]));
         EXPECT_EQ(drugFormFromApi(QLatin1String(forms[i])), kDrugForms[i]);
     }
-    EXPECT_EQ(drugFormFromApi(QString()), DrugForm::tablet);
-    EXPECT_EQ(drugFrequencyFromApi(QString()), DrugFrequency::onceDaily);
+    // Empty is not stated: never tablet or once daily.
+    EXPECT_EQ(drugFormFromApi(QString()), DrugFormValue::unknown(QString()));
+    EXPECT_EQ(drugFrequencyFromApi(QString()), DrugFrequencyValue::unknown(QString()));
 }
 
 TEST(PrescriptionWire, AnUnknownFormOrFrequencyKeepsItsTextBothWays)
 {
     const auto& en = AppLocalizations::of(u"en");
     // Never rewritten as tablet / once daily: shown, printed and sent back as it came.
-    for (const char* text : {"Capsule", " capsule", "pill"}) {
+    const auto& ar = AppLocalizations::of(u"ar");
+    for (const char* text : {"Capsule", " capsule", "pill", ""}) {
         const DrugFormValue form = drugFormFromApi(QLatin1String(text));
         EXPECT_EQ(form.member, DrugForm::unknown) << text;
         EXPECT_FALSE(form.isKnown()) << text;
         EXPECT_EQ(drugFormWireValue(form), QLatin1String(text));
-        EXPECT_EQ(drugFormLabel(form, en), QLatin1String(text));
+        EXPECT_EQ(drugFormLabel(form, en), *text ? QLatin1String(text) : QLatin1String("Form not stated"));
     }
-    for (const char* text : {"THREE_TIMES_DAILY", "three_times_daily ", "every_6_hours"}) {
+    EXPECT_EQ(drugFormLabel(drugFormFromApi(QString()), ar), QStringLiteral("الشكل غير محدد"));
+    for (const char* text : {"THREE_TIMES_DAILY", "three_times_daily ", "every_6_hours", ""}) {
         const DrugFrequencyValue frequency = drugFrequencyFromApi(QLatin1String(text));
         EXPECT_EQ(frequency.member, DrugFrequency::unknown) << text;
         EXPECT_EQ(drugFrequencyWireValue(frequency), QLatin1String(text));
-        EXPECT_EQ(drugFreqLabel(frequency, en), QLatin1String(text));
+        EXPECT_EQ(drugFreqLabel(frequency, en), *text ? QLatin1String(text) : QLatin1String("Frequency not stated"));
     }
+    EXPECT_EQ(drugFreqLabel(drugFrequencyFromApi(QString()), ar), QStringLiteral("التكرار غير محدد"));
 
-    // A stored line read and sent again carries the same texts.
-    Json line = validLine();
-    line["dosage_form"] = "Capsule";
-    line["frequency"] = "every_6_hours";
-    Json answer = validPrescription();
-    answer["line_items"] = Json::array({line});
-    const Prescription rx = decode(answer);
-    ASSERT_EQ(rx.lineItems.size(), 1);
-    const Json sent = PrescriptionLineItemRequest::toRequestJson(rx.lineItems[0]);
-    EXPECT_EQ(sent["dosage_form"], "Capsule");
-    EXPECT_EQ(sent["frequency"], "every_6_hours");
-    const QList<PrescriptionDrug> drugs = prescriptionDrugsOf(rx.lineItems);
-    EXPECT_EQ(drugs[0].form, DrugFormValue::unknown(QStringLiteral("Capsule")));
-    EXPECT_EQ(drugs[0].frequency, DrugFrequencyValue::unknown(QStringLiteral("every_6_hours")));
+    // A stored line read and sent again carries the same texts, empty ones included.
+    for (const auto& [form, frequency] : {std::pair{"Capsule", "every_6_hours"}, std::pair{"", ""}}) {
+        Json line = validLine();
+        line["dosage_form"] = form;
+        line["frequency"] = frequency;
+        Json answer = validPrescription();
+        answer["line_items"] = Json::array({line});
+        const Prescription rx = decode(answer);
+        ASSERT_EQ(rx.lineItems.size(), 1);
+        const Json sent = PrescriptionLineItemRequest::toRequestJson(rx.lineItems[0]);
+        EXPECT_EQ(sent["dosage_form"], form);
+        EXPECT_EQ(sent["frequency"], frequency);
+        const QList<PrescriptionDrug> drugs = prescriptionDrugsOf(rx.lineItems);
+        EXPECT_EQ(drugs[0].form, DrugFormValue::unknown(QString::fromLatin1(form)));
+        EXPECT_EQ(drugs[0].frequency, DrugFrequencyValue::unknown(QString::fromLatin1(frequency)));
+    }
 }
 
 TEST(PrescriptionWire, LineRequestsKeepKeyOrderAndNameTheDrugOnce)

@@ -4,6 +4,7 @@
 #include "core/print/sheet_test_support.h"
 #include "core/util/api_endpoints.h"
 #include "features/prescribing/presentation/print/prescription_sheet.h"
+#include "features/patients/domain/wire/patient_mappers.h"
 #include "support/scoped_time_zone.h"
 #include "support/virtual_time.h"
 
@@ -141,33 +142,39 @@ TEST(PrescriptionSheetTest, MarginsOfEachFormatAndTheBadgeAtTheRightEdge)
 TEST(PrescriptionSheetTest, PatientBandWordingByGenderAndAge)
 {
     struct Case {
-        QString gender;
+        const char* gender; // the patient file's "gender" member as it comes, or nothing
         std::optional<int> age;
         bool months;
         QString label;
         std::optional<QString> line; // none: no age-and-gender line
     };
     const Case cases[] = {
-        {QStringLiteral("male"), 42, false, QStringLiteral("المريض:"), QStringLiteral("42 سنة · ذكر")},
-        {QStringLiteral("female"), 7, true, QStringLiteral("المريضة:"), QStringLiteral("7 أشهر · أنثى")},
-        {QStringLiteral("male"), std::nullopt, true, QStringLiteral("المريض:"), QStringLiteral("ذكر")},
-        // A gender the file does not state is not printed, and not as female.
-        {QStringLiteral("Male"), 1, true, QStringLiteral("المريض:"), QStringLiteral("شهر واحد")},
-        {QStringLiteral("unknown"), 42, false, QStringLiteral("المريض:"), QStringLiteral("42 سنة")},
-        {QString(), std::nullopt, false, QStringLiteral("المريض:"), std::nullopt},
+        {R"(, "gender": "male")", 42, false, QStringLiteral("المريض:"), QStringLiteral("42 سنة · ذكر")},
+        {R"(, "gender": "female")", 7, true, QStringLiteral("المريضة:"), QStringLiteral("7 أشهر · أنثى")},
+        {R"(, "gender": "male")", std::nullopt, true, QStringLiteral("المريض:"), QStringLiteral("ذكر")},
+        // A gender the file does not state is not printed, neither as male nor as female.
+        {R"(, "gender": "Male")", 1, true, QStringLiteral("المريض:"), QStringLiteral("شهر واحد")},
+        {R"(, "gender": "unknown")", 42, false, QStringLiteral("المريض:"), QStringLiteral("42 سنة")},
+        {R"(, "gender": "")", 42, false, QStringLiteral("المريض:"), QStringLiteral("42 سنة")},
+        {R"(, "gender": null)", 42, false, QStringLiteral("المريض:"), QStringLiteral("42 سنة")},
+        {"", 42, false, QStringLiteral("المريض:"), QStringLiteral("42 سنة")},
+        {"", std::nullopt, false, QStringLiteral("المريض:"), std::nullopt},
     };
     for (const Case& c : cases) {
+        const Json file = Json::parse(std::string(R"({"id": 5, "full_name": "Sara", "clinic": 11)") + c.gender + "}");
+        const PatientFullProfile patient =
+            PatientFullProfileModelMapper::toEntity(PatientFullProfileModel::fromJson(JsonView(file)));
         PrescriptionSheetInput in = input(1);
-        in.gender = c.gender;
+        in.gender = patient.gender;
         in.ageValue = c.age;
         in.ageInMonths = c.months;
         const QStringList shown = textsOf(build(in, clock()).model.pages.at(0));
         const std::string all = shown.join(u'|').toStdString();
-        EXPECT_TRUE(shown.contains(c.label)) << c.gender.toStdString() << " in " << all;
+        EXPECT_TRUE(shown.contains(c.label)) << c.gender << " in " << all;
         if (c.line) {
             EXPECT_TRUE(shown.contains(*c.line)) << c.line->toStdString() << " in " << all;
         }
-        const bool stated = c.gender == QLatin1String("male") || c.gender == QLatin1String("female");
+        const bool stated = patient.gender == QLatin1String("male") || patient.gender == QLatin1String("female");
         if (!stated) {
             EXPECT_FALSE(shown.join(u'|').contains(QStringLiteral("أنثى"))) << all;
             EXPECT_FALSE(shown.join(u'|').contains(QStringLiteral("ذكر"))) << all;
@@ -378,6 +385,22 @@ TEST(PrescriptionPdfTest, AFormOrFrequencyThisClientDoesNotKnowPrintsAsItCame)
     EXPECT_FALSE(text.contains(QStringLiteral("Tablet"))) << text.toStdString();
     const QStringList printed = textsOf(build(in, clock()).model.pages.at(0));
     EXPECT_FALSE(printed.contains(QStringLiteral("مرة واحدة يوميا"))) << printed.join(u'|').toStdString();
+
+    // A line that states neither prints neither: no default, no placeholder.
+    in.drugs = {PrescriptionSheetDrug{QStringLiteral("1 tab"), {}, DrugFormValue::unknown(QString()),
+                                      DrugFrequencyValue::unknown(QString()), QStringLiteral("Paracetamol"), {}}};
+    const Result<QByteArray> blank = buildPrescriptionPdf(in, clock());
+    ASSERT_TRUE(blank);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(*blank);
+    f.close();
+    const QString blankText = run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+    EXPECT_TRUE(blankText.contains(QStringLiteral("Paracetamol"))) << blankText.toStdString();
+    EXPECT_TRUE(blankText.contains(QStringLiteral("1 tab"))) << blankText.toStdString();
+    for (const char* made : {"Tablet", "not stated", "غير محدد"})
+        EXPECT_FALSE(blankText.contains(QString::fromUtf8(made))) << made << " in " << blankText.toStdString();
+    const QStringList blankPrinted = textsOf(build(in, clock()).model.pages.at(0));
+    EXPECT_FALSE(blankPrinted.contains(QStringLiteral("مرة واحدة يوميا"))) << blankPrinted.join(u'|').toStdString();
 }
 
 TEST(PrescriptionPdfTest, PagesTextFontsEmojiAndTheCodeOfAPrintedPrescription)

@@ -38,8 +38,6 @@ QString drugFrequencyWireValue(const DrugFrequencyValue& frequency)
 
 DrugFormValue drugFormFromApi(const QString& text)
 {
-    if (text.isEmpty())
-        return DrugForm::tablet;
     for (const DrugForm form : kDrugForms) {
         if (drugFormWireValue(form) == text)
             return form;
@@ -49,8 +47,6 @@ DrugFormValue drugFormFromApi(const QString& text)
 
 DrugFrequencyValue drugFrequencyFromApi(const QString& text)
 {
-    if (text.isEmpty())
-        return DrugFrequency::onceDaily;
     for (const DrugFrequency frequency : kDrugFrequencies) {
         if (drugFrequencyWireValue(frequency) == text)
             return frequency;

@@ -36,8 +36,9 @@ inline constexpr std::array kDrugFrequencies{
 
 // A form or frequency as a stored line holds it: a known member, or
 // `unknown` carrying the text as it came (a later "every_6_hours", a
-// mis-cased "Capsule"). The text is shown and printed as it is and sent back
-// unchanged, so an edit elsewhere never rewrites the stored dosing.
+// mis-cased "Capsule", an empty one). The text is shown and printed as it is
+// (an empty one as not stated on screen, and not at all on paper) and sent
+// back unchanged, so an edit elsewhere never rewrites the stored dosing.
 template <typename Member>
 struct DrugCoded {
     Member member{};
@@ -63,11 +64,10 @@ using DrugFrequencyValue = DrugCoded<DrugFrequency>;
 QString drugFormWireValue(const DrugFormValue& form);
 QString drugFrequencyWireValue(const DrugFrequencyValue& frequency);
 
-// Exact, case-sensitive. "" is tablet; any other text no member has is
-// unknown and keeps that text.
+// Exact, case-sensitive. Any text no member has, "" included, is unknown and
+// keeps that text: an empty form or frequency is not stated, never tablet or
+// once daily.
 DrugFormValue drugFormFromApi(const QString& text);
-// Exact, case-sensitive. "" is onceDaily; any other text no member has is
-// unknown and keeps that text.
 DrugFrequencyValue drugFrequencyFromApi(const QString& text);
 
 } // namespace orv

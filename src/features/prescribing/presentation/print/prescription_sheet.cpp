@@ -181,8 +181,12 @@ SheetBlock drugRow(int number, const PrescriptionSheetDrug& drug, const SheetFon
     };
     if (const QString dose = drug.dose.trimmed(); !dose.isEmpty())
         item(dose, Qt::LeftToRight);
-    item(drugFormLabel(drug.form, *t.en), Qt::LeftToRight);
-    item(pdfFreqLabel(drug.frequency, *t.ar), Qt::RightToLeft);
+    // A form or frequency the line does not state is not printed, least of
+    // all as a default.
+    if (drug.form.isKnown() || !drug.form.unknownText.trimmed().isEmpty())
+        item(drugFormLabel(drug.form, *t.en), Qt::LeftToRight);
+    if (drug.frequency.isKnown() || !drug.frequency.unknownText.trimmed().isEmpty())
+        item(pdfFreqLabel(drug.frequency, *t.ar), Qt::RightToLeft);
     if (const QString duration = drug.duration.trimmed(); !duration.isEmpty())
         item(duration, Qt::LeftToRight);
 

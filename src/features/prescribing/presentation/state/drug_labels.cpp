@@ -16,7 +16,7 @@ QString drugFormLabel(const DrugFormValue& form, const AppLocalizations& l10n)
     case DrugForm::ointment: return l10n.drugFormOintment();
     case DrugForm::gel: return l10n.drugFormGel();
     case DrugForm::lotion: return l10n.drugFormLotion();
-    case DrugForm::unknown: return form.unknownText;
+    case DrugForm::unknown: return form.unknownText.isEmpty() ? l10n.drugFormNotStated() : form.unknownText;
     }
     return l10n.drugFormTablet();
 }
@@ -33,7 +33,8 @@ QString drugFreqLabel(const DrugFrequencyValue& frequency, const AppLocalization
     case DrugFrequency::afterMeals: return l10n.drugFreqAfterMeals();
     case DrugFrequency::weekly: return l10n.drugFreqWeekly();
     case DrugFrequency::asNeeded: return l10n.drugFreqAsNeeded();
-    case DrugFrequency::unknown: return frequency.unknownText;
+    case DrugFrequency::unknown:
+        return frequency.unknownText.isEmpty() ? l10n.drugFreqNotStated() : frequency.unknownText;
     }
     return l10n.drugFreqOnceDaily();
 }

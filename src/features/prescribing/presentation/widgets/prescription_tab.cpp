@@ -102,7 +102,7 @@ QStringList choiceLabels(const std::array<Member, N>& members, const DrugCoded<M
     for (const Member m : members)
         out << label(m);
     if (!held.isKnown())
-        out << held.unknownText;
+        out << label(held);
     return out;
 }
 
@@ -327,14 +327,14 @@ EditableDrugCard::EditableDrugCard(std::shared_ptr<DrugFormData> line, int numbe
     auto* row2 = new QHBoxLayout;
     row2->setSpacing(10);
     form_ = new FieldDropdown(l.rxForm(),
-                              choiceLabels(kDrugForms, rec->form, [&l](DrugForm f) { return drugFormLabel(f, l); }),
+                              choiceLabels(kDrugForms, rec->form, [&l](const DrugFormValue& f) { return drugFormLabel(f, l); }),
                               choiceIndex(kDrugForms, rec->form), [this, rec, held = rec->form](int i) {
                                   rec->form = choiceAt(kDrugForms, i, held);
                                   onChanged_();
                               }, this);
     frequency_ = new FieldDropdown(
         l.rxFrequency(),
-        choiceLabels(kDrugFrequencies, rec->frequency, [&l](DrugFrequency f) { return drugFreqLabel(f, l); }),
+        choiceLabels(kDrugFrequencies, rec->frequency, [&l](const DrugFrequencyValue& f) { return drugFreqLabel(f, l); }),
         choiceIndex(kDrugFrequencies, rec->frequency),
         [this, rec, held = rec->frequency](int i) {
             rec->frequency = choiceAt(kDrugFrequencies, i, held);
