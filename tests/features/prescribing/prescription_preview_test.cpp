@@ -217,6 +217,14 @@ TEST_F(PrescriptionPreviewTest, TheActionsFollowTheStatusAndTheAmendment)
         EXPECT_EQ(a->printButton()->isActive(), c.shown.contains(QStringLiteral("edit"))) << c.what;
     }
 
+    // Without the right to sign, Send is not offered, as Revoke is not.
+    for (const auto kind : {Kind::draft, Kind::shareable}) {
+        open(false, prescriptionPreviewPrescription(kind), prescriptionPreviewPage(ClinicCapabilities(kFrontDeskRights, false)));
+        EXPECT_TRUE(actions()->printButton()->isVisible());
+        EXPECT_FALSE(actions()->shareButton()->isVisible());
+        EXPECT_FALSE(actions()->revoke()->isVisible());
+    }
+
     // A draft's disabled print and send say how to enable them, and send nothing.
     open(false, prescriptionPreviewPrescription(Kind::draft));
     click(actions()->printButton());
@@ -363,6 +371,7 @@ TEST_F(PrescriptionPreviewTest, TheRailOffersWhatStillMakesSense)
             continue;
         EXPECT_EQ(rail()->printButton()->isActive(), c.active) << c.what;
         EXPECT_EQ(rail()->revoke()->isVisible(), c.revoke) << c.what;
+        EXPECT_EQ(rail()->shareButton()->isVisible(), c.revoke) << "sending needs the right to sign: " << c.what;
         EXPECT_EQ(rail()->expiredNote()->isVisible(), !c.note.isEmpty()) << c.what;
         if (!c.note.isEmpty()) {
             EXPECT_EQ(rail()->expiredNote()->text(), c.note) << c.what;
@@ -371,9 +380,11 @@ TEST_F(PrescriptionPreviewTest, TheRailOffersWhatStillMakesSense)
             clearToast();
             click(rail()->printButton());
             EXPECT_EQ(toast(), c.note) << c.what;
-            clearToast();
-            click(rail()->shareButton()->button());
-            EXPECT_EQ(toast(), c.note) << c.what;
+            if (c.revoke) {
+                clearToast();
+                click(rail()->shareButton()->button());
+                EXPECT_EQ(toast(), c.note) << c.what;
+            }
         }
     }
     EXPECT_TRUE(printer->jobs.empty());

@@ -387,6 +387,8 @@ void ShareButton::tap()
     if (countingDown_ || s.actionStatus == PrescriptionActionStatus::inProgress)
         return;
     const ActiveVisitState state = env_->visitState();
+    if (!visitCapabilities(state).has(kSign))
+        return;
     const auto* page = state.get<ActiveVisitLoaded>();
     if (!page || !s.prescription)
         return;

@@ -646,7 +646,9 @@ void PreviewActions::refresh(const DrugLines& lines)
     divider_->setVisible(draft);
     print_->setVisible(draft || signedRx);
     print_->setFlags(signedRx);
-    share_->setVisible(draft || signedRx);
+    // Sending puts the prescription in the patient's hands: offered only to
+    // those who may sign, as revoking is.
+    share_->setVisible((draft || signedRx) && maySign);
     share_->setFlags(signedRx);
     hint_->setVisible(draft);
     apply(edit_, signedRx && maySign, false, l.rxEdit(), !running && !blocked);
@@ -768,6 +770,7 @@ void HistoryActionRail::refresh(const std::optional<Prescription>& rx)
     share_->setFlags(!block, whyNot);
     // A signed prescription can be revoked whether or not its link still works.
     const bool maySign = visitCapabilities(env_->visitState()).has(kPrescriptionPreviewSign);
+    share_->setVisible(maySign);
     revoke_->setVisible(maySign);
     expiredNote_->setVisible(block.has_value());
     if (block)
