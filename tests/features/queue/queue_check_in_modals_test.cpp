@@ -308,6 +308,37 @@ TEST_F(QueueCheckInModalsTest, ARequestThatEndsAfterTheEntryLeftCloses)
     delete modal;
 }
 
+TEST_F(QueueCheckInModalsTest, AWalkInAbandonedAtTheReturningPatientQuestionCancelsItsBooking)
+{
+    struct Case {
+        const char* name;
+        bool walkIn;
+        bool lookupFailed;
+        bool escape;
+    };
+    for (const Case& c : {Case{"walk-in, candidates, closed", true, false, false},
+                          Case{"walk-in, lookup failed, Escape", true, true, true},
+                          Case{"a booking's check-in, closed", false, false, false}}) {
+        SCOPED_TRACE(c.name);
+        const QStringList before = queue->voids.lines();
+        auto* modal = arrive(entries[0], c.lookupFailed ? QList<Patient>{} : QList<Patient>{patient(5, "07712223344")},
+                             c.lookupFailed, c.walkIn);
+        if (c.escape)
+            QTest::keyClick(modal, Qt::Key_Escape);
+        else
+            tap(modal->closeButton());
+        QStringList sent = queue->voids.lines();
+        sent.erase(sent.begin(), sent.begin() + before.size());
+        EXPECT_EQ(sent, c.walkIn ? QStringList{QStringLiteral("remove 1")} : QStringList{});
+        if (c.walkIn) {
+            queue->voids.answerLast(Result<void>{});
+            EXPECT_FALSE(loaded().entry(1)) << "the booking nobody asked for is gone";
+            queue->push(entries);
+        }
+        delete modal;
+    }
+}
+
 TEST_F(QueueCheckInModalsTest, NoneOfTheseOpensTheFormOnTheCardsRoadAndChecksInAtOnceForAWalkIn)
 {
     auto* card = arrive(entries[0], QList<Patient>{patient(5, "07712223344")});

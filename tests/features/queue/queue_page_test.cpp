@@ -423,7 +423,10 @@ TEST_F(QueuePageTest, EveryCardActionReachesItsDialogFlowOrEvent)
     page->handleAction(QueueCardActionV2::pay, waiting);
     auto* pay = modal<PaymentModalV2>();
     ASSERT_TRUE(pay);
-    EXPECT_EQ(pay->form()->amountField()->text(), QStringLiteral("15000"));
+    // Paid in full already: the clinic's fee less what was paid.
+    EXPECT_EQ(pay->form()->amountField()->text(), QStringLiteral("0"));
+    ASSERT_TRUE(pay->form()->paidLine());
+    EXPECT_EQ(pay->form()->paidLine()->text(), QStringLiteral("Already paid: 15000"));
     closeModal();
 
     page->handleAction(QueueCardActionV2::startVisit, waiting);

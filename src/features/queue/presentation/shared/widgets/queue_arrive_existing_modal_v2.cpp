@@ -442,8 +442,14 @@ void QueueArriveExistingModalV2::close()
     if (busy_ || ended_)
         return;
     ended_ = true;
-    if (bloc_)
+    if (bloc_) {
         bloc_->add(QueueV2ActionErrorDismissed{});
+        // The walk-in's booking was made before this question: left
+        // unanswered, it is cancelled rather than kept as a patient nobody
+        // booked.
+        if (walkInMode_)
+            bloc_->add(QueueV2EntryRemoveRequested{entry_.id});
+    }
     if (onClose_)
         onClose_();
 }
