@@ -214,16 +214,12 @@ Result<SheetModel> buildSpecimen(const PageFormat& format, bool arabic)
         return fail(loaded.error());
     const SheetFonts fonts = *loaded;
     const QString patient = QStringLiteral("Sara Ahmed \U0001F469\u200D\u2695\uFE0F");
-    Result<QFont> emoji = loadSheetEmojiFont();
-    if (hasEmoji(patient) && !emoji)
-        return fail(emoji.error());
 
     SheetSection s;
     s.format = format;
     s.margins = PaperSpec::of(format, QMarginsF(18, 16, 18, 16)).margins;
     s.direction = arabic ? Qt::RightToLeft : Qt::LeftToRight;
     s.fonts = fonts;
-    s.fallback = emoji.value_or(QFont());
     const QByteArray svg = sheetBrandLogoSvg();
     const std::optional<SheetIdentity> identity = demoIdentity();
     if (!identity)
@@ -242,7 +238,7 @@ Result<SheetModel> buildSpecimen(const PageFormat& format, bool arabic)
                              .direction = arabic ? Qt::RightToLeft : Qt::LeftToRight});
     body.push_back(vspace(8));
     body.push_back(boxed(SheetText{.text = patient, .font = fonts.bold, .size = 14, .color = sheet::white,
-                                   .direction = Qt::LeftToRight, .align = SheetTextAlign::center, .fallback = true},
+                                   .direction = Qt::LeftToRight, .align = SheetTextAlign::center},
                          {.fill = sheet::titleBar, .radius = 10, .padding = QMarginsF(12, 9, 12, 9)}));
     body.push_back(vspace(10));
     for (int i = 1; i <= 9; ++i) {

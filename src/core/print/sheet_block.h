@@ -42,9 +42,6 @@ struct SheetText {
     int maxLines = 0;
     // Each line of the text on one line, cut at the edge instead of wrapped.
     bool clip = false;
-    // Drawn with the section's fallback font where the base font has no
-    // glyph (emoji).
-    bool fallback = false;
 };
 
 enum class SheetMainAlign { start, end, center, spaceBetween };

@@ -15,7 +15,7 @@ struct SheetFonts {
 // when they are not there.
 Result<SheetFonts> loadSheetFonts();
 
-// The colour-emoji font, only for texts a sheet marks for fallback.
+// The colour-emoji font, for the texts of a sheet that hold an emoji.
 Result<QFont> loadSheetEmojiFont();
 
 QString sheetFontFamily();

@@ -35,7 +35,7 @@ std::optional<SheetIdentity> currentPrintedIdentity(const ClinicPreferencesServi
 
 // An Arabic and an English text side by side, always right to left and
 // top-aligned: the Arabic at the right in at most 0.55 of the width, 16 pt,
-// the English filling the left; two lines at most each, no fallback font.
+// the English filling the left; two lines at most each.
 // Without a width to go by the Arabic text is not narrowed.
 SheetBlock pairedRow(const QString& arabic, const QString& english, const QFont& arabicFont, const QFont& englishFont,
                      const QColor& color, double size);

@@ -91,11 +91,25 @@ public:
 
     std::optional<Failure> error;
 
+    // The section's emoji font, asked for once.
+    std::optional<QFont> emojiFont()
+    {
+        if (!emojiAsked_) {
+            emojiAsked_ = true;
+            Result<QFont> loaded = s_.emojiFont ? s_.emojiFont() : Result<QFont>(loadSheetEmojiFont());
+            if (loaded)
+                emoji_ = *loaded;
+            else if (!error)
+                error = loaded.error();
+        }
+        return emoji_;
+    }
+
     TextLines text(const SheetText& t, double maxWidth, bool tight, Qt::LayoutDirection inherited)
     {
-        const bool fallback = t.fallback && s_.fallback.has_value();
-        const QFont font = sheetTextFont(t.font.value_or(s_.fonts.regular), t.size,
-                                         fallback ? s_.fallback : std::nullopt);
+        const std::optional<QFont> emoji = hasEmoji(t.text) ? emojiFont() : std::nullopt;
+        const bool fallback = emoji.has_value();
+        const QFont font = sheetTextFont(t.font.value_or(s_.fonts.regular), t.size, emoji);
         const Qt::LayoutDirection dir = t.direction.value_or(inherited);
         const QString safe = sheetSafeText(t.text);
 
@@ -376,6 +390,8 @@ private:
 
     const SheetSection& s_;
     QHash<QByteArray, bool> svgValid_;
+    bool emojiAsked_ = false;
+    std::optional<QFont> emoji_;
 };
 
 // A body block laid out once: a paragraph as lines, anything else whole.

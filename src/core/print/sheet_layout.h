@@ -25,7 +25,11 @@ struct SheetSection {
     QMarginsF margins;
     Qt::LayoutDirection direction = Qt::RightToLeft;
     SheetFonts fonts;
-    std::optional<QFont> fallback;
+    // The colour-emoji font. Every text of the sheet that holds an emoji
+    // (names, notes, the clinic's and the doctor's lines, headers and
+    // footers alike) is drawn with it where its own font has no glyph; it is
+    // loaded once, for the first such text, and its failure fails the layout.
+    std::function<Result<QFont>()> emojiFont = loadSheetEmojiFont;
     QColor background = sheet::white;
     std::function<SheetBlock(const SheetPageContext&)> header;
     SheetBlocks body;

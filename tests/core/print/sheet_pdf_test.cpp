@@ -30,16 +30,13 @@ SheetSection specimen(const PageFormat& format)
     SheetBlocks body{
         SheetText{.text = QStringLiteral("تقرير طبي للمريض"), .size = 12, .direction = Qt::RightToLeft},
         SheetText{.text = QStringLiteral("Medical report 2026"), .size = 12, .direction = Qt::LeftToRight},
-        SheetText{.text = QStringLiteral("Sara \U0001F600"), .size = 20, .direction = Qt::LeftToRight, .fallback = true},
+        SheetText{.text = QStringLiteral("Sara \U0001F600"), .size = 20, .direction = Qt::LeftToRight},
     };
     for (int i = 0; i < 80; ++i)
         body.push_back(SheetText{.text = QStringLiteral("Line %1 of the body").arg(i), .size = 10,
                                  .direction = Qt::LeftToRight});
     SheetSection s = sheetSection(body, SheetQr{kVerifyUrl, 64});
     s.format = format;
-    Result<QFont> emoji = loadSheetEmojiFont();
-    EXPECT_TRUE(emoji);
-    s.fallback = emoji.value_or(QFont());
     return s;
 }
 

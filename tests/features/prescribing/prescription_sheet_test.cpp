@@ -282,24 +282,48 @@ TEST(PrescriptionSheetTest, WithoutIdentityTheClinicAndDoctorNamesAndABandWithou
     }
 }
 
-TEST(PrescriptionSheetTest, TheEmojiFontOnlyForAnEmojiInThePatientName)
+TEST(PrescriptionSheetTest, AnEmojiInAnyPrintedTextGetsTheEmojiFont)
 {
-    struct Case {
-        QString name;
-        bool emoji;
-    };
     const QString flag = QStringLiteral("\U0001F1EE\U0001F1F6");
-    for (const Case& c : {Case{QStringLiteral("سارة ") + flag, true}, Case{QStringLiteral("سارة أحمد"), false},
-                          Case{QStringLiteral("Sara ") + QChar(0xD83D), false}}) {
+    struct Case {
+        const char* what;
+        std::function<void(PrescriptionSheetInput&)> spoil;
+        QString marked; // the printed text that must carry the emoji font; empty: no emoji
+    };
+    const Case cases[] = {
+        {"patient", [&](PrescriptionSheetInput& in) { in.patientName = QStringLiteral("سارة ") + flag; },
+         QStringLiteral("سارة ") + flag},
+        {"drug notes", [&](PrescriptionSheetInput& in) { in.drugs[0].notes = QStringLiteral("بعد الأكل ") + flag; },
+         QStringLiteral("(بعد الأكل ") + flag + u')'},
+        {"drug name", [&](PrescriptionSheetInput& in) { in.drugs[0].name = QStringLiteral("Zinc ") + flag; },
+         QStringLiteral("Zinc ") + flag},
+        {"clinic", [&](PrescriptionSheetInput& in) { in.identity.reset(); in.clinicName = QStringLiteral("عيادة ") + flag; },
+         QStringLiteral("عيادة ") + flag},
+        {"doctor", [&](PrescriptionSheetInput& in) { in.identity.reset(); in.doctorName = QStringLiteral("Dr. Layla ") + flag; },
+         QStringLiteral("Dr. Layla ") + flag},
+        {"doctor's identity", [&](PrescriptionSheetInput& in) { in.identity->nameEn = QStringLiteral("Dr. Layla ") + flag; },
+         QStringLiteral("Dr. Layla ") + flag},
+        {"none", [](PrescriptionSheetInput&) {}, QString()},
+        // A lone surrogate is no emoji.
+        {"broken", [](PrescriptionSheetInput& in) { in.patientName = QStringLiteral("Sara ") + QChar(0xD83D); }, QString()},
+    };
+    for (const Case& c : cases) {
         PrescriptionSheetInput in = input(2);
-        in.patientName = c.name;
-        in.drugs[0].notes = flag; // not the patient name: never a reason to load
+        c.spoil(in);
         const Built b = build(in, clock());
-        EXPECT_EQ(b.emojiLoads, c.emoji ? 1 : 0) << c.name.toStdString();
-        for (const SheetPage& page : b.model.pages)
-            for (const SheetTextItem* t : texts(page))
-                EXPECT_EQ(t->fallback, c.emoji && t->text.startsWith(QStringLiteral("سارة"))) << t->text.toStdString();
+        EXPECT_EQ(b.emojiLoads, c.marked.isEmpty() ? 0 : 1) << c.what;
+        test::expectEmojiMarkedText(b.model.pages.at(0), c.marked, c.what);
+        for (const SheetTextItem* t : texts(b.model.pages.at(0)))
+            EXPECT_EQ(t->fallback, !c.marked.isEmpty() && t->text == c.marked) << c.what << ": " << t->text.toStdString();
     }
+
+    // A failed load of the font fails the sheet rather than printing boxes.
+    PrescriptionSheetInput in = input(1);
+    in.drugs[0].notes = flag;
+    const Result<SheetModel> refused =
+        prescriptionSheet(in, clock(), [] { return Result<QFont>(fail(Failure{FailureKind::Unexpected, QStringLiteral("no_emoji")})); });
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, QStringLiteral("no_emoji"));
 }
 
 TEST(PrescriptionSheetTest, OddInputStillPrintsEveryDrugAndCutsOnlyThePatientName)

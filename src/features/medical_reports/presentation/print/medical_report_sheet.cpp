@@ -27,7 +27,6 @@ struct Context {
     SheetFonts fonts;
     std::unique_ptr<AppLocalizations> l10n;
     Qt::LayoutDirection direction;
-    bool fallback;
 
     // The text alignment of the sheet's end and start sides.
     SheetTextAlign endAlign() const { return direction == Qt::RightToLeft ? SheetTextAlign::left : SheetTextAlign::right; }
@@ -46,8 +45,7 @@ SheetBlock header(const Context& c)
     const SheetBlock badge = boxed(SheetText{.text = c.l10n->reportSheetBadge(),
                                              .font = c.fonts.bold,
                                              .size = 8.5,
-                                             .color = sheet::white,
-                                             .fallback = c.fallback},
+                                             .color = sheet::white},
                                    {.fill = sheet::blue, .radius = 7, .padding = QMarginsF(9, 4, 9, 4)});
     SheetColumn lines{.crossAlign = SheetCrossAlign::end};
     if (!c.in.identity) {
@@ -57,8 +55,7 @@ SheetBlock header(const Context& c)
                                            .color = sheet::ink,
                                            .direction = valueDirection(c.in.clinicName),
                                            .align = c.endAlign(),
-                                           .maxLines = 2,
-                                           .fallback = c.fallback});
+                                           .maxLines = 2});
     }
     if (c.in.issuedAt) {
         lines.children.push_back(vspace(2));
@@ -69,8 +66,7 @@ SheetBlock header(const Context& c)
                                            .color = sheet::muted,
                                            .align = c.endAlign(),
                                            .maxLines = 1,
-                                           .clip = true,
-                                           .fallback = c.fallback});
+                                           .clip = true});
     }
     if (c.in.identity)
         lines.children.push_back(doctorIdentityLines(c.fonts.bold, *c.in.identity, c.fonts.regular));
@@ -87,8 +83,7 @@ SheetBlock infoCard(const Context& c, const QString& label, const QString& value
                                                     .font = c.fonts.regular,
                                                     .size = 8,
                                                     .color = sheet::muted,
-                                                    .align = c.startAlign(),
-                                                    .fallback = c.fallback},
+                                                    .align = c.startAlign()},
                                           vspace(3),
                                           SheetText{.text = value,
                                                     .font = c.fonts.bold,
@@ -96,8 +91,7 @@ SheetBlock infoCard(const Context& c, const QString& label, const QString& value
                                                     .color = sheet::ink,
                                                     .direction = valueDirection(value),
                                                     .align = c.startAlign(),
-                                                    .maxLines = 2,
-                                                    .fallback = c.fallback}}};
+                                                    .maxLines = 2}}};
     return boxed(column, {.fill = sheet::white,
                           .border = sheet::cardBorder,
                           .borderWidth = 1,
@@ -113,8 +107,7 @@ void preamble(const Context& c, SheetBlocks& body)
                                    .color = sheet::white,
                                    .direction = valueDirection(c.in.title),
                                    .align = SheetTextAlign::center,
-                                   .maxLines = 2,
-                                   .fallback = c.fallback},
+                                   .maxLines = 2},
                          {.fill = sheet::titleBar, .radius = 10, .padding = QMarginsF(12, 9, 12, 9)}));
     body.push_back(vspace(10));
     const AppLocalizations& l = *c.l10n;
@@ -137,8 +130,7 @@ void preamble(const Context& c, SheetBlocks& body)
     body.push_back(SheetText{.text = l.reportSheetDetails(),
                              .font = c.fonts.bold,
                              .size = 9.5,
-                             .color = sheet::muted,
-                             .fallback = c.fallback});
+                             .color = sheet::muted});
     body.push_back(vspace(6));
     body.push_back(SheetRule{1, sheet::rule});
     body.push_back(vspace(8));
@@ -158,8 +150,7 @@ void bodyParagraphs(const Context& c, SheetBlocks& body)
                                  .color = sheet::ink,
                                  .direction = rtl ? Qt::RightToLeft : Qt::LeftToRight,
                                  .align = rtl ? SheetTextAlign::right : SheetTextAlign::left,
-                                 .lineSpacing = 3,
-                                 .fallback = c.fallback});
+                                 .lineSpacing = 3});
     }
 }
 
@@ -188,16 +179,14 @@ SheetBlock footerBlock(const Context& c, const std::optional<QString>& link)
         plain.children.push_back(SheetText{.text = doctor,
                                            .font = c.fonts.bold,
                                            .size = 10.5,
-                                           .color = sheet::ink,
-                                           .fallback = c.fallback});
+                                           .color = sheet::ink});
     plain.children.push_back(vspace(2));
     plain.children.push_back(SheetText{.text = c.in.clinicName,
                                        .font = c.fonts.regular,
                                        .size = 9,
                                        .color = sheet::muted,
                                        .maxLines = 1,
-                                       .clip = true,
-                                       .fallback = c.fallback});
+                                       .clip = true});
     plain.children.push_back(vspace(8));
     if (c.in.identity)
         plain.children.push_back(clinicFooterLines(c.fonts.bold, *c.in.identity, l, c.fonts.regular));
@@ -234,19 +223,9 @@ Result<SheetModel> medicalReportSheet(const MedicalReportSheetInput& in, const s
     Result<SheetFonts> loaded = loadSheetFonts();
     if (!loaded)
         return fail(loaded.error());
-    std::optional<QFont> emoji;
-    // Any text the sheet prints may hold one, the title and body included.
-    const bool anyEmoji = hasEmoji(in.patientName) || hasEmoji(in.clinicName)
-        || hasEmoji(in.doctorName.value_or(QString())) || hasEmoji(in.title) || hasEmoji(in.body);
-    if (anyEmoji) {
-        Result<QFont> font = emojiFont();
-        if (!font)
-            return fail(font.error());
-        emoji = *font;
-    }
     const bool arabic = in.language == ReportLanguage::ar;
     const Context c{in, *loaded, lookupAppLocalizations(QLocale(arabic ? QLocale::Arabic : QLocale::English)),
-                    arabic ? Qt::RightToLeft : Qt::LeftToRight, emoji.has_value()};
+                    arabic ? Qt::RightToLeft : Qt::LeftToRight};
     std::optional<QString> link;
     if (in.viewUrl && !in.viewUrl->trimmed().isEmpty())
         link = in.viewUrl;
@@ -256,7 +235,7 @@ Result<SheetModel> medicalReportSheet(const MedicalReportSheetInput& in, const s
     s.margins = PaperSpec::of(in.format, QMarginsF(18, 16, 18, 16)).margins;
     s.direction = c.direction;
     s.fonts = c.fonts;
-    s.fallback = emoji;
+    s.emojiFont = emojiFont;
     const SheetBlock head = header(c);
     s.header = [head](const SheetPageContext&) { return head; };
     preamble(c, s.body);

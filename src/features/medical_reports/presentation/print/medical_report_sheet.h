@@ -51,7 +51,8 @@ std::optional<QDateTime> medicalReportIssuedAt(const MedicalReport& report);
 // format: the header on every page, the title bar and info cards, the body
 // line by line, and on the last page the band with the QR of the view link,
 // or the plain foot without one. The emoji font is asked for only when a
-// printed text (a name, the title or the body) holds an emoji.
+// printed text (a name, the title, the body or the doctor's lines) holds an
+// emoji.
 Result<SheetModel> medicalReportSheet(const MedicalReportSheetInput& input,
                                       const std::function<Result<QFont>()>& emojiFont);
 Result<SheetModel> medicalReportSheet(const MedicalReportSheetInput& input);

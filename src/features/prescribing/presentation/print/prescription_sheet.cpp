@@ -1,6 +1,7 @@
 #include "features/prescribing/presentation/print/prescription_sheet.h"
 
 #include "core/l10n/app_localizations.h"
+#include "core/l10n/text_direction.h"
 #include "core/print/sheet_fonts.h"
 #include "core/print/sheet_footer_band.h"
 #include "core/print/sheet_kit.h"
@@ -65,11 +66,15 @@ SheetBlock header(const PrescriptionSheetInput& in, const SheetFonts& fonts)
         identity = doctorIdentityLines(fonts.bold, *in.identity, fonts.regular);
     } else {
         SheetColumn names{.crossAlign = SheetCrossAlign::end};
-        names.children.push_back(SheetText{.text = in.clinicName, .font = fonts.bold, .size = 11, .color = sheet::ink});
+        // Names read in their own direction, so a Latin one keeps its
+        // punctuation in place on this right-to-left sheet.
+        names.children.push_back(SheetText{.text = in.clinicName, .font = fonts.bold, .size = 11, .color = sheet::ink,
+                                           .direction = paragraphDirection(in.clinicName, Qt::RightToLeft)});
         const QString doctor = in.doctorName.value_or(QString()).trimmed();
         if (!doctor.isEmpty()) {
             names.children.push_back(vspace(2));
-            names.children.push_back(SheetText{.text = doctor, .font = fonts.regular, .size = 9, .color = sheet::muted});
+            names.children.push_back(SheetText{.text = doctor, .font = fonts.regular, .size = 9, .color = sheet::muted,
+                                               .direction = paragraphDirection(doctor, Qt::RightToLeft)});
         }
         identity = names;
     }
@@ -97,7 +102,7 @@ SheetBlock bandDate(const QString& label, const QString& value, const SheetFonts
                     .shrink = true};
 }
 
-SheetBlock patientBand(const PrescriptionSheetInput& in, const SheetFonts& fonts, bool emoji, const Texts& t,
+SheetBlock patientBand(const PrescriptionSheetInput& in, const SheetFonts& fonts, const Texts& t,
                        const QDateTime& today)
 {
     const AppLocalizations& ar = *t.ar;
@@ -122,9 +127,9 @@ SheetBlock patientBand(const PrescriptionSheetInput& in, const SheetFonts& fonts
                                                              .font = fonts.bold,
                                                              .size = 10,
                                                              .color = sheet::white,
+                                                             .direction = paragraphDirection(in.patientName, Qt::RightToLeft),
                                                              .align = SheetTextAlign::right,
-                                                             .maxLines = 2,
-                                                             .fallback = emoji})
+                                                             .maxLines = 2})
                                             .flexed()},
                            .crossAlign = SheetCrossAlign::center,
                            .direction = Qt::RightToLeft};
@@ -204,13 +209,6 @@ Result<SheetModel> prescriptionSheet(const PrescriptionSheetInput& in, const Clo
     if (!loaded)
         return fail(loaded.error());
     const SheetFonts fonts = *loaded;
-    std::optional<QFont> emoji;
-    if (hasEmoji(in.patientName)) {
-        Result<QFont> font = emojiFont();
-        if (!font)
-            return fail(font.error());
-        emoji = *font;
-    }
     const Texts t;
 
     SheetSection s;
@@ -218,12 +216,12 @@ Result<SheetModel> prescriptionSheet(const PrescriptionSheetInput& in, const Clo
     s.margins = PaperSpec::of(in.format, QMarginsF(14, 16, 14, 16)).margins;
     s.direction = Qt::RightToLeft;
     s.fonts = fonts;
-    s.fallback = emoji;
+    s.emojiFont = emojiFont;
 
     const SheetBlock head = header(in, fonts);
     s.header = [head](const SheetPageContext&) { return head; };
 
-    s.body.push_back(patientBand(in, fonts, emoji.has_value(), t, clock.now()));
+    s.body.push_back(patientBand(in, fonts, t, clock.now()));
     s.body.push_back(vspace(12));
     s.body.push_back(SheetText{.text = t.ar->rxSheetMedicationsTitle(), .font = fonts.bold, .size = 10, .color = kGreen});
     s.body.push_back(vspace(6));

@@ -50,7 +50,7 @@ struct PrescriptionSheetInput {
 // page format: always right to left and in Arabic, with English form
 // labels. Dates are the local calendar day; without a signing time the
 // issue date is the clock's today. The emoji font is asked for only when
-// the patient name holds an emoji. Font and layout failures are the result.
+// a printed text (a name, a drug's line, the doctor's lines) holds an emoji. Font and layout failures are the result.
 Result<SheetModel> prescriptionSheet(const PrescriptionSheetInput& input, const Clock& clock,
                                      const std::function<Result<QFont>()>& emojiFont);
 Result<SheetModel> prescriptionSheet(const PrescriptionSheetInput& input, const Clock& clock);

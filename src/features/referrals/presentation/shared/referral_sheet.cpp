@@ -41,7 +41,7 @@ QString urgencyLabel(ReferralUrgency urgency, const AppLocalizations& l)
     return l.referralSheetUrgencyNormal();
 }
 
-SheetBlock header(const ReferralSheetInput& in, const SheetFonts& fonts, bool emoji)
+SheetBlock header(const ReferralSheetInput& in, const SheetFonts& fonts)
 {
     const SheetBlock mark = boxed(SheetSvg{referralSendMark(), 17, 17}, {.fill = sheet::green,
                                                                .radius = 7,
@@ -58,13 +58,12 @@ SheetBlock header(const ReferralSheetInput& in, const SheetFonts& fonts, bool em
                                            .font = fonts.bold,
                                            .size = 11,
                                            .color = sheet::ink,
-                                           .align = SheetTextAlign::right,
-                                           .fallback = emoji});
+                                           .align = SheetTextAlign::right});
         const QString doctor = in.doctorName.value_or(QString()).trimmed();
         if (!doctor.isEmpty()) {
             lines.children.push_back(vspace(2));
             lines.children.push_back(
-                SheetText{.text = doctor, .font = fonts.regular, .size = 9, .color = sheet::muted, .fallback = emoji});
+                SheetText{.text = doctor, .font = fonts.regular, .size = 9, .color = sheet::muted});
         }
         names = lines;
     }
@@ -74,7 +73,7 @@ SheetBlock header(const ReferralSheetInput& in, const SheetFonts& fonts, bool em
                                     vspace(12)}};
 }
 
-SheetBlock referredToBar(const ReferralSheetInput& in, const SheetFonts& fonts, bool emoji)
+SheetBlock referredToBar(const ReferralSheetInput& in, const SheetFonts& fonts)
 {
     const AppLocalizations& ar = arabic();
     const ReferralUrgencyColors colors = referralUrgencyColors(in.urgency);
@@ -93,8 +92,7 @@ SheetBlock referredToBar(const ReferralSheetInput& in, const SheetFonts& fonts, 
                                                          .size = 12,
                                                          .color = sheet::white,
                                                          .maxLines = 1,
-                                                         .clip = true,
-                                                         .fallback = emoji})
+                                                         .clip = true})
                                         .flexed()},
                        .crossAlign = SheetCrossAlign::center};
     // An urgency the letter does not know is not printed as any of the three.
@@ -117,7 +115,7 @@ SheetBox card(SheetBlock content, double horizontal, SheetCrossAlign childAlign)
                                       .childVerticalAlign = SheetCrossAlign::center});
 }
 
-SheetBlock patientCard(const ReferralSheetInput& in, const SheetFonts& fonts, bool emoji)
+SheetBlock patientCard(const ReferralSheetInput& in, const SheetFonts& fonts)
 {
     const AppLocalizations& ar = arabic();
     SheetColumn column{.crossAlign = SheetCrossAlign::center};
@@ -132,8 +130,7 @@ SheetBlock patientCard(const ReferralSheetInput& in, const SheetFonts& fonts, bo
                                         .size = 11,
                                         .color = sheet::ink,
                                         .align = SheetTextAlign::center,
-                                        .maxLines = 2,
-                                        .fallback = emoji});
+                                        .maxLines = 2});
     if (const auto meta = referralPatientMetaLine(in.patientAge, in.patientAgeInMonths, in.patientGender)) {
         column.children.push_back(vspace(2));
         column.children.push_back(SheetText{.text = *meta,
@@ -172,7 +169,7 @@ SheetBlock datesCard(const ReferralSheetInput& in, const SheetFonts& fonts)
 
 // The letter as paragraphs: one alignment for the whole letter, each line in
 // its own direction, blank lines as 5 pt of space.
-void letterFlow(const ReferralSheetInput& in, const SheetFonts& fonts, bool emoji, SheetBlocks& body)
+void letterFlow(const ReferralSheetInput& in, const SheetFonts& fonts, SheetBlocks& body)
 {
     const QString letter = in.letter.value_or(QString()).trimmed();
     if (letter.isEmpty()) {
@@ -196,8 +193,7 @@ void letterFlow(const ReferralSheetInput& in, const SheetFonts& fonts, bool emoj
                                  .color = sheet::ink,
                                  .direction = paragraphDirection(line, Qt::RightToLeft),
                                  .align = align,
-                                 .lineSpacing = 2.5,
-                                 .fallback = emoji});
+                                 .lineSpacing = 2.5});
     }
 }
 
@@ -242,16 +238,6 @@ Result<SheetModel> referralSheet(const ReferralSheetInput& in, const std::functi
     if (!loaded)
         return fail(loaded.error());
     const SheetFonts fonts = *loaded;
-    std::optional<QFont> emoji;
-    // Any text the sheet prints may hold one, the letter included.
-    const bool anyEmoji = hasEmoji(in.patientName) || hasEmoji(in.referredTo) || hasEmoji(in.clinicName)
-        || hasEmoji(in.doctorName.value_or(QString())) || hasEmoji(in.letter.value_or(QString()));
-    if (anyEmoji) {
-        Result<QFont> font = emojiFont();
-        if (!font)
-            return fail(font.error());
-        emoji = *font;
-    }
     const AppLocalizations& ar = arabic();
 
     SheetSection s;
@@ -259,14 +245,14 @@ Result<SheetModel> referralSheet(const ReferralSheetInput& in, const std::functi
     s.margins = PaperSpec::of(in.format, QMarginsF(18, 16, 18, 16)).margins;
     s.direction = Qt::RightToLeft;
     s.fonts = fonts;
-    s.fallback = emoji;
+    s.emojiFont = emojiFont;
 
-    const SheetBlock head = header(in, fonts, emoji.has_value());
+    const SheetBlock head = header(in, fonts);
     s.header = [head](const SheetPageContext&) { return head; };
 
-    s.body.push_back(referredToBar(in, fonts, emoji.has_value()));
+    s.body.push_back(referredToBar(in, fonts));
     s.body.push_back(vspace(10));
-    s.body.push_back(SheetRow{.children = {patientCard(in, fonts, emoji.has_value()).flexed(3), hspace(8),
+    s.body.push_back(SheetRow{.children = {patientCard(in, fonts).flexed(3), hspace(8),
                                            datesCard(in, fonts).flexed(2)}});
     s.body.push_back(vspace(10));
     s.body.push_back(
@@ -274,7 +260,7 @@ Result<SheetModel> referralSheet(const ReferralSheetInput& in, const std::functi
     s.body.push_back(vspace(6));
     s.body.push_back(SheetRule{1, sheet::rule});
     s.body.push_back(vspace(8));
-    letterFlow(in, fonts, emoji.has_value(), s.body);
+    letterFlow(in, fonts, s.body);
 
     const SheetBlock band = sheetFooterBand({.addressLabel = ar.sheetAddressLabel(),
                                              .associationName = ar.sheetMedicalAssociation(),

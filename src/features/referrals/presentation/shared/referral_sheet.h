@@ -53,7 +53,8 @@ std::optional<QString> referralPatientMetaLine(std::optional<int> age, bool inMo
 
 // The sheet the patient carries to the receiving doctor, laid out for the
 // input's page format: always Arabic and right to left. The emoji font is
-// asked for only when a printed text (a name or the letter) holds an emoji.
+// asked for only when a printed text (a name, the letter or the doctor's
+// lines) holds an emoji.
 // Font and layout failures are the result.
 Result<SheetModel> referralSheet(const ReferralSheetInput& input, const std::function<Result<QFont>()>& emojiFont);
 Result<SheetModel> referralSheet(const ReferralSheetInput& input);
