@@ -262,6 +262,20 @@ has_log() { logs_of "$1" | grep -q -- "$2"; }
 expect_log() { wait_for 15 has_log "$1" "$2" || die "session log of $1 lacks: $2"; }
 log_count() { logs_of "$1" | grep -c -- "$2" || true; }
 log_reached() { [ "$(log_count "$1" "$2")" -ge "$3" ]; }
+# patient_texts <file>: the names, phones, notes and letters of every patient
+# the running local service holds, one a line, into the file.
+patient_texts() {
+  curl -fsS "http://127.0.0.1:$port/__fake/patient-texts" |
+    python3 -c 'import json, sys; [print(t) for t in json.load(sys.stdin) if t.strip()]' >"$1"
+  [ -s "$1" ] || die "the local service names no patient texts"
+}
+# expect_no_patient_texts <user> <file>: none of the file's lines is in the
+# user's session logs.
+expect_no_patient_texts() {
+  local found
+  found=$(logs_of "$1" | grep -F -o -f "$2" | sort -u | head -5 || true)
+  [ -z "$found" ] || die "session log of $1 holds patient data: $(echo "$found" | paste -sd '|')"
+}
 # The count is waited for (a busy machine writes late), then must be exact.
 expect_count() {
   local n

@@ -738,7 +738,8 @@ FakeAnswer FakePatients::visitsTable(const FakeRequest& request)
 namespace {
 
 // The keys under which a patient's record holds what names, reaches or
-// describes them: names, phones, notes, letters.
+// describes them: names, phones, notes, letters (a note's own fields, its
+// time or author, are not the patient's).
 bool fakePatientsPersonalKey(const std::string& key)
 {
     static const QSet<QString> keys{
@@ -753,7 +754,7 @@ void fakePatientsCollectTexts(const Json& value, bool personal, QStringList& out
 {
     if (value.is_object()) {
         for (const auto& [key, item] : value.items())
-            fakePatientsCollectTexts(item, personal || fakePatientsPersonalKey(key), out);
+            fakePatientsCollectTexts(item, fakePatientsPersonalKey(key), out);
     } else if (value.is_array()) {
         for (const auto& item : value)
             fakePatientsCollectTexts(item, personal, out);

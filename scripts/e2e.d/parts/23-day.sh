@@ -5,7 +5,9 @@ set -euo pipefail
 # the doctor work it: found by the search and added with their age, paid,
 # still paid after a refresh, called in, weighed with a decimal typed in the
 # interface's digits, the visit ended from its page, and the patient under
-# "Completed today". Each step is checked at the local service.
+# "Completed today". Each step is checked at the local service. The client
+# logs verbosely, bodies and frames included, and its logs hold none of the
+# patients' names, phones, notes or letters.
 # day_entry <python expression over e>: the walk-in's booking, as the service holds it.
 day_entry() {
   control_answer POST '{"clinic": 11}' queue-day | python3 -c '
@@ -50,6 +52,7 @@ for look in ${DAY_LOOKS:-ar-light en-light en-dark ar-dark}; do
   [ "${look#*-}" = dark ] && dark=true
   user=day-$look
   preset "$user" "$lang" "$dark"
+  printf 'verboseLogging=b, true\n' >>"$work/$user/data/Orvessa/Orvessa/preferences.ini"
   # Digits as the interface shows them: an age, and a weight with the decimal sign.
   if [ "$lang" = ar ]; then age="٤٥" weight="٧٢٫٥" height="١٧٧"; else age=45 weight=72.5 height=177; fi
   start_client "$user"
@@ -146,6 +149,13 @@ for look in ${DAY_LOOKS:-ar-light en-light en-dark ar-dark}; do
   park_pointer
   shot "day-$look-12-completed-refreshed" 2
   day_expect 'e["state"]' done "the completed entry stays done"
+  patient_texts "$work/day-texts"
+  # The service takes the day's product events: none is refused or logged as lost.
+  captured=$(curl -fsS "http://127.0.0.1:$port/__fake/analytics" | python3 -c 'import json, sys; print(len(json.load(sys.stdin)))')
+  [ "$captured" -gt 0 ] || die "day $look: the local service captured no product event"
   stop_client
   expect_log "$user" "=== CLEAN SHUTDOWN"
+  expect_log "$user" "verbose: true"
+  expect_no_patient_texts "$user" "$work/day-texts"
+  [ "$(log_count "$user" 'WARNING \[Analytics\]')" -eq 0 ] || die "day $look: product events were logged as failed"
 done
