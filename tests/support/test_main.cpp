@@ -1,3 +1,4 @@
+#include "bundled_fonts.h"
 #include "test_groups.h"
 
 #include <QApplication>
@@ -51,6 +52,13 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const std::string group = takeGroup(argc, argv);
     QApplication app(argc, argv);
+    // Text is measured in the fonts the client ships, registered first as the
+    // client's theme does: with the system's fonts a layout check would judge
+    // other widths than the users see.
+    if (!orv::test::loadBundledFonts()) {
+        std::fprintf(stderr, "the bundled fonts did not load\n");
+        return 1;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     if (!group.empty()) {
         const auto filter = orv::test::groupFilter(registeredCases(), orv::test::groupFiles(), group,

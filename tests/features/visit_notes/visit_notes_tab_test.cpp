@@ -226,6 +226,7 @@ TEST_F(VisitNotesTabTest, OnAnArabicPageEnglishNotesAndTitlesStandAtTheRight)
     settle();
     ASSERT_EQ(tab->listedCards().size(), 1);
     ASSERT_NE(tab->sectionWidget()->findChild<VisitNoteCard*>(), nullptr) << "the other doctor's note, read only";
+    settleLayouts();
     expectSoundLayout(*window, QStringLiteral("visit notes, Arabic"));
 }
 
