@@ -210,6 +210,14 @@ inline constexpr const char* kAccount = R"({"id": 5, "phone": "+9647700000005", 
   "stage_write": ["check_in"], "collection_read": ["vitals"], "permissions": ["visit.write_notes"],
   "role_name_ar": "طبيب", "role_name_en": "Physician"}]})";
 
+inline constexpr const char* kUpdateFeed = R"({"version": "1.4.0", "url": "https://releases.example/orvessa-1.4.0.exe",
+  "size": 123, "sha256": "00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff"})";
+inline constexpr const char* kErrorBody = R"({"code": "PATIENT_NOT_FOUND", "detail": "No such patient"})";
+inline constexpr const char* kRejection = R"({"code": "VALIDATION_ERROR", "description": "Out of range",
+  "title": "Bad"})";
+inline constexpr const char* kVisitsTable = R"([{"visit_id": 11010, "date": "2026-03-01", "vitals": {"bp": "120/80"}},
+  {"visit_id": 11011, "date": "2026-03-02", "vitals": null}])";
+
 inline constexpr const char* kTokenPair = R"({"access_token": "a.b.c", "refresh_token": "d.e.f"})";
 
 inline constexpr const char* kMedicineResults = R"({"results": [{"id": 31, "name": "Amoxil", "type": "brand",

@@ -4,14 +4,19 @@
 #include "robustness/wire_fixtures.h"
 #include "support/virtual_time.h"
 
+#include "core/auth/auth_interceptors.h"
 #include "core/booking/queue_entry_model.h"
+#include "core/clinical/drain/outbox_drain.h"
+#include "core/error/transport_failure.h"
 #include "core/clinical/sync/clinical_dtos.h"
 #include "core/live/live_socket_connection.h"
 #include "core/live/ws_frame_gate.h"
 #include "core/logging/log_redactor.h"
 #include "core/network/http_transport.h"
+#include "core/updater/update_feed.h"
 #include "clinical_data/errors.h"
 #include "features/account/data/mappers/account_mappers.h"
+#include "features/active_visit/data/datasources/visits_table_remote_data_source.h"
 #include "features/prescribing/data/mappers/prescription_mappers.h"
 #include "features/auth/data/models/auth_models.h"
 #include "features/catalogue/data/models/catalogue_item_model.h"
@@ -57,9 +62,11 @@ enum Named : unsigned {
 };
 
 // How a body reaches its reader: an HTTP answer decoded by the transport
-// (undecodable gives null), the clinical adapter's optional body, or a text
-// frame of a live channel through its decoder and its sequence gate.
-enum class Road { Http, ClinicalHttp, Frame };
+// (undecodable gives null), the clinical adapter's optional body, a text
+// frame of a live channel through its decoder and its sequence gate, or the
+// answer's bytes themselves (a reader that parses them: the reader gets them
+// as a JSON text value).
+enum class Road { Http, ClinicalHttp, Frame, Bytes };
 
 using Reader = std::function<void(const Json&)>;
 
@@ -79,6 +86,16 @@ void eachOf(const Json& body, Read read)
 }
 
 std::optional<Json> clinicalBody(const Json& data) { return data.is_null() ? std::nullopt : std::optional<Json>(data); }
+
+QByteArray bytesOf(const Json& text) { return QByteArray::fromStdString(text.get<std::string>()); }
+
+HeapOptional<HttpResponse> errorAnswer(const Json& body)
+{
+    HttpResponse answer;
+    answer.status = 400;
+    answer.data = body;
+    return HeapOptional<HttpResponse>(std::move(answer));
+}
 
 const Clock& clock()
 {
@@ -224,6 +241,12 @@ std::vector<ReaderCase> readers()
          [](const Json& b) { CatalogueItemModel::listFromJson(JsonView(b)); }},
         {"chief complaints", kChiefComplaints, Road::Http, JsonShape,
          [](const Json& b) { ChiefComplaintModel::listFromJson(JsonView(b)); }},
+        {"update feed", kUpdateFeed, Road::Bytes, 0, [](const Json& b) { (void)parseUpdateFeed(bytesOf(b)); }},
+        {"error body", kErrorBody, Road::Http, 0, [](const Json& b) { (void)extractApiCode(errorAnswer(b)); }},
+        {"outbox rejection", kRejection, Road::ClinicalHttp, 0,
+         [](const Json& b) { clinical::OutboxDrain::rejectionOf({422, clinicalBody(b), {}}); }},
+        {"refresh answer", kTokenPair, Road::Http, 0, [](const Json& b) { (void)readRefreshAnswer(b); }},
+        {"visits table", kVisitsTable, Road::Http, JsonShape, [](const Json& b) { visitsTableRowsFromJson(b); }},
     };
 }
 
@@ -428,6 +451,14 @@ Outcome redactOnce(const QString& text)
 
 Outcome feed(const ReaderCase& reader, const Mutation& m)
 {
+    if (reader.road == Road::Bytes) {
+        // A value text cannot carry (a non-finite number) is written as null.
+        const Json* value = std::get_if<Json>(&m.input);
+        const std::string bytes = value ? value->dump() : std::get<std::string>(m.input);
+        if (Outcome o = redactOnce(QString::fromUtf8(bytes.data(), qsizetype(bytes.size()))); !o.ok)
+            return o;
+        return readOnce(reader, Json(bytes));
+    }
     if (const Json* value = std::get_if<Json>(&m.input)) {
         if (reader.road != Road::Frame)
             return readOnce(reader, *value);
@@ -467,7 +498,7 @@ TEST(WireMutationTest, EveryReaderEndsInItsOwnFailureOrAValue)
         // The fixture itself reads: the mutations start from a valid answer.
         bool wholeRead = true;
         try {
-            reader.read(Json::parse(reader.fixture));
+            reader.read(reader.road == Road::Bytes ? Json(std::string(reader.fixture)) : Json::parse(reader.fixture));
         } catch (const std::exception& e) {
             wholeRead = false;
             ADD_FAILURE() << "fixture does not read: " << e.what();

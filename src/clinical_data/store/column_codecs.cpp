@@ -1,6 +1,7 @@
 #include "clinical_data/store/column_codecs.h"
 
 #include "clinical_data/errors.h"
+#include "core/json/json_text.h"
 #include "core/json/service_time.h"
 
 #include <QRegularExpression>
@@ -52,7 +53,8 @@ QString encodeJsonObject(const Json& value)
 
 Json decodeJsonObject(const QString& text)
 {
-    Json parsed = Json::parse(toStd(text), nullptr, false);
+    const std::string bytes = toStd(text);
+    Json parsed = parseJsonText(bytes);
     if (parsed.is_discarded() || !parsed.is_object())
         throw ClinicalFormatError(QStringLiteral("stored value is not a JSON object"));
     return parsed;

@@ -21,7 +21,7 @@ QString bearer(const QString& token) { return QStringLiteral("Bearer ") + token;
 std::optional<QString> textField(const Json& object, const char* name)
 {
     const auto it = object.find(name);
-    if (it == object.end() || !it->is_string())
+    if (it == object.end() || !it->is_string() || it->get_ref<const std::string&>().empty())
         return std::nullopt;
     return toQString(it->get_ref<const std::string&>());
 }
@@ -49,6 +49,15 @@ HttpError unreadableStore(RequestOptions request)
 }
 
 } // namespace
+
+std::optional<RenewedTokens> readRefreshAnswer(const Json& body)
+{
+    auto access = textField(body, "access_token");
+    auto refresh = textField(body, "refresh_token");
+    if (!access || !refresh)
+        return std::nullopt;
+    return RenewedTokens{std::move(*access), std::move(*refresh)};
+}
 
 RefreshInterceptor::RefreshInterceptor(SessionExit& exit, HttpClient& main, HttpClient& bare)
     : exit_(&exit), tokens_(&exit.tokens()), status_(&exit.status()), main_(&main), bare_(&bare)
@@ -181,10 +190,13 @@ QCoro::Task<RefreshInterceptor::Renewal> RefreshInterceptor::refresh()
             co_return Renewal{};
         }
 
-        const auto access = textField(answer->data, "access_token");
-        const auto renewed = textField(answer->data, "refresh_token");
-        if (access && renewed && co_await tokens_->saveTokens(*access, *renewed))
-            co_return Renewal{.token = access};
+        if (const auto renewed = readRefreshAnswer(answer->data)) {
+            // Awaited outside the condition: a task of ours awaited inside one
+            // resumed a freed frame (GCC 12).
+            const auto saved = co_await tokens_->saveTokens(renewed->access, renewed->refresh);
+            if (saved)
+                co_return Renewal{.token = renewed->access};
+        }
     } catch (...) {
     }
     log_.warning(QStringLiteral("refresh unexpected failure; session kept"));

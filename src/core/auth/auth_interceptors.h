@@ -11,6 +11,14 @@ class AuthLocalDataSource;
 class AuthStatusNotifier;
 class SessionExit;
 
+// The pair a refresh answer carries: both tokens as texts that are not empty,
+// or none (an answer without them renews nothing).
+struct RenewedTokens {
+    QString access;
+    QString refresh;
+};
+std::optional<RenewedTokens> readRefreshAnswer(const Json& body);
+
 // Sends the stored access token with every request and marks the request
 // with the session it was sent in. A token store that cannot be read fails
 // the request rather than send it without the session. A request marked

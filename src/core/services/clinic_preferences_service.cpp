@@ -1,5 +1,6 @@
 #include "core/services/clinic_preferences_service.h"
 
+#include "core/json/json_text.h"
 #include "core/json/json_view.h"
 #include "core/platform/preference_store.h"
 
@@ -81,7 +82,7 @@ bool readOptionalText(const Json& o, const char* name, std::optional<QString>& o
 std::optional<QList<ClinicDoctor>> decodeDoctors(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    const Json list = Json::parse(bytes.cbegin(), bytes.cend(), nullptr, false);
+    const Json list = parseJsonText(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     if (list.is_discarded() || !list.is_array())
         return std::nullopt;
     QList<ClinicDoctor> out;

@@ -1,5 +1,7 @@
 #include "core/updater/update_feed.h"
 
+#include "core/json/json_text.h"
+
 #include <QCryptographicHash>
 
 namespace orv {
@@ -27,7 +29,7 @@ QUrl updateFeedUrl(const QString& releaseHost)
 
 UpdateResult<UpdateFeedEntry> parseUpdateFeed(const QByteArray& body)
 {
-    const Json doc = Json::parse(body.constBegin(), body.constEnd(), nullptr, false);
+    const Json doc = parseJsonText(std::string_view(body.constData(), std::size_t(body.size())));
     if (doc.is_discarded() || !doc.is_object())
         return std::unexpected(feedError(QStringLiteral("update feed is not a JSON object")));
     try {

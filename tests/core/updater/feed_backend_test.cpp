@@ -1,6 +1,8 @@
+#include "core/json/json_text.h"
 #include "core/network/plain_http_client.h"
 #include "core/platform/process_launcher.h"
 #include "core/updater/feed_update_backend.h"
+#include "core/updater/update_feed.h"
 #include "fake_service.h"
 #include "support/task_runner.h"
 
@@ -129,6 +131,15 @@ TEST_F(FeedBackendTest, MalformedFeedsAndUnreachableHostsAreErrors)
     const auto r = test::await(remote.hasUpdate());
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error().type, QStringLiteral("UpdateNetworkError"));
+}
+
+// The feed is outside text like any answer: nesting past the limit is no JSON.
+TEST(UpdateFeedTest, AFeedNestedPastTheLimitIsNotRead)
+{
+    const std::string deep = std::string(kMaxJsonDepth, '[') + std::string(kMaxJsonDepth, ']');
+    const auto r = parseUpdateFeed(QByteArray::fromStdString(R"({"version": )" + deep + "}"));
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().message, QStringLiteral("update feed is not a JSON object"));
 }
 
 TEST_F(FeedBackendTest, ACopyNotInstalledSaysSoWithoutAsking)

@@ -34,26 +34,6 @@ std::optional<QString> textMember(const Json& object, const char* key)
     return toQString(it->get_ref<const std::string&>());
 }
 
-OutboxRejection rejectionOf(const ClinicalHttpResponse& reply)
-{
-    OutboxRejection r;
-    r.httpStatus = reply.status;
-    if (!reply.body || !reply.body->is_object())
-        return r;
-    const Json& body = *reply.body;
-    if (const auto it = body.find("code"); it != body.end()) {
-        // A code the service sent as a number is kept as its text.
-        if (it->is_string())
-            r.code = toQString(it->get_ref<const std::string&>());
-        else if (it->is_number())
-            r.code = toQString(it->dump());
-    }
-    r.detail = textMember(body, "description");
-    if (!r.detail)
-        r.detail = textMember(body, "title");
-    return r;
-}
-
 // Visit-scoped components carry the visit; so do unknown ones, whose rule
 // this build cannot tell.
 bool belongsToAnEncounter(const OutboxEntry& entry)
@@ -86,6 +66,26 @@ std::chrono::milliseconds OutboxDrain::defaultBackoff(int attempt)
 {
     const int exponent = std::clamp(attempt, 0, 6);
     return std::chrono::seconds(std::min(5 * (1 << exponent), 300));
+}
+
+OutboxRejection OutboxDrain::rejectionOf(const ClinicalHttpResponse& reply)
+{
+    OutboxRejection r;
+    r.httpStatus = reply.status;
+    if (!reply.body || !reply.body->is_object())
+        return r;
+    const Json& body = *reply.body;
+    if (const auto it = body.find("code"); it != body.end()) {
+        // A code the service sent as a number is kept as its text.
+        if (it->is_string())
+            r.code = toQString(it->get_ref<const std::string&>());
+        else if (it->is_number())
+            r.code = toQString(it->dump());
+    }
+    r.detail = textMember(body, "description");
+    if (!r.detail)
+        r.detail = textMember(body, "title");
+    return r;
 }
 
 Json OutboxDrain::uploadBody(const OutboxEntry& entry)

@@ -61,6 +61,9 @@ public:
     static std::chrono::milliseconds defaultBackoff(int attempt);
     // The upload body of one entry, keys in wire order.
     static Json uploadBody(const OutboxEntry& entry);
+    // The service's reason for refusing an upload: its status, its "code"
+    // (a number kept as its text) and its "description", else its "title".
+    static OutboxRejection rejectionOf(const ClinicalHttpResponse& reply);
 
 private:
     // A store error met while filing; upload errors never fail a pass.

@@ -5,6 +5,14 @@
 
 namespace orv {
 
+QList<VisitsTableRow> visitsTableRowsFromJson(const Json& answer)
+{
+    QList<VisitsTableRow> rows;
+    for (const JsonView& item : JsonView(answer).array())
+        rows.append(item.object().raw());
+    return rows;
+}
+
 QCoro::Task<std::expected<QList<VisitsTableRow>, HttpError>>
 VisitsTableRemoteDataSourceImpl::fetchTable(qint64 clinicId, qint64 patientId)
 {
@@ -12,10 +20,7 @@ VisitsTableRemoteDataSourceImpl::fetchTable(qint64 clinicId, qint64 patientId)
     auto result = co_await http_->get(std::move(path));
     if (!result)
         co_return std::unexpected(std::move(result.error()));
-    QList<VisitsTableRow> rows;
-    for (const JsonView& item : JsonView(result->data).array())
-        rows.append(item.object().raw());
-    co_return rows;
+    co_return visitsTableRowsFromJson(result->data);
 }
 
 } // namespace orv

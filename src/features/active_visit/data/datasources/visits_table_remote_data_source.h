@@ -11,6 +11,10 @@ namespace orv {
 
 class HttpClient;
 
+// The table's rows as the service sends them. Throws JsonFormatError unless
+// the answer is a list of objects.
+QList<VisitsTableRow> visitsTableRowsFromJson(const Json& answer);
+
 // GET of the patient's visits table. A transport error comes back as the
 // error; an answer that is not a list of objects throws JsonFormatError.
 class VisitsTableRemoteDataSource {

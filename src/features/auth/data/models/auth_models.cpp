@@ -15,7 +15,13 @@ Json OtpVerifyBody::toJson() const
 TokenPairResponse TokenPairResponse::fromJson(const Json& json)
 {
     const JsonView body = JsonView(json).object();
-    return {body["access_token"].string(), body["refresh_token"].string()};
+    TokenPairResponse pair{body["access_token"].string(), body["refresh_token"].string()};
+    // An empty token is no session: stored, the next start would find none.
+    if (pair.accessToken.isEmpty())
+        throw JsonFormatError(QStringLiteral("access_token"), QStringLiteral("is empty"));
+    if (pair.refreshToken.isEmpty())
+        throw JsonFormatError(QStringLiteral("refresh_token"), QStringLiteral("is empty"));
+    return pair;
 }
 
 Json LogoutRequest::toJson() const { return Json{{"refresh_token", toStd(refreshToken)}}; }

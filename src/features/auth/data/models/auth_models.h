@@ -21,7 +21,7 @@ struct OtpVerifyBody {
 struct TokenPairResponse {
     QString accessToken;
     QString refreshToken;
-    // Throws JsonFormatError unless both tokens are texts of an object.
+    // Throws JsonFormatError unless both tokens are texts, not empty, of an object.
     static TokenPairResponse fromJson(const Json& json);
 };
 
