@@ -1,5 +1,6 @@
 #pragma once
 #include "core/widgets/destructive_confirm.h"
+#include "core/widgets/responsive_modal.h"
 #include "support/discard_question.h"
 
 #include <QApplication>
@@ -32,6 +33,14 @@ inline void leaveTableSettle()
         QApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+// Closes the modal left open over window without a question, and lets it go.
+inline void dismissCurrentModal(const QWidget* window)
+{
+    if (auto* modal = ResponsiveModal::current(window))
+        modal->dismiss();
+    leaveTableSettle();
 }
 
 // Untouched and typed, each way out, keep and discard, in English and

@@ -10,6 +10,7 @@
 #include "core/widgets/responsive_modal.h"
 #include "features/lab_referrals/hand_repository.h"
 #include "support/recording_analytics.h"
+#include "support/leave_table.h"
 #include "support/task_runner.h"
 
 #include <QApplication>
@@ -229,6 +230,36 @@ TEST_F(LabDialogsTest, RemoveATestShowsItsFailureCentredUntilTheNextConfirm)
     settle();
     EXPECT_EQ(test::await(std::move(shown)), true);
     EXPECT_TRUE(bloc.state().menuTests.isEmpty());
+}
+
+// A typed lab or test is asked about before Escape drops it (a click
+// outside never closes these dialogs).
+TEST_F(LabDialogsTest, TypedLabsAndTestsAskBeforeEscapeDropsThem)
+{
+    for (const bool lab : {true, false}) {
+        SCOPED_TRACE(lab ? "add a lab" : "create a test");
+        std::optional<QCoro::Task<std::optional<bool>>> shown;
+        test::LeavePlace place;
+        place.open = [&](const QLocale& locale) {
+            window.setLocale(locale);
+            shown.emplace(lab ? showCreateLabDialog(&window, bloc) : showCreateTestDialog(&window, bloc));
+        };
+        place.window = [&]() -> QWidget* { return &window; };
+        place.type = [&] {
+            type(lab ? window.findChild<CreateLabDialog*>()->nameField()->input()
+                     : window.findChild<CreateTestDialog*>()->nameField()->input(), u"Ferritin"_s);
+        };
+        // Found in the window: the question is the current modal while it asks.
+        place.isOpen = [&] {
+            return lab ? window.findChild<CreateLabDialog*>() != nullptr : window.findChild<CreateTestDialog*>() != nullptr;
+        };
+        place.ways = {{"escape", [&] { QTest::keyClick(ResponsiveModal::current(&window), Qt::Key_Escape); }}};
+        place.cleanUp = [&] {
+            test::dismissCurrentModal(&window);
+            shown.reset();
+        };
+        test::expectLeaveTable(place);
+    }
 }
 
 } // namespace

@@ -184,9 +184,7 @@ TEST_F(TemplateScreensTest, TypedTemplatesAskBeforeEscapeOrAClickOutside)
             {"barrier", [&] { QTest::mouseClick(ResponsiveModal::current(&window), Qt::LeftButton, {}, QPoint(3, 3)); }},
         };
         place.cleanUp = [&] {
-            if (auto* modal = ResponsiveModal::current(&window))
-                modal->dismiss();
-            settle();
+            test::dismissCurrentModal(&window);
             shown.reset();
         };
         test::expectLeaveTable(place);

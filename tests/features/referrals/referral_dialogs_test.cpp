@@ -18,7 +18,9 @@
 #include "core/widgets/responsive_modal.h"
 #include "referral_fakes.h"
 #include "referral_view_fixture.h"
+#include "support/discard_question.h"
 #include "support/recording_analytics.h"
+#include "support/leave_table.h"
 #include "support/task_runner.h"
 
 #include <QApplication>
@@ -217,7 +219,11 @@ TEST_F(ReferralDialogsTest, AddDoctorIsLockedWhileItRunsThenClosesOrComesBack)
     EXPECT_EQ(d->nameField()->text(), u"Dr. Huda"_s) << "the fields keep their content";
     escape();
     settle();
-    ASSERT_EQ(open<AddContactDialog>(), nullptr) << "idle again: Escape closes it";
+    auto* question = window.findChild<DestructiveConfirm*>();
+    ASSERT_TRUE(question) << "idle again: Escape asks about the doctor never added";
+    test::answerDiscardQuestion(&window, question, u"confirm"_s);
+    settle();
+    ASSERT_EQ(open<AddContactDialog>(), nullptr) << "and closes it on Discard";
     ASSERT_TRUE(shown.isReady());
 
     auto again = showAddContactDialog(&window, bloc);
@@ -405,6 +411,31 @@ TEST_F(LetterDialogTest, AcceptingOverTheComposersLetterAsksFirst)
             settle();
         }
     }
+}
+
+// A typed doctor is asked about before Escape or a click outside drops it.
+TEST_F(ReferralDialogsTest, ATypedDoctorAsksBeforeEscapeOrAClickOutside)
+{
+    bloc.add(ReferralStarted{5, 41, u"male"_s});
+    patients->profile.complete(PatientFullProfile{});
+    contacts->list.complete(QList<Contact>{});
+    std::optional<QCoro::Task<>> shown;
+    test::LeavePlace place;
+    place.open = [&](const QLocale& locale) {
+        window.setLocale(locale);
+        shown.emplace(showAddContactDialog(&window, bloc));
+    };
+    place.window = [&]() -> QWidget* { return &window; };
+    place.type = [&] { type(window.findChild<AddContactDialog*>()->specialtyField()->input(), u"Cardiology"_s); };
+    // Found in the window: the question is the current modal while it asks.
+    place.isOpen = [&] { return window.findChild<AddContactDialog*>() != nullptr; };
+    place.ways = {{"escape", [&] { escape(); }}, {"barrier", [&] { clickBarrier(); }}};
+    place.cleanUp = [&] {
+        test::dismissCurrentModal(&window);
+        shown.reset();
+    };
+    test::expectLeaveTable(place);
+    EXPECT_TRUE(created().isEmpty());
 }
 
 } // namespace

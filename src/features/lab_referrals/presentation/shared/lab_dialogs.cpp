@@ -7,6 +7,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -209,6 +210,7 @@ CreateLabDialog::CreateLabDialog(LabReferralBloc& bloc, QWidget* parent)
     phone_ = new LabDialogField(QString(), QString(), phoneEntry_->chip(), this);
     phoneEntry_->attach(phone_->input());
     column->addWidget(phone_);
+    LeaveGuard::forTextFields(this, {name_->input(), phone_->input()}, [this] { return busy(); });
     errorBox_ = new LabDialogInlineError(false, this);
     column->addWidget(errorBox_);
     actions_ = new LabDialogActions([this] { close(std::nullopt); }, [this] { submit(); }, this);
@@ -285,6 +287,7 @@ CreateTestDialog::CreateTestDialog(LabReferralBloc& bloc, QWidget* parent)
     column->addWidget(name_);
     code_ = new LabDialogField(QString(), QString(), nullptr, this);
     column->addWidget(code_);
+    LeaveGuard::forTextFields(this, {name_->input(), code_->input()}, [this] { return busy(); });
     errorBox_ = new LabDialogInlineError(false, this);
     column->addWidget(errorBox_);
     actions_ = new LabDialogActions([this] { close(std::nullopt); }, [this] { submit(); }, this);

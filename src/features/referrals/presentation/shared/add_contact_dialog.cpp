@@ -7,6 +7,7 @@
 #include "core/l10n/digit_localization.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/responsive_modal.h"
@@ -52,6 +53,8 @@ AddContactDialog::AddContactDialog(ReferralBloc& bloc, QWidget* parent)
     column->addSpacing(14);
     specialty_ = new ReferralDialogField(nullptr, this);
     column->addWidget(specialty_);
+    LeaveGuard::forTextFields(this, {name_->input(), phone_->input(), specialty_->input()},
+                              [this] { return submitting_; });
     column->addSpacing(22);
 
     auto* buttons = new QHBoxLayout;
@@ -176,8 +179,10 @@ QCoro::Task<> showAddContactDialog(QWidget* context, ReferralBloc& bloc)
     // While the creation runs neither Escape nor the barrier closes it.
     QPointer<AddContactDialog> dialog = qobject_cast<AddContactDialog*>(modal->content());
     modal->setDismissRequest([dialog] {
-        if (dialog)
-            dialog->cancel();
+        leaveThroughGuard(dialog, [dialog] {
+            if (dialog)
+                dialog->cancel();
+        });
     });
     QFuture<std::any> future = modal->result();
     co_await future;

@@ -4,6 +4,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -33,6 +34,7 @@ VisitTitleDialog::VisitTitleDialog(ActiveVisitBloc& bloc, qint64 visitId, const 
     field_->setPlaceholderText(l.visitTitleHint());
     field_->setText(initialTitle);
     field_->setMinimumHeight(40);
+    LeaveGuard::forTextFields(this, {field_}, [this] { return isSaving(); });
     addRow(field_, 16);
     error_ = addErrorBox(12, 9, {12, 9, 12, 9});
     auto* buttons = addButtonRow(20);

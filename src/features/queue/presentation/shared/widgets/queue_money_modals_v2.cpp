@@ -7,6 +7,7 @@
 #include "core/l10n/digit_localization.h"
 #include "core/theme/app_text.h"
 #include "core/widgets/app_snackbar.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/modal_kit/modal_actions.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
@@ -150,6 +151,8 @@ QueueMoneyFormV2::QueueMoneyFormV2(Kind kind, QueueEntry entry, qint64 defaultFe
     noteLayout->setSpacing(4);
     note_ = new QLineEdit(noteColumn);
     note_->setObjectName(QStringLiteral("queueNote"));
+    // The amount is filled in as the form shows: only the note counts as typed work.
+    LeaveGuard::forTextFields(this, {note_}, [this] { return busy_; });
     note_->setMaxLength(kNoteLimit);
     modalInputDecoration(note_, dark, refund ? QString() : l10n.queueNoteHint());
     noteLayout->addWidget(note_);

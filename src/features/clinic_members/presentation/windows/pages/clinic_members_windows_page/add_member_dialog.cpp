@@ -4,6 +4,7 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/clinic_role_labels.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/navigator.h"
 #include "core/phone/country_dial_chip.h"
 #include "core/phone/country_picker_sheet.h"
@@ -503,6 +504,7 @@ AddMemberDialog::AddMemberDialog(ClinicMembersBloc& bloc, QList<ClinicRoleOption
     }, [this] { submit(); }, false, this);
     col->addWidget(actions_);
     connect(&bloc, &StateHolderBase::stateChanged, this, [this] { onBlocState(); });
+    LeaveGuard::forTextFields(this, {name_->edit(), phone_->edit()}, [this] { return busy_; });
     onBlocState();
     refresh();
 }
