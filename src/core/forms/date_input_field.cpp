@@ -1,5 +1,6 @@
 #include "core/forms/date_input_field.h"
 
+#include "core/time/clock.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
 #include "core/theme/app_text.h"
@@ -129,7 +130,7 @@ std::optional<QDate> showCalendarDialog(QWidget* parent, QDate first, QDate last
 
 DateBounds dateOfBirthBounds(const Clock& clock)
 {
-    const QDate today = clock.now().toLocalTime().date();
+    const QDate today = localToday(clock);
     return {today.addYears(-130), today};
 }
 

@@ -380,10 +380,10 @@ private:
 
 } // namespace
 
-std::optional<QDate> showDayPicker(QWidget* anchor, QDate first, QDate last, QDate initial)
+std::optional<QDate> showDayPicker(QWidget* anchor, QDate first, QDate last, QDate initial, QDate today)
 {
     QPointer<QWidget> returnFocus = QApplication::focusWidget();
-    auto* card = new DayPickerCard(first, last, initial, QDate::currentDate());
+    auto* card = new DayPickerCard(first, last, initial, today);
     card->setLocale(anchor->locale());
     card->setLayoutDirection(anchor->layoutDirection());
     QPointer<DayPickerOverlay> overlay = new DayPickerOverlay(anchor->window(), anchor, card);

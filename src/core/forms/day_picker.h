@@ -72,7 +72,7 @@ QRect dayPickerPlace(const QRect& chip, const QSize& card, const QRect& area, Qt
 
 // Opens the card over the anchor's window, under its chip with a shadow
 // around it, until a day is picked (returned) or Escape or a click beside
-// the card closes it (none).
-std::optional<QDate> showDayPicker(QWidget* anchor, QDate first, QDate last, QDate initial);
+// the card closes it (none). `today` is marked; it is the caller's clock's.
+std::optional<QDate> showDayPicker(QWidget* anchor, QDate first, QDate last, QDate initial, QDate today);
 
 } // namespace orv

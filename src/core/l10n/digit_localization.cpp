@@ -135,9 +135,12 @@ QString toLocalized(double number, const QLocale& locale)
 
 namespace DateTimeLocalization {
 
+QDate localDay(const QDateTime& instant) { return instant.toLocalTime().date(); }
+
 QString toLocalized(const QDateTime& time, const QLocale& locale, QStringView pattern)
 {
-    const QString formatted = formatDatePattern(time.date(), time.time(), locale, pattern);
+    const QDateTime local = time.toLocalTime();
+    const QString formatted = formatDatePattern(local.date(), local.time(), locale, pattern);
     return isArabic(locale) ? bidiIsolate(arabicizeDigits(formatted)) : formatted;
 }
 

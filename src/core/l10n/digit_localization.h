@@ -42,10 +42,13 @@ inline QString toLocalized(int number, const QLocale& locale) { return toLocaliz
 } // namespace NumLocalization
 
 namespace DateTimeLocalization {
-// The time's own fields (no zone conversion) in a date pattern such as
-// "d MMM yyyy", "d MMM • HH:mm" or the skeletons "yMMMd" and "MMMd", with
-// month and day names of the locale's language; Arabic then arabicizes and
-// isolates the result.
+// The calendar day an instant falls on where the user is. Every day shown
+// or printed is this one, whatever zone the value is held in.
+QDate localDay(const QDateTime& instant);
+// The instant in local time in a date pattern such as "d MMM yyyy",
+// "d MMM • HH:mm" or the skeletons "yMMMd" and "MMMd", with month and day
+// names of the locale's language; Arabic then arabicizes and isolates the
+// result.
 QString toLocalized(const QDateTime& time, const QLocale& locale, QStringView pattern);
 QString toLocalized(QDate date, const QLocale& locale, QStringView pattern);
 } // namespace DateTimeLocalization

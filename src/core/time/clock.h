@@ -12,6 +12,10 @@ public:
     virtual qint64 monotonicMs() const = 0;
 };
 
+// The user's calendar date today; the clock itself runs in UTC. Every
+// "today" of the client is this one.
+QDate localToday(const Clock& clock);
+
 class SystemClock final : public Clock {
 public:
     QDateTime now() const override;

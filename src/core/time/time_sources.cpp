@@ -8,6 +8,8 @@
 
 namespace orv {
 
+QDate localToday(const Clock& clock) { return clock.now().toLocalTime().date(); }
+
 QDateTime SystemClock::now() const { return QDateTime::currentDateTimeUtc(); }
 
 qint64 SystemClock::monotonicMs() const

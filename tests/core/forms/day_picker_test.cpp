@@ -186,7 +186,7 @@ TEST(DayPickerTest, OpensOverItsWindowUnderTheChipAndEndsOnAPickEscapeOrAClickBe
                 ASSERT_NE(card, nullptr);
                 act(overlay, card);
             });
-            return showDayPicker(&chip, first, last, last.addDays(-2));
+            return showDayPicker(&chip, first, last, last.addDays(-2), last);
         };
         const std::optional<QDate> picked = open([&](QWidget*, QWidget* card) {
             const QRect at = QRect(card->mapTo(&window, QPoint(0, 0)), card->size());

@@ -1,4 +1,6 @@
 #include "core/l10n/digit_localization.h"
+#include "support/local_day_edges.h"
+#include "support/scoped_time_zone.h"
 
 #include <gtest/gtest.h>
 
@@ -100,12 +102,21 @@ TEST(DateTimeLocalizationTest, PatternsInBothLanguages)
               kLrm + u"\u0660\u0660:\u0660\u0660" + kLrm);
 }
 
-TEST(DateTimeLocalizationTest, KeepsTheTimesOwnZone)
+TEST(DateTimeLocalizationTest, EveryTimeShowsTheLocalDayOfItsInstant)
 {
-    const QDateTime utc(QDate(2024, 12, 31), QTime(23, 30), Qt::UTC);
-    EXPECT_EQ(DateTimeLocalization::toLocalized(utc, kDigitLocalizationEn, u"d MMM HH:mm"), u"31 Dec 23:30");
+    const test::ScopedTimeZone zone(test::kLocalDayZone);
+    for (const auto& edge : test::localDayEdges()) {
+        SCOPED_TRACE(edge.wire);
+        const QDateTime instant = edge.instant();
+        EXPECT_EQ(DateTimeLocalization::localDay(instant), edge.day);
+        EXPECT_EQ(DateTimeLocalization::toLocalized(instant, kDigitLocalizationEn, u"yyyy-MM-dd"),
+                  edge.day.toString(u"yyyy-MM-dd"));
+        EXPECT_EQ(DateTimeLocalization::toLocalized(instant, kDigitLocalizationAr, u"yyyy-MM-dd"),
+                  kLrm + arabicizeDigits(edge.day.toString(u"yyyy-MM-dd")) + kLrm);
+    }
     const QDateTime offset(QDate(2024, 1, 1), QTime(1, 0), Qt::OffsetFromUTC, 3 * 3600);
     EXPECT_EQ(DateTimeLocalization::toLocalized(offset, kDigitLocalizationEn, u"d MMM HH:mm"), u"1 Jan 01:00");
+    EXPECT_EQ(DateTimeLocalization::toLocalized(offset.toUTC(), kDigitLocalizationEn, u"d MMM HH:mm"), u"1 Jan 01:00");
 }
 
 } // namespace

@@ -22,6 +22,9 @@
 #include "core/widgets/responsive_modal.h"
 #include "fake_service.h"
 #include "features/patients/patient_fakes.h"
+#include "core/l10n/digit_localization.h"
+#include "support/local_day_edges.h"
+#include "support/scoped_time_zone.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -288,6 +291,17 @@ TEST_F(AttachmentsPanelTest, TitlesDatesAndFileNamesKeepToTheStartSideWhateverTh
         EXPECT_GE(checked, 12); // the Latin titles, the date line, the file names and their dates
         delete panel;
     }
+}
+
+TEST(AttachmentDates, FilesAndVisitsShowTheirLocalDay)
+{
+    const test::ScopedTimeZone zone(test::kLocalDayZone);
+    const QLocale en(QLocale::English);
+    for (const auto& edge : test::localDayEdges()) {
+        SCOPED_TRACE(edge.wire);
+        EXPECT_EQ(attachmentDateText(edge.instant(), en), DateTimeLocalization::toLocalized(edge.day, en, u"d MMM yyyy"));
+    }
+    EXPECT_EQ(attachmentDateText(QDateTime(), en), QString());
 }
 
 // The delete question pairs two equal buttons, and the white label of its

@@ -9,6 +9,8 @@
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/responsive_modal.h"
 #include "support/layout_check.h"
+#include "support/local_day_edges.h"
+#include "support/scoped_time_zone.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -83,6 +85,25 @@ TEST(VisitHistoryCardLayout, AnEnglishTitleOnAnArabicPageStandsAtTheRight)
     page.show();
     QApplication::processEvents();
     test::expectSoundLayout(page, QStringLiteral("visit card, Arabic"));
+}
+
+// The past visit's banner and its card in the list show the same, local day.
+TEST(VisitHistoryCardLayout, TheBannerAndTheListShowTheLocalDayOfTheVisit)
+{
+    const test::ScopedTimeZone zone(test::kLocalDayZone);
+    for (const auto& edge : test::localDayEdges()) {
+        SCOPED_TRACE(edge.wire);
+        ActiveVisitLoaded state;
+        state.patient.visits = {visit(2, edge.instant().addDays(30)), visit(1, edge.instant(), true)};
+        state.currentVisitId = 2;
+        state.selectedVisitId = 1;
+        const QString day = DateTimeLocalization::toLocalized(edge.day, kEn, u"d MMM yyyy");
+        EXPECT_EQ(state.historyDate(kEn), day);
+        QWidget page;
+        page.setLocale(kEn);
+        VisitHistoryCard card(state.patient.visits[1], true, false, std::nullopt, {[] {}, [] {}, [] {}}, false, &page);
+        EXPECT_EQ(card.dateLabel()->text(), DateTimeLocalization::toLocalized(edge.day, kEn, u"yMMMd"));
+    }
 }
 
 class PatientColumnTest : public VisitPageHarness {

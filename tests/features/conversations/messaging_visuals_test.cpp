@@ -7,6 +7,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
+#include "support/local_day_edges.h"
 #include "support/scoped_time_zone.h"
 
 #include <QLinearGradient>
@@ -265,6 +266,17 @@ TEST(MessagingVisualsTest, DayDividersFollowLocalCalendarDaysAlsoAcrossADaylight
         EXPECT_EQ(entries[2].day, QDate(2026, 3, 11));
         EXPECT_EQ(entries[3].messageIndex, 1);
         EXPECT_EQ(entries[4].messageIndex, 2);
+    }
+    {
+        test::ScopedTimeZone zone(test::kLocalDayZone);
+        for (const auto& edge : test::localDayEdges()) {
+            SCOPED_TRACE(edge.wire);
+            QList<ConversationMessage> one(1);
+            one[0].createdAt = parseServiceInstant(QString::fromLatin1(edge.wire)).value();
+            const auto entries = threadEntries(one);
+            ASSERT_EQ(entries.size(), 2);
+            EXPECT_EQ(entries[0].day, edge.day);
+        }
     }
 
     const AppLocalizations& en = AppLocalizations::of(kEnglish);

@@ -14,6 +14,8 @@
 #include "core/widgets/visit_draft_registry.h"
 #include "features/lab_referrals/hand_repository.h"
 #include "support/recording_analytics.h"
+#include "core/l10n/digit_localization.h"
+#include "support/local_day_edges.h"
 #include "support/scoped_time_zone.h"
 #include "support/task_runner.h"
 #include "support/virtual_time.h"
@@ -479,6 +481,12 @@ TEST_F(LabReferralListTest, CardsAndGroupsShowTheLocalDay)
     open(5, {}, std::nullopt, false);
     answerList({labReferralListReferral(1, 5, lateUtc)});
     EXPECT_EQ(tab->card(1)->metaTexts(), (QStringList{u"Sent Jan 1"_s, u"Expires Jan 31"_s}));
+    for (const auto& edge : test::localDayEdges()) {
+        SCOPED_TRACE(edge.wire);
+        const QLocale en(QLocale::English);
+        EXPECT_EQ(labVisitGroupLabel({visit(2, edge.instant(), u"Check-up"_s), false, {}}, en),
+                  DateTimeLocalization::toLocalized(edge.day, en, u"d MMM") + u" • Check-up"_s);
+    }
 }
 
 TEST_F(LabReferralListTest, CardBodiesAndActions)

@@ -12,6 +12,8 @@
 #include "core/widgets/shared_controls.h"
 #include "features/medical_reports/hand_report_repositories.h"
 #include "support/recording_analytics.h"
+#include "core/l10n/digit_localization.h"
+#include "support/local_day_edges.h"
 #include "support/scoped_time_zone.h"
 
 #include <QApplication>
@@ -271,6 +273,16 @@ TEST_F(MedicalReportTabTest, CardsShowTheirBadgesAndTheDateWhenItReads)
     EXPECT_EQ(t->countText(), u"\u200f· \u200e٢\u200e"_s);
     window.setLayoutDirection(Qt::LeftToRight);
     window.setLocale(QLocale(QLocale::English));
+    for (const auto& edge : test::localDayEdges()) {
+        SCOPED_TRACE(edge.wire);
+        MedicalReportTab* edgeTab = tab({10, std::nullopt, false});
+        MedicalReport r = medicalReportTabReport(1, 10);
+        r.createdAt = QString::fromLatin1(edge.wire);
+        loaded({r});
+        ASSERT_EQ(edgeTab->cards().size(), 1);
+        EXPECT_EQ(edgeTab->cards()[0]->dateText(),
+                  DateTimeLocalization::toLocalized(edge.day, QLocale(QLocale::English), u"d MMM yyyy"));
+    }
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "core/print/paper_size.h"
 #include "core/widgets/destructive_confirm.h"
 #include "referral_view_fixture.h"
+#include "core/l10n/digit_localization.h"
+#include "support/local_day_edges.h"
 #include "support/scoped_time_zone.h"
 #include "support/task_runner.h"
 
@@ -166,6 +168,13 @@ TEST_F(ReferralCardTest, DatesAreTheLocalDay)
     k->setExpanded(true);
     settle();
     EXPECT_EQ(k->erasedNote(), u"Shared records erased on Mar 20 — the doctor can no longer open them."_s);
+    for (const auto& edge : test::localDayEdges()) {
+        SCOPED_TRACE(edge.wire);
+        Referral at = sentReferral(1);
+        at.createdAt = edge.instant();
+        EXPECT_EQ(make(at)->metaTexts().value(0),
+                  u"Sent "_s + DateTimeLocalization::toLocalized(edge.day, QLocale(QLocale::English), u"MMMd"));
+    }
 }
 
 TEST_F(ReferralCardTest, ActionsFollowTheStateTheBusyFlagAndReadOnly)

@@ -10,6 +10,7 @@
 #include "core/theme/motion.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 
+#include "support/local_day_edges.h"
 #include "support/scoped_time_zone.h"
 #include "support/virtual_time.h"
 
@@ -126,6 +127,16 @@ TEST(ReservationStripTest, DaysAndLabelsAreCountedOnTheCalendarAcrossAClockChang
                                               : DateTimeLocalization::toLocalized(days[i], english, u"EEE");
             EXPECT_EQ(label, expected) << i;
         }
+    }
+}
+
+TEST(ReservationStripTest, TodayIsTheLocalDayOfTheClock)
+{
+    const test::ScopedTimeZone zone(test::kLocalDayZone);
+    for (const auto& edge : test::localDayEdges()) {
+        SCOPED_TRACE(edge.wire);
+        test::VirtualTime clock(edge.instant());
+        EXPECT_EQ(reservationToday(clock).date(), edge.day);
     }
 }
 

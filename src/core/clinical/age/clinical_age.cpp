@@ -12,8 +12,6 @@ std::size_t qHash(const ClinicalAge& age, std::size_t seed) noexcept
     return qHashMulti(seed, age.value, age.months);
 }
 
-QDate localToday(const Clock& clock) { return clock.now().toLocalTime().date(); }
-
 ClinicalAge ageFromDateOfBirth(QDate dateOfBirth, QDate today)
 {
     const int by = dateOfBirth.year(), bm = dateOfBirth.month(), bd = dateOfBirth.day();

@@ -23,9 +23,6 @@ struct ClinicalAge {
 
 std::size_t qHash(const ClinicalAge& age, std::size_t seed = 0) noexcept;
 
-// The user's calendar date today; the clock itself runs in UTC.
-QDate localToday(const Clock& clock);
-
 // Years from the first birthday on, months before it; a future date is 0
 // months. A 29 February birthday counts from 1 March in other years.
 ClinicalAge ageFromDateOfBirth(QDate dateOfBirth, QDate today);

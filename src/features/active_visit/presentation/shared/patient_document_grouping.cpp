@@ -1,5 +1,6 @@
 #include "features/active_visit/presentation/shared/patient_document_grouping.h"
 
+#include "core/l10n/digit_localization.h"
 #include <algorithm>
 
 namespace orv {
@@ -10,7 +11,7 @@ int dayNumber(const QDateTime& t)
 {
     // The day the user lived it: a file added at 00:30 in Baghdad belongs to
     // that morning's visit, not to the UTC day before.
-    const QDate d = t.toLocalTime().date();
+    const QDate d = DateTimeLocalization::localDay(t);
     return d.year() * 10000 + d.month() * 100 + d.day();
 }
 

@@ -357,9 +357,8 @@ ClinicalUnsentTray::RefusedRow::RefusedRow(clinical::RejectedEntryView entry,
                          qv2Text(parent, {.size = 13.5, .weight = weight::bold, .color = pal.heading()}), this);
     label_->setWordWrap(true);
     first->addWidget(label_, 1);
-    // The time's own fields are formatted, so convert to local time first;
     // "MMMd" is known only as a whole skeleton.
-    const QDateTime local = entry_.recordedAt.toLocalTime();
+    const QDateTime& local = entry_.recordedAt;
     QString when = DateTimeLocalization::toLocalized(local, loc, u"MMMd")
                    + DateTimeLocalization::toLocalized(local, loc, u" HH:mm");
     // Each half comes isolated left to right; between two such halves the

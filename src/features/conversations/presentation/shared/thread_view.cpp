@@ -114,7 +114,7 @@ void ThreadView::onState()
         stack_->setCurrentWidget(skeleton_);
         break;
     case ThreadStatus::loaded:
-        list_->setMessages(state.messages, state.isLoadingOlder, clock_->now().toLocalTime().date());
+        list_->setMessages(state.messages, state.isLoadingOlder, localToday(*clock_));
         stack_->setCurrentWidget(list_);
         break;
     case ThreadStatus::error: {

@@ -287,9 +287,9 @@ void LabReferralCard::buildHeader(QVBoxLayout* column)
                .badge = new LabStatusBadge(referral_.status, referral_.statusAsSent),
                .urgency = new LabUrgencyTag(referral_.urgency, referral_.urgencyAsSent),
                .meta = {l10n.labMetaSent() +
-                            DateTimeLocalization::toLocalized(referral_.createdAt.toLocalTime(), locale(), u"MMMd"),
+                            DateTimeLocalization::toLocalized(referral_.createdAt, locale(), u"MMMd"),
                         (referral_.status == LabReferralStatus::expired ? l10n.labMetaExpired() : l10n.labMetaExpires()) +
-                            DateTimeLocalization::toLocalized(referral_.expiresAt.toLocalTime(), locale(), u"MMMd")},
+                            DateTimeLocalization::toLocalized(referral_.expiresAt, locale(), u"MMMd")},
                .hint = labStatusHint(l10n, referral_.status),
                .tone = labStatusToneColors(referral_.status, pal.isDark()),
                .hintBold = results,
@@ -397,7 +397,7 @@ void LabReferralCard::buildExpanded(QVBoxLayout* column)
             }, body()), 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(3);
-            texts->addWidget(startAlignedLabel(DateTimeLocalization::toLocalized(n.createdAt.toLocalTime(), locale(), u"MMMd"),
+            texts->addWidget(startAlignedLabel(DateTimeLocalization::toLocalized(n.createdAt, locale(), u"MMMd"),
                                        qv2Text(this, {.size = 11, .weight = weight::semibold, .color = pal.mutedLight()}), body()));
             QLabel* content = startAlignedLabel(n.content, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.text(), .height = 1.4}), body(), true);
             texts->addWidget(content);

@@ -198,7 +198,7 @@ QString labVisitGroupLabel(const LabVisitGroup& group, const QLocale& locale)
         return l10n.labGroupThisVisit();
     if (!group.visit)
         return l10n.labGroupOther();
-    QString label = DateTimeLocalization::toLocalized(group.visit->createdAt.toLocalTime(), locale, u"d MMM");
+    QString label = DateTimeLocalization::toLocalized(group.visit->createdAt, locale, u"d MMM");
     const QString title = group.visit->title.value_or(QString()).trimmed();
     if (!title.isEmpty())
         label += QStringLiteral(" • ") + title;

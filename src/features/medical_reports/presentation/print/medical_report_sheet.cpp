@@ -59,7 +59,7 @@ SheetBlock header(const Context& c)
     }
     if (c.in.issuedAt) {
         lines.children.push_back(vspace(2));
-        const QString date = medicalReportDateText(c.in.issuedAt->toLocalTime().date(), c.in.language);
+        const QString date = medicalReportDateText(DateTimeLocalization::localDay(*c.in.issuedAt), c.in.language);
         lines.children.push_back(SheetText{.text = date,
                                            .font = c.fonts.regular,
                                            .size = 8.5,

@@ -156,7 +156,7 @@ void MedicalReportCard::refresh()
                                            &Qv2Palette::neutralChip, badges_));
     if (const std::optional<QDateTime> created = parseServiceTime(QStringView(report_.createdAt))) {
         date_ = plainLabel(badges_, false);
-        date_->setText(DateTimeLocalization::toLocalized(created->toLocalTime(), locale(), u"d MMM yyyy"));
+        date_->setText(DateTimeLocalization::toLocalized(*created, locale(), u"d MMM yyyy"));
         applyTextStyle(date_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted()}));
         date_->setFixedHeight(22);
         badges_->layout()->addWidget(date_);

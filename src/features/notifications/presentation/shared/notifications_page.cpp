@@ -367,7 +367,7 @@ QWidget* NotificationsPage::buildList(const NotificationsState& state)
     QList<const AppNotification*> todays;
     QList<const AppNotification*> earlier;
     for (const auto& n : state.items)
-        (n.createdAt.toLocalTime().date() == today ? todays : earlier).append(&n);
+        (DateTimeLocalization::localDay(n.createdAt) == today ? todays : earlier).append(&n);
 
     auto* host = new QWidget;
     auto* outer = new QVBoxLayout(host);

@@ -1,12 +1,13 @@
 #include "features/patients/presentation/widgets/last_visit_label.h"
 
+#include "core/l10n/digit_localization.h"
 #include "core/l10n/app_localizations.h"
 
 namespace orv {
 
 QString lastVisitRelativeLabel(const AppLocalizations& l10n, const QDateTime& when, QDate today)
 {
-    const qint64 n = when.toLocalTime().date().daysTo(today);
+    const qint64 n = DateTimeLocalization::localDay(when).daysTo(today);
     if (n < 1)
         return l10n.patientsLastVisitToday();
     if (n == 1)

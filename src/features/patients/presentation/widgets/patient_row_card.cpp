@@ -111,9 +111,9 @@ void PatientLastVisit::refresh()
     // Hovering shows the other form; a click makes it the resting one.
     const bool absolute = hovered_ != pinned_;
     const QString text = absolute
-                             ? DateTimeLocalization::toLocalized(when_->toLocalTime(), locale(), u"dd/MM/yyyy")
+                             ? DateTimeLocalization::toLocalized(*when_, locale(), u"dd/MM/yyyy")
                              : StringLocalization::toLocalized(
-                                   lastVisitRelativeLabel(l, *when_, clock_->now().toLocalTime().date()), locale());
+                                   lastVisitRelativeLabel(l, *when_, localToday(*clock_)), locale());
     value_->setText(text);
     applyTextStyle(value_, qv2Text(this, {.size = 13, .weight = weight::bold, .color = pal.text()}));
 }
@@ -317,7 +317,7 @@ void PatientRowCard::refreshTexts()
     contact_->setAccessibleName(l.patientsContact());
     edit_->setToolTip(l.patientsEdit());
     edit_->setAccessibleName(l.patientsEdit());
-    if (const auto years = patientRowAge(profile_, clock_->now().toLocalTime().date())) {
+    if (const auto years = patientRowAge(profile_, localToday(*clock_))) {
         age_->setText(l.patientsAgeYears(NumLocalization::toLocalized(*years, locale())));
         const Qv2Pill chip = pal.neutralChip();
         applyTextStyle(age_, qv2Text(this, {.size = 12, .weight = weight::bold, .color = chip.fg}));

@@ -188,7 +188,9 @@ void PaymentsWindowsPage::pickDate()
     const QDate shown = std::clamp(cubit().state().selectedDate.date(), first, today);
     QPointer<PaymentsWindowsPage> self(this);
     // Anchored to the date chip it opened from.
-    const auto picked = deps_.pickDate(chip_ ? static_cast<QWidget*>(chip_) : this, first, today, shown);
+    QWidget* anchor = chip_ ? static_cast<QWidget*>(chip_) : this;
+    const auto picked =
+        deps_.pickDate ? deps_.pickDate(anchor, first, today, shown) : showDayPicker(anchor, first, today, shown, today);
     if (!self || !picked)
         return;
     cubit().changeDate(*picked);

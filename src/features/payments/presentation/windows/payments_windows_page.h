@@ -27,7 +27,8 @@ struct PaymentsPageDeps {
     // Makes the page's state holder; called once, at its first read.
     std::function<std::shared_ptr<PaymentSummaryCubit>()> cubit;
     HelpSupportDeps help;
-    DatePicker pickDate = showDayPicker;
+    // None: the day picker, with today from the clock.
+    DatePicker pickDate;
     std::shared_ptr<const Clock> clock;
 };
 

@@ -1,5 +1,6 @@
 #include "features/prescribing/presentation/print/prescription_sheet.h"
 
+#include "core/l10n/digit_localization.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/text_direction.h"
 #include "core/print/sheet_fonts.h"
@@ -40,7 +41,7 @@ QString pdfFreqLabel(const DrugFrequencyValue& frequency, const AppLocalizations
 
 // The local calendar day of a time: a prescription signed just after
 // midnight in Iraq is still dated that day, not the UTC one before.
-QString sheetDate(const QDateTime& time) { return time.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd")); }
+QString sheetDate(const QDateTime& time) { return DateTimeLocalization::localDay(time).toString(QStringLiteral("yyyy-MM-dd")); }
 
 struct Texts {
     std::unique_ptr<AppLocalizations> ar = lookupAppLocalizations(QLocale(QLocale::Arabic));

@@ -121,7 +121,7 @@ QWidget* prescriptionPreviewDivider(QWidget* parent, int height)
 QString localDate(const QDateTime& time, const QLocale& locale)
 {
     // Service times are shown on the user's calendar.
-    return DateTimeLocalization::toLocalized(time.toLocalTime(), locale, u"d MMM yyyy");
+    return DateTimeLocalization::toLocalized(time, locale, u"d MMM yyyy");
 }
 
 // The title, upper-cased (Arabic has no case and stays).

@@ -552,7 +552,7 @@ QString LoadPrescriptionButton::titleText() const { return prescriptionTabL10n(t
 QString LoadPrescriptionButton::dateText() const
 {
     // The service's time is shown on the user's calendar.
-    return date_ ? DateTimeLocalization::toLocalized(date_->toLocalTime(), locale(), u"d MMM yyyy") : QString();
+    return date_ ? DateTimeLocalization::toLocalized(*date_, locale(), u"d MMM yyyy") : QString();
 }
 
 void LoadPrescriptionButton::changeEvent(QEvent* e)

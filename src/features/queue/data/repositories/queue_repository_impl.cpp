@@ -1,6 +1,7 @@
 #include "features/queue/data/repositories/queue_repository_impl.h"
 
 #include "core/auth/live_channel_auth.h"
+#include "core/time/clock.h"
 #include "core/error/transport_failure.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/connectivity_monitor.h"
@@ -267,7 +268,7 @@ void QueueRepositoryImpl::removedByFrame(qint64 id)
 
 bool QueueRepositoryImpl::ofAnotherDay(const QString& date) const
 {
-    return env_.clock && date != env_.clock->now().toLocalTime().date().toString(Qt::ISODate);
+    return env_.clock && date != localToday(*env_.clock).toString(Qt::ISODate);
 }
 
 void QueueRepositoryImpl::upsert(const QueueSocketEntry& entry, qint64 clinicId)

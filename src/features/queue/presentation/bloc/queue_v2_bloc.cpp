@@ -1,5 +1,6 @@
 #include "features/queue/presentation/bloc/queue_v2_bloc.h"
 
+#include "core/time/clock.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/reservations/domain/usecases/reservation_use_cases.h"
 
@@ -665,7 +666,7 @@ bool QueueV2Bloc::sameName(const QString& a, const QString& b) { return normaliz
 
 QString QueueV2Bloc::todayString() const
 {
-    const QDate today = clock_->now().toLocalTime().date();
+    const QDate today = localToday(*clock_);
     return QStringLiteral("%1-%2-%3")
         .arg(today.year())
         .arg(today.month(), 2, 10, QLatin1Char('0'))

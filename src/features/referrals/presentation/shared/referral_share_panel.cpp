@@ -216,7 +216,7 @@ ReferralVisitTile::ReferralVisitTile(const Visit& visit, bool current, const Ref
         line->addWidget(title_, 1);
         text->addLayout(line);
     } else {
-        QString title = DateTimeLocalization::toLocalized(visit.createdAt.toLocalTime(), parent->locale(), u"d MMM");
+        QString title = DateTimeLocalization::toLocalized(visit.createdAt, parent->locale(), u"d MMM");
         const QString own = visit.title.value_or(QString()).trimmed();
         // On an Arabic page the mark keeps the separator between the date and a
         // Latin title instead of beyond the title.

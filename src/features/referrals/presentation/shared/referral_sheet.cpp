@@ -1,5 +1,6 @@
 #include "features/referrals/presentation/shared/referral_sheet.h"
 
+#include "core/l10n/digit_localization.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/text_direction.h"
 #include "core/print/sheet_age.h"
@@ -212,7 +213,7 @@ ReferralUrgencyColors referralUrgencyColors(ReferralUrgency urgency)
 
 QString referralSheetDate(const QDateTime& time)
 {
-    return time.toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    return DateTimeLocalization::localDay(time).toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 std::optional<QString> referralPatientMetaLine(std::optional<int> age, bool inMonths,

@@ -113,7 +113,9 @@ void paintPickerBox(QWidget* w, bool dark, bool hasError, bool placeholder, cons
 ReservationDateField::ReservationDateField(QString date, QDate today, bool dark,
                                            std::function<void(const QString&)> onPicked, QWidget* parent)
     : QWidget(parent), date_(std::move(date)), today_(today), dark_(dark), onPicked_(std::move(onPicked)),
-      picker_(showDayPicker)
+      picker_([today](QWidget* anchor, QDate first, QDate last, QDate initial) {
+          return showDayPicker(anchor, first, last, initial, today);
+      })
 {
     setObjectName(QStringLiteral("reservationDate"));
     setCursor(Qt::PointingHandCursor);
@@ -492,7 +494,7 @@ ReservationCreateForm::ReservationCreateForm(ReservationBloc* bloc, bool dark, Q
                                                 genderPicker_, dark, std::nullopt, fields));
 
     if (!isEdit()) {
-        const QDate today = clock->now().toLocalTime().date();
+        const QDate today = localToday(*clock);
         dateField_ = new ReservationDateField(date_, today, dark,
                                               [this](const QString& value) {
                                                   date_ = value;

@@ -13,7 +13,7 @@ namespace orv {
 
 QDateTime reservationToday(const Clock& clock)
 {
-    return QDateTime(clock.now().toLocalTime().date(), QTime(0, 0), Qt::LocalTime);
+    return QDateTime(localToday(clock), QTime(0, 0), Qt::LocalTime);
 }
 
 QString reservationFormatAge(const QString& text, const AppLocalizations& l10n)

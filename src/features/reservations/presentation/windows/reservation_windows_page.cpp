@@ -464,12 +464,14 @@ void ReservationWindowsPage::handleCardAction(ReservationCardAction action, cons
 void ReservationWindowsPage::pickReservationDate()
 {
     const QDate first(2020, 1, 1);
-    const QDate last = deps_.clock->now().toLocalTime().date().addDays(365);
+    const QDate today = localToday(*deps_.clock);
+    const QDate last = today.addDays(365);
     const QDate initial = std::clamp(selectedDay(), first, last);
     QPointer<ReservationWindowsPage> self(this);
     // Anchored to the calendar button it opened from.
     QWidget* anchor = strip_ && strip_->calendarButton() ? static_cast<QWidget*>(strip_->calendarButton()) : this;
-    const std::optional<QDate> picked = deps_.pickDate(anchor, first, last, initial);
+    const std::optional<QDate> picked =
+        deps_.pickDate ? deps_.pickDate(anchor, first, last, initial) : showDayPicker(anchor, first, last, initial, today);
     if (!self || !picked)
         return;
     bloc_->add(ReservationDateChanged{fmtDate(*picked)});

@@ -41,7 +41,8 @@ struct ReservationPageDeps {
     std::shared_ptr<const ClinicPreferencesService> preferences;
     HelpSupportDeps help;
     ContactCallDeps contact;
-    DatePicker pickDate = showDayPicker;
+    // None: the day picker, with today from the clock.
+    DatePicker pickDate;
     std::shared_ptr<const Clock> clock;
 };
 

@@ -241,7 +241,7 @@ private:
 QString localTime(const QDateTime& time, const QLocale& locale, QStringView pattern)
 {
     // Service times are UTC: a clinic reads them on its own clock.
-    return DateTimeLocalization::toLocalized(time.toLocalTime(), locale, pattern);
+    return DateTimeLocalization::toLocalized(time, locale, pattern);
 }
 
 } // namespace

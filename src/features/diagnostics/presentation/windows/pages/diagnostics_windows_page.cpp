@@ -59,7 +59,7 @@ QString logsSummaryText(const LogsSnapshot& snapshot, const QLocale& locale)
     QString text = l10n.diagnosticsSessionsStored(snapshot.count);
     if (snapshot.oldest) {
         // Latin digits in both languages; in Arabic kept left to right as a whole.
-        QString date = snapshot.oldest->toLocalTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+        QString date = DateTimeLocalization::localDay(*snapshot.oldest).toString(QStringLiteral("yyyy-MM-dd"));
         if (isArabicLocale(locale))
             date = bidiIsolate(date);
         text += QStringLiteral(" · ") + l10n.diagnosticsOldestFrom(date);

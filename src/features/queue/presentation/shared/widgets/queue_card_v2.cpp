@@ -94,7 +94,7 @@ QString formatQueueWaitLabel(const QLocale& locale, const AppLocalizations& l10n
         return l10n.queueJustAdded();
     const qint64 hours = duration_cast<std::chrono::hours>(waited).count();
     if (hours >= 24)
-        return l10n.queueAddedOn(DateTimeLocalization::toLocalized(arrivedAt.toLocalTime(), locale, u"MMM d"));
+        return l10n.queueAddedOn(DateTimeLocalization::toLocalized(arrivedAt, locale, u"MMM d"));
     const int h = int(hours);
     const int r = int(minutes % 60);
     QString label;
@@ -415,7 +415,7 @@ void QueueCardV2::buildCompleted(const QueueCardContext&)
     line->addStretch(1);
     info->addWidget(pills_);
     row->addLayout(info, 1);
-    const QDateTime at = entry_.arrivedAt.value_or(entry_.createdAt).toLocalTime();
+    const QDateTime at = entry_.arrivedAt.value_or(entry_.createdAt);
     timeText_ = DateTimeLocalization::toLocalized(at, locale(), u"HH:mm");
     auto* time = styledLabel(timeText_, qv2Tabular(qv2Text(this, {.size = 13, .weight = weight::semibold, .color = p.mutedLight()})),
                              this);

@@ -114,10 +114,10 @@ void ReferralCard::buildHeader(QVBoxLayout* column)
     const AppLocalizations& l10n = referralCardTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     QStringList meta{l10n.referralCardSent() +
-                     DateTimeLocalization::toLocalized(referral_.createdAt.toLocalTime(), locale(), u"MMMd")};
+                     DateTimeLocalization::toLocalized(referral_.createdAt, locale(), u"MMMd")};
     if (referral_.expiresAt)
         meta << (referral_.state == ReferralState::expired ? l10n.referralCardExpiredOn() : l10n.referralCardExpires()) +
-                    DateTimeLocalization::toLocalized(referral_.expiresAt->toLocalTime(), locale(), u"MMMd");
+                    DateTimeLocalization::toLocalized(*referral_.expiresAt, locale(), u"MMMd");
     const ReferralState st = referral_.state;
     const bool replied = st == ReferralState::inProgress;
     addHeader(column, {.icon = QStringLiteral("user-round"),
@@ -224,7 +224,7 @@ void ReferralCard::buildExpanded(QVBoxLayout* column)
     if (referral_.snapshotErasedAt) {
         column->addSpacing(summary.isEmpty() ? 14 : 8);
         erased_ = startAlignedLabel(l10n.referralCardErasedStart() +
-                                DateTimeLocalization::toLocalized(referral_.snapshotErasedAt->toLocalTime(), locale(), u"MMMd") +
+                                DateTimeLocalization::toLocalized(*referral_.snapshotErasedAt, locale(), u"MMMd") +
                                 l10n.referralCardErasedEnd(),
                             qv2Text(this, {.size = 11.5, .color = pal.muted()}), body(), true);
         column->addWidget(erased_);

@@ -237,7 +237,7 @@ void ReferralReplies::rebuild()
         icon->setFixedSize(13, 13);
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         head->addWidget(icon);
-        const QString date = DateTimeLocalization::toLocalized(note.createdAt.toLocalTime(), locale(), u"MMMd");
+        const QString date = DateTimeLocalization::toLocalized(note.createdAt, locale(), u"MMMd");
         const QString author = note.authorDisplay.trimmed();
         QLabel* first = startAlignedLabel(author.isEmpty() ? date : author + QStringLiteral(" · ") + date,
                                   qv2Text(this, {.size = 11, .weight = weight::semibold, .color = pal.muted()}), box);

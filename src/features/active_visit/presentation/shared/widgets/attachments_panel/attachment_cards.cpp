@@ -148,12 +148,12 @@ QLabel* lineLabel(const QString& text, QColor color, QWidget* parent)
     return label;
 }
 
-QString shownDate(const QDateTime& t, const QLocale& locale)
-{
-    return t.isValid() ? DateTimeLocalization::toLocalized(t.toLocalTime(), locale, u"d MMM yyyy") : QString();
-}
-
 } // namespace
+
+QString attachmentDateText(const QDateTime& time, const QLocale& locale)
+{
+    return time.isValid() ? DateTimeLocalization::toLocalized(time, locale, u"d MMM yyyy") : QString();
+}
 
 void alignToStart(QLabel* label)
 {
@@ -204,7 +204,7 @@ AttachmentCard::AttachmentCard(StoredAttachmentSource source, AttachmentCardServ
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
     name_ = fileNameLabel(source_.fileName, this);
-    date_ = lineLabel(shownDate(source_.createdAt, locale()), Qv2Palette::of(this).muted(), this);
+    date_ = lineLabel(attachmentDateText(source_.createdAt, locale()), Qv2Palette::of(this).muted(), this);
     date_->setObjectName(QStringLiteral("attachmentDate"));
     text->addWidget(name_);
     text->addWidget(date_);
@@ -232,7 +232,7 @@ void AttachmentCard::setSource(StoredAttachmentSource source)
 {
     source_ = std::move(source);
     static_cast<ElidedLabel*>(name_)->setFullText(source_.fileName);
-    date_->setText(shownDate(source_.createdAt, locale()));
+    date_->setText(attachmentDateText(source_.createdAt, locale()));
     refresh();
 }
 

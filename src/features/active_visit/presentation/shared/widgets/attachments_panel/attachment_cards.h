@@ -25,6 +25,10 @@ class Qv2Spinner;
 // the Arabic lines around it.
 void alignToStart(QLabel* label);
 
+// The day of a file or a visit as the panel writes it: the local day, in the
+// interface's language; empty for no time.
+QString attachmentDateText(const QDateTime& time, const QLocale& locale);
+
 // What the cards reach outside through.
 struct AttachmentCardServices {
     const Clock* clock = nullptr;

@@ -28,11 +28,6 @@ namespace {
 
 const AppLocalizations& attachmentsPanelTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
-QString dateText(const QDateTime& t, const QLocale& locale)
-{
-    return DateTimeLocalization::toLocalized(t.toLocalTime(), locale, u"d MMM yyyy");
-}
-
 // The full-width dashed "Add attachment" button; green on hover.
 class AddAttachmentDashedButton final : public Qv2Hover {
 public:
@@ -325,7 +320,7 @@ QString AttachmentsPanel::visitTitle(const Visit& visit) const
     const QString title = visit.title.value_or(QString()).trimmed();
     if (!title.isEmpty())
         return title;
-    return dateText(visit.createdAt, locale());
+    return attachmentDateText(visit.createdAt, locale());
 }
 
 int AttachmentsPanel::count() const
@@ -474,7 +469,7 @@ void AttachmentsPanel::rebuild()
         for (const auto& v : visits) {
             const bool titled = !v.title.value_or(QString()).trimmed().isEmpty();
             const bool current = inputs_.currentVisitId == v.id;
-            options.append({visitTitle(v), v.id, !current && titled ? dateText(v.createdAt, locale()) : QString()});
+            options.append({visitTitle(v), v.id, !current && titled ? attachmentDateText(v.createdAt, locale()) : QString()});
         }
         filter_->setOptions(options, filterValue());
     }
@@ -499,7 +494,7 @@ void AttachmentsPanel::rebuild()
                 continue;
             const bool titled = !v.title.value_or(QString()).trimmed().isEmpty();
             const bool current = inputs_.currentVisitId == v.id;
-            place(groupHeader(visitTitle(v), !current && titled ? dateText(v.createdAt, locale()) : QString()), false);
+            place(groupHeader(visitTitle(v), !current && titled ? attachmentDateText(v.createdAt, locale()) : QString()), false);
             for (const auto& file : files)
                 place(fileCard(QStringLiteral("all-") + QString::number(file.id), file, v.id, false), true);
             any = any || !files.isEmpty();

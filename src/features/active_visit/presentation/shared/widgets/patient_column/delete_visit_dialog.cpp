@@ -43,7 +43,7 @@ QString visitDisplayName(const Visit& visit, const QLocale& locale)
     const QString title = visit.title.value_or(QString()).trimmed();
     if (!title.isEmpty())
         return title;
-    return DateTimeLocalization::toLocalized(visit.createdAt.toLocalTime(), locale, u"yMMMd");
+    return DateTimeLocalization::toLocalized(visit.createdAt, locale, u"yMMMd");
 }
 
 QString DeleteVisitDialog::failureText(const std::optional<Failure>& failure, const QLocale& locale)

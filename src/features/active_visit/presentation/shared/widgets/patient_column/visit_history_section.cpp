@@ -250,7 +250,7 @@ VisitHistoryCard::VisitHistoryCard(const Visit& visit, bool selected, bool curre
     column->addSpacing(8);
     auto* second = new QHBoxLayout;
     second->setSpacing(0);
-    date_ = styledLabel(DateTimeLocalization::toLocalized(visit.createdAt.toLocalTime(), locale(), u"yMMMd"),
+    date_ = styledLabel(DateTimeLocalization::toLocalized(visit.createdAt, locale(), u"yMMMd"),
                         qv2Text(this, {.size = 12, .weight = weight::semibold, .color = pal.muted()}), this);
     date_->setObjectName(QStringLiteral("visitCardDate"));
     second->addWidget(date_);
