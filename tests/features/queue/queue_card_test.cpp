@@ -88,7 +88,7 @@ TEST_F(QueueCardTest, ButtonsQuietActionsAndPillsFollowStateAndPayment)
          {QStringLiteral("Edit"), QStringLiteral("Upload document"), QStringLiteral("Remove")}, {QStringLiteral("Unpaid")}},
         {"in progress, fully refunded", QueueEntryState::inProgress, 9, fullyRefunded, "End visit", true,
          {QStringLiteral("Edit"), QStringLiteral("Upload document")},
-         {QStringLiteral("Paid"), QStringLiteral("Refunded: 25000")}},
+         {QStringLiteral("Paid"), QStringLiteral("Refunded: 25,000")}},
     };
     for (const Case& c : cases) {
         auto* view = card(entryIn(c.state, c.patient, c.payment));

@@ -134,7 +134,7 @@ TEST_F(QueueMoneyModalsTest, RefundStartsAtTheRefundableRestWithThePaymentsMetho
     auto* modal = show(new RefundModalV2(bloc.get(), entries[1], false, {}, {}, &window));
     QueueMoneyFormV2* form = modal->form();
     EXPECT_EQ(form->amountField()->text(), QStringLiteral("20000"));
-    EXPECT_EQ(form->maxLine()->text(), QStringLiteral("Max refundable: 20000"));
+    EXPECT_EQ(form->maxLine()->text(), QStringLiteral("Max refundable: 20,000"));
     EXPECT_EQ(form->methods()->method(), PaymentMethod::card);
     struct Case {
         const char* typed;
@@ -171,9 +171,9 @@ TEST_F(QueueMoneyModalsTest, APaymentAfterOneTakenStartsAtTheBalanceAndAsksOnceB
     };
     const Case cases[] = {
         {"nothing collected", paidEntry(1, 0, 0, std::nullopt), "25000", nullptr},
-        {"part collected", paidEntry(2, 10000, 0, PaymentMethod::cash), "15000", "Already paid: 10000"},
-        {"all collected", paidEntry(2, 25000, 0, PaymentMethod::cash), "0", "Already paid: 25000"},
-        {"collected, part refunded", paidEntry(2, 25000, 5000, PaymentMethod::cash), "5000", "Already paid: 20000"},
+        {"part collected", paidEntry(2, 10000, 0, PaymentMethod::cash), "15000", "Already paid: 10,000"},
+        {"all collected", paidEntry(2, 25000, 0, PaymentMethod::cash), "0", "Already paid: 25,000"},
+        {"collected, part refunded", paidEntry(2, 25000, 5000, PaymentMethod::cash), "5000", "Already paid: 20,000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

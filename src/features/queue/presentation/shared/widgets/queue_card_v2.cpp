@@ -263,7 +263,7 @@ void QueueCardV2::buildActive(const QueueCardContext& context)
     wrap->addWidget(moneyPill(entry_, p, p.pillPaid(), l10n, pills_));
     if (entry_.payment && entry_.payment->refunded > 0)
         wrap->addWidget(new Qv2StatusPill(
-            l10n.queueCardRefunded() + StringLocalization::toLocalized(QString::number(entry_.payment->refunded), locale()),
+            l10n.queueCardRefunded() + NumLocalization::toLocalized(qint64(entry_.payment->refunded), locale()),
             p.pillNeutral(), 12, pills_));
     if (entry_.patientId && !context.hasAttentionScope && entry_.requiresVitals) {
         vitals_ = new Qv2VitalsButton(l10n.queueCardAddVitals(), emitAction(QueueCardActionV2::recordVitals), pills_);

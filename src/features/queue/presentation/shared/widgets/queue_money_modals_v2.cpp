@@ -191,10 +191,9 @@ void QueueMoneyFormV2::showEvent(QShowEvent* e)
         suffix_->setText(texts(this).queueCurrency());
         if (maxLine_)
             maxLine_->setText(texts(this).queueMaxRefundable() +
-                              StringLocalization::toLocalized(QString::number(maxRefundable()), locale()));
+                              NumLocalization::toLocalized(qint64(maxRefundable()), locale()));
         if (paidLine_)
-            paidLine_->setText(texts(this).queueAlreadyPaid(
-                StringLocalization::toLocalized(QString::number(alreadyPaid()), locale())));
+            paidLine_->setText(texts(this).queueAlreadyPaid(NumLocalization::toLocalized(qint64(alreadyPaid()), locale())));
         refreshCounter();
         placeSuffix();
     }
