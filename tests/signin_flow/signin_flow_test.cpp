@@ -204,7 +204,7 @@ TEST_F(SignInFlowTest, ThreeClinicsAreOfferedAndTheOneChosenWithTheKeyboardOpens
 
     auto* picker = current<ClinicPickerPage>();
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(picker->eyebrowText(), QStringLiteral("YOUR CLINICS  ·  3"));
+    EXPECT_EQ(picker->eyebrowText(), QStringLiteral("YOUR CLINICS · 3"));
     for (qint64 id : {21, 22, 23})
         EXPECT_NE(picker->rowFor(id), nullptr) << id;
     EXPECT_EQ(picker->selectedId(), std::nullopt);

@@ -66,6 +66,11 @@ QString bidiIsolate(QStringView text)
     return QChar(kLeftToRightMark) + text.toString() + QChar(kLeftToRightMark);
 }
 
+QString numberSeparator(const QLocale& locale)
+{
+    return isArabic(locale) ? QStringLiteral("\u060C ") : QStringLiteral(" \u00B7 ");
+}
+
 namespace StringLocalization {
 
 QString toLocalized(const QString& text, const QLocale& locale)

@@ -32,6 +32,11 @@ std::optional<double> toDoubleOrNull(QStringView text);
 QString toLatinDigits(QStringView text);
 } // namespace StringLocalization
 
+// What stands between a number and the words beside it: " · " in English;
+// in Arabic "، ", since a middle dot beside Arabic-Indic digits reads as the
+// Arabic-Indic zero ("٥ · ذكر" as fifty).
+QString numberSeparator(const QLocale& locale);
+
 namespace NumLocalization {
 // English decimal pattern in every language ("1,234,567.125", at most three
 // fraction digits); Arabic then arabicizes and isolates it. The separators

@@ -181,7 +181,7 @@ TEST_F(AccountPagesTest, PickerArrowsWrapAndEnterConfirmsAfterAtLeast450Ms)
     key(*page, Qt::Key_Up);
     EXPECT_EQ(page->selectedId(), 3);
     EXPECT_TRUE(page->isSelectEnabled());
-    EXPECT_EQ(page->eyebrowText(), QStringLiteral("YOUR CLINICS  ·  3"));
+    EXPECT_EQ(page->eyebrowText(), QStringLiteral("YOUR CLINICS · 3"));
 
     key(*page, Qt::Key_Enter);
     EXPECT_TRUE(page->isConfirming());
@@ -280,7 +280,7 @@ TEST_F(AccountPagesTest, AnEmptyPickerCountsZeroAndIgnoresKeys)
 {
     loaded({});
     auto page = picker({}, true);
-    EXPECT_EQ(page->eyebrowText(), QStringLiteral("YOUR CLINICS  ·  0"));
+    EXPECT_EQ(page->eyebrowText(), QStringLiteral("YOUR CLINICS · 0"));
     key(*page, Qt::Key_Down);
     key(*page, Qt::Key_Return);
     EXPECT_EQ(page->selectedId(), std::nullopt);

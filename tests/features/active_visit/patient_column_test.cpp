@@ -47,9 +47,9 @@ TEST(VisitAgeGenderLine, AgeInMonthsOrYearsAndOnlyTheGenderTheFileSays)
     const Case cases[] = {
         {ClinicalAge{7, true}, "female", kEn, QStringLiteral("7 months · Female")},
         {ClinicalAge{1, true}, "female", kEn, QStringLiteral("1 month · Female")},
-        {ClinicalAge{7, true}, "female", kAr, ar7 + QStringLiteral(" · أنثى")},
+        {ClinicalAge{7, true}, "female", kAr, ar7 + QStringLiteral("، أنثى")},
         {ClinicalAge{35, false}, "male", kEn, QStringLiteral("35 · Male")},
-        {ClinicalAge{35, false}, "male", kAr, ar35 + QStringLiteral(" · ذكر")},
+        {ClinicalAge{35, false}, "male", kAr, ar35 + QStringLiteral("، ذكر")},
         {std::nullopt, "female", kEn, QStringLiteral("Female")},
         // Anything but exactly "male" or "female" gets no label.
         {ClinicalAge{35, false}, "other", kEn, QStringLiteral("35")},

@@ -266,11 +266,11 @@ TEST_F(MedicalReportTabTest, CardsShowTheirBadgesAndTheDateWhenItReads)
         EXPECT_EQ(t->cards()[0]->badgeTexts(), c.badges);
         EXPECT_EQ(t->cards()[0]->dateText(), c.date);
     }
-    // Arabic digits in the count, which reads right to left: the dot, then the count.
+    // Arabic digits in the count, which reads right to left: the separator, then the count.
     window.setLayoutDirection(Qt::RightToLeft);
     MedicalReportTab* t = tab({10, std::nullopt, false});
     loaded({medicalReportTabReport(1, 10), medicalReportTabReport(2, 10)});
-    EXPECT_EQ(t->countText(), u"\u200f· \u200e٢\u200e"_s);
+    EXPECT_EQ(t->countText(), u"\u200f، \u200e٢\u200e"_s);
     window.setLayoutDirection(Qt::LeftToRight);
     window.setLocale(QLocale(QLocale::English));
     for (const auto& edge : test::localDayEdges()) {

@@ -272,7 +272,7 @@ TEST_F(PrescriptionPreviewTest, TheLikenessFollowsTheNamedLinesAsTheyAreTyped)
     type(tab->editor()->column()->cards()[0]->nameField()->input(), QStringLiteral("Zinc"));
     type(tab->editor()->column()->cards()[0]->durationInput()->input(), QStringLiteral("7 days"));
     const QString detail = preview()->likeness()->drugRows().value(0).value(2);
-    EXPECT_TRUE(detail.endsWith(QStringLiteral(" · ") + QChar(0x2068) + QStringLiteral("7 days") + QChar(0x2069)))
+    EXPECT_TRUE(detail.endsWith(QStringLiteral("، ") + QChar(0x2068) + QStringLiteral("7 days") + QChar(0x2069)))
         << detail.toStdString();
 }
 

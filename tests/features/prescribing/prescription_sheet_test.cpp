@@ -149,8 +149,8 @@ TEST(PrescriptionSheetTest, PatientBandWordingByGenderAndAge)
         std::optional<QString> line; // none: no age-and-gender line
     };
     const Case cases[] = {
-        {R"(, "gender": "male")", 42, false, QStringLiteral("المريض:"), QStringLiteral("42 سنة · ذكر")},
-        {R"(, "gender": "female")", 7, true, QStringLiteral("المريضة:"), QStringLiteral("7 أشهر · أنثى")},
+        {R"(, "gender": "male")", 42, false, QStringLiteral("المريض:"), QStringLiteral("42 سنة، ذكر")},
+        {R"(, "gender": "female")", 7, true, QStringLiteral("المريضة:"), QStringLiteral("7 أشهر، أنثى")},
         {R"(, "gender": "male")", std::nullopt, true, QStringLiteral("المريض:"), QStringLiteral("ذكر")},
         // A gender the file does not state is not printed, neither as male nor as female.
         {R"(, "gender": "Male")", 1, true, QStringLiteral("المريض:"), QStringLiteral("شهر واحد")},

@@ -426,7 +426,7 @@ TEST_F(QueuePageTest, EveryCardActionReachesItsDialogFlowOrEvent)
     // Paid in full already: the clinic's fee less what was paid.
     EXPECT_EQ(pay->form()->amountField()->text(), QStringLiteral("0"));
     ASSERT_TRUE(pay->form()->paidLine());
-    EXPECT_EQ(pay->form()->paidLine()->text(), QStringLiteral("Already paid: 15000"));
+    EXPECT_EQ(pay->form()->paidLine()->text(), QStringLiteral("Already paid: 15,000"));
     closeModal();
 
     page->handleAction(QueueCardActionV2::startVisit, waiting);

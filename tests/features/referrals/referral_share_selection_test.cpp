@@ -120,9 +120,9 @@ TEST(ReferralShareSelectionTest, TheSummarySaysWhatASendShares)
          QStringLiteral("لن تتم مشاركة أي شيء من سجل المريض.")},
         {false, false, true, QStringLiteral("Will share: 1 file"), QStringLiteral("ستتم مشاركة: ملف واحد")},
         {true, false, false, QStringLiteral("Will share: 1 visit record · 2 files"),
-         QStringLiteral("ستتم مشاركة: سجل زيارة واحد · ملفان")},
+         QStringLiteral("ستتم مشاركة: سجل زيارة واحد، ملفان")},
         {true, true, false, QStringLiteral("Will share: 2 visit records · 4 files"),
-         QStringLiteral("ستتم مشاركة: سجلا زيارتين · ٤ ملفات")},
+         QStringLiteral("ستتم مشاركة: سجلا زيارتين، ٤ ملفات")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.en.toStdString());

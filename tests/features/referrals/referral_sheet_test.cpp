@@ -213,8 +213,8 @@ TEST(ReferralSheetTest, TheMetaLineSaysOnlyWhatIsKnown)
         std::optional<QString> line;
     };
     const Case cases[] = {
-        {2, false, u"male"_s, u"2 سنة · ذكر"_s},
-        {3, true, u"female"_s, u"3 أشهر · أنثى"_s},
+        {2, false, u"male"_s, u"2 سنة، ذكر"_s},
+        {3, true, u"female"_s, u"3 أشهر، أنثى"_s},
         {std::nullopt, false, u"male"_s, u"ذكر"_s},
         {std::nullopt, true, u"female"_s, u"أنثى"_s},
         // Neither "male" nor "female" exactly: no gender word at all.

@@ -387,7 +387,7 @@ void ClinicPickerPage::refresh()
 
     QString eyebrow = l10n.clinicPickerEyebrow();
     if (b == Body::list)
-        eyebrow += QStringLiteral("  ·  ") + NumLocalization::toLocalized(qint64(clinics().size()), locale());
+        eyebrow += numberSeparator(locale()) + NumLocalization::toLocalized(qint64(clinics().size()), locale());
     eyebrow_->setText(locale().toUpper(eyebrow));
     eyebrow_->setFont(qv2Text(this, {.size = 12, .weight = weight::bold, .letterSpacing = 0.8}).font(font()));
     eyebrow_->setStyleSheet(QStringLiteral("color: %1;").arg(clinicPickerPageCss(pal.muted())));

@@ -343,7 +343,7 @@ void MedicalReportTab::rebuild()
             // turn "· N" around in a right-to-left header without a mark of
             // its own in front.
             const QString mark = isRightToLeft() ? QString(QChar(0x200F)) : QString();
-            count_->setText(mark + l10n.reportTabCountPrefix() +
+            count_->setText(mark + numberSeparator(locale()).trimmed() + u' ' +
                             StringLocalization::toLocalized(QString::number(shown.size()), locale()));
             applyTextStyle(count_, qv2Text(this, {.size = 11.5, .weight = weight::extraBold, .color = pal.muted()}));
             header->addWidget(caption_);

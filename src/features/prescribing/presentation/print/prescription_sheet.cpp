@@ -137,7 +137,7 @@ SheetBlock patientBand(const PrescriptionSheetInput& in, const SheetFonts& fonts
     SheetColumn who{.children = {nameRow}, .crossAlign = SheetCrossAlign::start};
     if (!ageAndGender.isEmpty()) {
         who.children.push_back(vspace(1));
-        who.children.push_back(SheetText{.text = ageAndGender.join(QStringLiteral(" · ")),
+        who.children.push_back(SheetText{.text = ageAndGender.join(numberSeparator(QLocale(QLocale::Arabic))),
                                          .font = fonts.regular,
                                          .size = 8,
                                          .color = sheet::barLabel,

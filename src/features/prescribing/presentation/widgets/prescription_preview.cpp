@@ -162,11 +162,11 @@ public:
         const auto& l = prescriptionPreviewL10n(this);
         number_->setText(StringLocalization::toLocalized(QString::number(number), locale()) + u'.');
         title_->setText(d.name + u' ' + d.dose);
-        QString detail = drugFormLabel(d.form, l) + QStringLiteral(" · ") + drugFreqLabel(d.frequency, l);
+        QString detail = drugFormLabel(d.form, l) + numberSeparator(locale()) + drugFreqLabel(d.frequency, l);
         if (!d.duration.isEmpty()) {
             // Typed text such as "7 days" keeps its own order in a right-to-left row.
             const bool rtl = layoutDirection() == Qt::RightToLeft;
-            detail += QStringLiteral(" · ") + (rtl ? QChar(0x2068) + d.duration + QChar(0x2069) : d.duration);
+            detail += numberSeparator(locale()) + (rtl ? QChar(0x2068) + d.duration + QChar(0x2069) : d.duration);
         }
         detail_->setText(detail);
         notes_->setText(d.notes);

@@ -162,7 +162,7 @@ void ReferralTabFrame::addListHeading(const QString& title, qsizetype count)
     auto* headingRow = new QHBoxLayout(headingBox);
     headingRow->setContentsMargins(0, 0, 0, 0);
     headingRow->setSpacing(6);
-    heading_ = styledLabel(title.toUpper() + QStringLiteral(" · ") + NumLocalization::toLocalized(qint64(count), locale()),
+    heading_ = styledLabel(title.toUpper() + numberSeparator(locale()) + NumLocalization::toLocalized(qint64(count), locale()),
                            qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = pal.navText(), .letterSpacing = 1.2}),
                            headingBox);
     headingRow->addWidget(heading_, 1);

@@ -221,7 +221,7 @@ ReferralVisitTile::ReferralVisitTile(const Visit& visit, bool current, const Ref
         // On an Arabic page the mark keeps the separator between the date and a
         // Latin title instead of beyond the title.
         if (!own.isEmpty())
-            title += inPageDirection(QStringLiteral(" · "), parent) + own;
+            title += inPageDirection(numberSeparator(parent->locale()), parent) + own;
         title_ = elidedLabel(textBlock_, title, qv2Text(parent, {.size = 13, .weight = weight::bold, .color = pal.text()}));
         text->addWidget(title_);
     }

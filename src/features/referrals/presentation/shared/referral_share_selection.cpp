@@ -130,7 +130,7 @@ QString referralShareSummary(const ReferralShareSelection& share, const QLocale&
         parts << l10n.referralShareSummaryVisits(int(visits));
     if (files > 0)
         parts << l10n.referralShareSummaryFiles(int(files));
-    const QString line = l10n.referralShareSummaryLead() + parts.join(QStringLiteral(" · "));
+    const QString line = l10n.referralShareSummaryLead() + parts.join(numberSeparator(locale));
     // A sentence, not a number: its digits localized, its direction the page's.
     return locale.language() == QLocale::Arabic ? arabicizeDigits(line) : line;
 }

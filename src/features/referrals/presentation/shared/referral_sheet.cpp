@@ -230,7 +230,7 @@ std::optional<QString> referralPatientMetaLine(std::optional<int> age, bool inMo
         parts << ar.referralSheetGenderFemale();
     if (parts.isEmpty())
         return std::nullopt;
-    return parts.join(QStringLiteral(" · "));
+    return parts.join(numberSeparator(QLocale(QLocale::Arabic)));
 }
 
 Result<SheetModel> referralSheet(const ReferralSheetInput& in, const std::function<Result<QFont>()>& emojiFont)

@@ -239,7 +239,7 @@ void ReferralReplies::rebuild()
         head->addWidget(icon);
         const QString date = DateTimeLocalization::toLocalized(note.createdAt, locale(), u"MMMd");
         const QString author = note.authorDisplay.trimmed();
-        QLabel* first = startAlignedLabel(author.isEmpty() ? date : author + QStringLiteral(" · ") + date,
+        QLabel* first = startAlignedLabel(author.isEmpty() ? date : author + numberSeparator(locale()) + date,
                                   qv2Text(this, {.size = 11, .weight = weight::semibold, .color = pal.muted()}), box);
         first->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         head->addWidget(first, 1);

@@ -45,7 +45,7 @@ QString visitAgeGenderLine(std::optional<ClinicalAge> age, const QString& gender
     const QString text = age->months ? AppLocalizations::of(locale).clinicalAgeMonths(age->value)
                                      : QString::number(age->value);
     const QString shown = StringLocalization::toLocalized(text, locale);
-    return label ? shown + QStringLiteral(" · ") + *label : shown;
+    return label ? shown + numberSeparator(locale) + *label : shown;
 }
 
 std::optional<ClinicalAge> visitPatientAge(std::optional<ClinicalAge> derived, std::optional<QDateTime> dateOfBirth,
