@@ -109,6 +109,31 @@ TEST_F(QueueCardTest, ButtonsQuietActionsAndPillsFollowStateAndPayment)
     }
 }
 
+// A language switch reaches a card already built: its buttons, pills, digits
+// and wait follow, in both directions.
+TEST_F(QueueCardTest, ALanguageSwitchReachesABuiltCard)
+{
+    for (const bool toArabic : {true, false}) {
+        SCOPED_TRACE(toArabic ? "to Arabic" : "to English");
+        const QLocale from(toArabic ? QLocale::English : QLocale::Arabic);
+        const QLocale to(toArabic ? QLocale::Arabic : QLocale::English);
+        window.setLocale(from);
+        QueueEntry e = entryIn(QueueEntryState::waiting, 9, Payment{25000, 5000, PaymentMethod::cash});
+        e.arrivedAt = time.now().addSecs(-22 * 60);
+        auto* switched = card(e);
+        window.setLocale(to);
+        QWidget fresh;
+        fresh.setLocale(to);
+        auto* built = new QueueCardV2(e, 4, false, {}, false, false, QueueCardContext{time.now(), {}, false, false, &time},
+                                      &fresh);
+        EXPECT_EQ(switched->primaryButton()->label(), built->primaryButton()->label());
+        EXPECT_EQ(switched->pillTexts(), built->pillTexts());
+        EXPECT_EQ(switched->timeText(), built->timeText());
+        EXPECT_EQ(switched->phoneLabel()->text(), built->phoneLabel()->text());
+        delete switched;
+    }
+}
+
 TEST_F(QueueCardTest, WaitLabelsAndTonesInBothLanguages)
 {
     struct Case {

@@ -161,15 +161,42 @@ QueueCardButtonsV2 queueCardButtons(const QueueEntry& entry, const AppLocalizati
 QueueCardV2::QueueCardV2(QueueEntry entry, int number, bool dark, std::function<void(QueueCardActionV2)> onAction,
                          bool busy, bool completed, QueueCardContext context, QWidget* parent)
     : QWidget(parent), entry_(std::move(entry)), number_(number), dark_(dark), onAction_(std::move(onAction)),
-      busy_(busy), completed_(completed), timers_(context.timers)
+      busy_(busy), completed_(completed), context_(std::move(context)), timers_(context_.timers)
 {
     setObjectName(QStringLiteral("QueueCardV2_%1").arg(entry_.id));
-    if (parent)
-        setLocale(parent->locale());
+    build();
+}
+
+void QueueCardV2::build()
+{
     if (completed_)
-        buildCompleted(context);
+        buildCompleted(context_);
     else
-        buildActive(context);
+        buildActive(context_);
+}
+
+void QueueCardV2::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() != QEvent::LocaleChange || !layout())
+        return;
+    // Every text, digit and time of the card is the language's: the card is
+    // built again, in place, for the new one.
+    hoverTimer_.reset();
+    hovered_ = false;
+    delete quietHeight_;
+    quietHeight_ = nullptr;
+    delete layout();
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+    waitChip_ = nullptr;
+    waitText_ = nullptr;
+    name_ = phone_ = nullptr;
+    phoneIcon_ = pills_ = uploading_ = quiet_ = nullptr;
+    primary_ = secondary_ = nullptr;
+    vitals_ = nullptr;
+    timeText_.clear();
+    build();
+    update();
 }
 
 QueueCardV2::~QueueCardV2() = default;
@@ -198,6 +225,7 @@ void QueueCardV2::showPhone()
 
 void QueueCardV2::showWait(const QDateTime& now)
 {
+    context_.now = now;
     if (!entry_.arrivedAt || !(waitChip_ || waitText_))
         return;
     const milliseconds waited = entry_.waitedFor(now);

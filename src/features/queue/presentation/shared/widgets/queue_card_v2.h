@@ -120,8 +120,11 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
+    // Builds the card's contents for the entry, the context and the locale.
+    void build();
     void buildActive(const QueueCardContext& context);
     void buildCompleted(const QueueCardContext& context);
     void showPhone();
@@ -134,6 +137,8 @@ private:
     std::function<void(QueueCardActionV2)> onAction_;
     bool busy_;
     bool completed_;
+    // As built, with "now" moved on by each showing of the wait.
+    QueueCardContext context_;
     TimerSource* timers_;
     std::unique_ptr<ScopedTimer> hoverTimer_;
     bool hovered_ = false;
