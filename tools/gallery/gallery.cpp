@@ -21,7 +21,7 @@ QString Look::name() const
     return QString::fromLatin1(dark ? "dark" : "light") + u'-' + QString::fromLatin1(arabic ? "ar" : "en");
 }
 
-QString Look::pick(const QString& english, const QString& arabicText) const { return arabic ? arabicText : english; }
+QString Look::pick(const QString& english, const QString& arabicText) const { return dataArabic() ? arabicText : english; }
 
 Register::Register(QString name, QSize size, Build build)
 {

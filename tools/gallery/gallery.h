@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QWidget;
@@ -25,11 +26,15 @@ std::shared_ptr<AnalyticsService> silentAnalytics();
 struct Look {
     bool dark = false;
     bool arabic = false;
+    // The language of the demo data when it is not the interface's: the
+    // language sweep builds a view with the data of the language it leaves.
+    std::optional<bool> demoArabic;
 
     QLocale locale() const;
     // "light-en", "dark-ar", ...
     QString name() const;
-    // Demo text in the look's language.
+    bool dataArabic() const { return demoArabic.value_or(arabic); }
+    // Demo text in the data's language.
     QString pick(const QString& english, const QString& arabic) const;
 };
 

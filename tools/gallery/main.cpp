@@ -2,7 +2,11 @@
 // the four looks to <folder>/<view>_<look>.png. Exits with 1 when Qt warned
 // while rendering or a view could not be written.
 // orvessa_gallery --list: the names of the views, one a line.
+// orvessa_gallery --language-sweep [name-filter]: switches every view from
+// one language to the other and exits with 1 when it then shows texts the
+// view built in that language does not.
 #include "gallery.h"
+#include "language_sweep.h"
 
 #include "core/theme/app_theme.h"
 #include "core/theme/motion.h"
@@ -102,6 +106,12 @@ int main(int argc, char* argv[])
         return 0;
     }
     const QString filter = args.size() > 2 ? args.at(2) : QString();
+    if (args.at(1) == QStringLiteral("--language-sweep")) {
+        orv::Motion::setEnabled(false);
+        const int differing = orv::gallery::languageSweep(filter);
+        std::printf("%d views differ after a language switch\n", differing);
+        return differing == 0 && warnings == 0 ? 0 : 1;
+    }
     QDir out(args.at(1));
     if (!out.mkpath(QStringLiteral("."))) {
         std::fprintf(stderr, "cannot create %s\n", qPrintable(args.at(1)));

@@ -96,7 +96,7 @@ struct Parts {
 
 Parts composer(QWidget& window, const Look& look, bool withLabs)
 {
-    auto r = std::make_shared<ShownLabs>(withLabs, look.arabic);
+    auto r = std::make_shared<ShownLabs>(withLabs, look.dataArabic());
     auto* bloc = new LabReferralBloc(
         std::make_shared<GetPatientLabReferralsUseCase>(r), std::make_shared<GetLabsUseCase>(r),
         std::make_shared<GetLabTestsUseCase>(r), std::make_shared<CreateLabReferralUseCase>(r),

@@ -78,7 +78,7 @@ void field(QWidget& window, const Look& look, const QString& typed, Answer answe
            bool alreadyThere = false)
 {
     auto timers = std::make_shared<PromptTimers>(!searching);
-    auto repository = std::make_shared<DemoCatalogue>(answer, look.arabic);
+    auto repository = std::make_shared<DemoCatalogue>(answer, look.dataArabic());
     auto* column = new QVBoxLayout(&window);
     column->setContentsMargins(24, 24, 24, 24);
     auto* f = new MedicineSearchField(

@@ -24,7 +24,7 @@ MedicalReport storedReport(const Look& look, qint64 id, bool signedToo)
     r.visitId = 11010;
     r.patientId = kComposerPatient;
     r.title = look.pick(QStringLiteral("Medical Leave Certificate"), QStringLiteral("شهادة إجازة مرضية"));
-    r.language = look.arabic ? ReportLanguage::ar : ReportLanguage::en;
+    r.language = look.dataArabic() ? ReportLanguage::ar : ReportLanguage::en;
     r.body = look.pick(QStringLiteral("This is to certify that Sara Ahmed was examined today and is advised three days "
                                       "of rest, returning to work on Sunday."),
                        QStringLiteral("نشهد بأن سارة أحمد قد فُحصت اليوم ويُنصح بالراحة لمدة ثلاثة أيام على أن تعود إلى "

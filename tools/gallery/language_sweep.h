@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace orv::gallery {
+
+// Every text a user sees on the window and the dialogs it opened: labels,
+// buttons, fields with their placeholders, tabs and combo boxes that are
+// shown. Each is "<class>: <text>".
+QStringList visibleTexts(QWidget& window);
+
+// What a view shows after a switch that the view built in the new language
+// does not, and the other way round; empty when the two agree.
+QStringList textDifferences(const QStringList& switched, const QStringList& built);
+
+// Builds every view (matching `filter`) in one language, switches it to the
+// other as a user switches, and compares what it shows with the view built
+// in that language from the same data, in both directions. Prints each
+// difference; returns the number of views that differ.
+int languageSweep(const QString& filter);
+
+} // namespace orv::gallery
