@@ -275,15 +275,33 @@ function(orv_add_areas)
   endforeach()
 endfunction()
 
+# A benchmark's target: an executable, or with ORV_BENCH_COMPILE_ONLY (the ci
+# preset, which runs no benchmark) only its compiled sources, so CI notices a
+# bench that stops compiling without linking or running one.
+function(orv_bench_target name)
+  if(ORV_BENCH_COMPILE_ONLY)
+    add_library(${name} OBJECT ${ARGN})
+    # Built like a test source: quick to compile, never run.
+    target_compile_options(${name} PRIVATE ${ORV_TEST_OPTIMIZATION})
+  else()
+    add_executable(${name} ${ARGN})
+  endif()
+endfunction()
+
 # orv_bench(<name> SOURCES ... [DEPS ...])
 # A benchmark is a plain executable that prints its figures; scripts/bench
-# builds and runs them (the ci preset leaves them out).
+# builds and runs them.
 function(orv_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  orv_bench_target(${name} ${ARG_SOURCES})
   orv_apply_defaults(${name})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests
       ${PROJECT_SOURCE_DIR}/bench)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} Qt6::Widgets)
-  target_precompile_headers(${name} REUSE_FROM orv_widgets_pch)
+  if(ORV_BENCH_COMPILE_ONLY)
+    target_link_libraries(${name} PRIVATE GTest::gtest)
+    target_precompile_headers(${name} REUSE_FROM orv_test_pch)
+  else()
+    target_precompile_headers(${name} REUSE_FROM orv_widgets_pch)
+  endif()
 endfunction()

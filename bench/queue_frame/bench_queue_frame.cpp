@@ -157,7 +157,7 @@ int run()
             std::make_shared<ArriveQueueEntryUseCase>(queue), std::make_shared<AssignReservationPatientUseCase>(queue),
             std::make_shared<CreateReservationUseCase>(std::make_shared<test::ScriptedBookings>()),
             std::make_shared<CreatePatientUseCase>(patients), std::make_shared<test::CapturingAnalytics>(),
-            QtTimerSource::instance(), SystemClock::instance());
+            QtTimerSource::instance(), SystemClock::instance(), SecureRandom::instance());
         // Ahead of the page's own handler: the state has just been applied.
         QObject::connect(bloc.get(), &StateHolderBase::stateChanged, bloc.get(),
                          [&] { applyStartNs = wall.nsecsElapsed(); });

@@ -9,6 +9,7 @@
 
 #include "core/analytics/analytics_service.h"
 #include "core/theme/app_theme.h"
+#include "core/time/random_source.h"
 #include "support/virtual_time.h"
 #include "bench_support/figures.h"
 #include "bench_support/widget_input.h"
@@ -36,7 +37,7 @@ constexpr double kAimWorstMs = 30;
 class NoPrescriptions final : public PrescriptionRepository {
 public:
     QCoro::Task<Result<QList<Prescription>>> fetchForPatient(qint64) override { co_return QList<Prescription>{}; }
-    QCoro::Task<Result<Prescription>> create(QList<PrescriptionLineItem>, qint64, qint64) override
+    QCoro::Task<Result<Prescription>> create(QList<PrescriptionLineItem>, qint64, qint64, QString) override
     {
         co_return fail(Failure::unexpected());
     }
@@ -44,7 +45,7 @@ public:
     {
         co_return fail(Failure::unexpected());
     }
-    QCoro::Task<Result<Prescription>> sign(qint64, qint64, qint64) override { co_return fail(Failure::unexpected()); }
+    QCoro::Task<Result<Prescription>> sign(qint64, qint64, qint64, QString) override { co_return fail(Failure::unexpected()); }
     QCoro::Task<Result<Prescription>> revoke(qint64, qint64, qint64) override { co_return fail(Failure::unexpected()); }
     QCoro::Task<Result<void>> send(qint64, qint64, qint64) override { co_return fail(Failure::unexpected()); }
 };
@@ -81,8 +82,9 @@ int main(int argc, char** argv)
     auto bloc = std::make_shared<PrescriptionBloc>(
         std::make_shared<CreatePrescriptionUseCase>(rx), std::make_shared<UpdatePrescriptionUseCase>(rx),
         std::make_shared<SignPrescriptionUseCase>(rx), std::make_shared<RevokePrescriptionUseCase>(rx),
-        std::make_shared<SendPrescriptionUseCase>(rx), std::make_shared<CheckDrugInteractionsUseCase>(medicines),
-        std::make_shared<NoAnalytics>(), *time, *time);
+        std::make_shared<SendPrescriptionUseCase>(rx), std::make_shared<GetPatientPrescriptionsUseCase>(rx),
+        std::make_shared<CheckDrugInteractionsUseCase>(medicines), std::make_shared<NoAnalytics>(), *time, *time,
+        SecureRandom::instance());
     QList<PrescriptionDrug> drugs;
     for (int i = 0; i < kLines; ++i)
         drugs.append({.id = i + 1, .name = QStringLiteral("Drug %1 500 mg").arg(i + 1), .drugId = i + 1,
