@@ -49,6 +49,7 @@ QueueEntry QueueEntry::copyWith(const QueueEntryChanges& c) const
     if (c.payment) {
         out.payment = *c.payment;
         out.paymentRead = true;
+        out.paymentReadFailed = false;
     }
     if (c.requiresVitals)
         out.requiresVitals = *c.requiresVitals;

@@ -67,6 +67,8 @@ struct QueueEntry {
     // False while the entry is known only from the live channel, which
     // carries no payment: no payment then means not read, not unpaid.
     bool paymentRead = true;
+    // The last read of that payment failed; it is read again after a wait.
+    bool paymentReadFailed = false;
     bool requiresVitals = false;
 
     QueueEntry copyWith(const QueueEntryChanges& changes) const;

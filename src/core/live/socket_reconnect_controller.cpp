@@ -63,13 +63,18 @@ void SocketReconnectController::scheduleReconnect()
         return;
     pending_ = true;
     const int b = backoffMs_;
-    const int bound = std::clamp(static_cast<int>(std::lround(b * 0.3)), 1, kCapMs);
-    const int jitter = std::min(bound - 1, static_cast<int>(env_.random->nextDouble() * bound));
-    timer_.start(std::chrono::milliseconds(b + jitter), [this] {
+    timer_.start(delayWithJitter(b, *env_.random), [this] {
         pending_ = false;
         connectStep();
     });
-    backoffMs_ = std::min(2 * b, kCapMs);
+    backoffMs_ = nextBackoff(b);
+}
+
+std::chrono::milliseconds SocketReconnectController::delayWithJitter(int backoffMs, RandomSource& random)
+{
+    const int bound = std::clamp(static_cast<int>(std::lround(backoffMs * 0.3)), 1, kCapMs);
+    const int jitter = std::min(bound - 1, static_cast<int>(random.nextDouble() * bound));
+    return std::chrono::milliseconds(backoffMs + jitter);
 }
 
 void SocketReconnectController::requestReconnect()

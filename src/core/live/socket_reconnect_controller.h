@@ -4,6 +4,9 @@
 #include "core/time/random_source.h"
 #include "core/time/timer_source.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include <QCoroTask>
 
 #include <functional>
@@ -33,6 +36,12 @@ public:
 
     static constexpr int kBaseDelayMs = 1000;
     static constexpr int kCapMs = 30000;
+
+    // The wait after a failure at `backoffMs`: the backoff and up to 30 % of
+    // it more; and the backoff after that one. Other retries of a live
+    // channel's reads wait the same way.
+    static std::chrono::milliseconds delayWithJitter(int backoffMs, RandomSource& random);
+    static int nextBackoff(int backoffMs) { return std::min(2 * backoffMs, kCapMs); }
 
     SocketReconnectController(Action connect, Action disconnect, Environment env);
     ~SocketReconnectController();

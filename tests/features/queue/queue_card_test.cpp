@@ -255,6 +255,16 @@ TEST_F(QueueCardTest, APaymentNotYetReadShowsNeitherPaidNorUnpaidAndOffersNoPaym
     EXPECT_TRUE(actions.isEmpty());
     delete view;
 
+    // A failed read says so, and still takes no payment while it is retried.
+    unread.paymentReadFailed = true;
+    auto* failed = card(unread);
+    EXPECT_EQ(failed->pillTexts(), QStringList{QStringLiteral("Payment not checked, retrying…")});
+    EXPECT_TRUE(failed->primaryButton()->isBusy());
+    tap(failed->primaryButton());
+    EXPECT_TRUE(actions.isEmpty());
+    delete failed;
+    unread.paymentReadFailed = false;
+
     unread.state = QueueEntryState::waiting;
     auto* waiting = card(unread);
     EXPECT_FALSE(waiting->primaryButton()->isBusy());

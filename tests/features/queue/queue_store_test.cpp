@@ -145,6 +145,35 @@ TEST_F(QueueStoreTest, APaymentForAnUnknownIdFetchesItUnlessItWasRemovedMeanwhil
     EXPECT_EQ(states.size(), n + 1);
 }
 
+TEST_F(QueueStoreTest, AFailedPaymentReadIsShownAndTriedAgainWithTheReconnectsBackoff)
+{
+    addEntry("waiting");
+    watchConnected();
+    random.fallbackDouble = 0;
+    service.script(QStringLiteral("GET"), QStringLiteral("/11/queue/{id}/"), {.status = 503, .times = 2});
+    const qint64 late = addEntry("present", "Huda Salman").id;
+    const QString one = QStringLiteral("/11/queue/%1/").arg(late);
+    bookings.find(11, late)->payment = paid(5000);
+    bookings.changed(*bookings.find(11, late));
+    waitUntil([&] { return entry(late) && entry(late)->paymentReadFailed; });
+    EXPECT_FALSE(entry(late)->paymentRead);
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), one), 1);
+    // 1 s, then 2 s, as the channel's reconnects wait.
+    clientTime.advance(999ms);
+    QTest::qWait(30);
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), one), 1);
+    clientTime.advance(1ms);
+    waitUntil([&] { return service.countOf(QStringLiteral("GET"), one) == 2; });
+    // The second failure waits twice as long.
+    waitUntil([&] { return clientTime.nextDelay() == 2000ms; });
+    EXPECT_TRUE(entry(late)->paymentReadFailed);
+    clientTime.advance(2s);
+    waitUntil([&] { return entry(late)->paymentRead; });
+    EXPECT_FALSE(entry(late)->paymentReadFailed);
+    EXPECT_EQ(entry(late)->payment->collected, 5000);
+    EXPECT_EQ(service.countOf(QStringLiteral("GET"), one), 3);
+}
+
 TEST_F(QueueStoreTest, AuthExpiredTwiceReinitialisesAtOnceAndTheThirdSignsOut)
 {
     addEntry("waiting");

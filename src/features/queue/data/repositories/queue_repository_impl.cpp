@@ -288,9 +288,11 @@ void QueueRepositoryImpl::upsert(const QueueSocketEntry& entry, qint64 clinicId)
         if (old.id != entry.id)
             continue;
         const bool read = old.paymentRead;
+        const bool readFailed = old.paymentReadFailed;
         old = entry.toEntity(entry.arrivedAt ? entry.arrivedAt : old.arrivedAt, clinicId, old.payment,
                              entry.requiresVitals.value_or(old.requiresVitals));
         old.paymentRead = read;
+        old.paymentReadFailed = readFailed;
         emitState();
         return;
     }
@@ -329,17 +331,50 @@ QCoro::Task<> QueueRepositoryImpl::readPayment(qint64 clinicId, qint64 id)
     if (!*alive || epoch != disconnectEpoch_)
         co_return;
     readingPayment_.remove(id);
-    // Unread stays unread: the next snapshot asks again.
-    if (!fetched)
+    if (!fetched) {
+        // Unread stays unread, shown as failed, and is asked again.
+        for (QueueEntry& e : entries_) {
+            if (e.id == id && !e.paymentRead && !e.paymentReadFailed) {
+                e.paymentReadFailed = true;
+                emitState();
+            }
+        }
+        // One retry waits per id, whoever else asks meanwhile.
+        if (env_.timers && env_.random && !paymentRetryWaiting_.contains(id)) {
+            paymentRetryWaiting_.insert(id);
+            const int backoff = paymentBackoff_.value(id, SocketReconnectController::kBaseDelayMs);
+            paymentBackoff_.insert(id, SocketReconnectController::nextBackoff(backoff));
+            readPaymentLater(clinicId, id, SocketReconnectController::delayWithJitter(backoff, *env_.random));
+        }
         co_return;
+    }
+    paymentBackoff_.remove(id);
     for (QueueEntry& e : entries_) {
         if (e.id == id && !e.paymentRead) {
             e.payment = fetched->payment;
             e.paymentRead = true;
+            e.paymentReadFailed = false;
             emitState();
             co_return;
         }
     }
+}
+
+QCoro::Task<> QueueRepositoryImpl::readPaymentLater(qint64 clinicId, qint64 id, std::chrono::milliseconds delay)
+{
+    auto alive = alive_;
+    const quint64 epoch = disconnectEpoch_;
+    TimerSource* timers = env_.timers;
+    co_await timers->sleep(delay);
+    if (!*alive || epoch != disconnectEpoch_)
+        co_return;
+    paymentRetryWaiting_.remove(id);
+    if (readingPayment_.contains(id))
+        co_return;
+    const bool unread = std::any_of(entries_.cbegin(), entries_.cend(),
+                                    [id](const QueueEntry& e) { return e.id == id && !e.paymentRead; });
+    if (unread)
+        co_await readPayment(clinicId, id);
 }
 
 void QueueRepositoryImpl::handleEvent(const QueueSocketEvent& event, qint64 clinicId)
@@ -352,12 +387,13 @@ void QueueRepositoryImpl::handleEvent(const QueueSocketEvent& event, qint64 clin
         struct Kept {
             std::optional<Payment> payment;
             bool paymentRead = true;
+            bool paymentReadFailed = false;
             bool requiresVitals = false;
             std::optional<QDateTime> arrivedAt;
         };
         QHash<qint64, Kept> kept;
         for (const QueueEntry& e : entries_)
-            kept.insert(e.id, Kept{e.payment, e.paymentRead, e.requiresVitals, e.arrivedAt});
+            kept.insert(e.id, Kept{e.payment, e.paymentRead, e.paymentReadFailed, e.requiresVitals, e.arrivedAt});
         entries_.clear();
         QSet<qint64> stillListed;
         for (const QueueSocketEntry& s : snapshot->entries) {
@@ -374,6 +410,7 @@ void QueueRepositoryImpl::handleEvent(const QueueSocketEvent& event, qint64 clin
                                    known ? old->payment : std::nullopt,
                                    s.requiresVitals.value_or(known && old->requiresVitals));
             entries_.last().paymentRead = known && old->paymentRead;
+            entries_.last().paymentReadFailed = known && old->paymentReadFailed;
         }
         removed_ = stillListed;
         total_ = entries_.size();
@@ -636,6 +673,8 @@ void QueueRepositoryImpl::disconnect()
     removed_.clear();
     frameRemoved_.clear();
     readingPayment_.clear();
+    paymentBackoff_.clear();
+    paymentRetryWaiting_.clear();
     total_ = 0;
     connection_ = QueueConnectionStatus::reconnecting;
     authRetries_ = 0;

@@ -92,6 +92,8 @@ private:
     bool ofAnotherDay(const QString& date) const;
     void readUnreadPayments(qint64 clinicId);
     QCoro::Task<> readPayment(qint64 clinicId, qint64 id);
+    // A failed read is tried again after the reconnect's backoff.
+    QCoro::Task<> readPaymentLater(qint64 clinicId, qint64 id, std::chrono::milliseconds delay);
     QCoro::Task<Result<QueueEntry>> runAction(const EntryRequest& request);
 
     std::shared_ptr<QueueRemoteDataSource> remote_;
@@ -124,6 +126,9 @@ private:
     // The token the channel was opened with.
     // Ids whose payment is being read after the channel named them.
     QSet<qint64> readingPayment_;
+    // The backoff of each id whose payment read failed.
+    QHash<qint64, int> paymentBackoff_;
+    QSet<qint64> paymentRetryWaiting_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -343,6 +343,7 @@ QueuePageBodyV2::CardKey QueuePageBodyV2::cardKey(const QueueEntry& e, int numbe
     l.createdAt = e.createdAt.toMSecsSinceEpoch();
     l.requiresVitals = e.requiresVitals;
     l.paymentRead = e.paymentRead;
+    l.paymentReadFailed = e.paymentReadFailed;
     l.number = number;
     l.busy = busy;
     l.completed = completed;

@@ -130,6 +130,7 @@ private:
             qint64 createdAt = 0;
             bool requiresVitals = false;
             bool paymentRead = true;
+            bool paymentReadFailed = false;
             int number = 0;
             bool busy = false, completed = false, dark = false, scope = false, uploading = false;
             std::optional<QString> checkInLabel;

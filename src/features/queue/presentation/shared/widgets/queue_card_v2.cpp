@@ -43,6 +43,8 @@ bool paid(const QueueEntry& e) { return e.payment && e.payment->collected > 0; }
 Qv2StatusPill* moneyPill(const QueueEntry& e, const Qv2Palette& p, const Qv2Pill& paidColours,
                          const AppLocalizations& l10n, QWidget* parent)
 {
+    if (!e.paymentRead && e.paymentReadFailed)
+        return new Qv2StatusPill(l10n.queueCardPaymentReadFailed(), p.pillAmber(), 12, parent);
     if (!e.paymentRead)
         return new Qv2StatusPill(l10n.queueCardPaymentReading(), p.pillNeutral(), 12, parent);
     return paid(e) ? new Qv2StatusPill(l10n.queueCardPaid(), paidColours, 12, parent)
