@@ -1,8 +1,6 @@
-// What each wire reader makes of an answer, not only that it survives one:
-// a valid body gives the expected entity, an optional key dropped or null
-// changes that field only, to its default, and a required key missing or of
-// another type ends in the reader's own failure.
-#include "robustness/wire_fixtures.h"
+// The queue's answers and frames, the update feed, error bodies and the
+// session's tokens, read for their values.
+#include "robustness/wire_values.h"
 
 #include "core/auth/auth_interceptors.h"
 #include "core/booking/queue_entry_model.h"
@@ -22,28 +20,6 @@ namespace orv {
 namespace {
 
 using namespace test::wire;
-
-// A reader that answers with a failure value rather than an exception.
-struct RefusedByValue : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
-Json wireText(const QString& text) { return toStd(text); }
-template <typename T>
-Json wireOpt(const std::optional<T>& value)
-{
-    if (!value)
-        return nullptr;
-    if constexpr (std::is_same_v<T, QString>)
-        return wireText(*value);
-    else
-        return *value;
-}
-Json wireTime(const QDateTime& time)
-{
-    return time.isValid() ? wireText(time.toUTC().toString(Qt::ISODateWithMs)) : Json(nullptr);
-}
-Json wireOptTime(const std::optional<QDateTime>& time) { return time ? wireTime(*time) : Json(nullptr); }
 
 Json paymentFields(const std::optional<Payment>& payment)
 {
@@ -153,29 +129,6 @@ Json visitsTableFields(const Json& body)
     return rows;
 }
 
-// An optional key of the body and the field of the entity that carries it.
-struct OptionalKey {
-    const char* key;
-    const char* field;
-    Json fallback;
-};
-
-struct ValueCase {
-    const char* name;
-    const char* fixture;
-    std::function<Json(const Json&)> read;
-    Json golden;
-    std::vector<OptionalKey> optional;
-    std::vector<const char*> required;
-};
-
-Json goldenEntry(std::initializer_list<std::pair<const char*, Json>> changes, Json base)
-{
-    for (const auto& [key, value] : changes)
-        base[key] = value;
-    return base;
-}
-
 // The entry of kQueueEntry, as the queue shows it.
 const Json kHttpEntry = {{"id", 812},
                          {"patient", 7001},
@@ -247,11 +200,11 @@ std::vector<ValueCase> valueCases()
          {"/type", "/entries", "/entries/0/id", "/entries/0/state", "/entries/0/full_name", "/entries/0/phone",
           "/entries/0/doctor", "/entries/0/date", "/entries/0/created_at"}},
         {"queue update frame", kQueueUpdateFrame, queueFrameFields,
-         {{"update", goldenEntry({{"state", int(QueueEntryState::done)},
-                                  {"notes", ""},
-                                  {"arrived_at", nullptr},
-                                  {"requires_vitals", false},
-                                  {"source", nullptr}},
+         {{"update", goldenWith({{"/state", int(QueueEntryState::done)},
+                                  {"/notes", ""},
+                                  {"/arrived_at", nullptr},
+                                  {"/requires_vitals", false},
+                                  {"/source", nullptr}},
                                  kFrameEntry)}},
          {{"/notes", "/update/notes", ""}, {"/patient", "/update/patient", nullptr}},
          {"/id", "/booking_order", "/call_order", "/state", "/full_name", "/created_at"}},
@@ -284,80 +237,7 @@ std::vector<ValueCase> valueCases()
     };
 }
 
-// A value of another JSON type than `original`.
-Json otherType(const Json& original) { return original.is_string() ? Json(7) : Json("text"); }
-
-std::string attempt(const ValueCase& c, const Json& body, Json* out)
-{
-    try {
-        *out = c.read(body);
-        return {};
-    } catch (const JsonFormatError&) {
-        return "JsonFormatError"; // a DateTimeFormatError too
-    } catch (const QueueEventFormatError&) {
-        return "QueueEventFormatError";
-    } catch (const RefusedByValue&) {
-        return "refused";
-    } catch (const std::exception& e) {
-        return std::string("escaped: ") + e.what();
-    }
-}
-
-TEST(WireValuesTest, AValidBodyGivesItsEntity)
-{
-    for (const ValueCase& c : valueCases()) {
-        SCOPED_TRACE(c.name);
-        Json got;
-        const std::string failure = attempt(c, Json::parse(c.fixture), &got);
-        ASSERT_EQ(failure, "");
-        EXPECT_EQ(got, c.golden) << got.dump(1);
-    }
-}
-
-TEST(WireValuesTest, AnOptionalKeyDroppedOrNullChangesOnlyItsFieldToItsDefault)
-{
-    for (const ValueCase& c : valueCases()) {
-        for (const OptionalKey& o : c.optional) {
-            SCOPED_TRACE(std::string(c.name) + " " + o.key);
-            const Json::json_pointer key(o.key);
-            Json expected = c.golden;
-            expected[Json::json_pointer(o.field)] = o.fallback;
-            Json dropped = Json::parse(c.fixture);
-            dropped[key.parent_pointer()].erase(key.back());
-            Json nulled = Json::parse(c.fixture);
-            nulled[key] = nullptr;
-            for (const auto& [how, body] : {std::pair{"dropped", dropped}, std::pair{"null", nulled}}) {
-                Json got;
-                const std::string failure = attempt(c, body, &got);
-                EXPECT_EQ(failure, "") << how;
-                EXPECT_EQ(got, expected) << how << ": " << got.dump(1);
-            }
-        }
-    }
-}
-
-TEST(WireValuesTest, ARequiredKeyMissingOrOfAnotherTypeIsTheReadersOwnFailure)
-{
-    for (const ValueCase& c : valueCases()) {
-        for (const char* pointer : c.required) {
-            SCOPED_TRACE(std::string(c.name) + " " + pointer);
-            const Json::json_pointer key(pointer);
-            Json dropped = Json::parse(c.fixture);
-            if (dropped[key.parent_pointer()].is_array())
-                dropped[key.parent_pointer()][std::stoul(key.back())] = 7;
-            else
-                dropped[key.parent_pointer()].erase(key.back());
-            Json mistyped = Json::parse(c.fixture);
-            mistyped[key] = otherType(mistyped[key]);
-            for (const auto& [how, body] : {std::pair{"missing", dropped}, std::pair{"of another type", mistyped}}) {
-                Json got;
-                const std::string failure = attempt(c, body, &got);
-                EXPECT_TRUE(failure != "" && !failure.starts_with("escaped"))
-                    << how << ": " << (failure.empty() ? "read as " + got.dump() : failure);
-            }
-        }
-    }
-}
+ORV_WIRE_VALUE_TESTS(WireValuesTest, valueCases)
 
 // An empty token is no session: stored, the next start would find none.
 TEST(WireValuesTest, AnEmptyTokenRenewsAndSignsInNothing)
