@@ -169,6 +169,8 @@ inline void expectRequiredFailures(const std::vector<ValueCase>& cases)
                 bodies.emplace_back("missing", std::move(dropped));
             }
             Json mistyped = Json::parse(c.fixture);
+            // A null says nothing of the type the reader expects.
+            EXPECT_FALSE(mistyped[key].is_null()) << "the fixture's key is null";
             mistyped[key] = otherType(mistyped[key]);
             bodies.emplace_back("of another type", std::move(mistyped));
             for (const auto& [how, body] : bodies) {

@@ -167,7 +167,7 @@ std::vector<ValueCase> inboxCases()
           {"/last_message/created_at", "/last_message/created_at", kReadingTime}},
          {"/id", "/last_message/id", "/last_message/conversation_id"},
          {"/patient_phone", "/patient_id", "/patient_name", "/chat_state", "/last_message/body",
-          "/last_message/sent_by_id"}},
+          "/last_message/channel"}},
         {"conversation page", kConversationPage, conversationPageFields,
          {{"total", 40}, {"page", 2}, {"page_size", 20}, {"items", Json::array({kBareConversation})}},
          {{"/total", "/total", 2}, {"/page", "/page", 1}, {"/page_size", "/page_size", 2},
