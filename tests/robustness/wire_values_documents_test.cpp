@@ -1,10 +1,14 @@
-// Prescriptions, lab referrals and their catalogue, and medical reports,
-// read for their values.
+// Prescriptions with the drug search and interactions, lab referrals and
+// their catalogue, medical reports, and the visit's catalogues and chief
+// complaints, read for their values.
 #include "robustness/wire_values.h"
 
+#include "features/catalogue/data/models/catalogue_item_model.h"
+#include "features/chief_complaints/data/models/chief_complaint_model.h"
 #include "features/lab_referrals/data/mappers/lab_mapper.h"
 #include "features/lab_referrals/data/mappers/lab_referral_mapper.h"
 #include "features/medical_reports/data/models/medical_report_model.h"
+#include "features/medicine/data/mappers/medicine_mappers.h"
 #include "features/prescribing/data/mappers/prescription_mappers.h"
 
 namespace orv {
@@ -87,6 +91,29 @@ Json reportTemplatesFields(const Json& body)
                     {"clinic", wireOpt(t.clinicId)},
                     {"title", wireText(t.title)},
                     {"body", wireText(t.body)}};
+    });
+}
+
+Json medicinesFields(const Json& body)
+{
+    return wireList(medicineResultsFromJson(body), [](const MedicineModel& m) {
+        const Medicine d = MedicineModelMapper::toEntity(m);
+        return Json{{"id", d.id},
+                    {"name", wireText(d.name)},
+                    {"type", int(d.type)},
+                    {"scientific", wireOpt(d.scientificName)},
+                    {"controlled", d.isControlled},
+                    {"category", wireOpt(d.controlledCategory)}};
+    });
+}
+
+Json interactionsFields(const Json& body)
+{
+    return wireList(dedupeDrugInteractions(drugInteractionAnswerFromJson(body)), [](const DrugInteraction& i) {
+        return Json{{"first", wireText(i.firstDrugName)},
+                    {"second", wireText(i.secondDrugName)},
+                    {"about", wireText(i.description)},
+                    {"effect", wireText(i.effectType)}};
     });
 }
 
@@ -202,6 +229,47 @@ std::vector<ValueCase> documentCases()
           {"/results/0/body", "/0/body", ""}},
          {"/results", "/results/0"},
          {"/results/0/id", "/results/0/clinic_id", "/results/0/title", "/results/0/created_at"}},
+        {"medicine search", kMedicineResults, medicinesFields,
+         Json::array({{{"id", 31},
+                       {"name", "Amoxil"},
+                       {"type", int(MedicineType::compound)},
+                       {"scientific", "Amoxicillin"},
+                       {"controlled", false},
+                       {"category", nullptr}}}),
+         {{"/results", "", Json::array()},
+          {"/results/0/name", "/0/name", ""},
+          {"/results/0/scientific_name", "/0/scientific", nullptr}},
+         {"/results/0", "/results/0/id"},
+         {"/results", "/results/0/name", "/results/0/type", "/results/0/scientific_name", "/results/0/is_controlled"}},
+        // Drug 31 is named by no entry: its name is empty.
+        {"drug interactions", kDrugInteractions, interactionsFields,
+         Json::array({{{"first", ""}, {"second", "Warfarin"}, {"about", "Raises INR"}, {"effect", "major"}}}),
+         {{"/results", "", Json::array()},
+          {"/results/31/0/drug_name", "/0/second", ""},
+          {"/results/31/0/description", "/0/about", ""},
+          {"/results/31/0/effect_type", "/0/effect", ""}},
+         {"/results/31/0", "/results/31/0/drug_id"},
+         {"/results", "/results/31", "/results/31/0/drug_name", "/results/31/0/effect_type"}},
+        {"catalogue", kCatalogue,
+         [](const Json& b) {
+             return wireList(CatalogueItemModel::listFromJson(JsonView(b)), [](const CatalogueItemModel& m) {
+                 return Json{{"name", wireText(m.name)}, {"code", wireOpt(m.code)}, {"choice", m.isChoice}};
+             });
+         },
+         Json::array({{{"name", "Penicillin"}, {"code", "PEN"}, {"choice", true}}}),
+         {{"/0/name", "/0/name", ""}, {"/0/code", "/0/code", nullptr}, {"/0/is_choice", "/0/choice", false}},
+         {"/0"},
+         {"/0/name", "/0/code", "/0/is_choice"}},
+        {"chief complaints", kChiefComplaints,
+         [](const Json& b) {
+             return wireList(ChiefComplaintModel::listFromJson(JsonView(b)), [](const ChiefComplaintModel& m) {
+                 return Json{{"en", wireText(m.nameEn)}, {"ar", wireText(m.nameAr)}};
+             });
+         },
+         Json::array({{{"en", "Headache"}, {"ar", "صداع"}}}),
+         {{"/0/name_en", "/0/en", ""}, {"/0/name_ar", "/0/ar", ""}},
+         {"/0"},
+         {"/0/name_en", "/0/name_ar"}},
         {"report draft", kReportDraft,
          [](const Json& b) {
              const ReportDraft draft = ReportDraftModel::fromJson(JsonView(b)).toEntity();

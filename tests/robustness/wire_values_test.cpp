@@ -9,7 +9,9 @@
 #include "core/updater/update_feed.h"
 #include "features/active_visit/data/datasources/visits_table_remote_data_source.h"
 #include "features/auth/data/models/auth_models.h"
+#include "features/payments/data/mappers/payment_summary_mapper.h"
 #include "features/queue/data/models/queue_socket_event.h"
+#include "features/reservations/data/mappers/reservation_mappers.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,37 @@ Json visitsTableFields(const Json& body)
     return rows;
 }
 
+Json queuePageFields(const Json& body)
+{
+    const auto page = QueuePageResponse::fromJson(body);
+    return {{"total", page.total}, {"results", wireList(page.results, [](const QueueEntryModel& m) {
+                 return entryFields(QueueEntryModelMapper::toEntity(m));
+             })}};
+}
+
+Json reservationFields(const Json& body)
+{
+    const Reservation r = ReservationModelMapper::toEntity(ReservationModel::fromJson(body));
+    return {{"id", r.id},
+            {"date", wireText(r.date)},
+            {"booking_order", r.bookingOrder},
+            {"name", wireText(r.fullName)},
+            {"phone", wireText(r.phone)},
+            {"age", wireText(r.age)},
+            {"gender", wireText(r.gender)},
+            {"notes", wireText(r.notes)},
+            {"status", int(r.status)},
+            {"patient", wireOpt(r.patientId)}};
+}
+
+Json paymentSummaryFields(const Json& body)
+{
+    const PaymentSummary s = PaymentSummaryModelMapper::toEntity(PaymentSummaryModel::fromJson(body));
+    return {{"cash", s.cashCollected},     {"card", s.cardCollected}, {"cash_refunded", s.cashRefunded},
+            {"card_refunded", s.cardRefunded}, {"net", s.net},        {"entries", s.entryCount},
+            {"free", s.freeVisits}};
+}
+
 // The entry of kQueueEntry, as the queue shows it.
 const Json kHttpEntry = {{"id", 812},
                          {"patient", 7001},
@@ -189,6 +222,50 @@ std::vector<ValueCase> valueCases()
           {"/requires_vitals", "/requires_vitals", false}},
          {"/id", "/clinic", "/doctor", "/date", "/booking_order", "/call_order", "/full_name", "/phone", "/state",
           "/created_at", "/payment/refunded", "/payment/net"}},
+        // A zone-less time is UTC, and an age of "61.0" is 61.
+        {"queue page", kQueuePage, queuePageFields,
+         {{"total", 1},
+          {"results", Json::array({goldenWith({{"/patient", nullptr},
+                                               {"/state", int(QueueEntryState::inProgress)},
+                                               {"/notes", ""},
+                                               {"/created_at", "2026-03-01T10:00:00.000Z"},
+                                               {"/arrived_at", nullptr},
+                                               {"/created_by", nullptr},
+                                               {"/source", "reservation"},
+                                               {"/payment", nullptr},
+                                               {"/requires_vitals", false}},
+                                              kHttpEntry)})}},
+         {{"/results/0/booking_source", "/results/0/source", nullptr}},
+         {"/total", "/page", "/page_size", "/results", "/results/0", "/results/0/id", "/results/0/state"},
+         {"/results/0/booking_source", "/results/0/gender"}},
+        {"reservation", kReservation, reservationFields,
+         {{"id", 301},
+          {"date", "2026-03-03"},
+          {"booking_order", 2},
+          {"name", "Ali Hasan"},
+          {"phone", "+9647701112233"},
+          {"age", "30"},
+          {"gender", "male"},
+          {"notes", "Morning"},
+          {"status", int(ReservationStatus::pending)},
+          {"patient", 70}},
+         {{"/age", "/age", ""}, {"/gender", "/gender", ""}, {"/notes", "/notes", ""}, {"/patient", "/patient", nullptr}},
+         {"/id", "/clinic", "/doctor", "/date", "/booking_order", "/call_order", "/full_name", "/phone", "/state",
+          "/created_by", "/created_at"},
+         {"/gender", "/notes", "/booking_source", "/patient"}},
+        {"payment summary", kPaymentSummary, paymentSummaryFields,
+         {{"cash", 125000},
+          {"card", 50000},
+          {"cash_refunded", 5000},
+          {"card_refunded", 0},
+          {"net", 170000},
+          {"entries", 14},
+          {"free", 2}},
+         {{"/cash_collected", "/cash", 0},
+          {"/card_collected", "/card", 0},
+          {"/cash_refunded", "/cash_refunded", 0}},
+         {"/date", "/net", "/entry_count", "/free_visits"},
+         {"/cash_collected", "/card_refunded"}},
         {"queue snapshot frame", kQueueSnapshotFrame, queueFrameFields,
          {{"snapshot", Json::array({kFrameEntry})}},
          {{"/entries/0/notes", "/snapshot/0/notes", ""},
