@@ -2,7 +2,6 @@
 
 #include "core/navigation/page_registry.h"
 #include "core/platform/url_launcher.h"
-#include "core/router/app_router.h"
 #include "core/widgets/navigator.h"
 #include "features/contacts/presentation/bloc/contacts/contacts_bloc.h"
 #include "features/contacts/presentation/windows/pages/contacts_windows_page.h"
@@ -16,10 +15,8 @@ void provideContactPages(ServiceLocator& s)
                                    [locator](const PageRegistry::Args& args) -> QWidget* {
         // The launcher lives as long as the container.
         auto launcher = locator->get<UrlLauncher>();
-        return new ContactsWindowsPage(locator->get<ContactsBloc>(), *launcher, [] {
-            if (auto* r = RootNavigator::router())
-                r->pop();
-        }, args.parent);
+        return new ContactsWindowsPage(locator->get<ContactsBloc>(), *launcher,
+                                       [] { RootNavigator::popNearest(nullptr); }, args.parent);
     });
 }
 

@@ -36,6 +36,37 @@ bool insideOf(const QWidget* widget, const QWidget* ancestor)
     return ancestor && widget != ancestor && ancestor->isAncestorOf(widget);
 }
 
+// Asks each guard in turn; true once every one that still lives let go.
+QCoro::Task<bool> mayLeaveAll(QList<QPointer<LeaveGuard>> held)
+{
+    for (const QPointer<LeaveGuard>& guard : held) {
+        if (!guard)
+            continue;
+        auto asking = guard->mayLeave();
+        const bool leave = co_await std::move(asking);
+        if (!leave)
+            co_return false;
+    }
+    co_return true;
+}
+
+QList<QPointer<LeaveGuard>> heldWithin(const QWidget* place)
+{
+    QList<QPointer<LeaveGuard>> held;
+    for (LeaveGuard* g : LeaveGuard::holdingWithin(place))
+        held << g;
+    return held;
+}
+
+QCoro::Task<> leaveAfterAll(QPointer<const QWidget> place, QList<QPointer<LeaveGuard>> held,
+                            std::function<void()> leave)
+{
+    auto asking = mayLeaveAll(std::move(held));
+    const bool ok = co_await std::move(asking);
+    if (ok && place && leave)
+        leave();
+}
+
 // Holds a window's close while its guards are asked, then closes it.
 class WindowLeaveFilter final : public QObject {
 public:
@@ -55,9 +86,7 @@ protected:
             event->ignore();
             return true;
         }
-        QList<QPointer<LeaveGuard>> held;
-        for (LeaveGuard* g : LeaveGuard::holdingWithin(window_))
-            held << g;
+        QList<QPointer<LeaveGuard>> held = heldWithin(window_);
         if (held.isEmpty())
             return QObject::eventFilter(watched, event);
         event->ignore();
@@ -69,19 +98,13 @@ private:
     static QCoro::Task<> askThenClose(QPointer<WindowLeaveFilter> self, QList<QPointer<LeaveGuard>> held)
     {
         self->asking_ = true;
-        for (const QPointer<LeaveGuard>& guard : held) {
-            if (!guard)
-                continue;
-            auto asking = guard->mayLeave();
-            const bool leave = co_await std::move(asking);
-            if (!self)
-                co_return;
-            if (!leave) {
-                self->asking_ = false;
-                co_return;
-            }
-        }
+        auto asking = mayLeaveAll(std::move(held));
+        const bool leave = co_await std::move(asking);
+        if (!self)
+            co_return;
         self->asking_ = false;
+        if (!leave)
+            co_return;
         self->letGo_ = true;
         QPointer<QWidget> window(self->window_);
         window->close();
@@ -221,6 +244,19 @@ void leaveThroughGuard(const QWidget* content, std::function<void()> leave)
         guard->requestLeave(std::move(leave));
     else if (leave)
         leave();
+}
+
+void leaveThroughGuardsWithin(const QWidget* place, std::function<void()> leave)
+{
+    QList<QPointer<LeaveGuard>> held = heldWithin(place);
+    if (held.isEmpty()) {
+        if (leave)
+            leave();
+        return;
+    }
+    if (std::any_of(held.begin(), held.end(), [](const QPointer<LeaveGuard>& g) { return g->isAsking(); }))
+        return;
+    leaveAfterAll(QPointer<const QWidget>(place), std::move(held), std::move(leave));
 }
 
 void guardWindowClose(QWidget* window)

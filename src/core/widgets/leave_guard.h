@@ -77,6 +77,11 @@ private:
 // content's guard when it has one, else at once.
 void leaveThroughGuard(const QWidget* content, std::function<void()> leave);
 
+// What leaving a whole place runs (a page the back action or a route change
+// takes away): once every outermost guard inside it that holds unsaved work
+// let go, at once when none does. Dropped while one of them is asking.
+void leaveThroughGuardsWithin(const QWidget* place, std::function<void()> leave);
+
 // Keeps window open on a close while any guard inside it holds unsaved work;
 // once each of them was let go, the window closes. Quitting the process
 // without closing its windows (QCoreApplication::exit) passes by.

@@ -1,6 +1,7 @@
 #include "core/widgets/navigator.h"
 
 #include "core/router/app_router.h"
+#include "core/widgets/leave_guard.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -61,9 +62,16 @@ bool RootNavigator::popNearest(QWidget* from)
         d->reject();
         return true;
     }
-    if (routerRef() && routerRef()->canPop())
-        return routerRef()->pop();
-    return false;
+    if (!routerRef() || !routerRef()->canPop())
+        return false;
+    // The page asks before typed work on it goes; it is popped once it let go.
+    QPointer<AppRouter> router = routerRef();
+    QPointer<QWidget> page = router->currentPage();
+    leaveThroughGuardsWithin(page, [router, page] {
+        if (router && router->canPop() && router->currentPage() == page)
+            router->pop();
+    });
+    return true;
 }
 
 } // namespace orv

@@ -15,7 +15,8 @@ public:
     // The window to show overlays in: the context's window, else the root one.
     static QWidget* windowFor(const QWidget* context);
     // Pops the nearest navigator above `from`: an open dialog first, else the
-    // root router when it can pop. False when nothing could be popped.
+    // root router when it can pop, once the page's leave guards let it go.
+    // False when nothing could be popped. Every page's back goes through it.
     static bool popNearest(QWidget* from);
     // Whether a back request would pop something (a dialog or a page).
     static bool canPop(const QWidget* from);

@@ -157,5 +157,30 @@ TEST_F(EndVisitDialogTest, ACardOfTheWindowsModalThatEscapeCancels)
     EXPECT_FALSE(test::await(std::move(result)));
 }
 
+// Hidden while its action runs (the window minimised, another page over it),
+// the dialog still takes the answer: a failure leaves it ready to retry with
+// its message once shown again, a success answers true.
+TEST_F(EndVisitDialogTest, AnActionThatEndsWhileTheDialogIsHiddenStillEndsItsBusyStateAndAnswers)
+{
+    auto result = EndVisitDialog::show(&window, QStringLiteral("Sara"), action.action());
+    click(dialog()->confirmButton());
+    ASSERT_TRUE(dialog()->isBusy());
+
+    window.hide();
+    action.finish(fail(Failure::network()));
+    EXPECT_FALSE(dialog()->isBusy()) << "a hidden dialog is not left busy for ever";
+    window.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog()->errorMessage(),
+              FailureResolver::toMessage(Failure::network(), AppLocalizations::of(QLocale(QLocale::English))));
+    EXPECT_TRUE(dialog()->errorBox()->isVisible());
+    EXPECT_TRUE(dialog()->cancelButton()->hasTap());
+
+    click(dialog()->confirmButton());
+    window.hide();
+    action.finish({});
+    EXPECT_TRUE(test::await(std::move(result))) << "the visit ended out of sight and the caller hears it";
+}
+
 } // namespace
 } // namespace orv

@@ -1,10 +1,13 @@
+#include "core/router/app_router.h"
 #include "core/theme/motion.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/leave_guard.h"
 #include "core/widgets/modal_close.h"
 #include "core/widgets/modal_kit/modal_shell.h"
+#include "core/widgets/navigator.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/responsive_modal.h"
+#include "core/widgets/shared_controls.h"
 #include "core/widgets/unsaved_work_dialog.h"
 #include "core/widgets/visit_draft_registry.h"
 
@@ -70,6 +73,8 @@ protected:
     }
     void TearDown() override
     {
+        RootNavigator::set(nullptr, nullptr);
+        router.reset();
         window.reset();
         leaveGuardSettle();
         Motion::setEnabled(true);
@@ -99,6 +104,31 @@ protected:
                 kitShell = shell;
                 return content;
             });
+        } else if (kind == "page") {
+            // A page of the router over the root page; its back button pops it.
+            modal = nullptr;
+            if (!router) {
+                RouterConfig config;
+                config.transitions = false;
+                config.hostParent = window.get();
+                config.routes.push_back({QStringLiteral("/"), QStringLiteral("home"),
+                                         [](const RouteState&, QWidget* parent) { return new QWidget(parent); }});
+                config.routes.push_back({QStringLiteral("/form"), QStringLiteral("form"),
+                                         [this](const RouteState&, QWidget* parent) {
+                    GuardedForm page = guardedForm(parent, {});
+                    pageBack = new AppBackButton({}, true, 18, 40, page.root);
+                    page.root->layout()->addWidget(pageBack);
+                    pageForm = page;
+                    return page.root;
+                }});
+                router = std::make_unique<AppRouter>(std::move(config));
+                router->host()->setGeometry(window->rect());
+                router->host()->show();
+                RootNavigator::set(router.get(), window.get());
+            }
+            router->push(QStringLiteral("/form"));
+            form = pageForm;
+            inlineRoot = nullptr;
         } else {
             modal = nullptr;
             form = guardedForm(window.get(), [&inlineGone = inlineGone_] { inlineGone = true; });
@@ -110,11 +140,18 @@ protected:
         leaveGuardSettle();
         return form;
     }
-    bool placeGone(const std::string& kind) const { return kind == "inline" ? inlineGone_ : modal.isNull(); }
+    bool placeGone(const std::string& kind) const
+    {
+        if (kind == "page")
+            return !router->canPop();
+        return kind == "inline" ? inlineGone_ : modal.isNull();
+    }
 
     void leaveBy(const std::string& kind, const std::string& way, const GuardedForm& form)
     {
-        if (way == "cross")
+        if (way == "back")
+            leaveGuardClick(pageBack->button());
+        else if (way == "cross")
             leaveGuardClick(kind == "kit" ? static_cast<QWidget*>(kitShell->closeButton()) : form.cross);
         else if (way == "escape")
             QTest::keyClick(kind == "kit" ? static_cast<QWidget*>(kitShell.data()) : modal.data(), Qt::Key_Escape);
@@ -127,6 +164,9 @@ protected:
     }
 
     std::unique_ptr<QWidget> window;
+    std::unique_ptr<AppRouter> router;
+    GuardedForm pageForm;
+    QPointer<AppBackButton> pageBack;
     QPointer<ResponsiveModal> modal;
     QPointer<ModalShell> kitShell;
     QPointer<QWidget> inlineRoot;
@@ -145,6 +185,7 @@ TEST_F(LeaveGuardTest, TypedWorkAsksBeforeEveryWayOutAndOnlyDiscardLetsItGo)
         {"dialog", {"cross", "escape", "barrier", "window"}},
         {"kit", {"cross", "escape", "barrier", "window"}},
         {"inline", {"cross", "window"}},
+        {"page", {"back", "window"}},
     };
     const std::pair<QLocale, QString> languages[] = {
         {QLocale(QLocale::English), QStringLiteral("Discard your changes?")},
@@ -194,6 +235,8 @@ TEST_F(LeaveGuardTest, TypedWorkAsksBeforeEveryWayOutAndOnlyDiscardLetsItGo)
                     }
                     if (modal)
                         modal->dismiss();
+                    if (router && router->canPop())
+                        router->pop();
                     delete inlineRoot.data();
                     leaveGuardSettle();
                 }

@@ -13,7 +13,9 @@
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/responsive_modal.h"
 #include "core/widgets/shared_controls.h"
+#include "support/leave_table.h"
 #include "support/qstring_printer.h"
+#include "support/routed_page.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -408,4 +410,34 @@ TEST_F(RoleEditorArabicTest, AnEmptyDocumentShowsOnlyNewRoleAndThePrompt)
     EXPECT_EQ(qobject_cast<CenteredNotice*>(editor->selectPrompt())->title(), u"اختر دورًا");
     EXPECT_EQ(editor->nameArField(), nullptr);
     EXPECT_FALSE(editor->dirty());
+}
+
+// The page pushed over the window: an edited role asks before the page's
+// back or the window's close drops it; a save on its way does not.
+TEST_F(ClinicRolesPageTest, AnEditedRoleAsksBeforeThePagesBackOrTheWindowsClose)
+{
+    window.reset();
+    page = nullptr;
+    test::RoutedPageWindow routed([&](QWidget* parent) -> QWidget* {
+        bloc = std::make_shared<ClinicRolesBloc>(stack.roles);
+        page = new ClinicRolesWindowsPage(bloc, parent);
+        return page;
+    });
+    test::LeavePlace place;
+    place.open = [&](const QLocale& locale) {
+        routed.window()->setLocale(locale);
+        routed.push();
+        waitLoaded();
+        tapTile("Front desk lead");
+    };
+    place.window = [&] { return routed.window(); };
+    place.type = [&] { type(editor()->nameEnField(), QStringLiteral("Desk lead")); };
+    place.isOpen = [&] { return routed.isOpen(); };
+    place.ways = {
+        {"back", [&] { click(page->findChild<AppBackButton*>()->button()); }},
+        {"window", [&] { routed.closeWindow(); }},
+    };
+    place.cleanUp = [&] { routed.reset(); };
+    test::expectLeaveTable(place);
+    EXPECT_EQ(writes(), 0);
 }

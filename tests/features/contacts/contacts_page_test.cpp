@@ -23,6 +23,8 @@
 #include "core/widgets/shared_controls.h"
 #include "fake_contacts.h"
 #include "support/held_calls.h"
+#include "support/leave_table.h"
+#include "support/routed_page.h"
 #include "support/signed_in_service.h"
 #include "support/text_line_place.h"
 
@@ -417,6 +419,51 @@ TEST_F(ContactsPageTest, ACreateSelectsTheNewContactEvenWhenTheUserMovedOn)
     EXPECT_EQ(layout().pageState().selectedId, 5);
     EXPECT_EQ(detail<ContactDetailView>()->contact().id, 5);
     EXPECT_EQ(AppSnackbar::current()->message(), u"Contact added");
+}
+
+// The page pushed over the window: a typed form asks before the page's back
+// or the window's close drops it; a form whose save runs does not.
+TEST_F(ContactsPageTest, ATypedFormAsksBeforeThePagesBackOrTheWindowsClose)
+{
+    loadWith({});
+    page.reset();
+    // Each page closes its holder as it goes: every push gets a new one.
+    test::RoutedPageWindow routed([&](QWidget* parent) -> QWidget* {
+        auto held = std::make_shared<ContactsBloc>(
+            std::make_shared<GetContactsUseCase>(directory), std::make_shared<CreateContactUseCase>(directory),
+            std::make_shared<UpdateContactUseCase>(directory), std::make_shared<DeleteContactUseCase>(directory));
+        return new ContactsWindowsPage(held, launcher, [] { RootNavigator::popNearest(nullptr); }, parent);
+    });
+    const auto shown = [&] { return qobject_cast<ContactsWindowsPage*>(routed.page()); };
+    const auto form = [&] { return qobject_cast<ContactFormView*>(shown()->layoutView()->detail()); };
+    test::LeavePlace place;
+    place.open = [&](const QLocale& locale) {
+        routed.window()->setLocale(locale);
+        routed.push();
+        loadWith({contactsPageContact(1, QStringLiteral("Dr. Samir"))});
+        shown()->layoutView()->selectContact(1);
+        shown()->layoutView()->startEdit(contactsPageContact(1, QStringLiteral("Dr. Samir")));
+    };
+    place.window = [&] { return routed.window(); };
+    place.type = [&] { QTest::keyClicks(form()->specialtyField(), QStringLiteral("Cardiology")); };
+    place.isOpen = [&] { return routed.isOpen(); };
+    place.ways = {
+        {"back", [&] { QTest::mouseClick(shown()->findChild<AppBackButton*>()->button(), Qt::LeftButton); }},
+        {"window", [&] { routed.closeWindow(); }},
+    };
+    place.cleanUp = [&] { routed.reset(); };
+    test::expectLeaveTable(place);
+
+    routed.push();
+    loadWith({});
+    shown()->layoutView()->startAdd();
+    form()->nameField()->setText(QStringLiteral("Dr. Noor"));
+    form()->phoneField()->setText(QStringLiteral("07705550142"));
+    form()->submit();
+    routed.back();
+    test::leaveTableSettle();
+    EXPECT_EQ(routed.window()->findChild<DestructiveConfirm*>(), nullptr) << "what is being saved is not lost";
+    EXPECT_EQ(routed.page(), nullptr);
 }
 
 TEST_F(ContactsPageTest, TheDeleteDialogClosesOnSuccessAndStaysOnAFailure)

@@ -14,6 +14,8 @@
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/shared_controls.h"
+#include "support/leave_table.h"
+#include "support/routed_page.h"
 #include "support/text_line_place.h"
 
 #include "support/layout_check.h"
@@ -591,3 +593,42 @@ TEST_F(ConversationsPageTest, TheScreensLayOutInTheFourLooks)
         }
     }
 }
+
+// The thread as its own page: a typed reply asks before the page's back or
+// the window's close drops it; a sent one is gone from the box and asks nothing.
+TEST_F(ConversationsPageTest, ATypedReplyAsksBeforeThePagesBackOrTheWindowsClose)
+{
+    ConversationThreadPage* shown = nullptr;
+    test::RoutedPageWindow routed([&](QWidget* parent) -> QWidget* {
+        shown = new ConversationThreadPage(
+            Conversation{.id = 1, .patientPhone = QStringLiteral("+9647701112233"), .chatState = ChatState::Freeform},
+            newThread(), time, parent);
+        return shown;
+    }, QSize(700, 700));
+    test::LeavePlace place;
+    place.open = [&](const QLocale& locale) {
+        routed.window()->setLocale(locale);
+        routed.push();
+        EXPECT_TRUE(waitFor([&] { return loaded(shown->thread()); }));
+    };
+    place.window = [&] { return routed.window(); };
+    place.type = [&] { type(*shown->view()->composer(), QStringLiteral("See you at 10")); };
+    place.isOpen = [&] { return routed.isOpen(); };
+    place.ways = {
+        {"back", [&] { click(shown->findChild<AppBackButton*>()->button()); }},
+        {"window", [&] { routed.closeWindow(); }},
+    };
+    place.cleanUp = [&] { routed.reset(); };
+    test::expectLeaveTable(place);
+    EXPECT_EQ(sends(1), 0);
+
+    place.open(QLocale::c());
+    place.type();
+    click(shown->view()->composer()->sendButton());
+    EXPECT_TRUE(waitFor([&] { return sends(1) == 1; }));
+    routed.back();
+    test::leaveTableSettle();
+    EXPECT_EQ(routed.window()->findChild<DestructiveConfirm*>(), nullptr);
+    EXPECT_EQ(routed.page(), nullptr);
+}
+

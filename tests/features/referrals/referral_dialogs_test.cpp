@@ -341,7 +341,12 @@ TEST_F(LetterDialogTest, FailureMessagesAndNoBannerAfterReopening)
             EXPECT_EQ(*d->bannerText(), c.message);
         else
             EXPECT_NE(*d->bannerText(), u"The AI couldn't write the letter. Try again."_s) << "the resolver's message";
+        // The typed reason is asked about before the cross drops it.
         click(d->closeButton());
+        settle();
+        auto* question = window.findChild<DestructiveConfirm*>();
+        ASSERT_NE(question, nullptr);
+        test::answerDiscardQuestion(&window, question, u"confirm"_s);
         settle();
         ASSERT_TRUE(result.isReady());
         EXPECT_EQ(test::await(std::move(result)), std::nullopt);
@@ -411,6 +416,27 @@ TEST_F(LetterDialogTest, AcceptingOverTheComposersLetterAsksFirst)
             settle();
         }
     }
+}
+
+// A typed reason for the letter is asked about before the cross, Escape or
+// a click outside drops it.
+TEST_F(LetterDialogTest, ATypedReasonAsksBeforeAnyWayOut)
+{
+    QCoro::Task<std::optional<QString>> result = [] () -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; }();
+    test::LeavePlace place;
+    place.open = [&](const QLocale& locale) {
+        window.setLocale(locale);
+        openLetter(false, result);
+    };
+    place.window = [&]() -> QWidget* { return &window; };
+    place.type = [&] { type(window.findChild<ReferralAiLetterDialog*>()->reasonInput(), u"Suspected CKD"_s); };
+    place.isOpen = [&] { return window.findChild<ReferralAiLetterDialog*>() != nullptr; };
+    place.ways = {{"cross", [&] { click(window.findChild<ReferralAiLetterDialog*>()->closeButton()); }},
+                  {"escape", [&] { escape(); }},
+                  {"barrier", [&] { clickBarrier(); }}};
+    place.cleanUp = [&] { test::dismissCurrentModal(&window); };
+    test::expectLeaveTable(place);
+    EXPECT_TRUE(referrals->letter.log.isEmpty());
 }
 
 // A typed doctor is asked about before Escape or a click outside drops it.

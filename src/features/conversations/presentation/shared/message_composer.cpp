@@ -6,6 +6,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
@@ -110,6 +111,8 @@ MessageComposer::MessageComposer(std::function<void(const QString&)> onSend, QWi
     field_->setMinimumHeight(0);
     field_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
     boxLayout->addWidget(field_);
+    // A typed reply asks before the thread page's back or the window's close drops it.
+    LeaveGuard::forTextFields(this, {field_});
     row->addWidget(inputBox_, 1, Qt::AlignBottom);
     send_ = new SendButton(input);
     send_->setOnClick([this] { submit(); });

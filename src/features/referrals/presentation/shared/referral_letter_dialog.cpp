@@ -8,6 +8,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -113,7 +114,8 @@ ReferralAiLetterDialog::ReferralAiLetterDialog(ReferralBloc& bloc, qint64 patien
     head->addSpacing(10);
     title_ = plainLabel(this);
     head->addWidget(title_, 1);
-    close_ = referralCloseControl(this, 6, ReferralClosePress::danger, [this] { closeWith({}); });
+    close_ = referralCloseControl(this, 6, ReferralClosePress::danger,
+                                  [this] { leaveThroughGuard(this, [this] { closeWith({}); }); });
     close_->setObjectName(QStringLiteral("CloseLetterDialog"));
     head->addWidget(close_);
     column->addLayout(head);
@@ -216,6 +218,8 @@ ReferralAiLetterDialog::ReferralAiLetterDialog(ReferralBloc& bloc, qint64 patien
             modal->relayout();
     });
 
+    // A typed reason asks before a click outside, Escape or the cross drops it.
+    LeaveGuard::forTextFields(this, {reason_});
     connect(reason_, &QPlainTextEdit::textChanged, this, [this] {
         const bool has = !reason_->toPlainText().trimmed().isEmpty();
         if (has != hasReason_) {

@@ -7,6 +7,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/centered_notice.h"
 #include "core/widgets/discard_widget.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
@@ -575,6 +576,8 @@ RoleEditor::RoleEditor(std::function<void(ClinicRolesEvent)> send, QWidget* pare
                                                 .letterSpacing = 0.8}),
                                  pane),
                        1, Qt::AlignVCenter);
+    // Leaving the page asks for an unsaved draft; a switch inside the editor drops it, as designed.
+    new LeaveGuard(this, [this] { return !busy_ && dirty(); });
     newRole_ = new NewRoleButton([this] { startCreate(); }, pane);
     newRole_->setObjectName(QStringLiteral("newRoleButton"));
     heading->addWidget(newRole_);

@@ -10,6 +10,7 @@
 #include "core/phone/phone_numbers.h"
 #include "core/theme/qv2_palette.h"
 #include "core/util/iraqi_phone.h"
+#include "core/widgets/leave_guard.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QEvent>
@@ -154,6 +155,10 @@ ContactFormView::ContactFormView(ContactsBloc& bloc, std::optional<Contact> cont
     connect(bloc_, &StateHolderBase::stateChanged, this, [this] { onBlocState(); });
     onBlocState();
     refresh();
+    LeaveGuard::forTextFields(this, {name_, phone_, specialty_, notes_}, [this] {
+        const auto* loaded = bloc_->loaded();
+        return loaded && loaded->isMutating;
+    });
 }
 
 void ContactFormView::onBlocState()
