@@ -2,9 +2,9 @@
 // thirteen known components: 200 keystrokes into a number field (the key
 // handled, errors recomputed, one event-loop pass that lays out and paints)
 // and ten resizes across 530 and 720 (relaid out and painted).
-#include "features/clinical/presentation/clinical_tab/clinical_stages_view.h"
-#include "features/clinical/presentation/shared/clinical_component_field.h"
-#include "features/clinical/presentation/shared/clinical_input_box.h"
+#include "features/clinical/presentation/widgets/clinical_stages_view.h"
+#include "features/clinical/presentation/widgets/clinical_component_field.h"
+#include "features/clinical/presentation/widgets/clinical_input_box.h"
 
 #include "core/theme/app_theme.h"
 #include "core/theme/motion.h"

@@ -1,7 +1,7 @@
 // The inbox holder of 500 conversations taking 10 000 live events, messages
 // and conversation updates mixed, from the repository's stream, with no view
 // attached: each one is a lookup, an upsert and a sort of the whole list.
-#include "features/conversations/presentation/bloc/conversations_inbox_bloc.h"
+#include "features/conversations/presentation/state/conversations_inbox_bloc.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

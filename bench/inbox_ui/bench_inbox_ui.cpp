@@ -2,8 +2,8 @@
 // service's snapshot, then 200 live message frames one after another: the
 // time from a frame reaching the client's socket to the list repainted
 // with it (channel, repository, holder, view and paint).
-#include "features/conversations/presentation/bloc/conversations_inbox_bloc.h"
-#include "features/conversations/presentation/shared/inbox_view.h"
+#include "features/conversations/presentation/state/conversations_inbox_bloc.h"
+#include "features/conversations/presentation/widgets/inbox_view.h"
 
 #include "bench_support/conversation_stack.h"
 #include "bench_support/figures.h"

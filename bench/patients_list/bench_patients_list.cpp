@@ -12,10 +12,10 @@
 #include "core/time/clock.h"
 #include "core/time/timer_source.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
-#include "features/patients/presentation/bloc/patients_bloc.h"
+#include "features/patients/presentation/state/patients_bloc.h"
 #include "features/patients/presentation/widgets/patients_search_bar.h"
 #include "features/patients/presentation/widgets/patients_search_body.h"
-#include "features/patients/presentation/windows/patients_tab_page.h"
+#include "features/patients/presentation/pages/patients_tab_page.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -9,9 +9,9 @@
 #include "features/queue/data/datasources/queue_remote_data_source.h"
 #include "features/queue/data/datasources/queue_web_socket_data_source.h"
 #include "features/queue/data/repositories/queue_repository_impl.h"
-#include "features/queue/presentation/bloc/queue_v2_bloc.h"
-#include "features/queue/presentation/windows/queue_page_body_v2.h"
-#include "features/queue/presentation/windows/queue_windows_page_v2.h"
+#include "features/queue/presentation/state/queue_v2_bloc.h"
+#include "features/queue/presentation/pages/queue_page_body_v2.h"
+#include "features/queue/presentation/pages/queue_windows_page_v2.h"
 #include "features/queue/queue_bloc_doubles.h"
 
 #include "bench_support/conversation_stack.h"

@@ -4,9 +4,9 @@
 // the time of each frame that puts an older page in front (the holder's
 // state taken by the view, laid out and painted), whether the message in
 // view stays in place, and how much resident memory the thread added.
-#include "features/conversations/presentation/bloc/conversation_thread_bloc.h"
-#include "features/conversations/presentation/shared/message_list.h"
-#include "features/conversations/presentation/shared/thread_view.h"
+#include "features/conversations/presentation/state/conversation_thread_bloc.h"
+#include "features/conversations/presentation/widgets/message_list.h"
+#include "features/conversations/presentation/widgets/thread_view.h"
 
 #include "bench_support/conversation_stack.h"
 #include "bench_support/figures.h"

@@ -3,7 +3,7 @@
 // nested lists and objects): the time from the table's rows to the first
 // painted frame of the open sheet's body, and the frame time while a mouse
 // drag pans it sideways (one move and one repaint a frame).
-#include "features/active_visit/presentation/shared/widgets/previous_visits_reference_sheet/sheet_widgets.h"
+#include "features/active_visit/presentation/widgets/previous_visits_reference_sheet/sheet_widgets.h"
 
 #include "bench_support/figures.h"
 

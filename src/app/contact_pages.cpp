@@ -3,8 +3,8 @@
 #include "core/navigation/page_registry.h"
 #include "core/platform/url_launcher.h"
 #include "core/widgets/navigator.h"
-#include "features/contacts/presentation/bloc/contacts/contacts_bloc.h"
-#include "features/contacts/presentation/windows/pages/contacts_windows_page.h"
+#include "features/contacts/presentation/state/contacts_bloc.h"
+#include "features/contacts/presentation/pages/contacts_windows_page.h"
 
 namespace orv {
 

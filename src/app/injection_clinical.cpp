@@ -22,7 +22,7 @@
 #include "core/time/timer_source.h"
 #include "features/catalogue/presentation/entry/clinical_catalogue_cubit.h"
 #include "features/chief_complaints/presentation/entry/chief_complaints_cubit.h"
-#include "features/clinical/presentation/shared/clinical_editor_services.h"
+#include "features/clinical/presentation/widgets/clinical_editor_services.h"
 
 namespace orv {
 

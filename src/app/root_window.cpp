@@ -17,7 +17,7 @@
 #include "core/updater/windows_update_watcher.h"
 #include "core/widgets/leave_guard.h"
 #include "core/widgets/navigator.h"
-#include "features/notifications/presentation/shared/notification_toaster.h"
+#include "features/notifications/presentation/widgets/notification_toaster.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -11,11 +11,11 @@
 #include "core/widgets/navigator.h"
 #include "core/widgets/shared_controls.h"
 #include "features/account/presentation/entry/account_bloc.h"
-#include "features/account/presentation/windows/account_loading_page.h"
-#include "features/account/presentation/windows/clinic_picker_page.h"
+#include "features/account/presentation/pages/account_loading_page.h"
+#include "features/account/presentation/pages/clinic_picker_page.h"
 #include "features/auth/presentation/entry/auth_bloc.h"
 #include "core/contact/help_support_sheet.h"
-#include "features/auth/presentation/windows/login_page.h"
+#include "features/auth/presentation/pages/login_page.h"
 
 namespace orv {
 

@@ -6,7 +6,7 @@
 
 #include "core/widgets/windows/app_sidebar_v2.h"
 #include "features/conversations/domain/usecases/conversation_use_cases.h"
-#include "features/conversations/presentation/bloc/conversations_inbox_bloc.h"
+#include "features/conversations/presentation/state/conversations_inbox_bloc.h"
 
 #include "../features/conversations/conversations_fixture.h"
 

@@ -5,9 +5,9 @@
 #include "features/queue/queue_bloc_doubles.h"
 #include "features/queue/queue_service_fixture.h"
 #include "features/queue/domain/usecases/queue_disconnect_gate.h"
-#include "features/queue/presentation/bloc/queue_v2_bloc.h"
-#include "features/queue/presentation/windows/queue_page_body_v2.h"
-#include "features/queue/presentation/windows/queue_windows_page_v2.h"
+#include "features/queue/presentation/state/queue_v2_bloc.h"
+#include "features/queue/presentation/pages/queue_page_body_v2.h"
+#include "features/queue/presentation/pages/queue_windows_page_v2.h"
 
 #include "core/theme/motion.h"
 #include "core/widgets/responsive_modal.h"

@@ -9,7 +9,7 @@
 #include "features/contacts/domain/repositories/contact_repository.h"
 #include "features/contacts/domain/usecases/contact_use_cases.h"
 #include "features/referrals/domain/repositories/referral_repository.h"
-#include "features/referrals/presentation/bloc/referral_bloc.h"
+#include "features/referrals/presentation/state/referral_bloc.h"
 
 #include "demo_accounts.h"
 #include "fake_contacts.h"

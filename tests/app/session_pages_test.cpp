@@ -11,10 +11,10 @@
 #include "core/widgets/shared_controls.h"
 #include "core/contact/help_support_sheet.h"
 #include "features/account/presentation/entry/account_bloc.h"
-#include "features/account/presentation/windows/clinic_picker_page.h"
-#include "features/auth/presentation/windows/login_page.h"
+#include "features/account/presentation/pages/clinic_picker_page.h"
+#include "features/auth/presentation/pages/login_page.h"
 #include "features/account/account_fakes.h"
-#include "features/reservations/presentation/bloc/reservation_bloc.h"
+#include "features/reservations/presentation/state/reservation_bloc.h"
 #include "support/virtual_time.h"
 
 #include <QTest>

@@ -2,7 +2,7 @@
 #include "core/print/sheet_layout.h"
 #include "features/prescribing/presentation/print/prescription_sheet.h"
 #include "features/medical_reports/presentation/print/medical_report_sheet.h"
-#include "features/referrals/presentation/shared/referral_sheet.h"
+#include "features/referrals/presentation/print/referral_sheet.h"
 
 namespace orv {
 

@@ -3,9 +3,9 @@
 #include "features/active_visit/data/datasources/visits_table_remote_data_source.h"
 #include "features/active_visit/data/repositories/visits_table_repository_impl.h"
 #include "features/active_visit/domain/usecases/get_visits_table_usecase.h"
-#include "features/active_visit/presentation/bloc/visits_table/visits_table_cubit.h"
+#include "features/active_visit/presentation/state/visits_table/visits_table_cubit.h"
 #include "features/prescribing/domain/usecases/prescription_use_cases.h"
-#include "features/active_visit/presentation/bloc/active_visit_bloc.h"
+#include "features/active_visit/presentation/state/active_visit_bloc.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/queue/domain/usecases/queue_use_cases.h"
 

@@ -1,7 +1,7 @@
 #include "features/clinic_members/clinic_members_page_registration.h"
 
-#include "features/clinic_members/presentation/bloc/clinic_members_bloc.h"
-#include "features/clinic_members/presentation/windows/pages/clinic_members_windows_page.h"
+#include "features/clinic_members/presentation/state/clinic_members_bloc.h"
+#include "features/clinic_members/presentation/pages/clinic_members_windows_page.h"
 
 #include "core/di/service_locator.h"
 #include "core/navigation/page_registry.h"

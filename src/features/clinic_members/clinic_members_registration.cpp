@@ -2,7 +2,7 @@
 
 #include "features/clinic_members/data/datasources/clinic_members_remote_data_source.h"
 #include "features/clinic_members/data/repositories/clinic_members_repository_impl.h"
-#include "features/clinic_members/presentation/bloc/clinic_members_bloc.h"
+#include "features/clinic_members/presentation/state/clinic_members_bloc.h"
 #include "features/clinic_roles/domain/repositories/clinic_roles_repository.h"
 
 #include "core/auth/api_client.h"

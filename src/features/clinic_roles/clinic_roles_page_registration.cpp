@@ -1,7 +1,7 @@
 #include "features/clinic_roles/clinic_roles_page_registration.h"
 
-#include "features/clinic_roles/presentation/bloc/clinic_roles_bloc.h"
-#include "features/clinic_roles/presentation/windows/pages/clinic_roles_windows_page.h"
+#include "features/clinic_roles/presentation/state/clinic_roles_bloc.h"
+#include "features/clinic_roles/presentation/pages/clinic_roles_windows_page.h"
 
 #include "core/di/service_locator.h"
 #include "core/navigation/page_registry.h"

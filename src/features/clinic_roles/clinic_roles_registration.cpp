@@ -2,7 +2,7 @@
 
 #include "features/clinic_roles/data/datasources/clinic_roles_remote_data_source.h"
 #include "features/clinic_roles/data/repositories/clinic_roles_repository_impl.h"
-#include "features/clinic_roles/presentation/bloc/clinic_roles_bloc.h"
+#include "features/clinic_roles/presentation/state/clinic_roles_bloc.h"
 
 #include "core/auth/api_client.h"
 #include "core/di/registration.h"

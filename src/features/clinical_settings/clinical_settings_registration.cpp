@@ -2,8 +2,8 @@
 
 #include "features/clinical_settings/data/datasources/clinical_settings_remote_data_source.h"
 #include "features/clinical_settings/data/repositories/clinical_settings_repository_impl.h"
-#include "features/clinical_settings/presentation/bloc/clinical_settings_bloc.h"
-#include "features/clinical_settings/presentation/windows/pages/clinical_settings_windows_page.h"
+#include "features/clinical_settings/presentation/state/clinical_settings_bloc.h"
+#include "features/clinical_settings/presentation/pages/clinical_settings_windows_page.h"
 
 #include "core/auth/api_client.h"
 #include "core/clinical/session/clinical_session.h"

@@ -3,7 +3,7 @@
 #include "features/contacts/data/datasources/contact_remote_data_source.h"
 #include "features/contacts/data/repositories/contact_repository_impl.h"
 #include "features/contacts/domain/usecases/contact_use_cases.h"
-#include "features/contacts/presentation/bloc/contacts/contacts_bloc.h"
+#include "features/contacts/presentation/state/contacts_bloc.h"
 
 #include "core/auth/api_client.h"
 #include "core/di/registration.h"

@@ -1,7 +1,7 @@
 #include "features/conversations/conversations_page_registration.h"
 
-#include "features/conversations/presentation/mobile/conversation_thread_page.h"
-#include "features/conversations/presentation/shared/conversations_page.h"
+#include "features/conversations/presentation/pages/conversation_thread_page.h"
+#include "features/conversations/presentation/pages/conversations_page.h"
 
 #include "core/di/service_locator.h"
 #include "core/navigation/app_routes.h"

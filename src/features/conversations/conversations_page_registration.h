@@ -1,5 +1,5 @@
 #pragma once
-#include "features/conversations/presentation/shared/inbox_view.h"
+#include "features/conversations/presentation/widgets/inbox_view.h"
 
 namespace orv {
 

@@ -4,8 +4,8 @@
 #include "features/conversations/data/datasources/conversation_web_socket_data_source.h"
 #include "features/conversations/data/repositories/conversation_repository_impl.h"
 #include "features/conversations/domain/usecases/conversation_use_cases.h"
-#include "features/conversations/presentation/bloc/conversation_thread_bloc.h"
-#include "features/conversations/presentation/bloc/conversations_inbox_bloc.h"
+#include "features/conversations/presentation/state/conversation_thread_bloc.h"
+#include "features/conversations/presentation/state/conversations_inbox_bloc.h"
 
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"

@@ -1,6 +1,6 @@
 #include "features/diagnostics/diagnostics_registration.h"
 
-#include "features/diagnostics/presentation/windows/pages/diagnostics_windows_page.h"
+#include "features/diagnostics/presentation/pages/diagnostics_windows_page.h"
 
 #include "core/di/service_locator.h"
 #include "core/navigation/page_registry.h"

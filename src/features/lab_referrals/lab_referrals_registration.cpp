@@ -3,8 +3,8 @@
 #include "features/lab_referrals/data/datasources/lab_referral_remote_data_source.h"
 #include "features/lab_referrals/data/repositories/lab_referral_repository_impl.h"
 #include "features/lab_referrals/domain/usecases/lab_referral_use_cases.h"
-#include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_bloc.h"
-#include "features/lab_referrals/presentation/bloc/lab_test_search/lab_test_search_cubit.h"
+#include "features/lab_referrals/presentation/state/lab_referral_bloc.h"
+#include "features/lab_referrals/presentation/state/lab_test_search_cubit.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/auth/api_client.h"

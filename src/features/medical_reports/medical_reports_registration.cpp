@@ -3,9 +3,9 @@
 #include "features/medical_reports/data/datasources/medical_report_remote_data_source.h"
 #include "features/medical_reports/data/repositories/medical_report_repository_impl.h"
 #include "features/medical_reports/domain/usecases/medical_report_use_cases.h"
-#include "features/medical_reports/presentation/bloc/medical_report_bloc.h"
-#include "features/medical_reports/presentation/bloc/template_cubit.h"
-#include "features/medical_reports/presentation/shared/report_templates_page.h"
+#include "features/medical_reports/presentation/state/medical_report_bloc.h"
+#include "features/medical_reports/presentation/state/template_cubit.h"
+#include "features/medical_reports/presentation/pages/report_templates_page.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/auth/api_client.h"

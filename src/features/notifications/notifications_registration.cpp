@@ -2,9 +2,9 @@
 
 #include "features/notifications/data/datasources/notification_remote_data_source.h"
 #include "features/notifications/data/datasources/notification_web_socket_data_source.h"
-#include "features/notifications/data/push_messaging_service.h"
+#include "features/notifications/data/datasources/push_messaging_service.h"
 #include "features/notifications/data/repositories/notification_repository_impl.h"
-#include "features/notifications/presentation/bloc/notifications_bloc.h"
+#include "features/notifications/presentation/state/notifications_bloc.h"
 
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"

@@ -4,10 +4,10 @@
 #include "features/patients/data/repositories/patient_repository_impl.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/patients/presentation/entry/patient_attachment_upload_cubit.h"
-#include "features/patients/presentation/bloc/patients_bloc.h"
+#include "features/patients/presentation/state/patients_bloc.h"
 #include "features/patients/presentation/entry/edit_patient_basic_info_cubit.h"
 #include "features/patients/presentation/entry/document_picker.h"
-#include "features/patients/presentation/windows/patients_tab_page.h"
+#include "features/patients/presentation/pages/patients_tab_page.h"
 
 #include "core/auth/api_client.h"
 #include "core/config/build_config.h"

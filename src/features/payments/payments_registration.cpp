@@ -3,8 +3,8 @@
 #include "features/payments/data/datasources/payment_remote_data_source.h"
 #include "features/payments/data/repositories/payment_repository_impl.h"
 #include "features/payments/domain/usecases/get_payment_summary_use_case.h"
-#include "features/payments/presentation/bloc/payment_summary_cubit.h"
-#include "features/payments/presentation/windows/payments_windows_page.h"
+#include "features/payments/presentation/state/payment_summary_cubit.h"
+#include "features/payments/presentation/pages/payments_windows_page.h"
 
 #include "core/auth/api_client.h"
 #include "core/config/build_config.h"

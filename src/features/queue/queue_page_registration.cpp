@@ -5,8 +5,8 @@
 #include "features/patients/presentation/entry/edit_patient_basic_info_cubit.h"
 #include "features/patients/presentation/entry/document_picker.h"
 #include "features/queue/domain/usecases/queue_use_cases.h"
-#include "features/queue/presentation/bloc/queue_v2_bloc.h"
-#include "features/queue/presentation/windows/queue_windows_page_v2.h"
+#include "features/queue/presentation/state/queue_v2_bloc.h"
+#include "features/queue/presentation/pages/queue_windows_page_v2.h"
 
 #include "core/config/build_config.h"
 #include "core/di/service_locator.h"

@@ -4,7 +4,7 @@
 #include "features/queue/data/repositories/queue_repository_impl.h"
 #include "features/queue/domain/usecases/queue_disconnect_gate.h"
 #include "features/queue/domain/usecases/queue_use_cases.h"
-#include "features/queue/presentation/bloc/queue_v2_bloc.h"
+#include "features/queue/presentation/state/queue_v2_bloc.h"
 #include "features/reservations/domain/usecases/reservation_use_cases.h"
 
 #include "core/analytics/analytics_service.h"

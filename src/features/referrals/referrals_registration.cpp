@@ -5,7 +5,7 @@
 #include "features/referrals/data/datasources/referral_remote_data_source.h"
 #include "features/referrals/data/repositories/referral_repository_impl.h"
 #include "features/referrals/domain/usecases/referral_use_cases.h"
-#include "features/referrals/presentation/bloc/referral_bloc.h"
+#include "features/referrals/presentation/state/referral_bloc.h"
 
 #include "core/analytics/analytics_service.h"
 #include "core/auth/api_client.h"

@@ -4,9 +4,9 @@
 #include "features/reservations/data/datasources/reservation_remote_data_source.h"
 #include "features/reservations/data/repositories/reservation_repository_impl.h"
 #include "features/reservations/domain/usecases/reservation_use_cases.h"
-#include "features/reservations/presentation/bloc/booking_patient.h"
-#include "features/reservations/presentation/bloc/reservation_bloc.h"
-#include "features/reservations/presentation/windows/reservation_windows_page.h"
+#include "features/reservations/presentation/state/booking_patient.h"
+#include "features/reservations/presentation/state/reservation_bloc.h"
+#include "features/reservations/presentation/pages/reservation_windows_page.h"
 
 #include "core/auth/api_client.h"
 #include "core/config/build_config.h"

@@ -1,6 +1,6 @@
 #include "features/settings/settings_registration.h"
 
-#include "features/settings/presentation/windows/pages/settings_windows_page.h"
+#include "features/settings/presentation/pages/settings_windows_page.h"
 
 #include "features/account/presentation/entry/account_bloc.h"
 #include "features/auth/presentation/entry/auth_bloc.h"

@@ -1,6 +1,6 @@
 #include "features/account/data/mappers/account_mappers.h"
-#include "features/account/presentation/shared/animated_orvessa_logo.h"
-#include "features/account/presentation/shared/clinic_views.h"
+#include "features/account/presentation/widgets/animated_orvessa_logo.h"
+#include "features/account/presentation/widgets/clinic_views.h"
 
 #include "support/virtual_time.h"
 

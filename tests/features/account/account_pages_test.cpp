@@ -1,7 +1,7 @@
 #include "features/account/presentation/entry/account_bloc.h"
-#include "features/account/presentation/shared/clinic_views.h"
-#include "features/account/presentation/windows/account_loading_page.h"
-#include "features/account/presentation/windows/clinic_picker_page.h"
+#include "features/account/presentation/widgets/clinic_views.h"
+#include "features/account/presentation/pages/account_loading_page.h"
+#include "features/account/presentation/pages/clinic_picker_page.h"
 
 #include "core/platform/preference_store.h"
 #include "core/services/clinic_preferences_service.h"

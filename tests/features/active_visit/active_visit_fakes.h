@@ -1,7 +1,7 @@
 #pragma once
 // The visit page's holder over scripted patients, prescriptions and queue,
 // on virtual time, for the holder's and the page's tests.
-#include "features/active_visit/presentation/bloc/active_visit_bloc.h"
+#include "features/active_visit/presentation/state/active_visit_bloc.h"
 
 #include "features/prescribing/domain/usecases/prescription_use_cases.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"

@@ -1,5 +1,5 @@
 #include "core/time/random_source.h"
-#include "features/active_visit/presentation/windows/active_visit_windows_page.h"
+#include "features/active_visit/presentation/pages/active_visit_windows_page.h"
 
 #include "features/active_visit/active_visit_fakes.h"
 #include "features/active_visit/visit_page_harness.h"

@@ -1,12 +1,12 @@
 // The attachments panel offscreen: what it lists and allows per filter, its
 // cards' identity, the 12-minute address cache, failed opening and
 // deletion, pending cards by status, and the add action.
-#include "features/active_visit/presentation/shared/widgets/attachments_panel/attachment_dialogs.h"
-#include "features/active_visit/presentation/shared/widgets/attachments_panel/attachment_picker.h"
-#include "features/active_visit/presentation/shared/widgets/attachments_panel/attachments_panel.h"
-#include "features/active_visit/presentation/bloc/active_visit_bloc.h"
+#include "features/active_visit/presentation/widgets/attachments_panel/attachment_dialogs.h"
+#include "features/active_visit/presentation/widgets/attachments_panel/attachment_picker.h"
+#include "features/active_visit/presentation/widgets/attachments_panel/attachments_panel.h"
+#include "features/active_visit/presentation/state/active_visit_bloc.h"
 #include "features/active_visit/active_visit_fakes.h"
-#include "features/active_visit/presentation/shared/widgets/elided_label.h"
+#include "features/active_visit/presentation/widgets/elided_label.h"
 
 #include "core/attachments/attachment_image_viewer.h"
 #include "core/attachments/cached_image_loader.h"

@@ -1,8 +1,8 @@
-#include "features/active_visit/presentation/shared/widgets/patient_column/patient_column.h"
+#include "features/active_visit/presentation/widgets/patient_column/patient_column.h"
 
-#include "features/active_visit/presentation/shared/widgets/patient_column/delete_visit_dialog.h"
-#include "features/active_visit/presentation/shared/widgets/patient_column/visit_history_section.h"
-#include "features/active_visit/presentation/shared/widgets/visit_title_dialogs.h"
+#include "features/active_visit/presentation/widgets/patient_column/delete_visit_dialog.h"
+#include "features/active_visit/presentation/widgets/patient_column/visit_history_section.h"
+#include "features/active_visit/presentation/widgets/visit_title_dialogs.h"
 #include "features/active_visit/visit_page_harness.h"
 
 #include "core/l10n/digit_localization.h"

@@ -1,7 +1,7 @@
 // The previous-visits sheet on the visit page (geometry, gestures, body by
 // state, the opening event) and its grid (widths, wrapping, alignment,
 // panning, header tooltips).
-#include "features/active_visit/presentation/shared/widgets/previous_visits_reference_sheet/previous_visits_reference_sheet.h"
+#include "features/active_visit/presentation/widgets/previous_visits_reference_sheet/previous_visits_reference_sheet.h"
 
 #include "features/active_visit/active_visit_fakes.h"
 #include "features/active_visit/visit_page_harness.h"

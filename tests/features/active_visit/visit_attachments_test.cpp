@@ -1,7 +1,7 @@
 // The visit page holder's attachment handlers and operations over scripted
 // patient data, in virtual time; the grouping of patient documents.
 #include "features/active_visit/active_visit_fakes.h"
-#include "features/active_visit/presentation/shared/patient_document_grouping.h"
+#include "features/active_visit/presentation/state/patient_document_grouping.h"
 #include "support/scoped_time_zone.h"
 #include "support/task_runner.h"
 

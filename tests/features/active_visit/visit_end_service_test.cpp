@@ -5,7 +5,7 @@
 #include "features/active_visit/active_visit_fakes.h"
 #include "features/prescribing/presentation/entry/prescription_bloc.h"
 #include "features/active_visit/presentation/widgets/visit_top_bar.h"
-#include "features/active_visit/presentation/windows/active_visit_windows_page.h"
+#include "features/active_visit/presentation/pages/active_visit_windows_page.h"
 #include "features/prescribing/scripted_repositories.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
 #include "features/patients/data/datasources/patient_remote_data_source.h"

@@ -5,8 +5,8 @@
 #include "features/active_visit/active_visit_fakes.h"
 #include "features/active_visit/domain/usecases/get_visits_table_usecase.h"
 #include "features/prescribing/presentation/entry/prescription_bloc.h"
-#include "features/active_visit/presentation/bloc/visits_table/visits_table_cubit.h"
-#include "features/active_visit/presentation/windows/active_visit_windows_page.h"
+#include "features/active_visit/presentation/state/visits_table/visits_table_cubit.h"
+#include "features/active_visit/presentation/pages/active_visit_windows_page.h"
 #include "features/prescribing/scripted_repositories.h"
 #include "features/medicine/domain/usecases/medicine_use_cases.h"
 

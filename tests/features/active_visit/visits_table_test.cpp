@@ -3,8 +3,8 @@
 #include "features/active_visit/data/datasources/visits_table_remote_data_source.h"
 #include "features/active_visit/data/repositories/visits_table_repository_impl.h"
 #include "features/active_visit/domain/usecases/get_visits_table_usecase.h"
-#include "features/active_visit/presentation/bloc/visits_table/visits_table_cubit.h"
-#include "features/active_visit/presentation/shared/widgets/previous_visits_reference_sheet/json_table.h"
+#include "features/active_visit/presentation/state/visits_table/visits_table_cubit.h"
+#include "features/active_visit/presentation/state/json_table.h"
 
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"

@@ -1,9 +1,9 @@
-#include "features/active_visit/presentation/shared/widgets/workspace_column/workspace_column.h"
+#include "features/active_visit/presentation/widgets/workspace_column/workspace_column.h"
 
 #include "features/active_visit/active_visit_fakes.h"
-#include "features/active_visit/presentation/shared/widgets/history_banner.h"
-#include "features/active_visit/presentation/shared/widgets/workspace_column/history_states.h"
-#include "features/active_visit/presentation/shared/widgets/workspace_column/tab_bar.h"
+#include "features/active_visit/presentation/widgets/history_banner.h"
+#include "features/active_visit/presentation/widgets/workspace_column/history_states.h"
+#include "features/active_visit/presentation/widgets/workspace_column/tab_bar.h"
 
 #include "core/services/widgets/physician_required_banner.h"
 #include "core/theme/motion.h"

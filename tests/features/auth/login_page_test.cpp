@@ -1,7 +1,7 @@
-#include "features/auth/presentation/windows/login_page.h"
+#include "features/auth/presentation/pages/login_page.h"
 
 #include "features/auth/presentation/entry/auth_bloc.h"
-#include "features/auth/presentation/shared/login_primary_button.h"
+#include "features/auth/presentation/widgets/login_primary_button.h"
 
 #include "core/services/auth_status_notifier.h"
 #include "core/theme/app_theme.h"

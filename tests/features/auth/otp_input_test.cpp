@@ -1,4 +1,4 @@
-#include "features/auth/presentation/shared/otp_input.h"
+#include "features/auth/presentation/widgets/otp_input.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "features/clinic_members/presentation/bloc/clinic_members_bloc.h"
+#include "features/clinic_members/presentation/state/clinic_members_bloc.h"
 
 #include "members_stack.h"
 

@@ -1,9 +1,9 @@
 // The staff page and its dialogs over the real state holder and the local
 // test service's demo staff of clinic 11.
-#include "features/clinic_members/presentation/bloc/clinic_members_bloc.h"
-#include "features/clinic_members/presentation/windows/pages/clinic_members_windows_page.h"
-#include "features/clinic_members/presentation/windows/pages/clinic_members_windows_page/add_member_dialog.h"
-#include "features/clinic_members/presentation/windows/pages/clinic_members_windows_page/member_list.h"
+#include "features/clinic_members/presentation/state/clinic_members_bloc.h"
+#include "features/clinic_members/presentation/pages/clinic_members_windows_page.h"
+#include "features/clinic_members/presentation/pages/clinic_members_windows_page/add_member_dialog.h"
+#include "features/clinic_members/presentation/pages/clinic_members_windows_page/member_list.h"
 
 #include "members_stack.h"
 

@@ -1,4 +1,4 @@
-#include "features/clinic_roles/presentation/bloc/clinic_roles_bloc.h"
+#include "features/clinic_roles/presentation/state/clinic_roles_bloc.h"
 
 #include "admin_service_stack.h"
 

@@ -1,9 +1,9 @@
 // The roles page and its editor over the real state holder and the local
 // test service's demo roles of clinic 11 (the doctor's role is its only
 // managing role; "Front desk lead" is custom).
-#include "features/clinic_roles/presentation/bloc/clinic_roles_bloc.h"
-#include "features/clinic_roles/presentation/windows/pages/clinic_roles_windows_page.h"
-#include "features/clinic_roles/presentation/windows/pages/clinic_roles_windows_page/role_editor.h"
+#include "features/clinic_roles/presentation/state/clinic_roles_bloc.h"
+#include "features/clinic_roles/presentation/pages/clinic_roles_windows_page.h"
+#include "features/clinic_roles/presentation/pages/clinic_roles_windows_page/role_editor.h"
 
 #include "admin_service_stack.h"
 

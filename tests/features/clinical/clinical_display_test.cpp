@@ -1,8 +1,8 @@
 #include "clinical_looks.h"
 
 #include "core/l10n/digit_localization.h"
-#include "features/clinical/presentation/shared/clinical_display_bits.h"
-#include "features/clinical/presentation/shared/clinical_field_spec.h"
+#include "features/clinical/presentation/widgets/clinical_display_bits.h"
+#include "features/clinical/presentation/widgets/clinical_field_spec.h"
 #include "support/virtual_time.h"
 
 #include <QAbstractButton>

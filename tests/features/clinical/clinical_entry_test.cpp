@@ -9,13 +9,13 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/responsive_modal.h"
 #include "core/widgets/shared_controls.h"
-#include "features/clinical/presentation/clinical_tab/clinical_stages_view.h"
+#include "features/clinical/presentation/widgets/clinical_stages_view.h"
 #include "features/clinical/presentation/entry/clinical_attention.h"
 #include "features/clinical/presentation/entry/clinical_flags_block.h"
 #include "features/clinical/presentation/entry/clinical_openers.h"
 #include "features/clinical/presentation/entry/clinical_tab.h"
 #include "features/clinical/presentation/entry/clinical_unsent.h"
-#include "features/clinical/presentation/record_sheet/clinical_record_sheet.h"
+#include "features/clinical/presentation/widgets/clinical_record_sheet.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -15,7 +15,7 @@
 #include "features/clinical/presentation/entry/clinical_flags_block.h"
 #include "features/clinical/presentation/entry/clinical_flags_strip.h"
 #include "features/clinical/presentation/entry/clinical_unsent.h"
-#include "features/clinical/presentation/shared/clinical_display_bits.h"
+#include "features/clinical/presentation/widgets/clinical_display_bits.h"
 #include "support/scoped_time_zone.h"
 
 #include <QApplication>

@@ -11,7 +11,7 @@
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/responsive_modal.h"
-#include "features/clinical/presentation/record_sheet/clinical_record_sheet.h"
+#include "features/clinical/presentation/widgets/clinical_record_sheet.h"
 
 #include <QApplication>
 #include <QSet>

@@ -1,6 +1,6 @@
 #pragma once
-#include "features/clinical/presentation/shared/clinical_component_field.h"
-#include "features/clinical/presentation/shared/clinical_input_box.h"
+#include "features/clinical/presentation/widgets/clinical_component_field.h"
+#include "features/clinical/presentation/widgets/clinical_input_box.h"
 #include "support/fake_clinical_data.h"
 
 #include <QApplication>

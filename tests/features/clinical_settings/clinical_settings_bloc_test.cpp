@@ -1,4 +1,4 @@
-#include "features/clinical_settings/presentation/bloc/clinical_settings_bloc.h"
+#include "features/clinical_settings/presentation/state/clinical_settings_bloc.h"
 
 #include "clinical_settings_stack.h"
 

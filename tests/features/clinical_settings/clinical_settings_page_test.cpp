@@ -1,8 +1,8 @@
-#include "features/clinical_settings/presentation/bloc/clinical_settings_bloc.h"
-#include "features/clinical_settings/presentation/windows/pages/clinical_settings_windows_page.h"
-#include "features/clinical_settings/presentation/windows/pages/permission_grid.h"
-#include "features/clinical_settings/presentation/windows/pages/picker_section.h"
-#include "features/clinical_settings/presentation/windows/pages/section_card.h"
+#include "features/clinical_settings/presentation/state/clinical_settings_bloc.h"
+#include "features/clinical_settings/presentation/pages/clinical_settings_windows_page.h"
+#include "features/clinical_settings/presentation/pages/permission_grid.h"
+#include "features/clinical_settings/presentation/pages/picker_section.h"
+#include "features/clinical_settings/presentation/pages/section_card.h"
 
 #include "clinical_settings_stack.h"
 #include "support/layout_check.h"

@@ -1,7 +1,7 @@
 // The contacts page's state holder over a directory whose answers the test
 // hands in: every state against every event, then what each change ends in,
 // and a change's notice living for one state only.
-#include "features/contacts/presentation/bloc/contacts/contacts_bloc.h"
+#include "features/contacts/presentation/state/contacts_bloc.h"
 
 #include "features/contacts/domain/usecases/contact_use_cases.h"
 

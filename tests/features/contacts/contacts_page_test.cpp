@@ -1,15 +1,15 @@
 // The contacts page: its width rule, the search filter, the form's start
 // values, checks and what Save sends, the listener's page-state moves, and
 // one run of the real page against the local test service.
-#include "features/contacts/presentation/bloc/contacts/contacts_bloc.h"
-#include "features/contacts/presentation/shared/widgets/contacts_layout_rules.h"
-#include "features/contacts/presentation/shared/widgets/contacts_master_detail_layout.h"
-#include "features/contacts/presentation/shared/widgets/contacts_master_detail_layout/contact_detail_view.h"
-#include "features/contacts/presentation/shared/widgets/contacts_master_detail_layout/contact_form_view.h"
-#include "features/contacts/presentation/shared/widgets/contacts_master_detail_layout/contact_visuals.h"
-#include "features/contacts/presentation/shared/widgets/contacts_master_detail_layout/delete_dialog.h"
-#include "features/contacts/presentation/shared/widgets/contacts_master_detail_layout/list_panel.h"
-#include "features/contacts/presentation/windows/pages/contacts_windows_page.h"
+#include "features/contacts/presentation/state/contacts_bloc.h"
+#include "features/contacts/presentation/widgets/contacts_layout_rules.h"
+#include "features/contacts/presentation/widgets/contacts_master_detail_layout.h"
+#include "features/contacts/presentation/widgets/contacts_master_detail_layout/contact_detail_view.h"
+#include "features/contacts/presentation/widgets/contacts_master_detail_layout/contact_form_view.h"
+#include "features/contacts/presentation/widgets/contacts_master_detail_layout/contact_visuals.h"
+#include "features/contacts/presentation/widgets/contacts_master_detail_layout/delete_dialog.h"
+#include "features/contacts/presentation/widgets/contacts_master_detail_layout/list_panel.h"
+#include "features/contacts/presentation/pages/contacts_windows_page.h"
 
 #include "features/contacts/data/datasources/contact_remote_data_source.h"
 #include "features/contacts/data/repositories/contact_repository_impl.h"

@@ -1,7 +1,7 @@
 // English and Arabic texts of a thread and its inbox as the screen lays them
 // out: each reads in its own direction at the screen's start side.
-#include "features/conversations/presentation/shared/inbox_view.h"
-#include "features/conversations/presentation/shared/message_list.h"
+#include "features/conversations/presentation/widgets/inbox_view.h"
+#include "features/conversations/presentation/widgets/message_list.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"

@@ -1,5 +1,5 @@
-#include "features/conversations/presentation/bloc/conversation_thread_bloc.h"
-#include "features/conversations/presentation/bloc/conversations_inbox_bloc.h"
+#include "features/conversations/presentation/state/conversation_thread_bloc.h"
+#include "features/conversations/presentation/state/conversations_inbox_bloc.h"
 
 #include "conversations_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "features/conversations/presentation/bloc/conversations_inbox_bloc.h"
+#include "features/conversations/presentation/state/conversations_inbox_bloc.h"
 
 #include "conversations_fixture.h"
 

@@ -1,8 +1,8 @@
-#include "features/conversations/presentation/shared/wa_chat_background.h"
-#include "features/conversations/presentation/shared/conversation_list_skeleton.h"
-#include "features/conversations/presentation/shared/messaging_parts.h"
-#include "features/conversations/presentation/shared/thread_parts.h"
-#include "features/conversations/presentation/shared/wa_chat_colors.h"
+#include "features/conversations/presentation/widgets/wa_chat_background.h"
+#include "features/conversations/presentation/widgets/conversation_list_skeleton.h"
+#include "features/conversations/presentation/widgets/messaging_parts.h"
+#include "features/conversations/presentation/widgets/thread_parts.h"
+#include "features/conversations/presentation/widgets/wa_chat_colors.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/theme/qv2_palette.h"

@@ -1,5 +1,5 @@
-#include "features/diagnostics/presentation/windows/pages/diagnostics_windows_page.h"
-#include "features/diagnostics/presentation/windows/pages/section_widgets.h"
+#include "features/diagnostics/presentation/pages/diagnostics_windows_page.h"
+#include "features/diagnostics/presentation/pages/section_widgets.h"
 
 #include "core/logging/app_log.h"
 #include "core/platform/os_shell.h"

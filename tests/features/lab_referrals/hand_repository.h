@@ -1,7 +1,7 @@
 #pragma once
 #include "features/lab_referrals/domain/repositories/lab_referral_repository.h"
 #include "features/lab_referrals/domain/usecases/lab_referral_use_cases.h"
-#include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_bloc.h"
+#include "features/lab_referrals/presentation/state/lab_referral_bloc.h"
 
 #include "core/analytics/analytics_service.h"
 

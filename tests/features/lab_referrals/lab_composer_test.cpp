@@ -1,9 +1,9 @@
 #include "features/lab_referrals/presentation/widgets/lab_composer.h"
 
 #include "features/lab_referrals/domain/usecases/lab_referral_use_cases.h"
-#include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_bloc.h"
-#include "features/lab_referrals/presentation/bloc/lab_test_search/lab_test_search_cubit.h"
-#include "features/lab_referrals/presentation/shared/lab_dialogs.h"
+#include "features/lab_referrals/presentation/state/lab_referral_bloc.h"
+#include "features/lab_referrals/presentation/state/lab_test_search_cubit.h"
+#include "features/lab_referrals/presentation/widgets/lab_dialogs.h"
 
 #include "core/theme/motion.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"

@@ -1,7 +1,7 @@
-#include "features/lab_referrals/presentation/shared/lab_dialogs.h"
+#include "features/lab_referrals/presentation/widgets/lab_dialogs.h"
 
 #include "features/lab_referrals/domain/usecases/lab_referral_use_cases.h"
-#include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_bloc.h"
+#include "features/lab_referrals/presentation/state/lab_referral_bloc.h"
 
 #include "core/phone/country_dial_chip.h"
 #include "core/phone/phone_country.h"

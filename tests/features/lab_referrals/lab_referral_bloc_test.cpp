@@ -1,4 +1,4 @@
-#include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_bloc.h"
+#include "features/lab_referrals/presentation/state/lab_referral_bloc.h"
 
 #include "features/lab_referrals/domain/usecases/lab_referral_use_cases.h"
 

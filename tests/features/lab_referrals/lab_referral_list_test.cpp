@@ -2,8 +2,8 @@
 #include "features/lab_referrals/presentation/widgets/lab_referral_card.h"
 #include "features/lab_referrals/presentation/widgets/lab_referral_tab.h"
 
-#include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_bloc.h"
-#include "features/lab_referrals/presentation/bloc/lab_test_search/lab_test_search_cubit.h"
+#include "features/lab_referrals/presentation/state/lab_referral_bloc.h"
+#include "features/lab_referrals/presentation/state/lab_test_search_cubit.h"
 #include "features/lab_referrals/presentation/widgets/lab_composer.h"
 
 #include "core/l10n/app_localizations.h"

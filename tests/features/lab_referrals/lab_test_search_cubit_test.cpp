@@ -1,4 +1,4 @@
-#include "features/lab_referrals/presentation/bloc/lab_test_search/lab_test_search_cubit.h"
+#include "features/lab_referrals/presentation/state/lab_test_search_cubit.h"
 
 #include "features/lab_referrals/domain/usecases/lab_referral_use_cases.h"
 

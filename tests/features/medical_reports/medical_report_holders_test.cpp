@@ -1,5 +1,5 @@
-#include "features/medical_reports/presentation/bloc/medical_report_bloc.h"
-#include "features/medical_reports/presentation/bloc/template_cubit.h"
+#include "features/medical_reports/presentation/state/medical_report_bloc.h"
+#include "features/medical_reports/presentation/state/template_cubit.h"
 
 #include "features/medical_reports/domain/usecases/medical_report_use_cases.h"
 

@@ -4,7 +4,7 @@
 #include "features/medical_reports/presentation/widgets/report_composer_controls.h"
 
 #include "features/medical_reports/domain/usecases/medical_report_use_cases.h"
-#include "features/medical_reports/presentation/bloc/medical_report_bloc.h"
+#include "features/medical_reports/presentation/state/medical_report_bloc.h"
 
 #include "core/theme/motion.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"

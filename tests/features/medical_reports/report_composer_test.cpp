@@ -3,8 +3,8 @@
 #include "features/medical_reports/presentation/widgets/report_composer_controls.h"
 
 #include "features/medical_reports/domain/usecases/medical_report_use_cases.h"
-#include "features/medical_reports/presentation/bloc/medical_report_bloc.h"
-#include "features/medical_reports/presentation/bloc/template_cubit.h"
+#include "features/medical_reports/presentation/state/medical_report_bloc.h"
+#include "features/medical_reports/presentation/state/template_cubit.h"
 
 #include "core/platform/preference_store.h"
 #include "core/print/paper_size.h"

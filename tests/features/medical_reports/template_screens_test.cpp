@@ -1,6 +1,6 @@
-#include "features/medical_reports/presentation/bloc/template_cubit.h"
-#include "features/medical_reports/presentation/shared/report_templates_page.h"
-#include "features/medical_reports/presentation/shared/template_dialogs.h"
+#include "features/medical_reports/presentation/state/template_cubit.h"
+#include "features/medical_reports/presentation/pages/report_templates_page.h"
+#include "features/medical_reports/presentation/widgets/template_dialogs.h"
 
 #include "features/medical_reports/domain/usecases/medical_report_use_cases.h"
 

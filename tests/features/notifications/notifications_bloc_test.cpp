@@ -1,4 +1,4 @@
-#include "features/notifications/presentation/bloc/notifications_bloc.h"
+#include "features/notifications/presentation/state/notifications_bloc.h"
 
 #include "notifications_fixture.h"
 

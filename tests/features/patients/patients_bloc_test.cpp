@@ -4,7 +4,7 @@
 #include "patient_fakes.h"
 
 #include "features/patients/domain/usecases/patient_use_cases.h"
-#include "features/patients/presentation/bloc/patients_bloc.h"
+#include "features/patients/presentation/state/patients_bloc.h"
 #include "support/virtual_time.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/shared_controls.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
-#include "features/patients/presentation/bloc/patients_bloc.h"
+#include "features/patients/presentation/state/patients_bloc.h"
 #include "features/patients/presentation/widgets/patient_card_list.h"
 #include "features/patients/presentation/widgets/patient_row_card.h"
 #include "features/patients/presentation/widgets/patients_search_bar.h"
@@ -21,7 +21,7 @@
 #include "features/patients/presentation/widgets/patients_search_mode_scope.h"
 #include "features/patients/presentation/widgets/patients_sort_menu.h"
 #include "features/patients/presentation/widgets/patients_tab_reset.h"
-#include "features/patients/presentation/windows/patients_tab_page.h"
+#include "features/patients/presentation/pages/patients_tab_page.h"
 #include "support/virtual_time.h"
 
 #include "support/layout_check.h"

@@ -1,4 +1,4 @@
-#include "features/payments/presentation/bloc/payment_summary_cubit.h"
+#include "features/payments/presentation/state/payment_summary_cubit.h"
 
 #include "scripted_summaries.h"
 #include "support/scoped_time_zone.h"

@@ -1,6 +1,6 @@
-#include "features/payments/presentation/bloc/payment_summary_cubit.h"
-#include "features/payments/presentation/shared/payment_summary_receipt.h"
-#include "features/payments/presentation/windows/payments_windows_page.h"
+#include "features/payments/presentation/state/payment_summary_cubit.h"
+#include "features/payments/presentation/widgets/payment_summary_receipt.h"
+#include "features/payments/presentation/pages/payments_windows_page.h"
 
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"

@@ -4,7 +4,7 @@
 #include "features/patients/domain/repositories/patient_repository.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/queue/domain/repositories/queue_repository.h"
-#include "features/queue/presentation/bloc/queue_v2_bloc.h"
+#include "features/queue/presentation/state/queue_v2_bloc.h"
 #include "features/reservations/domain/usecases/reservation_use_cases.h"
 #include "features/reservations/domain/repositories/reservation_repository.h"
 

@@ -1,9 +1,9 @@
-#include "features/queue/presentation/bloc/queue_v2_bloc.h"
+#include "features/queue/presentation/state/queue_v2_bloc.h"
 
 #include "features/patients/data/datasources/patient_remote_data_source.h"
 #include "features/patients/data/repositories/patient_repository_impl.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
-#include "features/queue/presentation/shared/widgets/queue_arrive_existing_modal_v2.h"
+#include "features/queue/presentation/widgets/queue_arrive_existing_modal_v2.h"
 #include "features/queue/queue_bloc_doubles.h"
 #include "features/queue/queue_service_fixture.h"
 #include "features/reservations/data/datasources/reservation_remote_data_source.h"

@@ -1,4 +1,4 @@
-#include "features/queue/presentation/bloc/queue_v2_bloc.h"
+#include "features/queue/presentation/state/queue_v2_bloc.h"
 
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/queue/queue_bloc_doubles.h"

@@ -1,4 +1,4 @@
-#include "features/queue/presentation/shared/widgets/queue_card_v2.h"
+#include "features/queue/presentation/widgets/queue_card_v2.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_theme.h"

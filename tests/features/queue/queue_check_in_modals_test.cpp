@@ -1,10 +1,10 @@
-#include "features/queue/presentation/shared/widgets/queue_arrive_existing_modal_v2.h"
+#include "features/queue/presentation/widgets/queue_arrive_existing_modal_v2.h"
 #include "core/widgets/modal_kit/modal_actions.h"
-#include "features/queue/presentation/shared/widgets/queue_modal_parts_v2.h"
-#include "features/queue/presentation/shared/widgets/queue_new_patient_modal_v2.h"
+#include "features/queue/presentation/widgets/queue_modal_parts_v2.h"
+#include "features/queue/presentation/widgets/queue_new_patient_modal_v2.h"
 
 #include "features/patients/domain/usecases/patient_use_cases.h"
-#include "features/queue/presentation/bloc/queue_v2_bloc.h"
+#include "features/queue/presentation/state/queue_v2_bloc.h"
 #include "features/queue/queue_bloc_doubles.h"
 
 #include "core/l10n/digit_localization.h"

@@ -1,9 +1,9 @@
-#include "features/queue/presentation/shared/widgets/arrive_retry_dialog.h"
+#include "features/queue/presentation/widgets/arrive_retry_dialog.h"
 #include "core/widgets/modal_kit/modal_actions.h"
-#include "features/queue/presentation/shared/widgets/queue_money_modals_v2.h"
+#include "features/queue/presentation/widgets/queue_money_modals_v2.h"
 
 #include "features/patients/domain/usecases/patient_use_cases.h"
-#include "features/queue/presentation/bloc/queue_v2_bloc.h"
+#include "features/queue/presentation/state/queue_v2_bloc.h"
 #include "features/queue/queue_bloc_doubles.h"
 #include "features/reservations/domain/usecases/reservation_use_cases.h"
 

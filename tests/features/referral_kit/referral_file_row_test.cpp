@@ -1,7 +1,7 @@
 // The kit's file row as both referral features build it: a picture whose
 // first link failed shows the retry icon, and a tap asks again, forced.
 #include "features/lab_referrals/presentation/widgets/lab_referral_card.h"
-#include "features/referrals/presentation/shared/widgets/referral_replies.h"
+#include "features/referrals/presentation/widgets/referral_replies.h"
 
 #include <QApplication>
 #include <QTest>

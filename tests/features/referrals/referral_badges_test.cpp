@@ -1,6 +1,6 @@
 // A referral's state and urgency: label, hint and colours in both
 // languages and both looks, as one table each.
-#include "features/referrals/presentation/shared/widgets/referral_badges.h"
+#include "features/referrals/presentation/widgets/referral_badges.h"
 
 #include "core/l10n/app_localizations.h"
 

@@ -1,7 +1,7 @@
 // The referral tab's state holder over use cases whose answers the test
 // hands in one by one: the start order, the one-action gate, each action's
 // outcome, the reset during an action and the accepted cancel.
-#include "features/referrals/presentation/bloc/referral_bloc.h"
+#include "features/referrals/presentation/state/referral_bloc.h"
 
 #include "features/contacts/domain/usecases/contact_use_cases.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"

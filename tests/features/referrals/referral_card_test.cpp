@@ -1,6 +1,6 @@
 // A referral card on its own: what it shows in each state, its link cache on
 // virtual time, printing and the cancel question, and the reply rows.
-#include "features/referrals/presentation/shared/widgets/referral_card.h"
+#include "features/referrals/presentation/widgets/referral_card.h"
 
 #include "core/print/paper_size.h"
 #include "core/widgets/destructive_confirm.h"

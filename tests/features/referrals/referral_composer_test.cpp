@@ -1,10 +1,10 @@
 // The referral composer over the real state holder: the draft flag against a
 // real draft registry, the doctor picker, what a send carries, and the form
 // after a send.
-#include "features/referrals/presentation/shared/widgets/referral_composer.h"
+#include "features/referrals/presentation/widgets/referral_composer.h"
 
-#include "features/referrals/presentation/shared/referral_letter_dialog.h"
-#include "features/referrals/presentation/shared/referral_share_panel.h"
+#include "features/referrals/presentation/widgets/referral_letter_dialog.h"
+#include "features/referrals/presentation/widgets/referral_share_panel.h"
 
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/visit_draft_registry.h"

@@ -1,12 +1,12 @@
 // The add-doctor and letter dialogs over the real state holder, with the
 // repositories answered by hand.
-#include "features/referrals/presentation/shared/add_contact_dialog.h"
-#include "features/referrals/presentation/shared/referral_letter_dialog.h"
+#include "features/referrals/presentation/widgets/add_contact_dialog.h"
+#include "features/referrals/presentation/widgets/referral_letter_dialog.h"
 
 #include "features/contacts/domain/usecases/contact_use_cases.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/referrals/domain/usecases/referral_use_cases.h"
-#include "features/referrals/presentation/bloc/referral_bloc.h"
+#include "features/referrals/presentation/state/referral_bloc.h"
 
 #include "core/phone/country_dial_chip.h"
 #include "core/phone/phone_country.h"

@@ -1,7 +1,7 @@
 // The referral tab's state holder over the real data layer against the local
 // test service: a doctor added twice, then a referral sent, refreshed after
 // the colleague opened it, and cancelled.
-#include "features/referrals/presentation/bloc/referral_bloc.h"
+#include "features/referrals/presentation/state/referral_bloc.h"
 
 #include "features/contacts/data/datasources/contact_remote_data_source.h"
 #include "features/contacts/data/repositories/contact_repository_impl.h"

@@ -1,6 +1,6 @@
 // The share panel: what it shows of visits and files, and which click
 // reports what, over a selection kept by the test.
-#include "features/referrals/presentation/shared/referral_share_panel.h"
+#include "features/referrals/presentation/widgets/referral_share_panel.h"
 
 #include "core/theme/motion.h"
 

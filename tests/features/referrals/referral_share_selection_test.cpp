@@ -1,7 +1,7 @@
 // The share selection of a new referral: whole and partial visits, the
 // default share, the ids sent in the order chosen, and a current visit
 // shared whole following its files.
-#include "features/referrals/presentation/shared/referral_share_selection.h"
+#include "features/referrals/presentation/widgets/referral_share_selection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The printed referral: its model as tables (pill, dates, letter, meta
 // line, header), the PDF it becomes, and the print action over the
 // recording print service.
-#include "features/referrals/presentation/shared/referral_print.h"
-#include "features/referrals/presentation/shared/referral_sheet.h"
+#include "features/referrals/presentation/print/referral_print.h"
+#include "features/referrals/presentation/print/referral_sheet.h"
 
 #include "core/platform/preference_store.h"
 #include "core/print/paper_size.h"

@@ -1,8 +1,8 @@
 // The referral tab over the real state holder: what it shows in live and
 // history mode, the snackbar of every action, and the print after a send.
-#include "features/referrals/presentation/shared/referral_tab.h"
+#include "features/referrals/presentation/widgets/referral_tab.h"
 
-#include "features/referrals/presentation/shared/widgets/referral_composer.h"
+#include "features/referrals/presentation/widgets/referral_composer.h"
 
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"

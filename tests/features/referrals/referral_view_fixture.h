@@ -4,7 +4,7 @@
 #include "features/contacts/domain/usecases/contact_use_cases.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/referrals/domain/usecases/referral_use_cases.h"
-#include "features/referrals/presentation/bloc/referral_bloc.h"
+#include "features/referrals/presentation/state/referral_bloc.h"
 #include "referral_fakes.h"
 
 #include "core/platform/preference_store.h"

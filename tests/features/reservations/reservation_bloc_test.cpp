@@ -1,7 +1,7 @@
-#include "features/reservations/presentation/bloc/reservation_bloc.h"
+#include "features/reservations/presentation/state/reservation_bloc.h"
 
 #include "features/patients/domain/usecases/patient_use_cases.h"
-#include "features/reservations/presentation/bloc/booking_patient.h"
+#include "features/reservations/presentation/state/booking_patient.h"
 
 #include "features/reservations/reservation_service_fixture.h"
 

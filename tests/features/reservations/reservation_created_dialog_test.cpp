@@ -1,4 +1,4 @@
-#include "features/reservations/presentation/shared/reservation_created_dialog.h"
+#include "features/reservations/presentation/widgets/reservation_created_dialog.h"
 
 #include "core/theme/app_text.h"
 #include "core/theme/motion.h"

@@ -1,9 +1,9 @@
-#include "features/reservations/presentation/shared/reservation_form.h"
+#include "features/reservations/presentation/widgets/reservation_form.h"
 
 #include "core/widgets/modal_kit/modal_actions.h"
-#include "features/reservations/presentation/shared/reservation_created_dialog.h"
+#include "features/reservations/presentation/widgets/reservation_created_dialog.h"
 
-#include "features/reservations/presentation/shared/reservation_inline_error.h"
+#include "features/reservations/presentation/widgets/reservation_inline_error.h"
 #include "features/reservations/reservation_view_fixture.h"
 
 #include "core/l10n/digit_localization.h"

@@ -1,12 +1,12 @@
-#include "features/reservations/presentation/windows/reservation_windows_page.h"
+#include "features/reservations/presentation/pages/reservation_windows_page.h"
 
 #include "core/widgets/modal_kit/modal_actions.h"
-#include "features/reservations/presentation/shared/checkin_reservation_modal.h"
-#include "features/reservations/presentation/shared/reservation_created_dialog.h"
-#include "features/reservations/presentation/shared/reservation_day_strip.h"
-#include "features/reservations/presentation/shared/reservation_form.h"
-#include "features/reservations/presentation/shared/reservation_row_visuals.h"
-#include "features/reservations/presentation/windows/reservation_row_windows.h"
+#include "features/reservations/presentation/widgets/checkin_reservation_modal.h"
+#include "features/reservations/presentation/widgets/reservation_created_dialog.h"
+#include "features/reservations/presentation/widgets/reservation_day_strip.h"
+#include "features/reservations/presentation/widgets/reservation_form.h"
+#include "features/reservations/presentation/widgets/reservation_row_visuals.h"
+#include "features/reservations/presentation/widgets/reservation_row_windows.h"
 
 #include "features/reservations/reservation_view_fixture.h"
 

@@ -1,8 +1,8 @@
-#include "features/reservations/presentation/shared/reservation_day_strip.h"
+#include "features/reservations/presentation/widgets/reservation_day_strip.h"
 
-#include "features/reservations/presentation/shared/reservation_row_visuals.h"
-#include "features/reservations/presentation/shared/reservation_visuals.h"
-#include "features/reservations/presentation/windows/reservation_row_windows.h"
+#include "features/reservations/presentation/widgets/reservation_row_visuals.h"
+#include "features/reservations/presentation/widgets/reservation_visuals.h"
+#include "features/reservations/presentation/widgets/reservation_row_windows.h"
 
 #include "core/booking/same_day.h"
 #include "core/l10n/app_localizations.h"

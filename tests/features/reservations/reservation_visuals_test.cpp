@@ -1,4 +1,4 @@
-#include "features/reservations/presentation/shared/reservation_visuals.h"
+#include "features/reservations/presentation/widgets/reservation_visuals.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/theme/qv2_palette.h"

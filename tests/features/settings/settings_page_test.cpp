@@ -1,8 +1,8 @@
-#include "features/settings/presentation/windows/pages/settings_windows_page.h"
-#include "features/settings/presentation/windows/widgets/settings_clinic_row.h"
-#include "features/settings/presentation/windows/widgets/settings_logout_dialog.h"
-#include "features/settings/presentation/windows/widgets/settings_row.h"
-#include "features/settings/presentation/windows/widgets/settings_segmented.h"
+#include "features/settings/presentation/pages/settings_windows_page.h"
+#include "features/settings/presentation/widgets/settings_clinic_row.h"
+#include "features/settings/presentation/widgets/settings_logout_dialog.h"
+#include "features/settings/presentation/widgets/settings_row.h"
+#include "features/settings/presentation/widgets/settings_segmented.h"
 
 #include "features/account/presentation/entry/account_bloc.h"
 #include "features/auth/presentation/entry/auth_bloc.h"

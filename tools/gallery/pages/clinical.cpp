@@ -6,8 +6,8 @@
 #include "core/async/stream.h"
 #include "core/theme/qv2_palette.h"
 #include "core/time/clock.h"
-#include "features/clinical/presentation/clinical_tab/clinical_stages_view.h"
-#include "features/clinical/presentation/shared/clinical_component_field.h"
+#include "features/clinical/presentation/widgets/clinical_stages_view.h"
+#include "features/clinical/presentation/widgets/clinical_component_field.h"
 
 #include <QVBoxLayout>
 

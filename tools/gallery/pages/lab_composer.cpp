@@ -2,8 +2,8 @@
 #include "gallery.h"
 
 #include "features/lab_referrals/domain/usecases/lab_referral_use_cases.h"
-#include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_bloc.h"
-#include "features/lab_referrals/presentation/bloc/lab_test_search/lab_test_search_cubit.h"
+#include "features/lab_referrals/presentation/state/lab_referral_bloc.h"
+#include "features/lab_referrals/presentation/state/lab_test_search_cubit.h"
 #include "features/lab_referrals/presentation/widgets/lab_composer.h"
 
 #include "core/time/random_source.h"

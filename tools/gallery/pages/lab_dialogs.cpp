@@ -2,8 +2,8 @@
 #include "gallery.h"
 
 #include "features/lab_referrals/domain/usecases/lab_referral_use_cases.h"
-#include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_bloc.h"
-#include "features/lab_referrals/presentation/shared/lab_dialogs.h"
+#include "features/lab_referrals/presentation/state/lab_referral_bloc.h"
+#include "features/lab_referrals/presentation/widgets/lab_dialogs.h"
 
 #include "core/time/random_source.h"
 #include "core/analytics/analytics_service.h"

@@ -7,11 +7,11 @@
 #include "core/time/timer_source.h"
 #include "features/patients/domain/repositories/patient_repository.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
-#include "features/patients/presentation/bloc/patients_bloc.h"
+#include "features/patients/presentation/state/patients_bloc.h"
 #include "features/patients/presentation/entry/edit_patient_basic_info_cubit.h"
 #include "features/patients/presentation/entry/edit_patient_basic_info_form.h"
 #include "features/patients/presentation/widgets/patient_row_card.h"
-#include "features/patients/presentation/windows/patients_tab_page.h"
+#include "features/patients/presentation/pages/patients_tab_page.h"
 
 #include <QVBoxLayout>
 

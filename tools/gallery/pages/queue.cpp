@@ -4,7 +4,7 @@
 
 #include "core/theme/qv2_palette.h"
 #include "core/time/timer_source.h"
-#include "features/queue/presentation/shared/widgets/queue_card_v2.h"
+#include "features/queue/presentation/widgets/queue_card_v2.h"
 
 #include <QVBoxLayout>
 

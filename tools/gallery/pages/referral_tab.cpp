@@ -7,9 +7,9 @@
 #include "features/contacts/domain/usecases/contact_use_cases.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/referrals/domain/usecases/referral_use_cases.h"
-#include "features/referrals/presentation/bloc/referral_bloc.h"
-#include "features/referrals/presentation/shared/referral_tab.h"
-#include "features/referrals/presentation/shared/widgets/referral_composer.h"
+#include "features/referrals/presentation/state/referral_bloc.h"
+#include "features/referrals/presentation/widgets/referral_tab.h"
+#include "features/referrals/presentation/widgets/referral_composer.h"
 
 #include "core/time/clock.h"
 #include "core/time/random_source.h"

@@ -5,8 +5,8 @@
 #include "core/time/random_source.h"
 #include "core/time/clock.h"
 #include "features/medical_reports/domain/usecases/medical_report_use_cases.h"
-#include "features/medical_reports/presentation/bloc/medical_report_bloc.h"
-#include "features/medical_reports/presentation/bloc/template_cubit.h"
+#include "features/medical_reports/presentation/state/medical_report_bloc.h"
+#include "features/medical_reports/presentation/state/template_cubit.h"
 #include "features/medical_reports/presentation/widgets/medical_report_composer.h"
 #include "features/medical_reports/presentation/widgets/medical_report_scope.h"
 

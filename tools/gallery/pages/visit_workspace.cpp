@@ -6,11 +6,11 @@
 #include "core/time/clock.h"
 #include "core/time/timer_source.h"
 #include "core/widgets/visit_draft_registry.h"
-#include "features/active_visit/presentation/shared/widgets/attachments_panel/attachments_panel.h"
-#include "features/active_visit/presentation/shared/widgets/previous_visits_reference_sheet/json_grid.h"
-#include "features/active_visit/presentation/shared/widgets/previous_visits_reference_sheet/json_table.h"
-#include "features/active_visit/presentation/shared/widgets/workspace_column/visit_tab_hosts.h"
-#include "features/active_visit/presentation/shared/widgets/workspace_column/workspace_column.h"
+#include "features/active_visit/presentation/widgets/attachments_panel/attachments_panel.h"
+#include "features/active_visit/presentation/widgets/previous_visits_reference_sheet/json_grid.h"
+#include "features/active_visit/presentation/state/json_table.h"
+#include "features/active_visit/presentation/widgets/workspace_column/visit_tab_hosts.h"
+#include "features/active_visit/presentation/widgets/workspace_column/workspace_column.h"
 
 #include <QVBoxLayout>
 

@@ -1,8 +1,8 @@
 #include "features/clinical/presentation/entry/clinical_flags_strip.h"
 
-#include "features/clinical/presentation/shared/clinical_chips_input.h"
-#include "features/clinical/presentation/shared/clinical_display_bits.h"
-#include "features/clinical/presentation/shared/clinical_field_spec.h"
+#include "features/clinical/presentation/widgets/clinical_chips_input.h"
+#include "features/clinical/presentation/widgets/clinical_display_bits.h"
+#include "features/clinical/presentation/widgets/clinical_field_spec.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"

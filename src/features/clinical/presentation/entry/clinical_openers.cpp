@@ -2,7 +2,7 @@
 
 #include "core/clinical/access/clinical_access.h"
 #include "core/clinical/access/first_value.h"
-#include "features/clinical/presentation/record_sheet/clinical_record_sheet.h"
+#include "features/clinical/presentation/widgets/clinical_record_sheet.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/clinical/live/clinical_data.h"
-#include "features/clinical/presentation/shared/clinical_draft_set.h"
+#include "features/clinical/presentation/state/clinical_draft_set.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "features/clinical/presentation/entry/clinical_tab.h"
 
-#include "features/clinical/presentation/clinical_tab/clinical_stages_view.h"
+#include "features/clinical/presentation/widgets/clinical_stages_view.h"
 #include "features/clinical/presentation/entry/clinical_openers.h"
 
 #include "core/clinical/access/clinical_access.h"

@@ -1,7 +1,7 @@
 #include "features/clinical/presentation/entry/clinical_unsent.h"
 
-#include "features/clinical/presentation/shared/clinical_display_bits.h"
-#include "features/clinical/presentation/shared/clinical_field_spec.h"
+#include "features/clinical/presentation/widgets/clinical_display_bits.h"
+#include "features/clinical/presentation/widgets/clinical_field_spec.h"
 
 #include "core/clinical/access/clinical_access.h"
 #include "core/error/failure_resolver.h"

@@ -3,7 +3,7 @@
 #include "features/lab_referrals/domain/entities/lab_referral.h"
 #include "features/lab_referrals/domain/entities/lab_test.h"
 #include "features/referral_kit/presentation/entry/referral_kit_composer_parts.h"
-#include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_state.h"
+#include "features/lab_referrals/presentation/state/lab_referral_state.h"
 
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 

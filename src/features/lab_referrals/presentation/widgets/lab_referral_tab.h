@@ -1,6 +1,6 @@
 #pragma once
 #include "features/lab_referrals/domain/entities/lab_referral.h"
-#include "features/lab_referrals/presentation/bloc/lab_referral_bloc/lab_referral_state.h"
+#include "features/lab_referrals/presentation/state/lab_referral_state.h"
 #include "features/patients/domain/entities/patient.h"
 #include "features/referral_kit/presentation/entry/referral_kit_tab.h"
 

@@ -1,9 +1,9 @@
 #include "features/medical_reports/presentation/widgets/medical_report_composer.h"
 
-#include "features/medical_reports/presentation/bloc/medical_report_bloc.h"
-#include "features/medical_reports/presentation/bloc/template_cubit.h"
+#include "features/medical_reports/presentation/state/medical_report_bloc.h"
+#include "features/medical_reports/presentation/state/template_cubit.h"
 #include "features/medical_reports/presentation/print/medical_report_print.h"
-#include "features/medical_reports/presentation/shared/report_form_parts.h"
+#include "features/medical_reports/presentation/widgets/report_form_parts.h"
 #include "features/medical_reports/presentation/widgets/report_composer_controls.h"
 
 #include "core/error/failure_resolver.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include "features/medical_reports/domain/entities/medical_report.h"
-#include "features/medical_reports/presentation/bloc/medical_report_state.h"
-#include "features/medical_reports/presentation/shared/report_form_parts.h"
+#include "features/medical_reports/presentation/state/medical_report_state.h"
+#include "features/medical_reports/presentation/widgets/report_form_parts.h"
 #include "features/medical_reports/presentation/widgets/medical_report_scope.h"
 
 #include <QCoroTask>

@@ -1,6 +1,6 @@
 #include "features/medical_reports/presentation/widgets/medical_report_scope.h"
 
-#include "features/medical_reports/presentation/bloc/medical_report_bloc.h"
+#include "features/medical_reports/presentation/state/medical_report_bloc.h"
 
 #include <QVBoxLayout>
 

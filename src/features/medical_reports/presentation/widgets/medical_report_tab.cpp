@@ -1,8 +1,8 @@
 #include "features/medical_reports/presentation/widgets/medical_report_tab.h"
 
-#include "features/medical_reports/presentation/bloc/medical_report_bloc.h"
+#include "features/medical_reports/presentation/state/medical_report_bloc.h"
 #include "features/medical_reports/presentation/widgets/medical_report_composer.h"
-#include "features/medical_reports/presentation/shared/report_form_parts.h"
+#include "features/medical_reports/presentation/widgets/report_form_parts.h"
 #include "features/medical_reports/presentation/widgets/medical_report_scope.h"
 #include "features/medical_reports/presentation/widgets/report_composer_controls.h"
 

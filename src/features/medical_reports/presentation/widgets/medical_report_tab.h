@@ -1,6 +1,6 @@
 #pragma once
 #include "features/medical_reports/domain/entities/medical_report.h"
-#include "features/medical_reports/presentation/bloc/medical_report_state.h"
+#include "features/medical_reports/presentation/state/medical_report_state.h"
 
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 

@@ -1,6 +1,6 @@
 #include "features/medical_reports/presentation/widgets/report_composer_controls.h"
 
-#include "features/medical_reports/presentation/shared/report_form_parts.h"
+#include "features/medical_reports/presentation/widgets/report_form_parts.h"
 
 #include "core/theme/app_text.h"
 #include "core/theme/motion.h"

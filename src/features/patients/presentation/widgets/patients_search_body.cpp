@@ -1,6 +1,6 @@
 #include "features/patients/presentation/widgets/patients_search_body.h"
 
-#include "features/patients/presentation/bloc/patients_bloc.h"
+#include "features/patients/presentation/state/patients_bloc.h"
 #include "features/patients/presentation/widgets/patients_sort_menu.h"
 
 #include "core/l10n/app_localizations.h"

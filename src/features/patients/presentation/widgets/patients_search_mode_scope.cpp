@@ -1,6 +1,6 @@
 #include "features/patients/presentation/widgets/patients_search_mode_scope.h"
 
-#include "features/patients/presentation/bloc/patients_bloc.h"
+#include "features/patients/presentation/state/patients_bloc.h"
 #include "features/patients/presentation/widgets/patients_tab_reset.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #pragma once
-#include "features/patients/presentation/bloc/patients_state.h"
+#include "features/patients/presentation/state/patients_state.h"
 
 #include <QPointer>
 #include <QWidget>

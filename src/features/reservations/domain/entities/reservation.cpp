@@ -22,4 +22,11 @@ QString ReservationStatusText::wireText(ReservationStatus status)
     return QLatin1String(kWire[std::size_t(status)]);
 }
 
+Reservation reservationFromQueueEntry(const QueueEntry& e)
+{
+    static_assert(int(QueueEntryState::cancelled) == int(ReservationStatus::cancelled));
+    return Reservation{e.id,    e.date,   e.bookingOrder, e.fullName, e.phone, e.age, e.gender,
+                       e.notes, ReservationStatus(int(e.state)), e.patientId};
+}
+
 } // namespace orv

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/booking/queue_entry.h"
+
 #include <QString>
 
 #include <optional>
@@ -28,5 +30,8 @@ struct Reservation {
     ReservationStatus status = ReservationStatus::pending;
     std::optional<qint64> patientId;
 };
+
+// A creation answers with a queue entry; the states match by position.
+Reservation reservationFromQueueEntry(const QueueEntry& entry);
 
 } // namespace orv
