@@ -9,8 +9,6 @@
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
 
-#include <QCalendarWidget>
-#include <QDialog>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -99,35 +97,6 @@ QIcon tintedIcon(const QString& name, const QColor& color, int side)
 
 } // namespace
 
-std::optional<QDate> showCalendarDialog(QWidget* parent, QDate first, QDate last, QDate initial)
-{
-    QDialog dialog(parent);
-    dialog.setWindowFlag(Qt::FramelessWindowHint);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* calendar = new QCalendarWidget(&dialog);
-    calendar->setDateRange(first, last);
-    calendar->setSelectedDate(initial);
-    calendar->setGridVisible(false);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    layout->addWidget(calendar);
-    std::optional<QDate> picked;
-    QObject::connect(calendar, &QCalendarWidget::clicked, &dialog, [&](QDate d) {
-        picked = d;
-        dialog.accept();
-    });
-    QObject::connect(calendar, &QCalendarWidget::activated, &dialog, [&](QDate d) {
-        picked = d;
-        dialog.accept();
-    });
-    // Year first: the usual entry here is a date of birth decades back.
-    if (auto* year = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_yearbutton")))
-        year->setFocus();
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return picked;
-}
-
 DateBounds dateOfBirthBounds(const Clock& clock)
 {
     const QDate today = localToday(clock);
@@ -173,7 +142,9 @@ private:
 };
 
 DateInputField::DateInputField(DateInputSettings settings, QWidget* parent)
-    : QWidget(parent), settings_(std::move(settings)), picker_(showCalendarDialog)
+    : QWidget(parent), settings_(std::move(settings)), picker_([this](QWidget* anchor, QDate first, QDate last, QDate initial, DayPicked done) {
+          showDayPicker(anchor, first, last, initial, settings_.today, std::move(done));
+      })
 {
     // Year / month / day read left to right in both languages, and the
     // arrow keys keep their physical sense.
@@ -473,12 +444,17 @@ void DateInputField::pick()
             initial = d;
     }
     QPointer<DateInputField> self(this);
-    const auto picked = picker_(this, first, last, initial.value_or(seed(first, last)));
-    if (!self || !picked)
-        return;
-    set(Seg::year, QStringLiteral("%1").arg(picked->year(), 4, 10, QLatin1Char('0')));
-    set(Seg::month, QStringLiteral("%1").arg(picked->month(), 2, 10, QLatin1Char('0')));
-    set(Seg::day, QStringLiteral("%1").arg(picked->day(), 2, 10, QLatin1Char('0')));
+    picker_(this, first, last, initial.value_or(seed(first, last)), [self](std::optional<QDate> picked) {
+        if (self && picked)
+            self->takePicked(*picked);
+    });
+}
+
+void DateInputField::takePicked(QDate picked)
+{
+    set(Seg::year, QStringLiteral("%1").arg(picked.year(), 4, 10, QLatin1Char('0')));
+    set(Seg::month, QStringLiteral("%1").arg(picked.month(), 2, 10, QLatin1Char('0')));
+    set(Seg::day, QStringLiteral("%1").arg(picked.day(), 2, 10, QLatin1Char('0')));
     leftIncomplete_ = false;
     openPadded_.clear();
     snapshot();

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/forms/day_picker.h"
 #include "core/time/clock.h"
 
 #include <QColor>
@@ -25,6 +26,8 @@ struct DateInputSettings {
     QDate firstDate;
     QDate lastDate;
     bool hasError = false;
+    // The day the calendar marks as today, the owner's clock's; none marks none.
+    QDate today;
 };
 
 // Bounds for a date of birth: the same day 130 years ago up to today, both
@@ -35,11 +38,10 @@ struct DateBounds {
 };
 DateBounds dateOfBirthBounds(const Clock& clock);
 
-// The calendar: bounds and initial date in, the picked date or nothing out.
-using DatePicker = std::function<std::optional<QDate>(QWidget* parent, QDate first, QDate last, QDate initial)>;
-// The picker every date entry uses unless given another: a calendar dialog
-// over the parent, nothing when it is dismissed.
-std::optional<QDate> showCalendarDialog(QWidget* parent, QDate first, QDate last, QDate initial);
+// The calendar: bounds and initial date in; done hears the picked date, or
+// nothing when it was closed. The picker every date entry uses unless given
+// another is the design system's day picker (showDayPicker).
+using DatePicker = std::function<void(QWidget* anchor, QDate first, QDate last, QDate initial, DayPicked done)>;
 
 // Keyboard-first entry of a calendar date in three digit segments, laid out
 // year / month / day from left to right in both languages. It judges
@@ -78,6 +80,7 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    void takePicked(QDate picked);
     friend class DateSegmentEdit;
     static constexpr int index(Seg s) { return static_cast<int>(s); }
     static int fullLength(Seg s) { return s == Seg::year ? 4 : 2; }

@@ -7,7 +7,6 @@
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
 #include <QApplication>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -317,8 +316,9 @@ namespace {
 // every click in the window: one beside the card closes it.
 class DayPickerOverlay : public QWidget {
 public:
-    DayPickerOverlay(QWidget* window, QWidget* anchor, DayPickerCard* card)
-        : QWidget(window), window_(window), anchor_(anchor), card_(card)
+    DayPickerOverlay(QWidget* window, QWidget* anchor, DayPickerCard* card, DayPicked done)
+        : QWidget(window), window_(window), anchor_(anchor), card_(card), done_(std::move(done)),
+          returnFocus_(QApplication::focusWidget())
     {
         setObjectName(QStringLiteral("DayPicker"));
         setLayoutDirection(anchor->layoutDirection());
@@ -328,7 +328,19 @@ public:
         place();
     }
 
-    std::function<void()> onDismiss;
+    // Once: the card goes, the focus returns where it was, then done hears the answer.
+    void answer(std::optional<QDate> picked)
+    {
+        if (closed_)
+            return;
+        closed_ = true;
+        hide();
+        deleteLater();
+        if (returnFocus_)
+            returnFocus_->setFocus(Qt::PopupFocusReason);
+        if (DayPicked done = std::move(done_))
+            done(picked);
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -348,8 +360,8 @@ protected:
 
     void mousePressEvent(QMouseEvent* e) override
     {
-        if (!card_->geometry().contains(e->position().toPoint()) && onDismiss)
-            onDismiss();
+        if (!card_->geometry().contains(e->position().toPoint()))
+            answer(std::nullopt);
     }
 
     // Tab stays on the card: nothing else of the window takes the keys
@@ -376,34 +388,23 @@ private:
     QWidget* window_;
     QPointer<QWidget> anchor_;
     DayPickerCard* card_;
+    DayPicked done_;
+    QPointer<QWidget> returnFocus_;
+    bool closed_ = false;
 };
 
 } // namespace
 
-std::optional<QDate> showDayPicker(QWidget* anchor, QDate first, QDate last, QDate initial, QDate today)
+void showDayPicker(QWidget* anchor, QDate first, QDate last, QDate initial, QDate today, DayPicked done)
 {
-    QPointer<QWidget> returnFocus = QApplication::focusWidget();
     auto* card = new DayPickerCard(first, last, initial, today);
     card->setLocale(anchor->locale());
     card->setLayoutDirection(anchor->layoutDirection());
-    QPointer<DayPickerOverlay> overlay = new DayPickerOverlay(anchor->window(), anchor, card);
-
-    std::optional<QDate> picked;
-    QEventLoop loop;
-    QObject::connect(card, &DayPickerCard::picked, &loop, [&](QDate day) {
-        picked = day;
-        loop.quit();
-    });
-    QObject::connect(card, &DayPickerCard::cancelled, &loop, &QEventLoop::quit);
-    QObject::connect(overlay, &QObject::destroyed, &loop, &QEventLoop::quit);
-    overlay->onDismiss = [&loop] { loop.quit(); };
+    auto* overlay = new DayPickerOverlay(anchor->window(), anchor, card, std::move(done));
+    QObject::connect(card, &DayPickerCard::picked, overlay, [overlay](QDate day) { overlay->answer(day); });
+    QObject::connect(card, &DayPickerCard::cancelled, overlay, [overlay] { overlay->answer(std::nullopt); });
     overlay->show();
     card->setFocus(Qt::PopupFocusReason);
-    loop.exec();
-    delete overlay.data();
-    if (returnFocus)
-        returnFocus->setFocus(Qt::PopupFocusReason);
-    return picked;
 }
 
 } // namespace orv

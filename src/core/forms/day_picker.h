@@ -70,9 +70,13 @@ private:
 // below.
 QRect dayPickerPlace(const QRect& chip, const QSize& card, const QRect& area, Qt::LayoutDirection direction);
 
+// What a picker answers: the picked day, or none when it was closed.
+using DayPicked = std::function<void(std::optional<QDate>)>;
+
 // Opens the card over the anchor's window, under its chip with a shadow
-// around it, until a day is picked (returned) or Escape or a click beside
-// the card closes it (none). `today` is marked; it is the caller's clock's.
-std::optional<QDate> showDayPicker(QWidget* anchor, QDate first, QDate last, QDate initial, QDate today);
+// around it, and returns at once; done hears the picked day, or none once
+// Escape or a click beside the card closed it. `today` is marked; it is the
+// caller's clock's (none marks no day).
+void showDayPicker(QWidget* anchor, QDate first, QDate last, QDate initial, QDate today, DayPicked done);
 
 } // namespace orv

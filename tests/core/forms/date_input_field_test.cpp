@@ -3,6 +3,7 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 #include "core/forms/date_input_field.h"
+#include "core/forms/day_picker.h"
 
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
@@ -224,9 +225,9 @@ TEST_F(DateFieldTest, ReportsOnlyCompleteDatesUntilLeftIncomplete)
 TEST_F(DateFieldTest, ImpossibleDatesAreReportedAsTypedAndTheCalendarRollsThemOver)
 {
     std::optional<QDate> opened;
-    field->setDatePicker([&](QWidget*, QDate, QDate, QDate initial) -> std::optional<QDate> {
+    field->setDatePicker([&](QWidget*, QDate, QDate, QDate initial, DayPicked done) {
         opened = initial;
-        return std::nullopt;
+        done(std::nullopt);
     });
     field->pick();
     EXPECT_EQ(opened, QDate(1996, 6, 1)); // incomplete: 30 years before the last date
@@ -238,10 +239,30 @@ TEST_F(DateFieldTest, ImpossibleDatesAreReportedAsTypedAndTheCalendarRollsThemOv
     field->pick();
     EXPECT_EQ(opened, QDate(2023, 3, 2));
 
-    field->setDatePicker([](QWidget*, QDate, QDate, QDate) -> std::optional<QDate> { return QDate(1985, 7, 4); });
+    field->setDatePicker([](QWidget*, QDate, QDate, QDate, DayPicked done) { done(QDate(1985, 7, 4)); });
     field->calendarButton()->click();
     EXPECT_EQ(texts(), QStringLiteral("1985|07|04"));
     EXPECT_EQ(reports.back(), QStringLiteral("1985-07-04"));
+}
+
+// The calendar button opens the design system's day card over the window,
+// not a dialog of its own, and returns at once; the day picked there fills
+// the segments.
+TEST_F(DateFieldTest, TheCalendarIsTheDaysCardOverTheWindow)
+{
+    paste(QStringLiteral("1990-04-12"));
+    field->calendarButton()->click();
+    auto* card = window.findChild<DayPickerCard*>();
+    ASSERT_NE(card, nullptr) << "opened without waiting for an answer";
+    EXPECT_EQ(card->chosen(), QDate(1990, 4, 12));
+    EXPECT_EQ(card->window(), &window);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QTest::keyClick(card, Qt::Key_Right);
+    QTest::keyClick(card, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.findChild<DayPickerCard*>(), nullptr);
+    EXPECT_EQ(texts(), QStringLiteral("1990|04|13"));
+    EXPECT_EQ(reports.back(), QStringLiteral("1990-04-13"));
 }
 
 TEST_F(DateFieldTest, TheOwnersValueWaitsUntilFocusLeaves)

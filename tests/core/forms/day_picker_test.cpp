@@ -178,15 +178,20 @@ TEST(DayPickerTest, OpensOverItsWindowUnderTheChipAndEndsOnAPickEscapeOrAClickBe
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         const QDate first = QDate::currentDate().addDays(-30);
         const QDate last = QDate::currentDate();
+        // It returns at once and answers later, with no event loop of its own.
         const auto open = [&](std::function<void(QWidget* overlay, QWidget* card)> act) {
-            QTimer::singleShot(0, &window, [&] {
-                QWidget* overlay = window.findChild<QWidget*>(QStringLiteral("DayPicker"));
-                ASSERT_NE(overlay, nullptr);
-                QWidget* card = overlay->findChild<QWidget*>(QStringLiteral("DayPickerCard"));
-                ASSERT_NE(card, nullptr);
+            std::optional<std::optional<QDate>> answer;
+            showDayPicker(&chip, first, last, last.addDays(-2), last, [&answer](std::optional<QDate> day) { answer = day; });
+            EXPECT_FALSE(answer.has_value());
+            QWidget* overlay = window.findChild<QWidget*>(QStringLiteral("DayPicker"));
+            EXPECT_NE(overlay, nullptr);
+            QWidget* card = overlay ? overlay->findChild<QWidget*>(QStringLiteral("DayPickerCard")) : nullptr;
+            EXPECT_NE(card, nullptr);
+            if (card)
                 act(overlay, card);
-            });
-            return showDayPicker(&chip, first, last, last.addDays(-2), last);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_TRUE(answer.has_value());
+            return answer.value_or(std::nullopt);
         };
         const std::optional<QDate> picked = open([&](QWidget*, QWidget* card) {
             const QRect at = QRect(card->mapTo(&window, QPoint(0, 0)), card->size());

@@ -59,9 +59,9 @@ public:
         PaymentsPageDeps deps;
         deps.cubit = [this] { return std::make_shared<PaymentSummaryCubit>(summaries, time); };
         deps.help = HelpSupportDeps{QStringLiteral("+9647700000000"), QString(), &launcher, &time};
-        deps.pickDate = [this](QWidget*, QDate first, QDate last, QDate initial) {
+        deps.pickDate = [this](QWidget*, QDate first, QDate last, QDate initial, DayPicked done) {
             pickerCalls << PickerCall{first, last, initial};
-            return pickerAnswer;
+            done(pickerAnswer);
         };
         deps.clock = std::shared_ptr<const Clock>(&time, [](const Clock*) {});
         page = new PaymentsWindowsPage(dark, std::move(deps), window.get());

@@ -251,9 +251,9 @@ TEST_F(ReservationFormTest, ErrorsFollowEveryChangeOnceShownAndACountryChangeIsC
     EXPECT_FALSE(form->fieldErrors().contains(QStringLiteral("doctor")));
     type(form->nameField(), QStringLiteral("Ali Jabbar"));
     EXPECT_FALSE(form->fieldErrors().contains(QStringLiteral("name")));
-    form->dateField()->setDatePicker([](QWidget*, QDate first, QDate last, QDate) {
+    form->dateField()->setDatePicker([](QWidget*, QDate first, QDate last, QDate, DayPicked done) {
         EXPECT_EQ(last, first.addDays(365));
-        return std::optional(first.addDays(1));
+        done(first.addDays(1));
     });
     form->dateField()->pick();
     EXPECT_FALSE(form->fieldErrors().contains(QStringLiteral("date")));

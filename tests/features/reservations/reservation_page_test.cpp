@@ -39,9 +39,9 @@ protected:
         deps.bloc = [this] { return bloc; };
         deps.preferences = preferences;
         deps.clock = std::shared_ptr<const Clock>(&pageClock, [](const Clock*) {});
-        deps.pickDate = [this](QWidget*, QDate first, QDate last, QDate initial) {
+        deps.pickDate = [this](QWidget*, QDate first, QDate last, QDate initial, DayPicked done) {
             pickerCalls << QList<QDate>{first, last, initial};
-            return picked;
+            done(picked);
         };
         auto* page = new ReservationWindowsPage(dark, std::move(deps), window.get());
         auto* layout = window->layout() ? window->layout() : new QVBoxLayout(window.get());

@@ -80,6 +80,7 @@ ClinicalDateInput::ClinicalDateInput(const std::optional<Json>& value, bool hasE
         settings.value = QString::fromStdString(date->get<std::string>());
     settings.firstDate = today.addYears(-130);
     settings.lastDate = today;
+    settings.today = today;
     settings.hasError = hasError;
     settings.onChanged = [this, onChange = std::move(onChange)](const std::optional<QString>& text) {
         // The field takes back its owner's value once focus leaves it: that

@@ -189,11 +189,14 @@ void PaymentsWindowsPage::pickDate()
     QPointer<PaymentsWindowsPage> self(this);
     // Anchored to the date chip it opened from.
     QWidget* anchor = chip_ ? static_cast<QWidget*>(chip_) : this;
-    const auto picked =
-        deps_.pickDate ? deps_.pickDate(anchor, first, today, shown) : showDayPicker(anchor, first, today, shown, today);
-    if (!self || !picked)
-        return;
-    cubit().changeDate(*picked);
+    DayPicked done = [self](std::optional<QDate> picked) {
+        if (self && picked)
+            self->cubit().changeDate(*picked);
+    };
+    if (deps_.pickDate)
+        deps_.pickDate(anchor, first, today, shown, std::move(done));
+    else
+        showDayPicker(anchor, first, today, shown, today, std::move(done));
 }
 
 void PaymentsWindowsPage::onState()

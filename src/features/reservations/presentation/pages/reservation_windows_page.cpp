@@ -470,11 +470,14 @@ void ReservationWindowsPage::pickReservationDate()
     QPointer<ReservationWindowsPage> self(this);
     // Anchored to the calendar button it opened from.
     QWidget* anchor = strip_ && strip_->calendarButton() ? static_cast<QWidget*>(strip_->calendarButton()) : this;
-    const std::optional<QDate> picked =
-        deps_.pickDate ? deps_.pickDate(anchor, first, last, initial) : showDayPicker(anchor, first, last, initial, today);
-    if (!self || !picked)
-        return;
-    bloc_->add(ReservationDateChanged{fmtDate(*picked)});
+    DayPicked done = [self](std::optional<QDate> picked) {
+        if (self && picked)
+            self->bloc_->add(ReservationDateChanged{fmtDate(*picked)});
+    };
+    if (deps_.pickDate)
+        deps_.pickDate(anchor, first, last, initial, std::move(done));
+    else
+        showDayPicker(anchor, first, last, initial, today, std::move(done));
 }
 
 ResponsiveModal* ReservationWindowsPage::showCreateModal()

@@ -113,8 +113,8 @@ void paintPickerBox(QWidget* w, bool dark, bool hasError, bool placeholder, cons
 ReservationDateField::ReservationDateField(QString date, QDate today, bool dark,
                                            std::function<void(const QString&)> onPicked, QWidget* parent)
     : QWidget(parent), date_(std::move(date)), today_(today), dark_(dark), onPicked_(std::move(onPicked)),
-      picker_([today](QWidget* anchor, QDate first, QDate last, QDate initial) {
-          return showDayPicker(anchor, first, last, initial, today);
+      picker_([today](QWidget* anchor, QDate first, QDate last, QDate initial, DayPicked done) {
+          showDayPicker(anchor, first, last, initial, today, std::move(done));
       })
 {
     setObjectName(QStringLiteral("reservationDate"));
@@ -142,13 +142,14 @@ void ReservationDateField::pick()
     const QDate current = QDate::fromString(date_, QStringLiteral("yyyy-MM-dd"));
     const QDate initial = current.isValid() ? std::clamp(current, firstDate(), lastDate()) : firstDate();
     QPointer<ReservationDateField> self(this);
-    const std::optional<QDate> picked = picker_(this, firstDate(), lastDate(), initial);
-    if (!self || !picked)
-        return;
-    date_ = picked->toString(QStringLiteral("yyyy-MM-dd"));
-    update();
-    if (onPicked_)
-        onPicked_(date_);
+    picker_(this, firstDate(), lastDate(), initial, [self](std::optional<QDate> picked) {
+        if (!self || !picked)
+            return;
+        self->date_ = picked->toString(QStringLiteral("yyyy-MM-dd"));
+        self->update();
+        if (self->onPicked_)
+            self->onPicked_(self->date_);
+    });
 }
 
 QSize ReservationDateField::sizeHint() const { return {300, 46}; }
@@ -248,15 +249,17 @@ void ReservationDoctorDropdown::changeEvent(QEvent* e)
 void ReservationDoctorDropdown::openMenu()
 {
     const Qv2Palette p(dark_);
-    QMenu menu(this);
-    menu.setLayoutDirection(layoutDirection());
-    menu.setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 10px; padding: 4px; }")
+    // Popped up, not run: the form keeps the one event loop while it is open.
+    auto* menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setLayoutDirection(layoutDirection());
+    menu->setStyleSheet(QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 10px; padding: 4px; }")
                            .arg(p.card().name(QColor::HexArgb), p.cardBorder().name(QColor::HexArgb)));
     const int width = std::max(this->width(), 200);
     for (int i = 0; i < doctors_.size(); ++i) {
-        auto* action = new QWidgetAction(&menu);
+        auto* action = new QWidgetAction(menu);
         auto* label = styledLabel(QString(), qv2Text(this, {.size = 14, .weight = weight::semibold, .color = p.text()}),
-                                  &menu);
+                                  menu);
         // A name takes at most two lines.
         label->setText(wrapTextLines(doctors_[i].name, label->font(), width - 28, 2).join(QLatin1Char('\n')));
         label->setContentsMargins(12, 8, 12, 8);
@@ -265,9 +268,9 @@ void ReservationDoctorDropdown::openMenu()
                                  .arg(p.hover().name(QColor::HexArgb)));
         action->setDefaultWidget(label);
         connect(action, &QAction::triggered, this, [this, i] { choose(i); });
-        menu.addAction(action);
+        menu->addAction(action);
     }
-    menu.exec(mapToGlobal(QPoint(0, height() + 4)));
+    menu->popup(mapToGlobal(QPoint(0, height() + 4)));
 }
 
 // ---- scroll hint ------------------------------------------------------------------
