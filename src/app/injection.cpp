@@ -27,6 +27,7 @@
 #include "features/chief_complaints/chief_complaints_registration.h"
 #include "features/clinic_members/clinic_members_registration.h"
 #include "features/clinic_roles/clinic_roles_registration.h"
+#include "features/clinical/clinical_registration.h"
 #include "features/clinical_settings/clinical_settings_registration.h"
 #include "features/contacts/contacts_registration.h"
 #include "features/conversations/conversations_registration.h"

@@ -19,12 +19,11 @@ void registerShellServices(ServiceLocator& locator);
 void registerSessionServices(ServiceLocator& locator);
 void registerClinicalServices(ServiceLocator& locator);
 void registerPrintServices(ServiceLocator& locator);
+// The visit workspace's tabs, each provided by its feature's registration.
 void registerVisitTabHosts(ServiceLocator& locator);
 void registerPages(ServiceLocator& locator);
 // Lets the clinical entry points reach the engine through the container on
 // each use.
 void connectClinicalEntryPoints(ServiceLocator& locator);
-// Gives the clinical editors their suggestion holders from the container.
-void connectClinicalEditors(ServiceLocator& locator);
 
 } // namespace orv

@@ -1,6 +1,6 @@
 // The clinical data engine: two lazily opened databases, their stores, sync,
 // upload drain, the facade and the session bridge, all single instances; and
-// the entry points and editors that reach it and the pick lists on each use.
+// the entry points that reach it on each use.
 #include "app/injection.h"
 
 #include "clinical_data/outbox/outbox_database.h"
@@ -20,9 +20,6 @@
 #include "core/services/clinic_preferences_service.h"
 #include "core/time/clock.h"
 #include "core/time/timer_source.h"
-#include "features/catalogue/presentation/entry/clinical_catalogue_cubit.h"
-#include "features/chief_complaints/presentation/entry/chief_complaints_cubit.h"
-#include "features/clinical/presentation/widgets/clinical_editor_services.h"
 
 namespace orv {
 
@@ -87,18 +84,6 @@ void connectClinicalEntryPoints(ServiceLocator& s)
         &QtTimerSource::instance(),
         [&s]() -> std::shared_ptr<ClinicPreferencesService> {
             return s.isRegistered<ClinicPreferencesService>() ? s.get<ClinicPreferencesService>() : nullptr;
-        },
-    });
-}
-
-void connectClinicalEditors(ServiceLocator& s)
-{
-    installClinicalEditorServices({
-        [&s]() -> std::shared_ptr<ChiefComplaintsCubit> {
-            return s.isRegistered<ChiefComplaintsCubit>() ? s.get<ChiefComplaintsCubit>() : nullptr;
-        },
-        [&s]() -> std::shared_ptr<ClinicalCatalogueCubit> {
-            return s.isRegistered<ClinicalCatalogueCubit>() ? s.get<ClinicalCatalogueCubit>() : nullptr;
         },
     });
 }

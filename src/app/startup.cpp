@@ -1,7 +1,6 @@
 #include "app/startup.h"
 
 #include "app/app_router.h"
-#include "app/contact_pages.h"
 #include "app/injection.h"
 #include "app/local_route_switch.h"
 #include "app/process_hooks.h"
@@ -29,6 +28,7 @@
 #include "core/time/clock.h"
 #include "core/util/app_version.h"
 #include "core/widgets/stray_wheel_guard.h"
+#include "features/contacts/contacts_registration.h"
 #include "features/patients/patients_registration.h"
 #include "features/clinic_members/clinic_members_page_registration.h"
 #include "features/clinic_roles/clinic_roles_page_registration.h"

@@ -6,7 +6,7 @@
 #include "core/auth/auth_local_data_source.h"
 #include "core/platform/preference_store.h"
 #include "core/services/clinic_preferences_service.h"
-#include "features/active_visit/presentation/widgets/workspace_column/visit_tab_hosts.h"
+#include "features/active_visit/presentation/entry/visit_tab_hosts.h"
 #include "features/medical_reports/presentation/widgets/medical_report_scope.h"
 #include "features/medical_reports/presentation/widgets/medical_report_tab.h"
 

@@ -56,6 +56,10 @@ BREAKS = [
      'src/features/a/domain/entities/thing.h:2: domain includes core/network/http_client.h'),
     ({'src/core/widgets/view.h': '#include "features/a/presentation/entry/thing_cubit.h"\n'},
      'src/core/widgets/view.h:1: core includes features/a/presentation/entry/thing_cubit.h'),
+    ({'src/app/wiring.cpp': '#include "features/a/a_registration.h"\n#include "features/a/presentation/entry/thing_cubit.h"\n'
+                            '#include "features/a/presentation/pages/thing_page.h"\n'},
+     'src/app/wiring.cpp:3: app includes features/a/presentation/pages/thing_page.h, '
+     'past the registration, domain and entry of a'),
     ({'src/features/b/CMakeLists.txt': 'orv_library(orv_features_b_presentation SOURCES presentation/widgets/other.cpp\n'
                                        '    DEPS orv_features_a_domain\n         orv_features_a_presentation)\n'},
      'src/features/b/CMakeLists.txt:3: orv_features_b_presentation links orv_features_a_presentation, '

@@ -1,5 +1,11 @@
 #include "features/lab_referrals/lab_referrals_registration.h"
 
+#include "features/active_visit/presentation/entry/visit_tab_hosts.h"
+#include "features/lab_referrals/presentation/widgets/lab_referral_tab.h"
+#include "core/attachments/attachment_viewer_deps.h"
+#include "core/time/clock.h"
+#include "core/time/timer_source.h"
+
 #include "features/lab_referrals/data/datasources/lab_referral_remote_data_source.h"
 #include "features/lab_referrals/data/repositories/lab_referral_repository_impl.h"
 #include "features/lab_referrals/domain/usecases/lab_referral_use_cases.h"
@@ -44,6 +50,35 @@ void registerLabReferralServices(ServiceLocator& s)
         auto* cubit = new LabTestSearchCubit(l.get<SearchLabTestsUseCase>(), *timers);
         return std::shared_ptr<LabTestSearchCubit>(cubit, [timers](LabTestSearchCubit* c) { delete c; });
     });
+}
+
+void provideLabReferralTab(VisitTabHosts& hosts, ServiceLocator& l)
+{
+    VisitTabHost host;
+    host.scope = [&l](const VisitScopeArgs& a, QWidget* child) -> QWidget* {
+        auto clock = l.get<Clock>();
+        LabReferralScope::Factories factories{[&l] { return l.get<LabReferralBloc>(); },
+                                              [&l] { return l.get<LabTestSearchCubit>(); }};
+        // Lab pictures are fetched fresh each time, never through the image cache.
+        auto viewerDeps = defaultAttachmentViewerDeps();
+        viewerDeps.images = nullptr;
+        LabReferralScope::Services services{std::move(viewerDeps), clock.get(), clock};
+        auto* scope = new LabReferralScope(a.patientId, visitPatientAge(a.patientAge),
+                                           visitPatientGender(a.patientGender), std::move(factories),
+                                           std::move(services));
+        return new LabReferralScopeHost(scope, child);
+    };
+    host.body = [](const VisitTabBodyArgs& a, QWidget* parent) -> QWidget* {
+        LabReferralScope* scope = LabReferralScope::of(parent);
+        if (!scope)
+            return visitTabStandIn().body(a, parent);
+        return new LabReferralTab(*scope, a.patientId, a.currentVisitId, a.visits, a.pastVisitId, a.readOnly, parent);
+    };
+    host.update = [](QWidget* body, const VisitTabBodyArgs& a) {
+        if (auto* tab = qobject_cast<LabReferralTab*>(body))
+            tab->setVisits(a.visits);
+    };
+    hosts.provide(VisitTab::lab, std::move(host));
 }
 
 } // namespace orv

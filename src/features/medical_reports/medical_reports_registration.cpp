@@ -1,5 +1,12 @@
 #include "features/medical_reports/medical_reports_registration.h"
 
+#include "features/active_visit/presentation/entry/visit_tab_hosts.h"
+#include "features/medical_reports/presentation/widgets/medical_report_scope.h"
+#include "features/medical_reports/presentation/widgets/medical_report_tab.h"
+#include "core/print/paper_size.h"
+#include "core/print/print_service.h"
+#include "core/time/clock.h"
+
 #include "features/medical_reports/data/datasources/medical_report_remote_data_source.h"
 #include "features/medical_reports/data/repositories/medical_report_repository_impl.h"
 #include "features/medical_reports/domain/usecases/medical_report_use_cases.h"
@@ -53,6 +60,30 @@ void provideMedicalReportPages(ServiceLocator& s)
     s.get<PageRegistry>()->provide(QStringLiteral("ReportTemplatesPage"), [locator](const PageRegistry::Args& args) {
         return static_cast<QWidget*>(new ReportTemplatesPage(locator->get<TemplateCubit>(), args.parent));
     });
+}
+
+void provideMedicalReportTab(VisitTabHosts& hosts, ServiceLocator& l)
+{
+    ServiceLocator* locator = &l;
+    VisitTabHost host;
+    host.scope = [locator](const VisitScopeArgs& a, QWidget* child) -> QWidget* {
+        MedicalReportScope::Factory make = [locator] { return locator->get<MedicalReportBloc>(); };
+        MedicalReportServices services;
+        services.templates = [locator] { return locator->get<TemplateCubit>(); };
+        services.printing = SheetPrinting{locator->get<PaperSizeService>(), locator->get<PrintService>(),
+                                          locator->get<ClinicPreferencesService>()};
+        services.clock = locator->get<Clock>();
+        return new MedicalReportScope(std::move(make), std::move(services), a.patientId,
+                                      visitPatientAge(a.patientAge), visitPatientGender(a.patientGender), child);
+    };
+    host.body = [](const VisitTabBodyArgs& a, QWidget* parent) -> QWidget* {
+        MedicalReportScope* scope = MedicalReportScope::of(parent);
+        if (!scope || !scope->bloc())
+            return visitTabStandIn().body(a, parent);
+        return new MedicalReportTab(*scope, a.patientId, a.currentVisitId, a.pastVisitId, a.readOnly, a.patientName,
+                                    visitPatientAge(a.patientAge), visitPatientGender(a.patientGender), parent);
+    };
+    hosts.provide(VisitTab::report, std::move(host));
 }
 
 } // namespace orv

@@ -1,5 +1,13 @@
 #include "features/prescribing/prescribing_registration.h"
 
+#include "features/active_visit/presentation/entry/visit_tab_hosts.h"
+#include "features/prescribing/presentation/widgets/medicine_search_field.h"
+#include "features/prescribing/presentation/widgets/prescription_tab.h"
+#include "core/print/paper_size.h"
+#include "core/print/print_service.h"
+#include "core/time/clock.h"
+#include "core/time/timer_source.h"
+
 #include "features/prescribing/data/datasources/prescription_remote_data_source.h"
 #include "features/prescribing/data/repositories/prescription_repository_impl.h"
 #include "features/prescribing/domain/usecases/prescription_use_cases.h"
@@ -37,6 +45,30 @@ void registerPrescribingServices(ServiceLocator& s)
                                           *timers, *random);
         return std::shared_ptr<PrescriptionBloc>(bloc, [clock, timers, random](PrescriptionBloc* b) { delete b; });
     });
+}
+
+void providePrescriptionTab(VisitTabHosts& hosts, ServiceLocator& l)
+{
+    ServiceLocator* locator = &l;
+    VisitTabHost host;
+    host.body = [locator](const VisitTabBodyArgs& a, QWidget* parent) -> QWidget* {
+        if (!a.prescriptions)
+            return visitTabStandIn().body(a, parent);
+        PrescriptionTabServices services;
+        services.prescriptions = std::shared_ptr<PrescriptionBloc>(std::shared_ptr<void>(), a.prescriptions);
+        services.search = medicineSearchFieldServices(*locator);
+        services.clock = locator->get<Clock>();
+        services.timers = locator->get<TimerSource>();
+        services.printing = {locator->get<PaperSizeService>(), locator->get<PrintService>(),
+                             locator->get<ClinicPreferencesService>()};
+        services.analytics = locator->get<AnalyticsService>();
+        return new PrescriptionTab(a.drugs, a.readOnly, std::move(services), parent);
+    };
+    host.update = [](QWidget* body, const VisitTabBodyArgs& a) {
+        if (auto* tab = qobject_cast<PrescriptionTab*>(body))
+            tab->setDrugs(a.drugs);
+    };
+    hosts.provide(VisitTab::prescription, std::move(host));
 }
 
 } // namespace orv

@@ -9,7 +9,7 @@
 #include "features/active_visit/presentation/widgets/attachments_panel/attachments_panel.h"
 #include "features/active_visit/presentation/widgets/previous_visits_reference_sheet/json_grid.h"
 #include "features/active_visit/presentation/state/json_table.h"
-#include "features/active_visit/presentation/widgets/workspace_column/visit_tab_hosts.h"
+#include "features/active_visit/presentation/entry/visit_tab_hosts.h"
 #include "features/active_visit/presentation/widgets/workspace_column/workspace_column.h"
 
 #include <QVBoxLayout>

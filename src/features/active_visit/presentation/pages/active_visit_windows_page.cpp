@@ -9,7 +9,7 @@
 #include "features/active_visit/presentation/widgets/patient_column/patient_column.h"
 #include "features/active_visit/presentation/widgets/previous_visits_reference_sheet/previous_visits_reference_sheet.h"
 #include "features/active_visit/presentation/widgets/visit_title_dialogs.h"
-#include "features/active_visit/presentation/widgets/workspace_column/visit_tab_hosts.h"
+#include "features/active_visit/presentation/entry/visit_tab_hosts.h"
 #include "features/active_visit/presentation/widgets/workspace_column/workspace_column.h"
 #include "features/active_visit/presentation/widgets/visit_top_bar.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"

@@ -1,6 +1,6 @@
 #include "features/active_visit/presentation/widgets/workspace_column/history_states.h"
 
-#include "features/active_visit/presentation/widgets/workspace_column/visit_tab_hosts.h"
+#include "features/active_visit/presentation/entry/visit_tab_hosts.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "features/active_visit/presentation/entry/active_visit_state.h"
-#include "features/active_visit/presentation/widgets/workspace_column/visit_tab_hosts.h"
+#include "features/active_visit/presentation/entry/visit_tab_hosts.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -60,8 +60,8 @@ struct VisitTabHost {
     std::function<void(QWidget* body, const VisitTabBodyArgs&)> update;
 };
 
-// The hosts of the workspace tabs, filled once at start-up by the
-// composition root. A tab with no body host shows a stand-in under its name.
+// The hosts of the workspace tabs, filled once at start-up: the composition
+// root hands them to each tab's feature, which provides its own. A tab with no body host shows a stand-in under its name.
 class VisitTabHosts {
 public:
     void provide(VisitTab tab, VisitTabHost host) { hosts_[tab] = std::move(host); }
@@ -81,6 +81,10 @@ public:
 private:
     std::map<VisitTab, VisitTabHost> hosts_;
 };
+
+// A stored age and gender as the tabs' scopes and bodies take them.
+std::optional<int> visitPatientAge(std::optional<qint64> years);
+std::optional<QString> visitPatientGender(const QString& gender);
 
 class AppLocalizations;
 

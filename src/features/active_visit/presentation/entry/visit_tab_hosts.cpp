@@ -1,4 +1,4 @@
-#include "features/active_visit/presentation/widgets/workspace_column/visit_tab_hosts.h"
+#include "features/active_visit/presentation/entry/visit_tab_hosts.h"
 
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
@@ -109,6 +109,16 @@ VisitTabHost visitTabStandIn()
     VisitTabHost host;
     host.body = [](const VisitTabBodyArgs& args, QWidget* parent) -> QWidget* { return new StandInBody(args, parent); };
     return host;
+}
+
+std::optional<int> visitPatientAge(std::optional<qint64> years)
+{
+    return years ? std::optional<int>(int(*years)) : std::nullopt;
+}
+
+std::optional<QString> visitPatientGender(const QString& gender)
+{
+    return gender.isEmpty() ? std::nullopt : std::optional<QString>(gender);
 }
 
 } // namespace orv
