@@ -85,12 +85,12 @@ QCoro::Task<bool> askDestructiveConfirm(QWidget* context, DestructiveConfirm::Te
     });
 }
 
-QCoro::Task<bool> askCardQuestion(QWidget* context, std::function<QWidget*(QWidget* host)> make)
+QCoro::Task<bool> askCardQuestion(QWidget* context, std::function<QWidget*(QWidget* host)> make, int maxWidth)
 {
-    ResponsiveModal::Builder builder = [make = std::move(make)](QWidget* host) -> QWidget* {
+    ResponsiveModal::Builder builder = [make = std::move(make), maxWidth](QWidget* host) -> QWidget* {
         QWidget* card = make(host);
-        card->setMaximumWidth(400);
-        card->setMinimumWidth(qMin(400, host->window()->width() - 48));
+        card->setMaximumWidth(maxWidth);
+        card->setMinimumWidth(qMin(maxWidth, host->window()->width() - 48));
         return card;
     };
     ResponsiveModal* modal = ResponsiveModal::open(context, builder);

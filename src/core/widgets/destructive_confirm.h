@@ -35,8 +35,8 @@ private:
 // keep and a dismissal answer false.
 QCoro::Task<bool> askDestructiveConfirm(QWidget* context, DestructiveConfirm::Texts texts);
 
-// Opens the question card make builds in a modal at most 400 wide (or the
-// window less 48): true only when the card finishes the modal with true.
-QCoro::Task<bool> askCardQuestion(QWidget* context, std::function<QWidget*(QWidget* host)> make);
+// Opens the question card make builds in a modal at most maxWidth wide (or
+// the window less 48): true only when the card finishes the modal with true.
+QCoro::Task<bool> askCardQuestion(QWidget* context, std::function<QWidget*(QWidget* host)> make, int maxWidth = 400);
 
 } // namespace orv

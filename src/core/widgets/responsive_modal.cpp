@@ -137,11 +137,23 @@ void ResponsiveModal::place()
     }
 }
 
+void ResponsiveModal::setBarrierShown(bool shown)
+{
+    if (shown == barrierShown_)
+        return;
+    barrierShown_ = shown;
+    update();
+}
+
+// The one barrier of every dialog, question and sheet over the window.
 void ResponsiveModal::paintEvent(QPaintEvent*)
 {
-    if (fills_)
-        return;
     QPainter p(this);
+    if (fills_) {
+        if (barrierShown_)
+            p.fillRect(rect(), Qv2Palette::of(this).modalBarrier());
+        return;
+    }
     p.fillRect(rect(), Qv2Palette::of(this).modalBarrier());
     if (form_ == Form::sheet) {
         p.setRenderHint(QPainter::Antialiasing);

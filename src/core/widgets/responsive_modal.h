@@ -36,12 +36,16 @@ public:
 
     static ResponsiveModal* open(QWidget* context, const Builder& builder,
                                  std::optional<QColor> sheetSurfaceColor = std::nullopt);
-    // Content that fills the window and draws its own barrier: the host
-    // paints nothing, and barrier taps and Escape are left to the content,
-    // which decides when it may close. form() still tells the window's
-    // layout class.
+    // Content that fills the window and lays its card out itself: the host
+    // paints the barrier under it, and barrier taps and Escape are left to
+    // the content, which decides when it may close. form() still tells the
+    // window's layout class.
     static ResponsiveModal* openFilling(QWidget* context, const Builder& builder);
     bool fills() const { return fills_; }
+    // Off: a filling modal paints no barrier (content laid out as a sheet
+    // that leaves the window undimmed).
+    void setBarrierShown(bool shown);
+    bool barrierShown() const { return barrierShown_; }
     // Off: a tap on the barrier leaves the modal open (Escape still closes it).
     void setBarrierDismisses(bool dismisses) { barrierDismisses_ = dismisses; }
     bool barrierDismisses() const { return barrierDismisses_; }
@@ -83,6 +87,7 @@ private:
     QWidget* content_ = nullptr;
     std::shared_ptr<QPromise<std::any>> promise_;
     bool barrierDismisses_ = true;
+    bool barrierShown_ = true;
     std::function<void()> dismissRequest_;
 };
 

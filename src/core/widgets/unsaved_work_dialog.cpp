@@ -3,11 +3,11 @@
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
-#include "core/widgets/dialog_answer.h"
-#include "core/widgets/navigator.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/responsive_modal.h"
 #include "core/widgets/visit_draft_registry.h"
 
 #include <QHBoxLayout>
@@ -61,52 +61,6 @@ Qv2Hover* dialogButton(const QString& label, bool primary, bool dark, QWidget* p
     return b;
 }
 
-// Dims the window under the dialog, keeps it centred, and rejects it on a
-// tap outside it.
-class DialogBarrier final : public QWidget {
-public:
-    DialogBarrier(bool dark, QWidget* window) : QWidget(window), dark_(dark)
-    {
-        setObjectName(QStringLiteral("unsavedWorkBarrier"));
-        setGeometry(window->rect());
-        window->installEventFilter(this);
-    }
-    void setDialog(QDialog* dialog) { dialog_ = dialog; place(); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Qv2Palette(dark_).modalBarrier());
-    }
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        e->accept();
-        if (dialog_)
-            dialog_->reject();
-    }
-    void resizeEvent(QResizeEvent*) override { place(); }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == parentWidget() && event->type() == QEvent::Resize)
-            setGeometry(parentWidget()->rect());
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
-    void place()
-    {
-        if (!dialog_)
-            return;
-        const int w = std::min(dialog_->width(), width());
-        const int h = dialog_->hasHeightForWidth() ? dialog_->heightForWidth(w) : dialog_->sizeHint().height();
-        dialog_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-    }
-
-    bool dark_;
-    QPointer<QDialog> dialog_;
-};
-
 } // namespace
 
 QStringList unsavedDraftTabLabels(const QWidget* context, const VisitDraftRegistry* registry)
@@ -130,14 +84,9 @@ std::optional<QString> unsavedDraftSummary(const QWidget* context, const VisitDr
     return labels.join(isArabicContext(context) ? QStringLiteral("، ") : QStringLiteral(", "));
 }
 
-UnsavedWorkDialog::UnsavedWorkDialog(bool dark, const QString& summary, QWidget* window) : QDialog(nullptr), dark_(dark)
+UnsavedWorkDialog::UnsavedWorkDialog(bool dark, const QString& summary, QWidget* parent) : QWidget(parent), dark_(dark)
 {
     setObjectName(QStringLiteral("unsavedWorkDialog"));
-    // A part of the window on its barrier, not a window of its own, so a tap beside it reaches the barrier.
-    auto* barrier = new DialogBarrier(dark, window);
-    barrier_ = barrier;
-    setParent(barrier, Qt::Widget);
-    setAttribute(Qt::WA_TranslucentBackground);
     const Qv2Palette pal(dark);
     const auto& l = AppLocalizations::of(locale());
     message_ = l.visitUnsavedIn() + summary + u'.' + u' ' + l.visitUnsavedLost();
@@ -168,35 +117,27 @@ UnsavedWorkDialog::UnsavedWorkDialog(bool dark, const QString& summary, QWidget*
     keep_->setOnTap([this] { reject(); });
     leave_ = dialogButton(l.visitLeaveAnyway(), true, dark, this);
     leave_->setObjectName(QStringLiteral("unsavedLeaveAnyway"));
-    leave_->setOnTap([this] { accept(); });
+    leave_->setOnTap([this] { answer(true); });
     buttons->addWidget(keep_, 1);
     buttons->addWidget(leave_, 1);
     column->addLayout(buttons);
-    setFixedWidth(std::min(400, window->width()));
-    resize(width(), sizeHint().height());
-    barrier->setDialog(this);
-    connect(this, &QDialog::finished, barrier, &QWidget::hide);
-    barrier->show();
-    barrier->raise();
 }
 
-UnsavedWorkDialog::~UnsavedWorkDialog()
-{
-    // The barrier holds the dialog: it goes once the dialog is gone.
-    if (barrier_)
-        barrier_->deleteLater();
-}
+QWidget* UnsavedWorkDialog::barrier() const { return ResponsiveModal::of(this); }
 
-void UnsavedWorkDialog::showEvent(QShowEvent* e)
+void UnsavedWorkDialog::answer(bool leave)
 {
-    QDialog::showEvent(e);
-    setFocus(Qt::PopupFocusReason);
+    if (auto* modal = ResponsiveModal::of(this))
+        modal->finish(leave);
 }
 
 UnsavedWorkDialog* UnsavedWorkDialog::current() { return currentDialog(); }
 
 void UnsavedWorkDialog::paintEvent(QPaintEvent*)
 {
+    const ResponsiveModal* modal = ResponsiveModal::of(this);
+    if (modal && modal->form() == ResponsiveModal::Form::sheet)
+        return;
     const Qv2Palette pal(dark_);
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -208,13 +149,14 @@ QCoro::Task<bool> confirmDiscardDrafts(QWidget* context, const VisitDraftRegistr
     const auto summary = unsavedDraftSummary(context, registry);
     if (!summary)
         co_return true;
-    QWidget* window = RootNavigator::windowFor(context);
-    if (!window)
-        window = context->window();
     const bool dark = Qv2Palette::of(context).isDark();
-    auto* dialog = new UnsavedWorkDialog(dark, *summary, window);
-    currentDialog() = dialog;
-    const bool leave = co_await openForAnswer(dialog);
+    const QString text = *summary;
+    auto asking = askCardQuestion(context, [dark, text](QWidget* host) -> QWidget* {
+        auto* dialog = new UnsavedWorkDialog(dark, text, host);
+        currentDialog() = dialog;
+        return dialog;
+    });
+    const bool leave = co_await std::move(asking);
     co_return leave;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 #include <QCoroTask>
-#include <QDialog>
+#include <QWidget>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -20,30 +20,31 @@ QStringList unsavedDraftTabLabels(const QWidget* context, const VisitDraftRegist
 // The labels joined with ", " (Arabic: "، "); none without unsaved work.
 std::optional<QString> unsavedDraftSummary(const QWidget* context, const VisitDraftRegistry* registry = nullptr);
 
-// "Unsaved work", centred over the window on a barrier in the modal barrier
-// colour: Keep editing answers false, Leave anyway true; a tap on the
-// barrier, Escape or closing it any other way answers false.
-class UnsavedWorkDialog : public QDialog {
+// "Unsaved work", the card of a modal over the window: Keep editing answers
+// false, Leave anyway true; a tap on the barrier, Escape or closing it any
+// other way answers false.
+class UnsavedWorkDialog : public QWidget {
     Q_OBJECT
 public:
-    UnsavedWorkDialog(bool dark, const QString& summary, QWidget* window);
-    ~UnsavedWorkDialog() override;
+    UnsavedWorkDialog(bool dark, const QString& summary, QWidget* parent = nullptr);
     Qv2Hover* keepButton() const { return keep_; }
     Qv2Hover* leaveButton() const { return leave_; }
     QString message() const { return message_; }
-    // The barrier over the window that holds the dialog.
-    QWidget* barrier() const { return barrier_; }
+    // The modal over the window that holds the dialog, its barrier.
+    QWidget* barrier() const;
+    // Keep editing, as its button.
+    void reject() { answer(false); }
 
     // The dialog currently asked, for tests and the gallery.
     static UnsavedWorkDialog* current();
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void showEvent(QShowEvent* e) override;
 
 private:
+    void answer(bool leave);
+
     bool dark_;
-    QPointer<QWidget> barrier_;
     QString message_;
     Qv2Hover* keep_;
     Qv2Hover* leave_;

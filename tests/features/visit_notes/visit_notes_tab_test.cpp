@@ -72,9 +72,11 @@ protected:
     static void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center()); }
     DeleteNoteDialog* dialog() const
     {
+        // A card of the window's modal, not a window of its own.
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (auto* d = qobject_cast<DeleteNoteDialog*>(w); d && d->isVisible())
-                return d;
+            for (auto* d : w->findChildren<DeleteNoteDialog*>())
+                if (d->isVisible())
+                    return d;
         }
         return nullptr;
     }

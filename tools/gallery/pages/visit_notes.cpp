@@ -4,6 +4,8 @@
 #include "features/visit_notes/presentation/entry/visit_notes_bloc.h"
 #include "features/visit_notes/presentation/widgets/visit_notes_tab.h"
 
+#include "core/widgets/responsive_modal.h"
+
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -109,7 +111,7 @@ const Register deleteDialog(QStringLiteral("visit-notes-delete-dialog"), {720, 5
     auto* bloc = holder(window, {ownNote(look)});
     place(window, new VisitNotesTab(*bloc, {}, 70, std::nullopt, false, &window));
     bloc->add(VisitNotesBound{5, 70, 101});
-    (new DeleteNoteDialog(&window))->QDialog::show();
+    ResponsiveModal::open(&window, [](QWidget* host) -> QWidget* { return new DeleteNoteDialog(host); });
 });
 
 } // namespace

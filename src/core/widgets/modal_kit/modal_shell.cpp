@@ -132,12 +132,6 @@ void ModalShell::close()
     leaveThroughGuard(this, onClose_);
 }
 
-void ModalShell::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Qv2Palette(dark_).modalBarrier());
-}
-
 void ModalShell::mousePressEvent(QMouseEvent* e)
 {
     e->accept();

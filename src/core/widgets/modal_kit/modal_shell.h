@@ -15,9 +15,10 @@ namespace orv {
 
 class Qv2HoverBox;
 
-// The frame of every kit dialog: a dimmed barrier over the whole host
-// (a tap on it, or Escape, runs onClose) and, centred in it, the card with
-// its title, close button and body. Taps on the card stay on the card.
+// The frame of every kit dialog, in the filling modal that dims the window:
+// over the whole host (a tap beside the card, or Escape, runs onClose) and,
+// centred in it, the card with its title, close button and body. Taps on
+// the card stay on the card.
 class ModalShell : public QWidget {
     Q_OBJECT
 public:
@@ -39,7 +40,6 @@ protected:
     // The card's height limit now; a dialog whose limit follows the window
     // (a share of its height) gives it here.
     virtual int maxCardHeight() const { return maxHeight_.value_or(defaultMaxHeight(height())); }
-    void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent*) override;

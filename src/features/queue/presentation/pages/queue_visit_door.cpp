@@ -152,7 +152,6 @@ protected:
     {
         const Qv2Palette p(dark_);
         QPainter painter(this);
-        painter.fillRect(rect(), p.modalBarrier());
         painter.setRenderHint(QPainter::Antialiasing);
         paintBox(painter, QRectF(card_->geometry()), 16, p.card(), p.cardBorder());
     }

@@ -148,12 +148,6 @@ void ArriveRetryDialog::resolve(const std::function<void()>& action)
         action();
 }
 
-void ArriveRetryDialog::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), Qv2Palette(dark_).modalBarrier());
-}
-
 // The barrier keeps its taps: only the dialog's own buttons resolve it.
 void ArriveRetryDialog::mousePressEvent(QMouseEvent* e) { e->accept(); }
 

@@ -28,7 +28,6 @@ public:
     bool resolved() const { return resolved_; }
 
 protected:
-    void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void resizeEvent(QResizeEvent*) override;
     void showEvent(QShowEvent* e) override;

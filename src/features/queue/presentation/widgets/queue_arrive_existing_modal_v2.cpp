@@ -10,6 +10,7 @@
 #include "core/util/iraqi_phone.h"
 #include "core/widgets/modal_kit/modal_actions.h"
 #include "core/widgets/modal_kit/modal_shell.h"
+#include "core/widgets/responsive_modal.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -782,6 +783,9 @@ void QueueArriveExistingModalV2::refresh()
 void QueueArriveExistingModalV2::placePanel()
 {
     const bool phone = width() < 600;
+    // The phone layout leaves the window undimmed.
+    if (auto* modal = ResponsiveModal::of(this))
+        modal->setBarrierShown(!phone);
     if (phone != phoneLayout_) {
         phoneLayout_ = phone;
         rebuild();
@@ -797,15 +801,6 @@ void QueueArriveExistingModalV2::placePanel()
         panel_->setGeometry(0, height() - h, w, h);
     else
         panel_->setGeometry((width() - w) / 2, (height() - h) / 2, w, h);
-}
-
-void QueueArriveExistingModalV2::paintEvent(QPaintEvent*)
-{
-    // The phone layout draws no barrier of its own.
-    if (phoneLayout_)
-        return;
-    QPainter painter(this);
-    painter.fillRect(rect(), Qv2Palette(dark_).modalBarrier());
 }
 
 void QueueArriveExistingModalV2::mousePressEvent(QMouseEvent* e)

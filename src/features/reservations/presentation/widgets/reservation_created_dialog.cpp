@@ -316,12 +316,6 @@ void ReservationCreatedDialog::done()
         onDone_();
 }
 
-void ReservationCreatedDialog::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), Qv2Palette(dark_).modalBarrier());
-}
-
 void ReservationCreatedDialog::mousePressEvent(QMouseEvent* e)
 {
     e->accept();

@@ -8,13 +8,14 @@
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/app_snackbar.h"
-#include "core/widgets/dialog_answer.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/discard_widget.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
+#include "core/widgets/responsive_modal.h"
 #include "core/widgets/visit_draft_registry.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -471,13 +472,11 @@ void VisitNoteEditor::changeEvent(QEvent* e)
 
 // ---- DeleteNoteDialog
 
-DeleteNoteDialog::DeleteNoteDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+DeleteNoteDialog::DeleteNoteDialog(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("DeleteNoteDialog"));
-    setModal(true);
-    setAttribute(Qt::WA_TranslucentBackground);
     setMaximumWidth(380);
-    setMinimumWidth(qMin(380, parent ? parent->width() - 32 : 380));
+    setMinimumWidth(qMin(380, parent ? parent->window()->width() - 48 : 380));
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 22);
@@ -509,7 +508,7 @@ DeleteNoteDialog::DeleteNoteDialog(QWidget* parent) : QDialog(parent, Qt::Dialog
                                                 qv2Text(this, {.size = 13.5, .weight = weight::semibold,
                                                                .color = pal.btnText()}))});
     }, this);
-    cancel_->setOnTap([this] { done(QDialog::Rejected); });
+    cancel_->setOnTap([this] { answer(false); });
     confirm_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool hovered, bool) {
         const QColor strong = Qv2Palette::of(this).pillRed().fg;
         paintBox(p, r, 10, hovered ? strong.darker(112) : strong);
@@ -517,32 +516,22 @@ DeleteNoteDialog::DeleteNoteDialog(QWidget* parent) : QDialog(parent, Qt::Dialog
                                                  qv2Text(this, {.size = 13.5, .weight = weight::bold,
                                                                 .color = QColor(Qt::white)}))});
     }, this);
-    confirm_->setOnTap([this] { done(QDialog::Accepted); });
+    confirm_->setOnTap([this] { answer(true); });
     for (auto* b : {cancel_, confirm_}) {
         b->setFixedHeight(42);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         buttons->addWidget(b, 1);
     }
     column->addLayout(buttons);
-
-    if (parent) {
-        auto* barrier = new Qv2HoverBox([barrierOwner = QPointer<QWidget>(parent)](QPainter& p, const QRect& r, bool, bool) {
-            p.fillRect(r, Qv2Palette::of(barrierOwner).modalBarrier());
-        }, parent->window());
-        barrier_ = barrier;
-        barrier->setObjectName(QStringLiteral("deleteNoteBarrier"));
-        barrier->setGeometry(parent->window()->rect());
-        barrier->setOnTap([this] { done(QDialog::Rejected); });
-        barrier->show();
-        barrier->raise();
-    }
     refresh();
 }
 
-DeleteNoteDialog::~DeleteNoteDialog()
+QWidget* DeleteNoteDialog::barrier() const { return ResponsiveModal::of(this); }
+
+void DeleteNoteDialog::answer(bool confirmed)
 {
-    if (barrier_)
-        delete barrier_.data();
+    if (auto* modal = ResponsiveModal::of(this))
+        modal->finish(confirmed);
 }
 
 void DeleteNoteDialog::refresh()
@@ -555,18 +544,14 @@ void DeleteNoteDialog::refresh()
     applyTextStyle(message_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = p.muted(), .height = 1.5}));
     cancel_->update();
     confirm_->update();
-    adjustSize();
-}
-
-void DeleteNoteDialog::showEvent(QShowEvent* e)
-{
-    QDialog::showEvent(e);
-    if (auto* w = parentWidget())
-        move(w->window()->geometry().center() - rect().center());
+    updateGeometry();
 }
 
 void DeleteNoteDialog::paintEvent(QPaintEvent*)
 {
+    const ResponsiveModal* modal = ResponsiveModal::of(this);
+    if (modal && modal->form() == ResponsiveModal::Form::sheet)
+        return;
     const Qv2Palette p = Qv2Palette::of(this);
     QPainter painter(this);
     paintBox(painter, rect(), 16, p.card(), p.cardBorder());
@@ -574,14 +559,15 @@ void DeleteNoteDialog::paintEvent(QPaintEvent*)
 
 void DeleteNoteDialog::changeEvent(QEvent* e)
 {
-    QDialog::changeEvent(e);
+    QWidget::changeEvent(e);
     if (restyles(e))
         refresh();
 }
 
 QCoro::Task<bool> showDeleteNoteDialog(QWidget* context)
 {
-    const bool confirmed = co_await openForAnswer(new DeleteNoteDialog(context ? context->window() : nullptr));
+    auto asking = askCardQuestion(context, [](QWidget* host) -> QWidget* { return new DeleteNoteDialog(host); }, 380);
+    const bool confirmed = co_await std::move(asking);
     co_return confirmed;
 }
 

@@ -3,7 +3,6 @@
 #include "features/visit_notes/presentation/entry/visit_notes_state.h"
 
 #include <QCoroTask>
-#include <QDialog>
 #include <QPointer>
 #include <QWidget>
 
@@ -103,27 +102,27 @@ private:
 };
 
 // The confirmation of a delete: true only when the user confirms.
-class DeleteNoteDialog : public QDialog {
+// "Delete this note?", the card of a modal over the window: Delete answers
+// true; Cancel, the barrier and Escape false.
+class DeleteNoteDialog : public QWidget {
     Q_OBJECT
 public:
     explicit DeleteNoteDialog(QWidget* parent);
-    ~DeleteNoteDialog() override;
 
     Qv2Hover* cancelButton() const { return cancel_; }
     Qv2Hover* confirmButton() const { return confirm_; }
     QLabel* titleLabel() const { return title_; }
-    // The dimmed area around the dialog; a press on it dismisses.
-    QWidget* barrier() const { return barrier_; }
+    // The modal that dims the window around the dialog; a press on it dismisses.
+    QWidget* barrier() const;
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:
     void refresh();
+    void answer(bool confirmed);
 
-    QPointer<QWidget> barrier_;
     QLabel* title_;
     QLabel* message_;
     Qv2Hover* cancel_;
