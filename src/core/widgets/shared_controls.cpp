@@ -285,6 +285,7 @@ AppBackButton::AppBackButton(std::function<void()> onPressed, bool bordered, int
             RootNavigator::popNearest(this);
     });
     button_->setToolTip(AppLocalizations::of(locale()).backButtonTooltip());
+    button_->setAccessibleName(AppLocalizations::of(locale()).backButtonTooltip());
     layout->addWidget(button_);
 }
 
@@ -293,6 +294,8 @@ void AppBackButton::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
     if (retranslates(e)) {
         button_->setToolTip(AppLocalizations::of(locale()).backButtonTooltip());
+    button_->setAccessibleName(AppLocalizations::of(locale()).backButtonTooltip());
+        button_->setAccessibleName(AppLocalizations::of(locale()).backButtonTooltip());
         button_->update();
     }
 }
@@ -317,6 +320,7 @@ DiagnosticsCornerButton::DiagnosticsCornerButton(QWidget* parent) : QWidget(pare
             router->push(QStringLiteral("/diagnostics"));
     });
     button_->setToolTip(AppLocalizations::of(locale()).diagnosticsButton());
+    button_->setAccessibleName(AppLocalizations::of(locale()).diagnosticsButton());
     layout->addWidget(button_);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -334,6 +338,8 @@ void DiagnosticsCornerButton::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
     if (retranslates(e)) {
         button_->setToolTip(AppLocalizations::of(locale()).diagnosticsButton());
+    button_->setAccessibleName(AppLocalizations::of(locale()).diagnosticsButton());
+        button_->setAccessibleName(AppLocalizations::of(locale()).diagnosticsButton());
         updateGeometry();
         button_->update();
     }

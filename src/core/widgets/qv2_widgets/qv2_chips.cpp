@@ -44,11 +44,14 @@ void Qv2Chip::changeEvent(QEvent* e)
 Qv2StatusPill::Qv2StatusPill(QString label, Qv2Pill pill, double fontSize, QWidget* parent)
     : Qv2Chip(parent), label_(std::move(label)), pill_(pill), fontSize_(fontSize)
 {
+    // Painted: the accessibility tree reads the state it shows by this name.
+    setAccessibleName(label_);
 }
 
 void Qv2StatusPill::setLabel(QString label)
 {
     label_ = std::move(label);
+    setAccessibleName(label_);
     updateGeometry();
     update();
 }

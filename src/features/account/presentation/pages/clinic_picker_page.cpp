@@ -57,6 +57,7 @@ public:
     void setContent(QString label, std::function<void()> action, bool busy)
     {
         label_ = std::move(label);
+        setAccessibleName(label_);
         busy_ = busy;
         setOnTap(std::move(action));
         setCursor(hasTap() ? Qt::PointingHandCursor : Qt::ArrowCursor);

@@ -537,6 +537,7 @@ void LoginPage::refresh()
     styleLabel(sessionNotice_, this, {.size = 13, .weight = weight::semibold}, pal.pillAmber().fg);
 
     phoneLabel_->setText(l10n.loginPhoneLabel());
+    phoneField_->setAccessibleName(l10n.loginPhoneLabel());
     styleLabel(phoneLabel_, this, {.size = 13, .weight = weight::semibold}, pal.text());
     const auto phoneError = fieldErrors_.value(QStringLiteral("phone"));
     const QColor red = pal.pillRed().fg;

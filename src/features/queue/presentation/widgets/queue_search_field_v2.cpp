@@ -462,6 +462,7 @@ void QueueSearchFieldV2::restyle()
 {
     const Qv2Palette p(dark_);
     input_->setPlaceholderText(searchTexts(this).queueSearchHint());
+    input_->setAccessibleName(searchTexts(this).queueSearchHint());
     input_->setFont(qv2Text(this, {.size = 13.5}).font(font()));
     input_->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;color:%1;}")
                               .arg(p.text().name(QColor::HexArgb)));
