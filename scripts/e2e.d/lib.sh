@@ -124,6 +124,11 @@ start_client() {
   pids+=($!)
   wait_for 10 test -s "$keys/bus" || die "no session bus"
   run_env+=(DBUS_SESSION_BUS_ADDRESS="$(head -1 "$keys/bus")")
+  # The accessibility bus on it, which the client joins and screen.py reads.
+  "${run_env[@]}" /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  pids+=($!)
+  wait_for 10 "${run_env[@]}" dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.GetNameOwner string:org.a11y.Bus || die "no accessibility bus"
   # A throw-away keyring in its own folder, unlocked with a random password.
   head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n' |
     "${run_env[@]}" XDG_DATA_HOME="$keys" gnome-keyring-daemon --foreground --unlock --components=secrets \
@@ -132,13 +137,14 @@ start_client() {
   wait_for 10 "${run_env[@]}" dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
     org.freedesktop.DBus.GetNameOwner string:org.freedesktop.secrets || die "keyring did not start"
   start_service
-  "${run_env[@]}" "${@:2}" "$client" >"$work/client-$user.out" 2>&1 &
+  "${run_env[@]}" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "${@:2}" "$client" >"$work/client-$user.out" 2>&1 &
   client_pid=$!
   pids+=("$client_pid")
   wait_for 30 xdotool search --onlyvisible --pid "$client_pid" || die "no client window"
   window=$(xdotool search --onlyvisible --pid "$client_pid" | head -1)
   xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-  settle
+  wait_for 20 screen wait any '*' --timeout 0 || screen_failed "the client shows no control in its accessibility tree"
+  [ -n "$e2e_tree" ] || settle
 }
 
 # Sets client_rc to the ended client's status, 0 for a clean exit (in this
@@ -167,8 +173,29 @@ stop_client() {
 # Animations (fades, staggered rows, the theme change) are a few hundred ms.
 settle() { sleep "${1:-1}"; }
 
+# What each part did, one line an event, for the figures the run prints at
+# the end of a part: actions driven, checks on the screen, at the service and
+# in the session log (and at the desktop: the clipboard, a folder opened),
+# shots, shots with no check since the one before, and clicks at coordinates. A file, so steps run in a subshell count too.
+tally() { echo "$1" >>"$work/tally"; }
+tally_part() { echo "part $1" >>"$work/tally"; }
+tally_report() {
+  awk -v part="$1" '$1 == "part" { on = ($2 == part); last = "part"; next }
+    on { n[$1]++; if ($1 == "shot") { if (last == "shot" || last == "part") { n["unchecked"]++; bare = bare " " $2 } }
+         if ($1 != "action" && $1 != "coords") last = $1 }
+    END { printf "e2e: %s: %d actions, %d checks on screen, %d at the service, %d in the log, %d shots (%d with no check since the one before), %d clicks at coordinates\n",
+          part, n["action"], n["screen"], n["service"], n["log"], n["shot"], n["unchecked"], n["coords"]
+          if (bare != "") print "e2e: " part ": shots with no check before them:" bare }' "$work/tally"
+}
+
+# A part read through the accessibility tree sets e2e_tree=1: its steps wait
+# for what they did, so a shot's pause only lets a fade end. Parts that still
+# click at fixed places keep the longer pauses they were written with.
+e2e_tree=""
+# A shot pictures a step already checked.
 shot() {
-  settle "${2:-1}"
+  if [ -n "$e2e_tree" ]; then settle "${2:-0.4}"; else settle "${2:-1}"; fi
+  tally "shot $1"
   # A picture of a window that is gone shows nothing: the run stops there.
   if [ -n "$client_pid" ] && ! kill -0 "$client_pid" 2>/dev/null; then
     client_exit_status
@@ -179,7 +206,7 @@ shot() {
 }
 
 
-click() { xdotool mousemove "$1" "$2" click 1; }
+click() { tally coords; xdotool mousemove "$1" "$2" click 1; }
 key() { xdotool key "$@"; }
 
 # The sidebar stands at the start side: left in English, right in Arabic.
@@ -190,43 +217,46 @@ open_clinic_switch() { click "$(sidebar_x "$1" 135)" 852; }
 pick_language() { if [ "$1" = ar ]; then click 760 297; else click 682 297; fi; }
 park_pointer() { xdotool mousemove 1439 899; }
 
-# The phone field is first in the focus chain; Enter sends the code; the
-# code boxes take the focus and submit the sixth digit by themselves. Each
-# half waits for the client to have the service's answer (a busy machine
-# shows the code boxes late; digits typed before them are lost).
+# The phone number goes into the field named by its label; Enter sends the
+# code. The code step shows once the service has answered, and the boxes take
+# the code and submit the sixth digit by themselves.
 sign_in() {
   park_pointer
-  key Tab
   send_code "$@"
 }
 # A second argument names a screenshot of the code step, taken before the
 # code is typed.
 send_code() {
   local asked verified
-  asked=$(log_count "$client_user" "POST /auth/otp/request/ → ")
-  verified=$(log_count "$client_user" "POST /auth/otp/verify/ → ")
-  xdotool type --delay 40 "$1"
+  asked=$(requests_to POST /auth/otp/request/)
+  verified=$(requests_to POST /auth/otp/verify/)
+  type_into field @auth.loginPhoneLabel "$1"
   key Return
-  wait_for 30 log_reached "$client_user" "POST /auth/otp/request/ → " $((asked + 1)) ||
-    die "$client_user: no answer to the code request"
-  settle 1
+  expect_more_requests "$asked" "the code request" POST '^/api/auth/otp/request/$'
+  see label @auth.loginCodeSentTo --timeout 30
+  unseen field @auth.loginPhoneLabel
   [ -z "${2:-}" ] || shot "$2"
-  xdotool type --delay 60 123456
-  wait_for 30 log_reached "$client_user" "POST /auth/otp/verify/ → " $((verified + 1)) ||
-    die "$client_user: no answer to the code"
-  settle 2
+  type_into field '*' 123456 --nth 1
+  expect_more_requests "$verified" "the code" POST '^/api/auth/otp/verify/$'
+  unseen label @auth.loginCodeSentTo --timeout 30
+  [ -n "$e2e_tree" ] || settle 2
 }
-# The picker takes the keys: Down selects the next clinic, Enter confirms.
+# choose_clinic <clinic>: the picker's row of that clinic, then its Select.
 choose_clinic() {
   park_pointer
-  key "$@" Return
-  settle 2
+  see label @account.clinicPickerTitle
+  press label "$1"
+  press any @account.clinicPickerSelect
+  unseen label @account.clinicPickerTitle
+  [ -n "$e2e_tree" ] || settle 2
 }
+# The shell shows its sidebar (its entries have no role of their own yet).
+see_shell() { see any @shell.shellTabQueue; }
 
 # Settings and the pages it opens, at their places in the 1440 x 900 window
 # (mirrored in Arabic, like the sidebar).
 at() { if [ "$1" = ar ]; then echo $((1440 - $2)); else echo "$2"; fi; }
-open_settings() { click "$(sidebar_x "$1" 90)" 327; settle; }
+open_settings() { press any @shell.shellTabSettings; see label @settings.settingsLanguageTitle; }
 scroll_down() { xdotool mousemove 800 500 click --repeat 15 5; settle; }
 # The switches and rows with the Settings list scrolled to its end.
 settings_click() {
@@ -236,14 +266,14 @@ settings_click() {
     light) click "$(at "$1" 1108)" 325 ;;
     dark) click "$(at "$1" 1171)" 325 ;;
     a4) click "$(at "$1" 1177)" 398 ;;
-    diagnostics) click "$(at "$1" 800)" 607 ;;
-    sign-out) click "$(at "$1" 800)" 742 ;;
+    diagnostics) press label @settings.settingsDiagnosticsTitle; see label @diagnostics.diagnosticsTitle; return ;;
+    sign-out) press label @settings.settingsSignOutTitle; return ;;
   esac
-  settle
+  settle 0.3
 }
 # The clinical data row, with the list at its top and the three manager rows.
 open_clinical_data() { click "$(at "$1" 800)" 400; settle 2; }
-diagnostics_back() { click "$(at "$1" 380)" 44; settle; }
+diagnostics_back() { press any @design_system.backButtonTooltip; unseen label @diagnostics.diagnosticsTitle; }
 clinical_back() { click "$(at "$1" 359)" 44; settle; }
 # The sign-in screen after another page: the phone field by the pointer.
 sign_in_here() {
@@ -252,6 +282,7 @@ sign_in_here() {
 }
 # Stored preferences reach the file when the client writes them: waited for.
 expect_pref() {
+  tally log
   wait_for 10 grep -q -- "$2" "$work/$1/data/Orvessa/Orvessa/preferences.ini" || die "preferences of $1 lack: $2"
 }
 
@@ -259,7 +290,7 @@ expect_pref() {
 logs_of() { cat "$work/$1"/data/Orvessa/Orvessa/logs/session-*.log || [ $? -eq 141 ]; }
 # A line is looked for until it comes (a busy machine writes late), never once.
 has_log() { logs_of "$1" | grep -q -- "$2"; }
-expect_log() { wait_for 15 has_log "$1" "$2" || die "session log of $1 lacks: $2"; }
+expect_log() { tally log; wait_for 15 has_log "$1" "$2" || die "session log of $1 lacks: $2"; }
 log_count() { logs_of "$1" | grep -c -- "$2" || true; }
 log_reached() { [ "$(log_count "$1" "$2")" -ge "$3" ]; }
 # patient_texts <file>: the names, phones, notes and letters of every patient
@@ -279,6 +310,7 @@ expect_no_patient_texts() {
 # The count is waited for (a busy machine writes late), then must be exact.
 expect_count() {
   local n
+  tally log
   wait_for 15 log_reached "$1" "$2" "$3" || true
   n=$(log_count "$1" "$2")
   [ "$n" -eq "$3" ] || die "session log of $1 has $n lines with \"$2\", expected $3"
@@ -436,21 +468,77 @@ expect_lock_notice() {
   expect_shown "the $1 notice's tile ($look)" "$lang" "$(tone f0f1ec 222932)" 690 310 60 60 3000
   expect_shown "the $1 notice's lock ($look)" "$lang" "$(tone 7a7f76 9aa197)" 690 310 60 60 100
 }
-# The screen a failed look found, beside the shots.
+# The screen and the window's tree a failed step found, beside the shots; the
+# run stops naming the part, the look and what was missing.
 screen_failed() {
   xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$shots/failed-screen.png" || true
-  die "$1 (build/e2e-shots/failed-screen.png)"
+  [ -z "$client_pid" ] || screen dump "$shots/failed-tree.txt" 2>/dev/null || true
+  die "part ${e2e_running:-(none)}, look ${look:-(none)}: $1 (build/e2e-shots/failed-screen.png, failed-tree.txt)"
 }
 # expect_shown <what> <lang> <colour> <x> <y> <w> <h> [least]: waited for;
 # the run stops with what was missing.
 expect_shown() {
   local what=$1
+  tally screen
   shift
   wait_for 15 shows "$@" || screen_failed "the screen does not show $what"
 }
 # expect_gone <what> <lang> <colour> <x> <y> <w> <h> [least]: the colour leaves the region.
 expect_gone() {
   local what=$1
+  tally screen
   shift
   wait_for 15 hides "$@" || screen_failed "the screen still shows $what"
+}
+
+# --- the accessibility tree -----------------------------------------------------
+# screen <command> <role> <name> [options]: scripts/e2e.d/screen.py on the
+# running client, names in the language of the look ($lang).
+screen() {
+  "${run_env[@]}" ORV_E2E_PID="$client_pid" ORV_E2E_LANG="${lang:-en}" /usr/bin/python3 \
+    "$root/scripts/e2e.d/screen.py" "$@"
+}
+# ui <command> <role> <name> [options]: a step through the tree that must
+# succeed; its output, if any, on stdout.
+ui() {
+  local out rc=0
+  out=$(screen "$@") || rc=$?
+  [ "$rc" -eq 0 ] || screen_failed "${out:-screen.py $* failed with status $rc}"
+  [ -z "$out" ] || printf '%s\n' "$out"
+}
+# press <role> <name> [options]: the control is found and pressed.
+press() { tally action; ui press "$@"; }
+# see <role> <name> [options]: waits for the control (with --text, for its text).
+see() { tally screen; ui wait "$@"; }
+# unseen <role> <name> [options]: waits until no such control shows.
+unseen() { tally screen; ui gone "$@"; }
+# see_state <role> <name> <state> [options]: waits for the state ("!state" for its end).
+see_state() { tally screen; ui state "$@"; }
+# read_ui <role> <name> [options]: what the control shows.
+read_ui() { ui read "$@"; }
+# type_into <role> <name> <text> [options]: the field takes the focus, then the
+# keys (slowly: characters outside the keyboard's map are remapped each time).
+type_into() {
+  local role=$1 name=$2 text=$3
+  shift 3
+  tally action
+  ui focus "$role" "$name" "$@"
+  xdotool type --delay 60 "$text"
+}
+# centre_of <role> <name> [options]: the control's centre, "x y", for the
+# gestures the tree has no action for (a drag).
+centre_of() { ui find "$@" | awk '{ print $1 + int($3 / 2), $2 + int($4 / 2) }'; }
+# Checks elsewhere, counted as such.
+expect_request() { # <what> <method> <path pattern> [body pattern]: one more such request by now... or any
+  local what=$1
+  shift
+  tally service
+  wait_for 20 requests_over 0 "$@" || screen_failed "the local service had no request $* ($what)"
+}
+# expect_more_requests <count before> <what> <method> <path pattern> [body pattern]
+expect_more_requests() {
+  local before=$1 what=$2
+  shift 2
+  tally service
+  wait_for 20 requests_over "$before" "$@" || screen_failed "the local service had no new request $* ($what)"
 }

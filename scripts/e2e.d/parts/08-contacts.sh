@@ -69,7 +69,7 @@ for look in en-light en-dark ar-light ar-dark; do
     preset "$user" "$lang" "$dark"
     start_client "$user" ORVESSA_OPEN_ROUTE=/contacts
     sign_in 07709876543
-    choose_clinic Down
+    choose_clinic "Khalil Heart Centre"
     wait_for 20 has_log "$user" "push /contacts (from /)" || die "$user: the contacts page did not open"
     park_pointer
     shot "contacts-empty-$look-$size" 2

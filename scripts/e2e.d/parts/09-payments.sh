@@ -38,7 +38,7 @@ for look in en-light en-dark ar-light ar-dark; do
   preset "$user" "$lang" "$dark"
   start_client "$user"
   sign_in 07709876543
-  choose_clinic Down Down
+  choose_clinic "Al-Zahraa Medical Complex"
   expect_log "$user" "push / (from -)"
   park_pointer
   open_tab "$lang" 3

@@ -240,7 +240,7 @@ if not pays or not refunds or not summary or summary[-1] < max(pays[-1], refunds
   # A clinic whose day is empty (the Erbil polyclinic, third in the picker).
   start_client "$user"
   sign_in 07709876543
-  q_then "GET /23/queue/?page=1[^ ]* → 200" choose_clinic Down Down Down
+  q_then "GET /23/queue/?page=1[^ ]* → 200" choose_clinic "Erbil Polyclinic"
   park_pointer
   shot "queue-$look-13-empty" 2
   stop_client
