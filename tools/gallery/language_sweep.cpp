@@ -94,10 +94,12 @@ QStringList switched(const Entry& entry, bool fromArabic)
     prepare(window, entry, from);
     entry.build(window, from);
     settle();
+    // As the client switches: the window takes the application's language
+    // and direction, and the new ones reach every widget without rebuilding it.
+    window.unsetLocale();
+    window.unsetLayoutDirection();
     const Look to{false, !fromArabic};
     AppTheme::apply(AppTheme::of(false, to.locale()), qApp);
-    window.setLocale(to.locale());
-    window.setLayoutDirection(to.arabic ? Qt::RightToLeft : Qt::LeftToRight);
     settle();
     QStringList texts = visibleTexts(window);
     closeDialogsOf(window);

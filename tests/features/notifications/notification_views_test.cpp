@@ -14,6 +14,7 @@
 #include "core/widgets/windows/app_sidebar.h"
 #include "core/widgets/windows/app_sidebar_v2.h"
 #include "notifications_fixture.h"
+#include "support/local_day_edges.h"
 #include "support/scoped_time_zone.h"
 
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
@@ -273,6 +274,52 @@ TEST_F(NotificationViewsTest, TodayIsTheLocalCalendarDay)
     EXPECT_EQ(rows[0]->notification().title, QStringLiteral("At midnight"));
     EXPECT_EQ(rows[1]->notification().title, QStringLiteral("A minute before midnight"));
     EXPECT_EQ(rows[1]->timeText()->text(), QStringLiteral("1m ago"));
+}
+
+// Each notification is grouped and dated by the local day of its instant,
+// never the UTC day, over the shared table of the day's edges.
+TEST_F(NotificationViewsTest, RowsAreGroupedAndDatedByTheLocalDayOfTheirInstant)
+{
+    test::ScopedTimeZone zone(test::kLocalDayZone);
+    const auto& edges = test::localDayEdges();
+    for (const auto& edge : edges)
+        notifications.add(fake::kDemoOneClinicUserId,
+                          Json{{"title", edge.wire}, {"body", "Body"}, {"notification_type", "appointment_booked"},
+                               {"created_at", edge.wire}, {"read_at", nullptr}});
+    signIn(7 + int(edges.size()));
+    const auto rowOf = [](NotificationsPage& page, const char* wire) -> NotificationRow* {
+        for (NotificationRow* row : page.rows())
+            if (row->notification().title == QString::fromLatin1(wire))
+                return row;
+        return nullptr;
+    };
+    // Weeks later every row shows its date.
+    test::VirtualTime later(QDateTime(QDate(2026, 2, 20), QTime(12, 0)));
+    NotificationsPage dated(*bloc, later);
+    dated.setLocale(kEnglish);
+    for (const auto& edge : edges) {
+        SCOPED_TRACE(edge.wire);
+        NotificationRow* row = rowOf(dated, edge.wire);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->timeText()->text(), QLocale(kEnglish).toString(edge.day, QStringLiteral("MMM d")));
+    }
+    // On each day of the table, "today" holds exactly the instants of that local day.
+    for (const auto& edge : edges) {
+        SCOPED_TRACE(edge.wire);
+        test::VirtualTime noon(QDateTime(edge.day, QTime(12, 0)));
+        NotificationsPage page(*bloc, noon);
+        page.setLocale(kEnglish);
+        QStringList today;
+        QString caption;
+        for (QWidget* w : page.findChildren<QWidget*>()) {
+            if (w->objectName() == QLatin1String("notificationsGroupCaption"))
+                caption = static_cast<QLabel*>(w)->text();
+            else if (auto* row = qobject_cast<NotificationRow*>(w); row && caption == QLatin1String("TODAY"))
+                today << row->notification().title;
+        }
+        for (const auto& e : edges)
+            EXPECT_EQ(today.contains(QString::fromLatin1(e.wire)), e.day == edge.day) << e.wire;
+    }
 }
 
 TEST_F(NotificationViewsTest, AnUnreadRowIsReadAtOnceWhenTappedAndAReadRowIsInert)

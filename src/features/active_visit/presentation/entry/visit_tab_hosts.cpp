@@ -3,6 +3,7 @@
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/language_follow.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
 #include <QLabel>
@@ -99,6 +100,11 @@ public:
             column->addWidget(field, 0, Qt::AlignHCenter);
         }
         column->addStretch(1);
+        reapplyOnLanguageChange(this, [this, name, note, tab = args.tab, readOnly = args.readOnly] {
+            const auto& l = AppLocalizations::of(locale());
+            name->setText(visitTabLabel(tab, l));
+            note->setText(readOnly ? l.visitReadOnly() : l.visitStandIn());
+        });
     }
 };
 

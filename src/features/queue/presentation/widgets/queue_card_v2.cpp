@@ -9,6 +9,7 @@
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_chips.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "core/widgets/qv2_widgets/language_follow.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/qv2_section_header.h"
@@ -167,6 +168,7 @@ QueueCardV2::QueueCardV2(QueueEntry entry, int number, bool dark, std::function<
 {
     setObjectName(QStringLiteral("QueueCardV2_%1").arg(entry_.id));
     build();
+    reapplyOnLanguageChange(this, [this] { rebuild(); });
 }
 
 void QueueCardV2::build()
@@ -177,13 +179,8 @@ void QueueCardV2::build()
         buildActive(context_);
 }
 
-void QueueCardV2::changeEvent(QEvent* e)
+void QueueCardV2::rebuild()
 {
-    QWidget::changeEvent(e);
-    if (e->type() != QEvent::LocaleChange || !layout())
-        return;
-    // Every text, digit and time of the card is the language's: the card is
-    // built again, in place, for the new one.
     hoverTimer_.reset();
     hovered_ = false;
     delete quietHeight_;
@@ -570,6 +567,12 @@ QueueEmptyStateV2::QueueEmptyStateV2(bool dark, QWidget* parent) : QWidget(paren
     text->setMinimumHeight(text->heightForWidth(420));
     column->addWidget(text, 0, Qt::AlignHCenter);
     column->addStretch(1);
+    reapplyOnLanguageChange(this, [this, title, text] {
+        const AppLocalizations& l = AppLocalizations::of(locale());
+        title->setText(l.queueEmptyTitle());
+        text->setText(l.queueEmptyText());
+        text->setMinimumHeight(text->heightForWidth(420));
+    });
 }
 
 QueueSkeletonCardV2::QueueSkeletonCardV2(bool dark, QWidget* parent) : QWidget(parent), dark_(dark)

@@ -120,11 +120,13 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
-    void changeEvent(QEvent* e) override;
 
 private:
     // Builds the card's contents for the entry, the context and the locale.
     void build();
+    // Every text, digit and time of the card is the language's: after a
+    // switch the card is built again, in place.
+    void rebuild();
     void buildActive(const QueueCardContext& context);
     void buildCompleted(const QueueCardContext& context);
     void showPhone();

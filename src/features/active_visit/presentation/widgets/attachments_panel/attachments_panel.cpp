@@ -7,6 +7,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/language_follow.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -40,6 +41,11 @@ public:
         setTapCursor(Qt::PointingHandCursor);
         setFixedHeight(40);
         tint_ = new AnimatedValue(this, 0, Motion::enabled() ? 150 : 0, QEasingCurve::OutCubic, [this](double) { update(); });
+        reapplyOnLanguageChange(this, [this] {
+            label_ = attachmentsPanelTexts(this).visitAddAttachment();
+            setAccessibleName(label_);
+            update();
+        });
     }
 
 protected:
@@ -258,6 +264,10 @@ AttachmentsPanel::AttachmentsPanel(AttachmentsPanelInputs inputs, AttachmentsPan
     column->addLayout(list_);
     column->addStretch(1);
     rebuild();
+    reapplyOnLanguageChange(this, [this] {
+        header_->labelWidget()->setText(attachmentsPanelTexts(this).visitAttachmentsTitle().toUpper());
+        rebuild();
+    });
 }
 
 void AttachmentsPanel::setInputs(AttachmentsPanelInputs inputs)
