@@ -1,7 +1,9 @@
 #include "core/widgets/destructive_confirm.h"
 
+#include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/language_follow.h"
 #include "core/widgets/qv2_widgets/qv2_card_parts.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
@@ -16,8 +18,9 @@
 
 namespace orv {
 
-DestructiveConfirm::DestructiveConfirm(const Texts& texts, QWidget* parent) : QWidget(parent)
+DestructiveConfirm::DestructiveConfirm(TextsOf texts, QWidget* parent) : QWidget(parent), textsOf_(std::move(texts))
 {
+    texts_ = textsOf_(AppLocalizations::of(parent ? parent->locale() : locale()));
     const QWidget* ctx = parent ? parent : this;
     const Qv2Palette pal = Qv2Palette::of(ctx);
     auto* column = new QVBoxLayout(this);
@@ -34,11 +37,13 @@ DestructiveConfirm::DestructiveConfirm(const Texts& texts, QWidget* parent) : QW
     mark->setFixedSize(38, 38);
     mark->setAttribute(Qt::WA_TransparentForMouseEvents);
     top->addWidget(mark);
-    top->addWidget(startAlignedLabel(texts.title, qv2Text(ctx, {.size = 16, .weight = weight::bold, .color = pal.heading()}), this, true), 1);
+    title_ = startAlignedLabel(texts_.title, qv2Text(ctx, {.size = 16, .weight = weight::bold, .color = pal.heading()}), this, true);
+    top->addWidget(title_, 1);
     column->addLayout(top);
     column->addSpacing(14);
     // A longer text wraps instead of running out of the card.
-    column->addWidget(startAlignedLabel(texts.body, qv2Text(ctx, {.size = 13, .weight = weight::medium, .color = pal.muted(), .height = 1.5}), this, true));
+    body_ = startAlignedLabel(texts_.body, qv2Text(ctx, {.size = 13, .weight = weight::medium, .color = pal.muted(), .height = 1.5}), this, true);
+    column->addWidget(body_);
     column->addSpacing(22);
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
@@ -46,26 +51,38 @@ DestructiveConfirm::DestructiveConfirm(const Texts& texts, QWidget* parent) : QW
         if (ResponsiveModal* modal = ResponsiveModal::of(this))
             modal->finish(value);
     };
-    auto button = [&](const QString& label, QColor fill, QColor border, QColor fg, int weightValue, bool value) {
+    auto button = [&](const QString* label, QColor fill, QColor border, QColor fg, int weightValue, bool value) {
         auto* b = new Qv2HoverBox([label, fill, border, fg, weightValue, this](QPainter& p, const QRect& r, bool hovered, bool) {
             p.setRenderHint(QPainter::Antialiasing);
             paintBox(p, QRectF(r), 10, hovered ? blendColors(fill, fg, 0.08) : fill, border);
             p.setFont(qv2Text(this, {.size = 13.5, .weight = weightValue}).font(font()));
             p.setPen(fg);
-            p.drawText(r, Qt::AlignCenter, label);
+            p.drawText(r, Qt::AlignCenter, *label);
         }, this);
         b->setOnTap([answer, value] { answer(value); });
-        b->setAccessibleName(label);
+        b->setAccessibleName(*label);
         b->setFixedHeight(44);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->addWidget(b, 1);
         return b;
     };
-    keep_ = button(texts.keep, pal.btnGhostBg(), pal.btnGhostBorder(), pal.btnText(), weight::bold, false);
+    keep_ = button(&texts_.keep, pal.btnGhostBg(), pal.btnGhostBorder(), pal.btnText(), weight::bold, false);
     // White on the solid danger red in dark: the pill's salmon is too light for it.
-    confirm_ = button(texts.confirm, pal.isDark() ? pal.danger() : red.fg, QColor(), QColor(Qt::white),
+    confirm_ = button(&texts_.confirm, pal.isDark() ? pal.danger() : red.fg, QColor(), QColor(Qt::white),
                       weight::extraBold, true);
     column->addLayout(row);
+    reapplyOnLanguageChange(this, [this] { applyTexts(); });
+}
+
+void DestructiveConfirm::applyTexts()
+{
+    texts_ = textsOf_(AppLocalizations::of(locale()));
+    title_->setText(texts_.title);
+    body_->setText(texts_.body);
+    keep_->setAccessibleName(texts_.keep);
+    confirm_->setAccessibleName(texts_.confirm);
+    keep_->update();
+    confirm_->update();
 }
 
 void DestructiveConfirm::paintEvent(QPaintEvent*)
@@ -78,7 +95,7 @@ void DestructiveConfirm::paintEvent(QPaintEvent*)
     paintBox(p, QRectF(rect()), 16, Qv2Palette::of(this).card());
 }
 
-QCoro::Task<bool> askDestructiveConfirm(QWidget* context, DestructiveConfirm::Texts texts)
+QCoro::Task<bool> askDestructiveConfirm(QWidget* context, DestructiveConfirm::TextsOf texts)
 {
     return askCardQuestion(context, [texts = std::move(texts)](QWidget* host) -> QWidget* {
         return new DestructiveConfirm(texts, host);

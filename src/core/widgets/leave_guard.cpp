@@ -122,9 +122,10 @@ private:
 LeaveGuard::LeaveGuard(QWidget* place, Unsaved unsaved, Texts texts)
     : LeaveGuard(place, std::move(unsaved),
                  Ask([texts = std::move(texts)](QWidget* at) {
-                     const AppLocalizations& l = AppLocalizations::of(at->locale());
-                     const LeaveQuestion q = texts ? texts(l) : commonLeaveQuestion(l);
-                     return askDestructiveConfirm(at, DestructiveConfirm::Texts{q.title, q.body, q.keep, q.discard});
+                     return askDestructiveConfirm(at, [texts](const AppLocalizations& l) {
+                         const LeaveQuestion q = texts ? texts(l) : commonLeaveQuestion(l);
+                         return DestructiveConfirm::Texts{q.title, q.body, q.keep, q.discard};
+                     });
                  }),
                  0)
 {

@@ -45,9 +45,10 @@ QCoro::Task<> quietly(QCoro::Task<> task)
 // row may be gone by then, the engine still knows the key.
 QCoro::Task<> discardAfterAsking(QPointer<QWidget> context, std::shared_ptr<clinical::ClinicalData> data, QString key)
 {
-    const auto& l = AppLocalizations::of(context->locale());
-    DestructiveConfirm::Texts question{l.clinicalUnsentDiscardTitle(), l.clinicalUnsentDiscardBody(),
-                                       l.clinicalUnsentDiscardKeep(), l.clinicalUnsentDiscard()};
+    DestructiveConfirm::TextsOf question = [](const AppLocalizations& l) {
+        return DestructiveConfirm::Texts{l.clinicalUnsentDiscardTitle(), l.clinicalUnsentDiscardBody(),
+                                         l.clinicalUnsentDiscardKeep(), l.clinicalUnsentDiscard()};
+    };
     auto asking = askDestructiveConfirm(context.data(), std::move(question));
     const bool yes = co_await std::move(asking);
     if (!yes)

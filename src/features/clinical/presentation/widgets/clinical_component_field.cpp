@@ -4,6 +4,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/discard_widget.h"
+#include "core/widgets/qv2_widgets/language_follow.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/text_button.h"
 #include "core/widgets/wrap_layout.h"
@@ -216,8 +217,10 @@ ClinicalEditor* ClinicalComponentField::makeEditor()
     case ClinicalInputKind::decimal:
         break;
     }
-    return new ClinicalNumberInput(start, *spec->valueKey, spec->inputKind == ClinicalInputKind::decimal,
-                                   spec->unitText(locale()), hasError, onChange, content_);
+    auto* input = new ClinicalNumberInput(start, *spec->valueKey, spec->inputKind == ClinicalInputKind::decimal,
+                                          spec->unitText(locale()), hasError, onChange, content_);
+    reapplyOnLanguageChange(input, [input, spec] { input->box()->setUnit(spec->unitText(input->locale())); });
+    return input;
 }
 
 void ClinicalComponentField::changeEvent(QEvent* e)

@@ -87,12 +87,13 @@ void ClinicalSettingsWindowsPage::onState()
 // The clinic's whole choice goes in one tap: asked first.
 QCoro::Task<> ClinicalSettingsWindowsPage::confirmReset()
 {
-    const AppLocalizations& l10n = AppLocalizations::of(locale());
     QPointer<ClinicalSettingsWindowsPage> self(this);
     std::weak_ptr<ClinicalSettingsBloc> weak = bloc_;
-    const DestructiveConfirm::Texts texts{l10n.clinicalSettingsResetTitle(), l10n.clinicalSettingsResetBody(),
-                                          l10n.clinicalSettingsResetKeep(), l10n.clinicalSettingsResetConfirm()};
-    auto asking = askDestructiveConfirm(this, texts);
+    DestructiveConfirm::TextsOf texts = [](const AppLocalizations& l10n) {
+        return DestructiveConfirm::Texts{l10n.clinicalSettingsResetTitle(), l10n.clinicalSettingsResetBody(),
+                                         l10n.clinicalSettingsResetKeep(), l10n.clinicalSettingsResetConfirm()};
+    };
+    auto asking = askDestructiveConfirm(this, std::move(texts));
     const bool confirmed = co_await std::move(asking);
     if (!self || !confirmed)
         co_return;

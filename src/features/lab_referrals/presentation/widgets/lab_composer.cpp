@@ -10,6 +10,7 @@
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/destructive_confirm.h"
+#include "core/widgets/qv2_widgets/language_follow.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -1030,6 +1031,13 @@ LabSwitchConfirm::LabSwitchConfirm(QWidget* parent) : QWidget(parent)
         row->addWidget(b, 1);
     }
     column->addLayout(row);
+    reapplyOnLanguageChange(this, [this, title, body] {
+        const AppLocalizations& l = labComposerTexts(this);
+        title->setText(l.labSwitchTitle());
+        body->setText(l.labSwitchBody());
+        keep_->setLabel(l.labSwitchKeep());
+        go_->setLabel(l.labSwitchGo());
+    });
 }
 
 void LabSwitchConfirm::paintEvent(QPaintEvent*)

@@ -183,10 +183,16 @@ void LabActionDialog::onState()
             return;
         }
         if (s.actionStatus == LabReferralActionStatus::error)
-            serverError_ = s.actionError ? std::optional(FailureResolver::toMessage(*s.actionError, texts(this)))
-                                         : std::nullopt;
+            serverFailure_ = s.actionError;
     }
     refresh();
+}
+
+std::optional<QString> LabActionDialog::serverError() const
+{
+    if (!serverFailure_)
+        return std::nullopt;
+    return FailureResolver::toMessage(*serverFailure_, texts(this));
 }
 
 // ---- CreateLabDialog
@@ -203,8 +209,7 @@ CreateLabDialog::CreateLabDialog(LabReferralBloc& bloc, QWidget* parent)
     name_ = new LabDialogField(QString(), QString(), nullptr, this);
     column->addWidget(name_);
     phoneEntry_ = new ReferralPhoneEntry([this] { return busy(); }, [this] {
-        if (submitted_)
-            compute();
+        phoneUnreadable_ = false;
         refresh();
     }, this);
     phone_ = new LabDialogField(QString(), QString(), phoneEntry_->chip(), this);
@@ -220,6 +225,7 @@ CreateLabDialog::CreateLabDialog(LabReferralBloc& bloc, QWidget* parent)
             compute();
     });
     connect(phone_, &LabDialogField::changed, this, [this] {
+        phoneUnreadable_ = false;
         if (submitted_)
             compute();
     });
@@ -231,7 +237,8 @@ void CreateLabDialog::compute()
 {
     const AppLocalizations& l10n = texts(this);
     name_->setError(name_->text().trimmed().isEmpty() ? std::optional(l10n.labNameMissing()) : std::nullopt);
-    phone_->setError(phoneEntry_->check(phone_->text(), l10n.labPhoneMissing(), l10n));
+    phone_->setError(phoneUnreadable_ ? phoneEntry_->invalidMessage(l10n)
+                                      : phoneEntry_->check(phone_->text(), l10n.labPhoneMissing(), l10n));
 }
 
 void CreateLabDialog::setCountry(PhoneCountry country) { phoneEntry_->setCountry(std::move(country)); }
@@ -241,15 +248,15 @@ void CreateLabDialog::submit()
     if (busy())
         return;
     submitted_ = true;
-    serverError_.reset();
-    compute();
+    serverFailure_.reset();
+    phoneUnreadable_ = false;
     refresh();
     if (name_->error() || phone_->error())
         return;
     const auto e164 = phoneEntry_->international(phone_->text());
     if (!e164) {
-        name_->setError(std::nullopt);
-        phone_->setError(phoneEntry_->invalidMessage(texts(this)));
+        phoneUnreadable_ = true;
+        compute();
         return;
     }
     if (LabReferralBloc* b = bloc())
@@ -259,6 +266,8 @@ void CreateLabDialog::submit()
 void CreateLabDialog::refresh()
 {
     const AppLocalizations& l10n = texts(this);
+    if (submitted_)
+        compute();
     styleTitle(title_, l10n.labAddLabTitle());
     name_->setLabel(l10n.labNameLabel());
     name_->setHint(l10n.labNameHint());
@@ -267,7 +276,7 @@ void CreateLabDialog::refresh()
     const bool running = busy();
     name_->setFieldEnabled(!running);
     phone_->setFieldEnabled(!running);
-    errorBox_->setMessage(serverError_);
+    errorBox_->setMessage(serverError());
     actions_->set(running, l10n.labAddLabConfirm(), l10n.labDialogCancel());
     update();
 }
@@ -294,11 +303,16 @@ CreateTestDialog::CreateTestDialog(LabReferralBloc& bloc, QWidget* parent)
     column->addWidget(actions_);
     connect(name_, &LabDialogField::changed, this, [this] {
         if (submitted_)
-            name_->setError(name_->text().trimmed().isEmpty() ? std::optional(texts(this).labTestNameMissing())
-                                                               : std::nullopt);
+            checkName();
     });
     name_->input()->setFocus();
     refresh();
+}
+
+void CreateTestDialog::checkName()
+{
+    name_->setError(name_->text().trimmed().isEmpty() ? std::optional(texts(this).labTestNameMissing())
+                                                       : std::nullopt);
 }
 
 void CreateTestDialog::submit()
@@ -306,11 +320,9 @@ void CreateTestDialog::submit()
     if (busy())
         return;
     submitted_ = true;
-    serverError_.reset();
-    const bool missing = name_->text().trimmed().isEmpty();
-    name_->setError(missing ? std::optional(texts(this).labTestNameMissing()) : std::nullopt);
+    serverFailure_.reset();
     refresh();
-    if (missing)
+    if (name_->error())
         return;
     if (LabReferralBloc* b = bloc())
         b->add(LabNewTestCreated{name_->text().trimmed(), code_->text().trimmed()});
@@ -319,6 +331,8 @@ void CreateTestDialog::submit()
 void CreateTestDialog::refresh()
 {
     const AppLocalizations& l10n = texts(this);
+    if (submitted_)
+        checkName();
     styleTitle(title_, l10n.labAddTestTitle());
     name_->setLabel(l10n.labTestNameLabel());
     name_->setHint(l10n.labTestNameHint());
@@ -327,7 +341,7 @@ void CreateTestDialog::refresh()
     const bool running = busy();
     name_->setFieldEnabled(!running);
     code_->setFieldEnabled(!running);
-    errorBox_->setMessage(serverError_);
+    errorBox_->setMessage(serverError());
     actions_->set(running, l10n.labAddTestConfirm(), l10n.labDialogCancel());
     update();
 }
@@ -416,7 +430,7 @@ void RemoveTestDialog::confirm()
 {
     if (busy())
         return;
-    serverError_.reset();
+    serverFailure_.reset();
     refresh();
     if (LabReferralBloc* b = bloc())
         b->add(LabMenuTestDeleted{test_});
@@ -430,7 +444,7 @@ void RemoveTestDialog::refresh()
     applyTextStyle(title_, qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = pal.heading()}));
     question_->setText(l10n.labRemoveTestQuestion(test_.name));
     applyTextStyle(question_, qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = pal.muted(), .height = 1.4}));
-    errorBox_->setMessage(serverError_);
+    errorBox_->setMessage(serverError());
     const bool running = busy();
     cancel_->setLabel(l10n.labDialogCancel());
     cancel_->setEnabled(!running);

@@ -73,14 +73,15 @@ class LabActionDialog : public ReferralDialogSurface {
     Q_OBJECT
 public:
     bool busy() const;
-    std::optional<QString> serverError() const { return serverError_; }
+    // The service's refusal of the last action, in the dialog's language.
+    std::optional<QString> serverError() const;
 
 protected:
     LabActionDialog(LabReferralBloc& bloc, LabReferralOp op, int maxWidth, QWidget* parent);
     LabReferralBloc* bloc() const { return bloc_; }
     void close(std::optional<bool> result);
 
-    std::optional<QString> serverError_;
+    std::optional<Failure> serverFailure_;
 
 private:
     void onState();
@@ -107,6 +108,8 @@ private:
     void compute();
 
     bool submitted_ = false;
+    // The number passed the entry's checks but could not be read as one.
+    bool phoneUnreadable_ = false;
     QLabel* title_;
     ReferralPhoneEntry* phoneEntry_;
     LabDialogField* name_;
@@ -127,6 +130,7 @@ public:
 
 private:
     void refresh() override;
+    void checkName();
 
     bool submitted_ = false;
     QLabel* title_;

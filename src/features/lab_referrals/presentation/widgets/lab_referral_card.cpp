@@ -452,8 +452,10 @@ QCoro::Task<bool> LabReferralCard::askCancelQuestion() { return showCancelLabRef
 
 QCoro::Task<bool> showCancelLabReferralDialog(QWidget* context)
 {
-    const AppLocalizations& l10n = labReferralCardTexts(context);
-    return askDestructiveConfirm(context, {l10n.labCancelTitle(), l10n.labCancelBody(), l10n.labCancelKeep(), l10n.labCancelConfirm()});
+    return askDestructiveConfirm(context, [](const AppLocalizations& l10n) {
+        return DestructiveConfirm::Texts{l10n.labCancelTitle(), l10n.labCancelBody(), l10n.labCancelKeep(),
+                                         l10n.labCancelConfirm()};
+    });
 }
 
 } // namespace orv

@@ -292,9 +292,10 @@ QCoro::Task<> ReferralCard::runPrint()
 
 QCoro::Task<bool> ReferralCard::askCancelQuestion()
 {
-    const AppLocalizations& l10n = referralCardTexts(this);
-    return askDestructiveConfirm(this, {l10n.referralCancelTitle(), l10n.referralCancelBody(),
-                                        l10n.referralCancelKeep(), l10n.referralCardCancel()});
+    return askDestructiveConfirm(this, [](const AppLocalizations& l10n) {
+        return DestructiveConfirm::Texts{l10n.referralCancelTitle(), l10n.referralCancelBody(), l10n.referralCancelKeep(),
+                                         l10n.referralCardCancel()};
+    });
 }
 
 std::optional<QString> ReferralCard::letterPreview() const { return preview_ ? std::optional(preview_->text()) : std::nullopt; }
