@@ -224,8 +224,8 @@ MobileModalSheet::MobileModalSheet(QString title, QWidget* child, bool isDark, s
         header_ = new QWidget(this);
         auto* row = new QHBoxLayout(header_);
         row->setContentsMargins(20, 8, 12, 8);
-        row->addWidget(styledLabel(title, qv2Text(this, {.size = 17, .weight = weight::bold, .color = p.heading()}),
-                                   header_), 1);
+        title_ = styledLabel(title, qv2Text(this, {.size = 17, .weight = weight::bold, .color = p.heading()}), header_);
+        row->addWidget(title_, 1);
         auto* close = new Qv2HoverBox([p](QPainter& painter, const QRect& r, bool, bool pressed) {
             paintBox(painter, r, 8, pressed ? p.pillRed().fg : p.btnGhostBg());
             paintIcon(painter, icons::close(), QRectF(r.center().x() - 9, r.center().y() - 9, 18, 18),
@@ -259,6 +259,12 @@ MobileModalSheet::MobileModalSheet(QString title, QWidget* child, bool isDark, s
     } else {
         column->addWidget(body, 1);
     }
+}
+
+void MobileModalSheet::setTitle(const QString& title)
+{
+    if (title_)
+        title_->setText(title);
 }
 
 QSize MobileModalSheet::sizeHint() const

@@ -120,9 +120,11 @@ public:
     QWidget* closeButton() const { return close_; }
     QWidget* child() const { return child_; }
     QSize sizeHint() const override;
+    void setTitle(const QString& title);
 
 private:
     bool dark_;
+    QLabel* title_ = nullptr;
     QWidget* header_ = nullptr;
     QWidget* close_ = nullptr;
     QWidget* child_;

@@ -14,18 +14,19 @@ namespace orv {
 ModalActions::ModalActions(QString cancelLabel, QString confirmLabel, std::function<void()> onCancel,
                            std::function<void()> onConfirm, bool destructive, bool busy, bool dark,
                            QWidget* parent)
-    : QWidget(parent), destructive_(destructive), busy_(busy), dark_(dark), confirmLabel_(std::move(confirmLabel))
+    : QWidget(parent), destructive_(destructive), busy_(busy), dark_(dark), cancelLabel_(std::move(cancelLabel)),
+      confirmLabel_(std::move(confirmLabel))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    cancel_ = new Qv2HoverBox([this, cancelLabel](QPainter& painter, const QRect& r, bool hovered, bool) {
+    cancel_ = new Qv2HoverBox([this](QPainter& painter, const QRect& r, bool hovered, bool) {
         const Qv2Palette p(dark_);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setOpacity(busy_ ? 0.5 : 1.0);
         paintBox(painter, QRectF(r), 10, hovered && !busy_ ? p.btnHover() : p.btnGhostBg(), p.btnGhostBorder());
         paintRow(painter, this, QRectF(r),
-                 {RowPiece::text(cancelLabel, qv2Text(this, {.size = 13.5, .weight = weight::semibold,
+                 {RowPiece::text(cancelLabel_, qv2Text(this, {.size = 13.5, .weight = weight::semibold,
                                                              .color = p.btnText()}))});
     }, this);
     cancel_->setObjectName(QStringLiteral("queueModalCancel"));
@@ -54,6 +55,14 @@ ModalActions::ModalActions(QString cancelLabel, QString confirmLabel, std::funct
     ring_->setColor(Qt::white);
     confirm_->installEventFilter(this);
     setBusy(busy);
+}
+
+void ModalActions::setLabels(const QString& cancelLabel, const QString& confirmLabel)
+{
+    cancelLabel_ = cancelLabel;
+    confirmLabel_ = confirmLabel;
+    cancel_->update();
+    confirm_->update();
 }
 
 QColor ModalActions::confirmFill() const

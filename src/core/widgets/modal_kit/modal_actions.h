@@ -19,6 +19,7 @@ public:
                  QWidget* parent = nullptr);
 
     void setBusy(bool busy);
+    void setLabels(const QString& cancelLabel, const QString& confirmLabel);
     bool busy() const { return busy_; }
     Qv2HoverBox* cancelButton() const { return cancel_; }
     Qv2HoverBox* confirmButton() const { return confirm_; }
@@ -35,6 +36,7 @@ private:
     bool destructive_;
     bool busy_;
     bool dark_;
+    QString cancelLabel_;
     QString confirmLabel_;
     Qv2HoverBox* cancel_;
     Qv2HoverBox* confirm_;

@@ -64,6 +64,7 @@ ModalShell::ModalShell(QString title, QWidget* child, bool dark, std::function<v
                                                          .letterSpacing = -0.3}),
                                    card_);
     titleLabel->setObjectName(QStringLiteral("queueModalTitle"));
+    title_ = titleLabel;
     titleLabel->setWordWrap(true);
     titleRow->addWidget(titleLabel, 1);
     close_ = new Qv2HoverBox([p](QPainter& painter, const QRect& r, bool hovered, bool pressed) {
@@ -105,6 +106,12 @@ ModalShell::ModalShell(QString title, QWidget* child, bool dark, std::function<v
         body->setParent(card_);
         column->addWidget(body, 1);
     }
+}
+
+void ModalShell::setTitle(const QString& title)
+{
+    title_->setText(title);
+    placeCard();
 }
 
 void ModalShell::addToBody(QWidget* child)
@@ -175,9 +182,9 @@ ModalFormField::ModalFormField(QString label, QWidget* child, bool dark, std::op
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* title = styledLabel(label, qv2Text(this, {.size = 12.5, .weight = weight::bold, .color = p.btnSubtleText()}),
-                              this);
-    column->addWidget(title);
+    label_ = styledLabel(label, qv2Text(this, {.size = 12.5, .weight = weight::bold, .color = p.btnSubtleText()}),
+                         this);
+    column->addWidget(label_);
     column->addSpacing(6);
     if (child)
         column->addWidget(child);
@@ -199,6 +206,8 @@ void ModalFormField::setError(std::optional<QString> error)
     // An empty text still takes its line.
     error_->setText(error ? (error->isEmpty() ? QStringLiteral(" ") : *error) : QString());
 }
+
+void ModalFormField::setLabel(const QString& label) { label_->setText(label); }
 
 QLabel* ModalFormField::errorLabel() const { return error_->isVisibleTo(this) ? error_ : nullptr; }
 

@@ -33,6 +33,7 @@ public:
     Qv2HoverBox* closeButton() const { return close_; }
     QScrollArea* scrollArea() const { return scroll_; }
     void setOnClose(std::function<void()> onClose) { onClose_ = std::move(onClose); }
+    void setTitle(const QString& title);
     // Adds to the body (for a dialog that builds its body after the shell).
     void addToBody(QWidget* child);
 
@@ -55,6 +56,7 @@ private:
     int maxWidth_;
     std::optional<int> maxHeight_;
     QWidget* card_;
+    QLabel* title_;
     Qv2HoverBox* close_;
     QScrollArea* scroll_ = nullptr;
     QVBoxLayout* bodyLayout_ = nullptr;
@@ -67,10 +69,12 @@ public:
     ModalFormField(QString label, QWidget* child, bool dark, std::optional<QString> error = std::nullopt,
                    QWidget* parent = nullptr);
     void setError(std::optional<QString> error);
+    void setLabel(const QString& label);
     // The error line, or null while there is none.
     QLabel* errorLabel() const;
 
 private:
+    QLabel* label_;
     QLabel* error_;
     QWidget* gap_;
 };

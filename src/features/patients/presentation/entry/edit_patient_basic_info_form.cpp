@@ -16,6 +16,7 @@
 #include "core/widgets/modal_kit/modal_actions.h"
 #include "core/widgets/modal_kit/modal_shell.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/qv2_widgets/language_follow.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/responsive_modal.h"
 
@@ -98,7 +99,8 @@ EditPatientBasicInfoForm::EditPatientBasicInfoForm(EditPatientBasicInfoCubit& cu
         gender_->setValue(value);
         onFieldChanged();
     }, this);
-    column->addWidget(new ModalFormField(l.editPatientGenderLabel(), gender_, dark, std::nullopt, this));
+    auto* genderBox = new ModalFormField(l.editPatientGenderLabel(), gender_, dark, std::nullopt, this);
+    column->addWidget(genderBox);
 
     failureSlot_ = new QWidget(this);
     auto* failureColumn = new QVBoxLayout(failureSlot_);
@@ -116,6 +118,17 @@ EditPatientBasicInfoForm::EditPatientBasicInfoForm(EditPatientBasicInfoCubit& cu
     applyCountry();
     showErrors();
     connect(cubit_, &StateHolderBase::stateChanged, this, [this] { follow(); });
+    reapplyOnLanguageChange(this, [this, genderBox] {
+        const auto& l = editPatientBasicInfoFormTexts(this);
+        nameBox_->setLabel(l.editPatientNameLabel());
+        phoneBox_->setLabel(l.editPatientPhoneLabel());
+        genderBox->setLabel(l.editPatientGenderLabel());
+        actions_->setLabels(l.editPatientCancel(), l.editPatientSave());
+        if (showErrors_)
+            computeErrors();
+        showErrors();
+        follow();
+    });
 }
 
 bool EditPatientBasicInfoForm::saving() const { return cubit_->state().status == EditBasicInfoStatus::saving; }
@@ -264,6 +277,13 @@ EditPatientBasicInfoModal::EditPatientBasicInfoModal(std::shared_ptr<EditPatient
         // appearing in the form has to ask the card to grow.
         form_->installEventFilter(this);
     }
+    reapplyOnLanguageChange(this, [this] {
+        const QString title = editPatientBasicInfoFormTexts(this).editPatientTitle();
+        if (sheet_)
+            sheet_->setTitle(title);
+        if (shell_)
+            shell_->setTitle(title);
+    });
 }
 
 bool EditPatientBasicInfoModal::eventFilter(QObject* watched, QEvent* event)

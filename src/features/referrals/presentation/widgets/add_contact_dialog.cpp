@@ -43,8 +43,7 @@ AddContactDialog::AddContactDialog(ReferralBloc& bloc, QWidget* parent)
     column->addWidget(name_);
     column->addSpacing(14);
     phoneEntry_ = new ReferralPhoneEntry([this] { return submitting_; }, [this] {
-        if (showErrors_)
-            computeErrors();
+        phoneUnreadable_ = false;
         refresh();
     }, this);
     phone_ = new ReferralDialogField(phoneEntry_->chip(), this);
@@ -68,7 +67,9 @@ AddContactDialog::AddContactDialog(ReferralBloc& bloc, QWidget* parent)
     column->addLayout(buttons);
 
     for (ReferralDialogField* field : {name_, phone_, specialty_})
-        connect(field, &ReferralDialogField::changed, this, [this] {
+        connect(field, &ReferralDialogField::changed, this, [this, field] {
+            if (field == phone_)
+                phoneUnreadable_ = false;
             if (showErrors_)
                 computeErrors();
         });
@@ -87,7 +88,8 @@ void AddContactDialog::computeErrors()
     const AppLocalizations& l10n = texts(this);
     name_->setError(name_->text().trimmed().isEmpty() ? std::optional(l10n.referralAddDoctorNameMissing())
                                                       : std::nullopt);
-    phone_->setError(phoneEntry_->check(phone_->text(), l10n.referralAddDoctorPhoneMissing(), l10n));
+    phone_->setError(phoneUnreadable_ ? phoneEntry_->invalidMessage(l10n)
+                                      : phoneEntry_->check(phone_->text(), l10n.referralAddDoctorPhoneMissing(), l10n));
 }
 
 void AddContactDialog::setCountry(PhoneCountry country) { phoneEntry_->setCountry(std::move(country)); }
@@ -96,14 +98,15 @@ void AddContactDialog::submit()
 {
     if (submitting_ || !bloc_ || blocBusy())
         return;
+    phoneUnreadable_ = false;
     computeErrors();
     showErrors_ = true;
     if (name_->error() || phone_->error())
         return;
     const std::optional<QString> number = phoneEntry_->international(phone_->text());
     if (!number) {
-        name_->setError(std::nullopt);
-        phone_->setError(phoneEntry_->invalidMessage(texts(this)));
+        phoneUnreadable_ = true;
+        computeErrors();
         return;
     }
     submitting_ = true;
@@ -143,6 +146,8 @@ void AddContactDialog::refresh()
 {
     const AppLocalizations& l10n = texts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
+    if (showErrors_)
+        computeErrors();
     title_->setText(l10n.referralAddDoctorTitle());
     applyTextStyle(title_, qv2Text(this, {.size = 16, .weight = weight::extraBold, .color = pal.heading()}));
     name_->setLabel(l10n.referralAddDoctorName());

@@ -49,6 +49,8 @@ private:
 
     QPointer<ReferralBloc> bloc_;
     bool showErrors_ = false;
+    // The number passed the entry's checks but could not be read as one.
+    bool phoneUnreadable_ = false;
     bool submitting_ = false;
     ReferralOutcomeWatch shownStatus_;
     QLabel* title_;
