@@ -8,6 +8,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/language_follow.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -383,6 +384,7 @@ DrugInteractionBannerView::DrugInteractionBannerView(bool darkMode, std::functio
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(20, 20, 20, 0);
     setVisible(false);
+    reapplyOnLanguageChange(this, [this] { rebuild(); });
 }
 
 void DrugInteractionBannerView::setInteractions(const QList<DrugInteraction>& interactions, bool checkFailed)

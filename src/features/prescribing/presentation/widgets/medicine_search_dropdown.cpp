@@ -487,9 +487,10 @@ void MedicineSearchDropdown::show(const MedicineSearchState& state, const QStrin
     const bool hint = std::holds_alternative<MedicineSearchIdle>(state) && !trimmed.isEmpty()
         && trimmed.size() < MedicineSearchCubit::kMinimumLength;
     const QString hintKey = hint ? QStringLiteral("hint") : QString();
-    if (restyle || !shown_ || *shown_ != state || hintKey != shownHintFor_) {
+    if (restyle || !shown_ || *shown_ != state || hintKey != shownHintFor_ || locale().language() != shownLanguage_) {
         shown_ = state;
         shownHintFor_ = hintKey;
+        shownLanguage_ = locale().language();
         rebuildBody(state, trimmed);
     }
     const Qv2Palette pal(dark_);

@@ -58,6 +58,7 @@ private:
     MedicineSearchFooter* footer_;
     std::optional<MedicineSearchState> shown_;
     QString shownHintFor_;
+    QLocale::Language shownLanguage_ = QLocale::AnyLanguage;
     bool dark_ = false;
     QRect box_;
 };

@@ -8,6 +8,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/navigator.h"
+#include "core/widgets/qv2_widgets/language_follow.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -128,6 +129,10 @@ MedicineSearchField::MedicineSearchField(const QString& initialText, const QStri
     connect(edit_->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] { fitHeight(); });
     connect(cubit_.get(), &StateHolderBase::stateChanged, this, [this] {
+        if (dropdown_)
+            syncOverlay();
+    });
+    reapplyOnLanguageChange(this, [this] {
         if (dropdown_)
             syncOverlay();
     });
@@ -254,10 +259,12 @@ void MedicineSearchField::syncOverlay()
             return;
         dropdown_ = new MedicineSearchDropdown(
             window, {[this](const Medicine& m) { select(m); }, [this] { useAsTyped(); }});
-        dropdown_->setLocale(locale());
-        dropdown_->setLayoutDirection(layoutDirection());
         watchAncestors(true);
     }
+    // The overlay is the window's child: it speaks the field's language,
+    // the one after a switch too.
+    dropdown_->setLocale(locale());
+    dropdown_->setLayoutDirection(layoutDirection());
     dropdown_->show(cubit_->state(), text(), dark_);
     placeOverlay();
 }

@@ -4,6 +4,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/util/iraqi_phone.h"
+#include "core/widgets/qv2_widgets/language_follow.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -298,6 +299,10 @@ QueueSearchFieldV2::QueueSearchFieldV2(bool dark, Callbacks callbacks, TimerSour
     });
     clear_->hide();
     row->addWidget(clear_);
+    reapplyOnLanguageChange(this, [this] {
+        if (dropdown_)
+            syncOverlay();
+    });
     input_->installEventFilter(this);
     connect(input_, &QLineEdit::textEdited, this, [this](const QString& text) {
         clear_->setVisible(!text.isEmpty());
@@ -385,6 +390,9 @@ void QueueSearchFieldV2::syncOverlay()
         dropdown_->setLocale(locale());
         dropdown_->setLayoutDirection(layoutDirection());
     } else {
+        // The overlay is the window's child: it follows the field's language.
+        dropdown_->setLocale(locale());
+        dropdown_->setLayoutDirection(layoutDirection());
         dropdown_->set(search_, dark_, maxHeight);
     }
     dropdown_->setGeometry(corner.x(), corner.y(), width, dropdown_->sizeHint().height());
