@@ -193,6 +193,8 @@ const Register draft(QStringLiteral("prescription-editor-draft"), {1180, 760}, [
     editor->addLine();
     editor->addLine();
     auto cards = editor->column()->cards();
+    // As a user picks it: the name typed, then the catalogue's drug chosen.
+    cards[0]->nameField()->input()->setPlainText(QStringLiteral("Amoxicillin 500 mg"));
     cards[0]->chooseMedicine(Medicine{.id = 31, .name = QStringLiteral("Amoxicillin 500 mg"), .isControlled = true,
                                       .controlledCategory = QStringLiteral("Schedule IV")});
     cards[1]->nameField()->input()->setPlainText(QStringLiteral("Zinc drops"));

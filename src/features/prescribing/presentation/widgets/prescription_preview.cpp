@@ -12,6 +12,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/time/clock.h"
+#include "core/widgets/qv2_widgets/language_follow.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
@@ -794,6 +795,27 @@ ReadOnlyPrescription::ReadOnlyPrescription(QList<PrescriptionDrug> drugs, Prescr
     body_ = new QBoxLayout(QBoxLayout::TopToBottom, content);
     body_->setContentsMargins(20, 20, 20, 20);
     body_->setSpacing(0);
+    buildParts(content);
+    scroll_->setWidget(content);
+    outer->addWidget(scroll_);
+    arrange();
+    connect(&env, &PrescriptionEnvironment::changed, this, [this] { refresh(); });
+    refresh();
+    // The sheet and the rail hold the language's texts and dates: made again
+    // for the new one.
+    reapplyOnLanguageChange(this, [this, content] {
+        while (body_->count() > 0)
+            delete body_->takeAt(0);
+        delete sheetHolder_;
+        delete railHolder_;
+        buildParts(content);
+        arrange();
+        refresh();
+    });
+}
+
+void ReadOnlyPrescription::buildParts(QWidget* content)
+{
     // Each in a row of its own that keeps it at the start side.
     const auto holder = [content](QWidget* child) {
         auto* row = new QHBoxLayout;
@@ -803,18 +825,14 @@ ReadOnlyPrescription::ReadOnlyPrescription(QList<PrescriptionDrug> drugs, Prescr
         auto* box = new QWidget(content);
         box->setLayout(row);
         child->setParent(box);
+        box->show();
         return box;
     };
-    sheet_ = new PrescriptionLikeness(env.services().printing.preferences.get(), true, content);
+    sheet_ = new PrescriptionLikeness(env_->services().printing.preferences.get(), true, content);
     sheet_->setMaximumWidth(460);
     sheetHolder_ = holder(sheet_);
-    rail_ = new HistoryActionRail(env, content);
+    rail_ = new HistoryActionRail(*env_, content);
     railHolder_ = holder(rail_);
-    scroll_->setWidget(content);
-    outer->addWidget(scroll_);
-    arrange();
-    connect(&env, &PrescriptionEnvironment::changed, this, [this] { refresh(); });
-    refresh();
 }
 
 void ReadOnlyPrescription::setDrugs(QList<PrescriptionDrug> drugs)

@@ -292,6 +292,7 @@ protected:
 private:
     void refresh();
     void arrange();
+    void buildParts(QWidget* content);
 
     QList<PrescriptionDrug> drugs_;
     PrescriptionEnvironment* env_;

@@ -13,6 +13,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/theme/rtl.h"
 #include "core/widgets/app_snackbar.h"
+#include "core/widgets/qv2_widgets/language_follow.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
@@ -165,7 +166,9 @@ QLabel* prescriptionTabWrappedLabel(QWidget* parent, const QString& text, const 
 // 42 high, radius 10, a bold centred label: accent-filled when primary, else ghost.
 Qv2HoverBox* loadChoiceButton(QWidget* parent, const QString& label, bool primary, std::function<void()> onTap)
 {
-    auto* b = new Qv2HoverBox([parent, label, primary](QPainter& p, const QRect& r, bool hovered, bool) {
+    // Painted from its accessible name, which a language switch sets again.
+    auto self = std::make_shared<QPointer<Qv2HoverBox>>();
+    auto* b = new Qv2HoverBox([parent, self, primary](QPainter& p, const QRect& r, bool hovered, bool) {
         const Qv2Palette pal = Qv2Palette::of(parent);
         p.setRenderHint(QPainter::Antialiasing);
         QColor fg = pal.btnText();
@@ -176,9 +179,11 @@ Qv2HoverBox* loadChoiceButton(QWidget* parent, const QString& label, bool primar
             paintBox(p, QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 10, hovered ? pal.btnHover() : pal.btnGhostBg(),
                      pal.btnGhostBorder());
         }
-        paintRow(p, parent, QRectF(r), {RowPiece::text(label, qv2Text(parent, {.size = 13.5, .weight = weight::bold,
-                                                                                  .color = fg}))});
+        paintRow(p, parent, QRectF(r),
+                 {RowPiece::text(*self ? (*self)->accessibleName() : QString(),
+                                 qv2Text(parent, {.size = 13.5, .weight = weight::bold, .color = fg}))});
     }, parent);
+    *self = b;
     b->setAccessibleName(label);
     b->setFixedHeight(42);
     b->setOnTap(std::move(onTap));
@@ -732,6 +737,13 @@ AmendConfirmDialog::AmendConfirmDialog(QWidget* parent) : QWidget(parent)
         buttons->addWidget(b, 1);
     }
     col->addLayout(buttons);
+    reapplyOnLanguageChange(this, [this, title, body] {
+        const auto& l = prescriptionTabL10n(this);
+        title->setText(l.rxAmendTitle());
+        body->setText(l.rxAmendBody());
+        keep_->setLabel(l.rxKeepAsIs());
+        continue_->setLabel(l.rxContinue());
+    });
 }
 
 void AmendConfirmDialog::paintEvent(QPaintEvent*) { paintDialogCard(this, 16); }
@@ -768,19 +780,28 @@ LoadChoiceDialog::LoadChoiceDialog(QWidget* parent) : QWidget(parent)
     buttons->addWidget(replace_, 1);
     col->addLayout(buttons);
     col->addSpacing(8);
-    const QString cancelText = l.rxCancel();
-    auto* cancel = new Qv2HoverBox([this, cancelText](QPainter& p, const QRect& r, bool hovered, bool) {
+    auto* cancel = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool hovered, bool) {
         const Qv2Palette pal = Qv2Palette::of(this);
-        paintRow(p, this, QRectF(r), {RowPiece::text(cancelText, qv2Text(this, {.size = 13, .weight = weight::semibold,
-                                                                                 .color = hovered ? pal.text()
-                                                                                                  : pal.muted()}))});
+        paintRow(p, this, QRectF(r), {RowPiece::text(cancel_->accessibleName(),
+                                                     qv2Text(this, {.size = 13, .weight = weight::semibold,
+                                                                    .color = hovered ? pal.text() : pal.muted()}))});
     }, this);
     cancel->setObjectName(QStringLiteral("loadChoiceCancel"));
-    cancel->setAccessibleName(cancelText);
+    cancel->setAccessibleName(l.rxCancel());
     cancel->setFixedHeight(36);
     cancel->setOnTap([this] { prescriptionTabFinishModal(this, std::nullopt); });
     cancel_ = cancel;
     col->addWidget(cancel_);
+    reapplyOnLanguageChange(this, [this, title, body] {
+        const auto& l = prescriptionTabL10n(this);
+        title->setText(l.rxLoadChoiceTitle());
+        body->setText(l.rxLoadChoiceBody());
+        add_->setAccessibleName(l.rxAddToExisting());
+        replace_->setAccessibleName(l.rxReplace());
+        cancel_->setAccessibleName(l.rxCancel());
+        for (QWidget* b : {add_, replace_, cancel_})
+            b->update();
+    });
 }
 
 void LoadChoiceDialog::paintEvent(QPaintEvent*) { paintDialogCard(this, 16); }
@@ -813,7 +834,25 @@ EditablePrescription::EditablePrescription(QList<PrescriptionDrug> drugs, Prescr
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(20, 0, 0, 0);
     row->setSpacing(20);
-    column_ = new DrugFormColumn(bloc,
+    buildViews();
+
+    connect(&bloc, &StateHolderBase::stateChanged, this, [this] { onPrescriptionState(); });
+    connect(env_, &PrescriptionEnvironment::changed, this, [this] { refresh(); });
+    refresh();
+    // The lines are kept here; the column and the preview show them in the
+    // language, so they are made again for the new one.
+    reapplyOnLanguageChange(this, [this] {
+        delete column_;
+        delete preview_;
+        buildViews();
+        refresh();
+    });
+}
+
+void EditablePrescription::buildViews()
+{
+    auto* row = static_cast<QHBoxLayout*>(layout());
+    column_ = new DrugFormColumn(env_->prescriptions(),
                                  {[this] { addLine(); }, [this](qint64 key) { removeLine(key); },
                                   [this] { lineChanged(); }},
                                  env_->services().search, this);
@@ -824,10 +863,6 @@ EditablePrescription::EditablePrescription(QList<PrescriptionDrug> drugs, Prescr
                                        this);
     preview_->setFixedWidth(240);
     row->addWidget(preview_);
-
-    connect(&bloc, &StateHolderBase::stateChanged, this, [this] { onPrescriptionState(); });
-    connect(env_, &PrescriptionEnvironment::changed, this, [this] { refresh(); });
-    refresh();
 }
 
 PreviewActions* EditablePrescription::actions() const { return preview_->actions(); }

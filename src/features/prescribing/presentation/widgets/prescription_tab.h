@@ -277,6 +277,7 @@ protected:
 private:
     ActiveVisitState visitState() const;
     void refresh();
+    void buildViews();
     void onPrescriptionState();
     void syncInteractions();
     std::shared_ptr<DrugFormData> newLine();
