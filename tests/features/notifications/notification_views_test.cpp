@@ -286,7 +286,8 @@ TEST_F(NotificationViewsTest, RowsAreGroupedAndDatedByTheLocalDayOfTheirInstant)
         notifications.add(fake::kDemoOneClinicUserId,
                           Json{{"title", edge.wire}, {"body", "Body"}, {"notification_type", "appointment_booked"},
                                {"created_at", edge.wire}, {"read_at", nullptr}});
-    signIn(7 + int(edges.size()));
+    // The five demo notifications and the table's.
+    signIn(5 + int(edges.size()));
     const auto rowOf = [](NotificationsPage& page, const char* wire) -> NotificationRow* {
         for (NotificationRow* row : page.rows())
             if (row->notification().title == QString::fromLatin1(wire))
