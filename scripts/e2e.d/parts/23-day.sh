@@ -1,5 +1,6 @@
 # Sourced by scripts/e2e with its steps (scripts/e2e.d/lib.sh); "scripts/e2e day" runs it alone.
 set -euo pipefail
+e2e_tree=1
 # --- a clinic day -------------------------------------------------------------------
 # One walk-in through a day that starts with nobody waiting, as the desk and
 # the doctor work it: found by the search and added with their age, paid,
@@ -19,6 +20,7 @@ print(eval(sys.argv[1]))' "$1"
 }
 day_is() { [ "$(day_entry "$1")" = "$2" ]; }
 day_expect() { # <expression> <value> <what>
+  tally service
   wait_for 20 day_is "$1" "$2" ||
     die "day $look: $3: the service holds $1 = $(day_entry "$1" 2>/dev/null || echo '(no walk-in)'), expected $2"
 }
@@ -26,6 +28,7 @@ day_has() { [ "$(count_requests "$@")" -ge 1 ]; }
 day_expect_request() { # <what> <method> <path pattern> [body pattern]
   local what=$1
   shift
+  tally service
   wait_for 20 day_has "$@" && return 0
   # What the service had on that path instead.
   curl -fsS "http://127.0.0.1:$port/__fake/requests" | python3 -c '
@@ -58,16 +61,22 @@ for look in ${DAY_LOOKS:-ar-light en-light en-dark ar-dark}; do
   start_client "$user"
   day_clear
   sign_in 07701234567
-  park_pointer
-  shot "day-$look-01-empty" 2
+  see_shell
+  see label @queue.queueGroupWaitingEmpty
+  see label @queue.queueGroupWithDoctorEmpty
+  shot "day-$look-01-empty"
   # The desk finds the patient and adds them: their age at check-in, then the payment.
-  d_click 560 46
-  xdotool type --delay 60 "Farouk"
+  searched=$(count_requests GET '/11/patients/search/')
+  type_into field @queue.queueSearchHint "Farouk"
+  expect_more_requests "$searched" "the search" GET '/11/patients/search/'
+  see label "Omar Farouk"
   park_pointer
-  shot "day-$look-02-search" 2
-  d_click 560 150
+  shot "day-$look-02-search"
+  press label "Omar Farouk"
+  see field '*' --text "Omar Farouk"
   park_pointer
   shot "day-$look-03-found"
+  # (The dialogs' buttons are painted, not in the tree yet.)
   d_click 825 600
   park_pointer
   shot "day-$look-04-check-in" 3
@@ -86,21 +95,27 @@ for look in ${DAY_LOOKS:-ar-light en-light en-dark ar-dark}; do
   park_pointer
   day_expect 'e["state"]' waiting "the paid walk-in waits"
   day_expect 'e["payment"]["net"] > 0' True "the walk-in was paid"
-  shot "day-$look-06-paid" 2
+  see any @queue.queueCardPaid
+  shot "day-$look-06-paid"
   # A refresh, and the Queue tab entered again, read the day anew: the
   # payment stays (the service is asked nothing to pay again).
   pages=$(count_requests GET '^/api/11/queue/$')
   d_click 1241 50
   wait_for 20 requests_over "$pages" GET '^/api/11/queue/$' || die "day $look: the refresh read no page"
   park_pointer
+  see any @queue.queueCardPaid
+  unseen any @queue.queueCardUnpaid
   shot "day-$look-07-refreshed" 2
   click "$(sidebar_x "$lang" 90)" 195
   settle 2
   click "$(sidebar_x "$lang" 90)" 107
   park_pointer
-  shot "day-$look-07-queue-again" 2
+  see any @queue.queueCardPaid
+  unseen any @queue.queueCardUnpaid
+  tally service
   [ "$(count_requests POST '/11/queue/[0-9]+/pay/$')" -eq 1 ] || die "day $look: paid more than once"
   day_expect 'e["payment"]["net"] > 0' True "the payment was kept"
+  shot "day-$look-07-queue-again"
   # The doctor calls the patient in, and opens their visit from the card.
   d_click 1349 283
   park_pointer
@@ -140,14 +155,17 @@ for look in ${DAY_LOOKS:-ar-light en-light en-dark ar-dark}; do
   shot "day-$look-11-visit-ended" 2
   # The patient stands under "Completed today", also after a refresh (which
   # folds the group again).
-  d_click 352 307
+  see label @queue.queueCompletedToday
+  press label @queue.queueCompletedToday
+  see label "Omar Farouk"
   park_pointer
-  shot "day-$look-12-completed" 2
+  shot "day-$look-12-completed"
   d_click 1241 50
   settle 2
-  d_click 352 307
+  press label @queue.queueCompletedToday
+  see label "Omar Farouk"
   park_pointer
-  shot "day-$look-12-completed-refreshed" 2
+  shot "day-$look-12-completed-refreshed"
   day_expect 'e["state"]' done "the completed entry stays done"
   patient_texts "$work/day-texts"
   # The service takes the day's product events: none is refused or logged as lost.
