@@ -7,6 +7,7 @@
 #include "core/theme/rtl.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
+#include "core/widgets/responsive_modal.h"
 
 #include <QCoroFuture>
 #include <QEvent>
@@ -211,7 +212,7 @@ void CountryPickerSheet::paintEvent(QPaintEvent*)
     p.drawRoundedRect(r.adjusted(0, 0, 0, 24), 20, 20);
 }
 
-CountryPickerOverlay::CountryPickerOverlay(QWidget* window, PhoneCountry current) : QWidget(window)
+CountryPickerOverlay::CountryPickerOverlay(QWidget* host, PhoneCountry current) : QWidget(host)
 {
     if (auto* old = currentOverlay().data())
         old->finish(std::nullopt);
@@ -220,11 +221,6 @@ CountryPickerOverlay::CountryPickerOverlay(QWidget* window, PhoneCountry current
     sheet_ = new CountryPickerSheet(std::move(current), this);
     connect(sheet_, &CountryPickerSheet::chosen, this, [this](const PhoneCountry& c) { finish(c); });
     connect(sheet_, &CountryPickerSheet::closeRequested, this, [this] { finish(std::nullopt); });
-    window->installEventFilter(this);
-    place();
-    show();
-    raise();
-    sheet_->searchField()->setFocus();
 }
 
 CountryPickerOverlay::~CountryPickerOverlay()
@@ -243,31 +239,18 @@ void CountryPickerOverlay::finish(std::optional<PhoneCountry> result)
     if (done_)
         return;
     done_ = true;
-    hide();
-    deleteLater();
+    if (auto* modal = ResponsiveModal::of(this))
+        modal->dismiss();
+    else
+        deleteLater();
     Q_EMIT finished(std::move(result));
 }
 
-void CountryPickerOverlay::place()
+void CountryPickerOverlay::resizeEvent(QResizeEvent*)
 {
-    QWidget* window = parentWidget();
-    setGeometry(window->rect());
-    const int w = std::min(window->width(), 560);
-    const int h = std::min(int(window->height() * 0.8), 640);
-    sheet_->setGeometry((window->width() - w) / 2, window->height() - h, w, h);
-}
-
-bool CountryPickerOverlay::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
-    return QWidget::eventFilter(watched, event);
-}
-
-void CountryPickerOverlay::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), Qv2Palette::of(this).modalBarrier());
+    const int w = std::min(width(), 560);
+    const int h = std::min(int(height() * 0.8), 640);
+    sheet_->setGeometry((width() - w) / 2, height() - h, w, h);
 }
 
 void CountryPickerOverlay::mousePressEvent(QMouseEvent* e)
@@ -287,10 +270,14 @@ void CountryPickerOverlay::keyPressEvent(QKeyEvent* e)
 
 QCoro::Task<std::optional<PhoneCountry>> showCountryPickerSheet(QWidget* context, PhoneCountry current)
 {
-    QWidget* window = context ? context->window() : nullptr;
-    if (!window)
+    if (!context || !context->window())
         co_return std::nullopt;
-    auto* overlay = new CountryPickerOverlay(window, std::move(current));
+    CountryPickerOverlay* overlay = nullptr;
+    ResponsiveModal::openFilling(context->window(), [&](QWidget* host) -> QWidget* {
+        overlay = new CountryPickerOverlay(host, current);
+        return overlay;
+    });
+    overlay->sheet()->searchField()->setFocus();
     // The answer is kept apart from the overlay: it deletes itself as it
     // answers, and an answer queued to a deleted object is never delivered.
     auto answer = std::make_shared<QPromise<std::optional<PhoneCountry>>>();

@@ -44,16 +44,17 @@ private:
     QLabel* empty_;
 };
 
-// The sheet over its window: a barrier that closes it on a tap, the sheet at
-// the bottom, at most 80 % of the window's height; Escape closes it too.
+// The sheet over its window, in a filling modal that dims it: a tap beside
+// the sheet closes it, the sheet at the bottom, at most 80 % of the window's
+// height; Escape closes it too.
 class CountryPickerOverlay : public QWidget {
     Q_OBJECT
 public:
-    CountryPickerOverlay(QWidget* window, PhoneCountry current);
+    CountryPickerOverlay(QWidget* host, PhoneCountry current);
     ~CountryPickerOverlay() override;
 
     CountryPickerSheet* sheet() const { return sheet_; }
-    // Closes with the country (or none); the overlay then deletes itself.
+    // Closes with the country (or none); the overlay then goes with its modal.
     void finish(std::optional<PhoneCountry> result);
 
     static CountryPickerOverlay* current();
@@ -62,14 +63,11 @@ Q_SIGNALS:
     void finished(std::optional<orv::PhoneCountry> result);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
-    void place();
-
     CountryPickerSheet* sheet_;
     bool done_ = false;
 };

@@ -7,6 +7,7 @@
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/responsive_modal.h"
 
 #include <QCoroFuture>
 #include <QPromise>
@@ -54,6 +55,8 @@ UpdateReadyDialog::UpdateReadyDialog(QWidget* window, bool dark, UpdateInstallAc
     : QDialog(window, Qt::Widget), dark_(dark), install_(std::move(installAction))
 {
     setAttribute(Qt::WA_DeleteOnClose, false);
+    // The modal around it dims the window; the dialog draws only its card.
+    setAttribute(Qt::WA_TranslucentBackground);
     setModal(false);
     card_ = new QWidget(this);
     card_->setMaximumWidth(400);
@@ -194,7 +197,6 @@ void UpdateReadyDialog::paintEvent(QPaintEvent*)
     const Qv2Palette p(dark_);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), p.modalBarrier());
     paintBox(painter, QRectF(card_->geometry()), 20, p.card(), p.cardBorder());
 }
 
@@ -216,7 +218,12 @@ QCoro::Task<bool> showUpdateReadyDialog(QWidget* context, bool dark, UpdateInsta
 {
     if (!context)
         co_return false;
-    QPointer<UpdateReadyDialog> dialog = new UpdateReadyDialog(context->window(), dark, std::move(install));
+    // Laid out in a filling modal, which dims the window under it.
+    QPointer<UpdateReadyDialog> dialog;
+    ResponsiveModal::openFilling(context->window(), [&](QWidget* host) -> QWidget* {
+        dialog = new UpdateReadyDialog(host, dark, std::move(install));
+        return dialog.data();
+    });
     // Ends when the dialog finishes, or is destroyed with its window.
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
@@ -228,7 +235,10 @@ QCoro::Task<bool> showUpdateReadyDialog(QWidget* context, bool dark, UpdateInsta
     };
     QObject::connect(dialog.data(), &QDialog::finished, dialog.data(), [dialog, settle] {
         settle(dialog->answer().value_or(false));
-        dialog->deleteLater();
+        if (auto* modal = ResponsiveModal::of(dialog))
+            modal->dismiss();
+        else
+            dialog->deleteLater();
     });
     QObject::connect(dialog.data(), &QObject::destroyed, [settle] { settle(false); });
     dialog->show();

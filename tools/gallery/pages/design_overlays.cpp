@@ -76,14 +76,19 @@ const Register contactSheet(QStringLiteral("contact-call-sheet"), {420, 720}, []
 });
 
 const Register countryPicker(QStringLiteral("country-picker-sheet"), {420, 720}, [](QWidget& window, const Look&) {
-    new CountryPickerOverlay(&window, kDefaultPhoneCountry());
+    ResponsiveModal::openFilling(&window, [](QWidget* host) -> QWidget* {
+        return new CountryPickerOverlay(host, kDefaultPhoneCountry());
+    });
 });
 
 const Register updateReady(QStringLiteral("update-ready-dialog"), {800, 500}, [](QWidget& window, const Look& look) {
-    auto* dialog = new UpdateReadyDialog(&window, look.dark, []() -> QCoro::Task<UpdateResult<void>> {
-        co_return UpdateResult<void>{};
+    ResponsiveModal::openFilling(&window, [&look](QWidget* host) -> QWidget* {
+        auto* dialog = new UpdateReadyDialog(host, look.dark, []() -> QCoro::Task<UpdateResult<void>> {
+            co_return UpdateResult<void>{};
+        });
+        dialog->show();
+        return dialog;
     });
-    dialog->show();
 });
 
 const Register physicianBanner(QStringLiteral("physician-required-banner"), {640, 140}, [](QWidget& window, const Look&) {

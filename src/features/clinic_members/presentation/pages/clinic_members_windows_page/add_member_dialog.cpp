@@ -788,14 +788,12 @@ void RolePickerRow::paintEvent(QPaintEvent*)
 RolePickerSheet* RolePickerSheet::open(QWidget* context, const QList<ClinicRoleOption>& options,
                                        std::optional<qint64> selected, Done done)
 {
-    QWidget* window = RootNavigator::windowFor(context);
-    if (!window)
-        return nullptr;
-    auto* sheet = new RolePickerSheet(window, options, selected, std::move(done));
-    sheet->place();
-    sheet->show();
-    sheet->raise();
-    sheet->setFocus();
+    // A sheet at every width, laid out in a filling modal, which dims the window.
+    RolePickerSheet* sheet = nullptr;
+    ResponsiveModal::openFilling(context, [&](QWidget* host) -> QWidget* {
+        sheet = new RolePickerSheet(host, options, selected, std::move(done));
+        return sheet;
+    });
     return sheet;
 }
 
@@ -804,7 +802,7 @@ RolePickerSheet* RolePickerSheet::current(const QWidget* context)
     QWidget* window = RootNavigator::windowFor(context);
     if (!window)
         return nullptr;
-    const auto all = window->findChildren<RolePickerSheet*>(QString(), Qt::FindDirectChildrenOnly);
+    const auto all = window->findChildren<RolePickerSheet*>();
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
         if (!(*it)->finished_)
             return *it;
@@ -812,13 +810,13 @@ RolePickerSheet* RolePickerSheet::current(const QWidget* context)
     return nullptr;
 }
 
-RolePickerSheet::RolePickerSheet(QWidget* window, const QList<ClinicRoleOption>& options,
+RolePickerSheet::RolePickerSheet(QWidget* host, const QList<ClinicRoleOption>& options,
                                  std::optional<qint64> selected, Done done)
-    : QWidget(window), done_(std::move(done))
+    : QWidget(host), done_(std::move(done))
 {
     setObjectName(QStringLiteral("rolePickerSheet"));
     setFocusPolicy(Qt::StrongFocus);
-    const bool dark = Qv2Palette::of(window).isDark();
+    const bool dark = Qv2Palette::of(host).isDark();
     auto* list = new QWidget;
     auto* col = new QVBoxLayout(list);
     col->setContentsMargins(20, 4, 20, 20);
@@ -829,9 +827,8 @@ RolePickerSheet::RolePickerSheet(QWidget* window, const QList<ClinicRoleOption>&
         rows_.append(row);
         col->addWidget(row);
     }
-    sheet_ = new MobileModalSheet(AppLocalizations::of(window->locale()).clinicMembersRole(), list, dark,
+    sheet_ = new MobileModalSheet(AppLocalizations::of(host->locale()).clinicMembersRole(), list, dark,
                                   [this] { choose(std::nullopt); }, true, true, this);
-    window->installEventFilter(this);
 }
 
 void RolePickerSheet::choose(std::optional<qint64> roleId)
@@ -839,16 +836,15 @@ void RolePickerSheet::choose(std::optional<qint64> roleId)
     if (finished_)
         return;
     finished_ = true;
-    hide();
-    deleteLater();
-    if (done_)
-        done_(roleId);
+    Done done = std::move(done_);
+    if (auto* modal = ResponsiveModal::of(this))
+        modal->dismiss();
+    if (done)
+        done(roleId);
 }
 
-void RolePickerSheet::place()
+void RolePickerSheet::resizeEvent(QResizeEvent*)
 {
-    QWidget* window = parentWidget();
-    setGeometry(window->rect());
     const int w = qMin(width(), 640);
     const int h = qMin(sheet_->sizeHint().height(), height() * 9 / 10);
     sheet_->setGeometry((width() - w) / 2, height() - h, w, h);
@@ -859,7 +855,6 @@ void RolePickerSheet::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const Qv2Palette pal = Qv2Palette::of(this);
-    p.fillRect(rect(), pal.modalBarrier());
     QPainterPath path;
     path.setFillRule(Qt::WindingFill);
     const QRectF r = sheet_->geometry();
@@ -881,13 +876,6 @@ void RolePickerSheet::keyPressEvent(QKeyEvent* e)
         return;
     }
     QWidget::keyPressEvent(e);
-}
-
-bool RolePickerSheet::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        place();
-    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace orv::clinic_members

@@ -295,12 +295,11 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent*) override;
 
 private:
-    RolePickerSheet(QWidget* window, const QList<ClinicRoleOption>& options, std::optional<qint64> selected,
+    RolePickerSheet(QWidget* host, const QList<ClinicRoleOption>& options, std::optional<qint64> selected,
                     Done done);
-    void place();
 
     QWidget* sheet_;
     QList<RolePickerRow*> rows_;
