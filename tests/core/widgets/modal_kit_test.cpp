@@ -5,6 +5,7 @@
 #include "core/theme/motion.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/responsive_modal.h"
 
 #include "support/layout_check.h"
 
@@ -77,6 +78,39 @@ TEST_F(ModalKitTest, TheBarrierTheMarginsAndEscapeCloseOnceWhileTheCardKeepsItsT
     EXPECT_EQ(closes, 3);
     // Not scrollable: no scroll area of the shell's own.
     EXPECT_EQ(shell.scrollArea(), nullptr);
+}
+
+// The window is dimmed once, by the modal, whichever frame a dialog uses:
+// a kit dialog in a filling modal looks beside its card as a card of an
+// ordinary modal does, and a filling content laid out as a sheet may leave
+// the window undimmed.
+TEST_F(ModalKitTest, TheModalPaintsTheOneBarrierUnderEveryFrame)
+{
+    QWidget window;
+    window.resize(800, 600);
+    window.setAutoFillBackground(true);
+    window.show();
+    const auto beside = [&] {
+        QApplication::processEvents();
+        return window.grab().toImage().pixelColor(10, 10);
+    };
+    const QColor bare = beside();
+
+    ResponsiveModal* plain = ResponsiveModal::open(&window, [](QWidget* host) { return new QLabel(QStringLiteral("x"), host); });
+    const QColor dimmed = beside();
+    EXPECT_NE(dimmed, bare);
+    plain->dismiss();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(beside(), bare);
+
+    ResponsiveModal* kit = ResponsiveModal::openFilling(&window, [](QWidget* host) -> QWidget* {
+        return new ModalShell(QStringLiteral("Pay for visit"), new QLabel(QStringLiteral("body")), false, {}, 460,
+                              std::nullopt, false, host);
+    });
+    EXPECT_EQ(beside(), dimmed) << "dimmed once, not by the shell again";
+    kit->setBarrierShown(false);
+    EXPECT_EQ(beside(), bare);
+    kit->dismiss();
 }
 
 TEST_F(ModalKitTest, BusyActionsTakeNoTapsShowTheRingAndDimCancel)
