@@ -9,6 +9,7 @@
 #include <QPromise>
 
 #include <functional>
+#include <utility>
 
 namespace orv::clinical::test {
 

@@ -16,6 +16,7 @@
 
 #include <coroutine>
 #include <memory>
+#include <utility>
 
 namespace orv::test {
 
