@@ -19,9 +19,10 @@ class LiveConnectionHolder {
     struct SignalArgument<void (Sender::*)(const Argument&)> {
         using type = Argument;
     };
-    using Event = typename SignalArgument<decltype(&Connection::eventReceived)>::type;
 
 public:
+    using Event = typename SignalArgument<decltype(&Connection::eventReceived)>::type;
+
     LiveConnectionHolder(Owner* owner, void (Owner::*onEvent)(const Event&), void (Owner::*onError)(LiveSocketError),
                          void (Owner::*onEnd)())
         : owner_(owner), onEvent_(onEvent), onError_(onError), onEnd_(onEnd)

@@ -1,7 +1,5 @@
 #include "features/conversations/data/datasources/conversation_web_socket_data_source.h"
 
-#include "core/network/ws_channel_factory.h"
-
 namespace orv {
 
 ConversationSocketConnection::ConversationSocketConnection(std::unique_ptr<WebSocketChannel> channel,
@@ -13,12 +11,6 @@ ConversationSocketConnection::ConversationSocketConnection(std::unique_ptr<WebSo
 void ConversationSocketConnection::deliver(const Json& frame)
 {
     later([this, event = readConversationSocketEvent(JsonView(frame), *clock_)] { Q_EMIT eventReceived(event); });
-}
-
-std::unique_ptr<ConversationSocketConnection> ConversationWebSocketDataSource::connect(const QUrl& address,
-                                                                                        const HttpHeaders& headers)
-{
-    return std::make_unique<ConversationSocketConnection>(factory_->open(address, headers), address, *timers_, *clock_);
 }
 
 } // namespace orv

@@ -2,12 +2,9 @@
 
 #include "features/conversations/data/mappers/conversation_mappers.h"
 
-#include "core/auth/live_channel_auth.h"
 #include "core/error/clinic_request_guard.h"
 #include "core/services/clinic_preferences_service.h"
 #include "core/util/api_endpoints.h"
-
-#include <QPointer>
 
 namespace orv {
 
@@ -26,20 +23,33 @@ ConversationRepositoryImpl::ConversationRepositoryImpl(std::shared_ptr<Conversat
                                                        std::shared_ptr<LiveChannelAuth> auth,
                                                        std::shared_ptr<ClinicPreferencesService> preferences,
                                                        LiveChannelEnvironment env)
-    : remote_(std::move(remote)), socket_(std::move(socket)), auth_(std::move(auth)),
-      preferences_(std::move(preferences)), env_(std::move(env))
+    : remote_(std::move(remote)), preferences_(std::move(preferences))
 {
-    reconnect_ = std::make_unique<SocketReconnectController>(
-        [this] { return connectChannel(); }, [this] { return dropConnection(); },
-        SocketReconnectController::Environment{env_.timers, env_.random, env_.connectivity, env_.resumed});
+    const QString host = env.webSocketHost;
+    LiveChannelSupervisor<ConversationSocketConnection>::Hooks hooks{
+        .address =
+            [this, host]() -> std::optional<QUrl> {
+                const std::optional<qint64> clinic = preferences_->getClinicId();
+                clinicInUse_ = clinic;
+                if (!clinic)
+                    return std::nullopt;
+                return QUrl(ApiEndpoints::conversationsSocket(*clinic, ApiHosts{.webSocket = host}));
+            },
+        .onEvent = [this](const ConversationSocketEvent& frame) { onEvent(frame); },
+        .onForbidden =
+            [this] {
+                if (auto realtime = realtime_)
+                    realtime->addError(std::make_exception_ptr(ConversationWebSocketForbidden()));
+            },
+        // Without a clinic the next connect waits for one and asks nothing;
+        // the refused token is renewed when a channel refuses it again.
+        .mayRenew = [this] { return preferences_->getClinicId().has_value(); },
+    };
+    channel_ = std::make_unique<LiveChannelSupervisor<ConversationSocketConnection>>(
+        std::move(socket), std::move(auth), env, QStringLiteral("ConvWS"), std::move(hooks));
 }
 
-ConversationRepositoryImpl::~ConversationRepositoryImpl()
-{
-    reconnect_->stop();
-    ++generation_;
-    connection_.close();
-}
+ConversationRepositoryImpl::~ConversationRepositoryImpl() = default;
 
 Stream<ConversationRealtimeEvent> ConversationRepositoryImpl::watchConversations()
 {
@@ -47,10 +57,10 @@ Stream<ConversationRealtimeEvent> ConversationRepositoryImpl::watchConversations
         realtime_ = std::make_shared<StreamController<ConversationRealtimeEvent>>();
     auto stream = realtime_->stream();
     if (watchers_++ == 0) {
-        reconnect_->start();
+        channel_->start();
     } else if (clinicInUse_ && clinicInUse_ != preferences_->getClinicId()) {
         // A new shell for another clinic watched before the old one let go.
-        reconnect_->requestReconnect();
+        channel_->requestReconnect();
     }
     return stream;
 }
@@ -66,52 +76,18 @@ void ConversationRepositoryImpl::stopWatchingConversations()
 void ConversationRepositoryImpl::reconnectConversations()
 {
     if (watchers_ > 0)
-        reconnect_->requestReconnect();
+        channel_->requestReconnect();
 }
 
 void ConversationRepositoryImpl::teardown()
 {
-    reconnect_->stop();
-    ++generation_;
+    channel_->stop();
     clinicInUse_.reset();
-    connection_.close();
     realtime_.reset();
-}
-
-QCoro::Task<> ConversationRepositoryImpl::connectChannel()
-{
-    const quint64 generation = ++generation_;
-    QPointer<ConversationRepositoryImpl> self = this;
-    const std::optional<qint64> clinic = preferences_->getClinicId();
-    clinicInUse_ = clinic;
-    auto auth = auth_;
-    const StoredToken token = co_await auth->tokenForAttempt();
-    if (!self || !isCurrent(generation))
-        co_return;
-    if (!clinic || !token.isPresent()) {
-        reconnect_->scheduleReconnect();
-        co_return;
-    }
-    try {
-        const QUrl address(ApiEndpoints::conversationsSocket(*clinic, ApiHosts{.webSocket = env_.webSocketHost}));
-        const HttpHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token.token()}};
-        connection_.close();
-        connection_.adopt(socket_->connect(address, headers));
-    } catch (const std::exception& e) {
-        log_.warning(QStringLiteral("connect failed: ") + QString::fromUtf8(e.what()));
-        reconnect_->scheduleReconnect();
-    }
-}
-
-QCoro::Task<> ConversationRepositoryImpl::dropConnection()
-{
-    ++generation_;
-    co_await connection_.close();
 }
 
 void ConversationRepositoryImpl::onEvent(const ConversationSocketEvent& frame)
 {
-    reconnect_->onHealthyFrame();
     auto realtime = realtime_;
     if (!realtime)
         return;
@@ -136,49 +112,6 @@ void ConversationRepositoryImpl::onEvent(const ConversationSocketEvent& frame)
             }
         },
         frame);
-}
-
-void ConversationRepositoryImpl::onError(LiveSocketError error)
-{
-    // The end that follows an error is not ours to handle any more.
-    connection_.close();
-    switch (error) {
-    case LiveSocketError::Forbidden:
-        reconnect_->markTerminal();
-        if (auto realtime = realtime_)
-            realtime->addError(std::make_exception_ptr(ConversationWebSocketForbidden()));
-        break;
-    case LiveSocketError::AuthExpired:
-        renewThenReconnect();
-        break;
-    case LiveSocketError::Channel:
-        reconnect_->scheduleReconnect();
-        break;
-    }
-}
-
-QCoro::Task<> ConversationRepositoryImpl::renewThenReconnect()
-{
-    // Without a clinic the next connect waits for one and asks nothing; the
-    // refused token is renewed when a channel refuses it again.
-    if (!preferences_->getClinicId()) {
-        reconnect_->scheduleReconnect();
-        co_return;
-    }
-    const quint64 generation = generation_;
-    QPointer<ConversationRepositoryImpl> self = this;
-    auto auth = auth_;
-    const bool renewed = co_await auth->renewRefused();
-    (void)renewed;
-    if (!self || !isCurrent(generation))
-        co_return;
-    reconnect_->scheduleReconnect();
-}
-
-void ConversationRepositoryImpl::onDone()
-{
-    connection_.free();
-    reconnect_->scheduleReconnect();
 }
 
 QCoro::Task<Result<Paginated<ConversationMessage>>> ConversationRepositoryImpl::getMessages(qint64 conversationId,

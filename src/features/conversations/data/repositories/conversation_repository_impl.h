@@ -4,9 +4,7 @@
 #include "features/conversations/domain/repositories/conversation_repository.h"
 
 #include "core/live/live_channel_environment.h"
-#include "core/live/live_connection_holder.h"
-#include "core/live/socket_reconnect_controller.h"
-#include "core/logging/logger.h"
+#include "core/live/live_channel_supervisor.h"
 
 #include <QObject>
 
@@ -39,35 +37,20 @@ public:
     QCoro::Task<Result<ConversationMessage>> sendFreeform(QString text, qint64 conversationId) override;
 
     int watcherCount() const { return watchers_; }
-    bool hasConnection() const { return connection_.has(); }
-    const SocketReconnectController& reconnectController() const { return *reconnect_; }
+    bool hasConnection() const { return channel_->hasConnection(); }
+    const SocketReconnectController& reconnectController() const { return channel_->reconnectController(); }
 
 private:
-    QCoro::Task<> connectChannel();
-    QCoro::Task<> dropConnection();
-    // The channel refused its token: renewed, then the next attempt.
-    QCoro::Task<> renewThenReconnect();
     void onEvent(const ConversationSocketEvent& frame);
-    void onError(LiveSocketError error);
-    void onDone();
     void teardown();
-    bool isCurrent(quint64 generation) const { return reconnect_->started() && generation == generation_; }
 
     std::shared_ptr<ConversationRemoteDataSource> remote_;
-    std::shared_ptr<ConversationWebSocketDataSource> socket_;
-    std::shared_ptr<LiveChannelAuth> auth_;
     std::shared_ptr<ClinicPreferencesService> preferences_;
-    LiveChannelEnvironment env_;
-    Logger log_{QStringLiteral("ConvWS")};
-    std::unique_ptr<SocketReconnectController> reconnect_;
     std::shared_ptr<StreamController<ConversationRealtimeEvent>> realtime_;
-    LiveConnectionHolder<ConversationRepositoryImpl, ConversationSocketConnection> connection_{
-        this, &ConversationRepositoryImpl::onEvent, &ConversationRepositoryImpl::onError,
-        &ConversationRepositoryImpl::onDone};
     // The clinic the latest attempt connected to, or is connecting to.
     std::optional<qint64> clinicInUse_;
     int watchers_ = 0;
-    quint64 generation_ = 0;
+    std::unique_ptr<LiveChannelSupervisor<ConversationSocketConnection>> channel_;
 };
 
 } // namespace orv

@@ -1,6 +1,7 @@
 #pragma once
 #include "features/notifications/data/models/notification_model.h"
 
+#include "core/live/live_channel_data_source.h"
 #include "core/live/live_socket_connection.h"
 #include "core/network/http_types.h"
 
@@ -12,7 +13,6 @@ namespace orv {
 
 class Clock;
 class TimerSource;
-class WsChannelFactory;
 
 // One connection to the user's notification channel; its events are
 // decoded frames.
@@ -32,21 +32,6 @@ private:
     const Clock* clock_;
 };
 
-// Opens connections to the notification channel through the shared channel
-// factory; the caller owns each connection.
-class NotificationWebSocketDataSource {
-public:
-    NotificationWebSocketDataSource(std::shared_ptr<WsChannelFactory> factory, TimerSource& timers, const Clock& clock)
-        : factory_(std::move(factory)), timers_(&timers), clock_(&clock)
-    {
-    }
-
-    std::unique_ptr<NotificationSocketConnection> connect(const QUrl& address, const HttpHeaders& headers);
-
-private:
-    std::shared_ptr<WsChannelFactory> factory_;
-    TimerSource* timers_;
-    const Clock* clock_;
-};
+using NotificationWebSocketDataSource = LiveChannelDataSource<NotificationSocketConnection>;
 
 } // namespace orv

@@ -2,13 +2,8 @@
 
 #include "features/notifications/data/mappers/notification_mapper.h"
 
-#include "core/auth/live_channel_auth.h"
 #include "core/error/clinic_request_guard.h"
 #include "core/util/api_endpoints.h"
-
-#include <QPointer>
-
-#include <exception>
 
 namespace orv {
 
@@ -16,19 +11,18 @@ NotificationRepositoryImpl::NotificationRepositoryImpl(std::shared_ptr<Notificat
                                                        std::shared_ptr<NotificationWebSocketDataSource> socket,
                                                        std::shared_ptr<LiveChannelAuth> auth,
                                                        LiveChannelEnvironment env)
-    : remote_(std::move(remote)), socket_(std::move(socket)), auth_(std::move(auth)), env_(std::move(env))
+    : remote_(std::move(remote))
 {
-    reconnect_ = std::make_unique<SocketReconnectController>(
-        [this] { return connectChannel(); }, [this] { return dropConnection(); },
-        SocketReconnectController::Environment{env_.timers, env_.random, env_.connectivity, env_.resumed});
+    const QString host = env.webSocketHost;
+    LiveChannelSupervisor<NotificationSocketConnection>::Hooks hooks{
+        .address = [host] { return std::optional<QUrl>(ApiEndpoints::notificationsSocket(ApiHosts{.webSocket = host})); },
+        .onEvent = [this](const NotificationSocketEvent& frame) { onEvent(frame); },
+    };
+    channel_ = std::make_unique<LiveChannelSupervisor<NotificationSocketConnection>>(
+        std::move(socket), std::move(auth), env, QStringLiteral("NotifWS"), std::move(hooks));
 }
 
-NotificationRepositoryImpl::~NotificationRepositoryImpl()
-{
-    reconnect_->stop();
-    ++generation_;
-    connection_.close();
-}
+NotificationRepositoryImpl::~NotificationRepositoryImpl() = default;
 
 QCoro::Task<Result<QList<AppNotification>>> NotificationRepositoryImpl::getNotifications()
 {
@@ -58,51 +52,19 @@ Stream<NotificationEvent> NotificationRepositoryImpl::watchNotifications()
 {
     if (!events_) {
         events_ = std::make_shared<StreamController<NotificationEvent>>();
-        reconnect_->start();
+        channel_->start();
     }
     return events_->stream();
 }
 
 void NotificationRepositoryImpl::stopWatching()
 {
-    reconnect_->stop();
-    ++generation_;
-    connection_.close();
+    channel_->stop();
     events_.reset();
-}
-
-QCoro::Task<> NotificationRepositoryImpl::connectChannel()
-{
-    const quint64 generation = ++generation_;
-    QPointer<NotificationRepositoryImpl> self = this;
-    auto auth = auth_;
-    const StoredToken token = co_await auth->tokenForAttempt();
-    if (!self || !isCurrent(generation))
-        co_return;
-    if (!token.isPresent()) {
-        reconnect_->scheduleReconnect();
-        co_return;
-    }
-    try {
-        const QUrl address(ApiEndpoints::notificationsSocket(ApiHosts{.webSocket = env_.webSocketHost}));
-        const HttpHeaders headers{{QStringLiteral("Authorization"), QStringLiteral("Bearer ") + token.token()}};
-        connection_.close();
-        connection_.adopt(socket_->connect(address, headers));
-    } catch (const std::exception& e) {
-        log_.warning(QStringLiteral("connect failed: ") + QString::fromUtf8(e.what()));
-        reconnect_->scheduleReconnect();
-    }
-}
-
-QCoro::Task<> NotificationRepositoryImpl::dropConnection()
-{
-    ++generation_;
-    co_await connection_.close();
 }
 
 void NotificationRepositoryImpl::onEvent(const NotificationSocketEvent& frame)
 {
-    reconnect_->onHealthyFrame();
     auto events = events_;
     if (!events)
         return;
@@ -115,34 +77,6 @@ void NotificationRepositoryImpl::onEvent(const NotificationSocketEvent& frame)
     } else {
         events->add(NotificationReceived{NotificationModelMapper::toEntity(std::get<NotificationLiveEvent>(frame).notification)});
     }
-}
-
-void NotificationRepositoryImpl::onError(LiveSocketError error)
-{
-    // The end that follows an error is not ours to handle any more.
-    connection_.close();
-    if (error == LiveSocketError::AuthExpired)
-        renewThenReconnect();
-    else
-        reconnect_->scheduleReconnect();
-}
-
-QCoro::Task<> NotificationRepositoryImpl::renewThenReconnect()
-{
-    const quint64 generation = generation_;
-    QPointer<NotificationRepositoryImpl> self = this;
-    auto auth = auth_;
-    const bool renewed = co_await auth->renewRefused();
-    (void)renewed;
-    if (!self || !isCurrent(generation))
-        co_return;
-    reconnect_->scheduleReconnect();
-}
-
-void NotificationRepositoryImpl::onDone()
-{
-    connection_.free();
-    reconnect_->scheduleReconnect();
 }
 
 } // namespace orv

@@ -4,9 +4,7 @@
 #include "features/notifications/domain/repositories/notification_repository.h"
 
 #include "core/live/live_channel_environment.h"
-#include "core/live/live_connection_holder.h"
-#include "core/live/socket_reconnect_controller.h"
-#include "core/logging/logger.h"
+#include "core/live/live_channel_supervisor.h"
 
 #include <QObject>
 
@@ -35,30 +33,15 @@ public:
     void stopWatching() override;
 
     bool isWatching() const { return events_ != nullptr; }
-    bool hasConnection() const { return connection_.has(); }
-    const SocketReconnectController& reconnectController() const { return *reconnect_; }
+    bool hasConnection() const { return channel_->hasConnection(); }
+    const SocketReconnectController& reconnectController() const { return channel_->reconnectController(); }
 
 private:
-    QCoro::Task<> connectChannel();
-    QCoro::Task<> dropConnection();
-    // The channel refused its token: renewed, then the next attempt.
-    QCoro::Task<> renewThenReconnect();
     void onEvent(const NotificationSocketEvent& frame);
-    void onError(LiveSocketError error);
-    void onDone();
-    bool isCurrent(quint64 generation) const { return reconnect_->started() && generation == generation_; }
 
     std::shared_ptr<NotificationRemoteDataSource> remote_;
-    std::shared_ptr<NotificationWebSocketDataSource> socket_;
-    std::shared_ptr<LiveChannelAuth> auth_;
-    LiveChannelEnvironment env_;
-    Logger log_{QStringLiteral("NotifWS")};
-    std::unique_ptr<SocketReconnectController> reconnect_;
     std::shared_ptr<StreamController<NotificationEvent>> events_;
-    LiveConnectionHolder<NotificationRepositoryImpl, NotificationSocketConnection> connection_{
-        this, &NotificationRepositoryImpl::onEvent, &NotificationRepositoryImpl::onError,
-        &NotificationRepositoryImpl::onDone};
-    quint64 generation_ = 0;
+    std::unique_ptr<LiveChannelSupervisor<NotificationSocketConnection>> channel_;
 };
 
 } // namespace orv
