@@ -12,6 +12,7 @@
 #include "features/clinical/presentation/widgets/clinical_display_bits.h"
 #include "core/time/clock.h"
 #include "features/clinical/presentation/widgets/clinical_field_spec.h"
+#include "features/clinical/presentation/widgets/clinical_input_box.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
