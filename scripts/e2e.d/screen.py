@@ -54,8 +54,12 @@ ROLES = {
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 
+BIDI_MARKS = dict.fromkeys(map(ord, "\u200e\u200f\u061c\u2066\u2067\u2068\u2069"))
+
+
 def fold(s):
-    return " ".join((s or "").split())
+    """Spaces folded, and the direction marks a mixed text carries dropped."""
+    return " ".join((s or "").translate(BIDI_MARKS).split())
 
 
 def catalogue_text(ref):

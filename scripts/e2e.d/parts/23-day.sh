@@ -79,10 +79,12 @@ for look in ${DAY_LOOKS:-ar-light en-light en-dark ar-dark}; do
   # (The dialogs' buttons are painted, not in the tree yet.)
   d_click 825 600
   park_pointer
+  expect_request "the walk-in's booking" POST '^/api/11/reservations/$'
   shot "day-$look-04-check-in" 3
   d_click 633 505
   xdotool type --delay 200 "$age"
-  shot "day-$look-04-age" 0.5
+  see field '*' --text "$age"
+  shot "day-$look-04-age"
   d_click 719 568
   park_pointer
   day_expect 'e["state"]' present "the walk-in was added"
@@ -134,21 +136,29 @@ for look in ${DAY_LOOKS:-ar-light en-light en-dark ar-dark}; do
   xdotool type --delay 200 "$weight"
   if [ "$lang" = ar ]; then click 457 450; else click 981 476; fi
   xdotool type --delay 200 "$height"
-  shot "day-$look-10-readings" 0.5
+  see field '*' --text "$weight"
+  see field '*' --text "$height"
+  shot "day-$look-10-readings"
   # A slow client (the sanitizer build) may still be reading the keys.
   settle 2
   if [ "$lang" = ar ]; then click 668 782; else click 786 782; fi
   park_pointer
   day_expect_request "the weight" POST "/11/patients/$patient/data-entry-events/" '"weight_v1".*\b72\.5\b'
   day_expect_request "the height" POST "/11/patients/$patient/data-entry-events/" '"height_v1".*\b177\b'
+  # The examination shows what it recorded, in the interface's digits.
+  # (The shown weight's decimal sign is not checked: the Arabic display writes a full stop.)
+  see label "~^${weight%[.٫]*}[.٫]${weight#*[.٫]} "
+  see label "~^$height "
   shot "day-$look-10-saved" 2
   # The doctor ends the visit on its page, after the question.
   d_click 1310 862
-  shot "day-$look-11-end-visit"
   # The question's height follows its warnings: its End visit is found by its colour.
   end_bg=20271f
   [ "$dark" = true ] && end_bg=eef2ec
-  end_y=$(colour_y "$end_bg" "$(at "$lang" 809)" 300 700) || die "day $look: the question shows no End visit"
+  tally screen
+  wait_for 15 colour_y "$end_bg" "$(at "$lang" 809)" 300 700 || screen_failed "the question shows no End visit"
+  end_y=$(colour_y "$end_bg" "$(at "$lang" 809)" 300 700)
+  shot "day-$look-11-end-visit"
   d_click 809 "$end_y"
   park_pointer
   day_expect 'e["state"]' done "the ended visit completed the entry"
