@@ -107,6 +107,9 @@ inline constexpr const char* kPatientAttachments = R"([{"id": 7, "source": "visi
   "file_size": 1024, "uploaded_by_user_id": 5, "uploaded_by_display": "Dr. Lina", "label": "Scan",
   "description": "Abdomen"}])";
 
+inline constexpr const char* kDownloadLink = R"({"url": "https://storage.orvessa.example/get?sig=2"})";
+inline constexpr const char* kLetterDraft = R"({"letter": "Dear colleague, please see"})";
+
 inline constexpr const char* kUploadUrl = R"({"storage_key": "clinics/11/a.pdf",
   "upload_url": "https://storage.orvessa.example/put?sig=1"})";
 

@@ -9,6 +9,7 @@
 #include "core/clinical/drain/outbox_drain.h"
 #include "core/error/transport_failure.h"
 #include "core/clinical/sync/clinical_dtos.h"
+#include "core/json/answer_text.h"
 #include "core/live/live_socket_connection.h"
 #include "core/live/ws_frame_gate.h"
 #include "core/logging/log_redactor.h"
@@ -181,6 +182,8 @@ std::vector<ReaderCase> readers()
          [](const Json& b) {
              eachOf<PatientAttachmentModel>(b, [](const auto& m) { PatientAttachmentModelMapper::toEntity(m); });
          }},
+        {"download link", kDownloadLink, Road::Http, JsonShape, [](const Json& b) { (void)answerText(b, "url"); }},
+        {"letter draft", kLetterDraft, Road::Http, JsonShape, [](const Json& b) { (void)answerText(b, "letter"); }},
         {"upload address", kUploadUrl, Road::Http, JsonShape, [](const Json& b) { UploadUrlModel::fromJson(JsonView(b)); }},
         {"referral", kReferral, Road::Http, JsonShape,
          [](const Json& b) { ReferralModelMapper::toEntity(ReferralModel::fromJson(JsonView(b))); }},

@@ -1,7 +1,9 @@
 // The patient file, the patients list, a patient's documents, the upload
-// address and doctor referrals, read for their values.
+// address, download links and doctor referrals with their drafted letter,
+// read for their values.
 #include "robustness/wire_values.h"
 
+#include "core/json/answer_text.h"
 #include "features/patients/domain/wire/patient_mappers.h"
 
 namespace orv {
@@ -207,6 +209,15 @@ std::vector<ValueCase> patientCases()
          {{"key", "clinics/11/a.pdf"}, {"url", "https://storage.orvessa.example/put?sig=1"}},
          {},
          {"/storage_key", "/upload_url"}},
+        // A file's download link and a drafted referral letter.
+        {"download link", kDownloadLink, [](const Json& b) { return Json{{"url", wireText(answerText(b, "url"))}}; },
+         {{"url", "https://storage.orvessa.example/get?sig=2"}},
+         {},
+         {"/url"}},
+        {"letter draft", kLetterDraft, [](const Json& b) { return Json{{"letter", wireText(answerText(b, "letter"))}}; },
+         {{"letter", "Dear colleague, please see"}},
+         {},
+         {"/letter"}},
         // An urgency or state the client does not know is kept as sent,
         // never read as normal or sent.
         {"referral", kReferral,

@@ -1,6 +1,7 @@
 #include "features/lab_referrals/data/datasources/lab_referral_remote_data_source.h"
 
 #include "core/error/idempotency_keys.h"
+#include "core/json/answer_text.h"
 #include "core/network/http_client.h"
 #include "core/util/api_endpoints.h"
 #include "core/util/iraqi_phone.h"
@@ -118,7 +119,7 @@ LabReferralRemoteDataSourceImpl::getAttachmentDownloadUrl(qint64 attachmentId, q
     auto result = co_await http_->get(std::move(path));
     if (!result)
         co_return std::unexpected(std::move(result.error()));
-    co_return JsonView(result->data).object()["url"].string();
+    co_return answerText(result->data, "url");
 }
 
 LabReferralRemoteDataSource::Answer<QList<LabTestModel>> LabReferralRemoteDataSourceImpl::searchTests(QString query)

@@ -1,6 +1,7 @@
 #include "features/patients/data/datasources/patient_remote_data_source.h"
 
 #include "features/patients/data/datasources/document_media_type.h"
+#include "core/json/answer_text.h"
 #include "core/json/service_time.h"
 
 #include "core/l10n/digit_localization.h"
@@ -116,7 +117,7 @@ RemoteResult<QString> readUrl(const HttpResult& answer)
 {
     if (!answer)
         return std::unexpected(answer.error());
-    return JsonView(answer->data).object()["url"].string();
+    return answerText(answer->data, "url");
 }
 
 // Opened for the PUT to read from as the bytes go out.

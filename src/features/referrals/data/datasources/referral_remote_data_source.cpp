@@ -1,6 +1,7 @@
 #include "features/referrals/data/datasources/referral_remote_data_source.h"
 
 #include "core/error/idempotency_keys.h"
+#include "core/json/answer_text.h"
 #include "core/network/http_client.h"
 #include "core/util/api_endpoints.h"
 
@@ -19,7 +20,7 @@ std::expected<QString, HttpError> textOf(HttpResult result, std::string_view key
 {
     if (!result)
         return std::unexpected(std::move(result.error()));
-    return JsonView(result->data).object()[key].string();
+    return answerText(result->data, key);
 }
 
 } // namespace
