@@ -22,12 +22,6 @@ namespace orv::gallery {
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
-
 void textsOf(QWidget& root, QStringList& out)
 {
     QList<QWidget*> widgets = root.findChildren<QWidget*>();
@@ -62,27 +56,6 @@ void textsOf(QWidget& root, QStringList& out)
             add(group->title());
         }
     }
-}
-
-// A window sized, themed and localized for the look, as the gallery renders it.
-void prepare(QWidget& window, const Entry& entry, const Look& look)
-{
-    window.setObjectName(QStringLiteral("galleryWindow"));
-    window.setLocale(look.locale());
-    window.setLayoutDirection(look.arabic ? Qt::RightToLeft : Qt::LeftToRight);
-    window.setAutoFillBackground(true);
-    QPalette palette = window.palette();
-    palette.setColor(QPalette::Window, Qv2Palette(look.dark).mainBg());
-    window.setPalette(palette);
-    window.resize(entry.size);
-    window.show();
-}
-
-void closeDialogsOf(QWidget& window)
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (top != &window && top->parentWidget() && top->parentWidget()->window() == &window)
-            top->hide();
 }
 
 // The view built in `from` and switched to the other language.
@@ -121,6 +94,33 @@ QStringList built(const Entry& entry, bool fromArabic)
 }
 
 } // namespace
+
+void settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+// A window sized, themed and localized for the look, as the gallery renders it.
+void prepare(QWidget& window, const Entry& entry, const Look& look)
+{
+    window.setObjectName(QStringLiteral("galleryWindow"));
+    window.setLocale(look.locale());
+    window.setLayoutDirection(look.arabic ? Qt::RightToLeft : Qt::LeftToRight);
+    window.setAutoFillBackground(true);
+    QPalette palette = window.palette();
+    palette.setColor(QPalette::Window, Qv2Palette(look.dark).mainBg());
+    window.setPalette(palette);
+    window.resize(entry.size);
+    window.show();
+}
+
+void closeDialogsOf(QWidget& window)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top != &window && top->parentWidget() && top->parentWidget()->window() == &window)
+            top->hide();
+}
 
 QStringList visibleTexts(QWidget& window)
 {

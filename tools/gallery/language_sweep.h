@@ -6,6 +6,18 @@ class QWidget;
 
 namespace orv::gallery {
 
+struct Entry;
+struct Look;
+
+// Lets the events a build or a switch queued run.
+void settle();
+
+// A window sized, themed and localized for the look, as the gallery renders it.
+void prepare(QWidget& window, const Entry& entry, const Look& look);
+
+// Hides whatever the view opened over the window.
+void closeDialogsOf(QWidget& window);
+
 // Every text a user sees on the window and the dialogs it opened: labels,
 // buttons, fields with their placeholders, tabs and combo boxes that are
 // shown. Each is "<class>: <text>".

@@ -5,8 +5,12 @@
 // orvessa_gallery --language-sweep [name-filter]: switches every view from
 // one language to the other and exits with 1 when it then shows texts the
 // view built in that language does not.
+// orvessa_gallery --theme-sweep [name-filter]: switches every view from one
+// theme to the other and prints each view, and widget, that then paints
+// otherwise than the view built in that theme.
 #include "gallery.h"
 #include "language_sweep.h"
+#include "theme_sweep.h"
 
 #include "core/theme/app_theme.h"
 #include "core/theme/motion.h"
@@ -111,6 +115,12 @@ int main(int argc, char* argv[])
         const int differing = orv::gallery::languageSweep(filter);
         std::printf("%d views differ after a language switch\n", differing);
         return differing == 0 && warnings == 0 ? 0 : 1;
+    }
+    if (args.at(1) == QStringLiteral("--theme-sweep")) {
+        orv::Motion::setEnabled(false);
+        const int differing = orv::gallery::themeSweep(filter);
+        std::printf("%d views differ after a theme switch\n", differing);
+        return warnings == 0 ? 0 : 1;
     }
     QDir out(args.at(1));
     if (!out.mkpath(QStringLiteral("."))) {
