@@ -9,6 +9,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/language_follow.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/qv2_section_header.h"
@@ -470,10 +471,9 @@ VisitHistorySection::VisitHistorySection(ClinicPreferencesService* preferences, 
     failure_->setObjectName(QStringLiteral("visitsRefreshFailed"));
     auto* failureRow = new QHBoxLayout(failure_);
     failureRow->setContentsMargins(0, 4, 0, 0);
-    failureRow->addWidget(
-        styledLabel(l.visitsRefreshFailed(), qv2Text(this, {.size = 12, .weight = weight::semibold, .color = pal.muted()}),
-                    failure_),
-        1);
+    auto* failed = styledLabel(l.visitsRefreshFailed(),
+                               qv2Text(this, {.size = 12, .weight = weight::semibold, .color = pal.muted()}), failure_);
+    failureRow->addWidget(failed, 1);
     auto* retry = new TextButton(l.visitRetry(), QColor::fromRgba(brand::primary), 12, failure_);
     connect(retry, &QAbstractButton::clicked, this, [this] { if (callbacks_.retry) callbacks_.retry(); });
     retry_ = retry;
@@ -487,6 +487,17 @@ VisitHistorySection::VisitHistorySection(ClinicPreferencesService* preferences, 
     else
         collapsed_ = false;
     applyCollapse();
+    // The cards show the language's titles and dates: made again for the new one.
+    reapplyOnLanguageChange(this, [this, failed, retry] {
+        const auto& l = texts(this);
+        title_->labelWidget()->setText(l.visitsHeader().toUpper());
+        failed->setText(l.visitsRefreshFailed());
+        retry->setText(l.visitRetry());
+        qDeleteAll(cards_);
+        cards_.clear();
+        if (built_)
+            rebuild();
+    });
 }
 
 void VisitHistorySection::toggle()

@@ -6,6 +6,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/language_follow.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
@@ -140,6 +141,7 @@ SheetHeader::SheetHeader(bool dark, Actions actions, QWidget* parent)
     button_ = new ExpandButton(dark, [this] { if (actions_.tap) actions_.tap(); }, this);
     row->addWidget(button_);
     column->addLayout(row);
+    reapplyOnLanguageChange(this, [this, title] { title->setText(AppLocalizations::of(locale()).visitPreviousVisits()); });
 }
 
 void SheetHeader::setRowCount(int count)
