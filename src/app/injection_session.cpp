@@ -32,6 +32,11 @@ void registerSessionServices(ServiceLocator& s)
         auto env = l.get<SessionEnvironment>();
         return std::shared_ptr<RandomSource>(env, env->random);
     });
+    // Every live channel connects to the session's WebSocket host.
+    s.registerFactory<ApiHosts>([](ServiceLocator& l) {
+        auto env = l.get<SessionEnvironment>();
+        return std::shared_ptr<ApiHosts>(env, &env->hosts);
+    });
     // Every way out of a session: the user's sign-out and each forced one.
     s.registerLazySingleton<SessionExit>([](ServiceLocator& l) {
         auto tokens = l.get<AuthLocalDataSource>();

@@ -4,17 +4,20 @@
 #include "core/time/clock.h"
 #include "core/time/random_source.h"
 #include "core/time/timer_source.h"
+#include "core/util/api_endpoints.h"
 
 namespace orv {
 
 // What the session wiring takes from outside: the service's address with its
-// time-outs, time and randomness. The container holds one (the build's
+// time-outs, its WebSocket and link hosts, time and randomness. The container holds one (the build's
 // address, the real clock); a test registers its own.
 struct SessionEnvironment {
     HttpClientOptions api;
     TimerSource* timers = &QtTimerSource::instance();
     Clock* clock = &SystemClock::instance();
     RandomSource* random = &SecureRandom::instance();
+    // Where the live channels connect, beside the REST address.
+    ApiHosts hosts = ApiHosts::fromBuildSettings();
 };
 
 class LocaleCubit;

@@ -72,19 +72,19 @@ QWidget* placeholderPage(const QString& pageName)
     return label;
 }
 
-// Page factories only; none needs the stored token.
-void providePages(AppSession& session)
+} // namespace
+
+void providePages(ServiceLocator& s, LocaleCubit& locale, ThemeCubit& theme)
 {
-    auto& s = serviceLocator();
     auto pages = s.get<PageRegistry>();
     pages->setPlaceholder(placeholderPage);
-    provideShellPage(s, *session.theme);
-    provideSessionPages(s, session.locale.get());
+    provideShellPage(s, theme);
+    provideSessionPages(s, &locale);
     providePaymentPages(s);
     provideReservationPages(s);
     provideQueuePages(s);
     providePatientsPages(s);
-    provideSettingsPage(s, *session.locale, *session.theme);
+    provideSettingsPage(s, locale, theme);
     provideDiagnosticsPage(s);
     provideClinicMembersPage(s);
     provideClinicRolesPage(s);
@@ -100,6 +100,8 @@ void providePages(AppSession& session)
     provideClinicalSettingsPage(s);
     provideActiveVisitPages(s);
 }
+
+namespace {
 
 void showRoot(AppSession& session)
 {
@@ -162,7 +164,7 @@ QCoro::Task<> startUp(AppSession& session)
         Motion::followPlatform();
         applyRootLook(*session.locale, *session.theme);
         installStrayWheelGuard(*QCoreApplication::instance());
-        providePages(session);
+        providePages(s, *session.locale, *session.theme);
         // Its platform backend takes a few milliseconds to load; the channels
         // made after the token need it.
         s.get<ConnectivityMonitor>();

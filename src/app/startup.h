@@ -34,6 +34,10 @@ struct AppSession {
 // refusal reports false so the switch goes back.
 AppLogEnvironment sessionLogEnvironment(ServiceLocator& locator);
 
+// Every page factory into the container's page registry (none needs the
+// stored token), pages no feature provides shown as placeholders.
+void providePages(ServiceLocator& locator, LocaleCubit& locale, ThemeCubit& theme);
+
 // The guarded start-up, strictly in order: the keychain's thread, session
 // log, version header, toolkit hook, container; the stored token's read
 // begun, and while the keychain answers on its thread, preference store,

@@ -1,24 +1,5 @@
 #include "demo_accounts.h"
-#include "fake_clinical_settings.h"
-#include "fake_admin.h"
-#include "fake_bookings.h"
-#include "fake_clinical.h"
-#include "fake_contacts.h"
-#include "fake_referrals.h"
-#include "fake_reservations.h"
-#include "fake_clinical_lists.h"
-#include "fake_patients.h"
-#include "fake_labs.h"
-#include "fake_links.h"
-#include "fake_payments.h"
-#include "fake_medical_reports.h"
-#include "fake_medicine.h"
-#include "fake_prescriptions.h"
-#include "fake_conversations.h"
-#include "fake_notifications.h"
-#include "fake_queue.h"
-#include "fake_service.h"
-#include "fake_session.h"
+#include "demo_service.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -58,48 +39,9 @@ int main(int argc, char** argv)
     orv::fake::FakeSession session(service);
     if (parser.isSet(sessionsOption))
         session.keepRefreshTokensIn(parser.value(sessionsOption));
-    // Every clinical route needs a signed-in user's access token.
-    orv::fake::FakeClinical clinical(service, &session);
-    orv::fake::FakeAdministration administration(service, session);
-    orv::fake::FakeClinicalSettings clinicalSettings(service, session);
-    orv::fake::FakeClinicalLists clinicalLists(service, &session);
-    orv::fake::FakeBookings bookings;
-    orv::fake::FakeReservations reservations(service, bookings, &session);
-    orv::fake::FakePatients patients(service, &session);
-    orv::fake::FakePrescriptions prescriptions(service, &session);
-    orv::fake::FakeMedicine medicine(service, &session);
-    prescriptions.setDrugNames([&medicine](qint64 id) { return medicine.nameOf(id); });
-    orv::fake::FakeLabs labs(service, &session);
-    orv::fake::FakeMedicalReports medicalReports(service, &session);
-    orv::fake::FakeConversations conversations(service, &session);
-    orv::fake::FakeNotifications notifications(service, session);
-    orv::fake::FakeQueue queue(service, bookings, &session);
-    orv::fake::FakeContacts contacts(service, &session);
-    orv::fake::FakeReferrals referrals(service, patients, contacts, &session);
-    orv::fake::FakePayments payments(service, bookings, &session);
-    orv::fake::linkServiceParts(patients, clinical, queue);
-    if (parser.isSet(demoOption)) {
-        orv::fake::addDemoAccounts(session);
-        orv::fake::addDemoClinicalData(clinical);
-        orv::fake::addDemoPatients(patients);
-        orv::fake::addDemoClinicalLists(clinicalLists);
-        orv::fake::addDemoAdministration(administration, session);
-        orv::fake::addDemoClinicalSettings(clinicalSettings);
-        orv::fake::addDemoBookings(bookings, QDate::currentDate());
-        orv::fake::addDemoPrescriptions(prescriptions);
-        orv::fake::addDemoMedicines(medicine);
-        orv::fake::addDemoMedicalReports(medicalReports);
-        orv::fake::addDemoLabs(labs);
-        orv::fake::addDemoConversations(conversations);
-        orv::fake::addDemoNotifications(notifications);
-        orv::fake::addDemoQueue(bookings, QDate::currentDate());
-        orv::fake::addDemoQueuePatients(bookings, patients, QDate::currentDate());
-        orv::fake::addDemoContacts(contacts);
-        orv::fake::addDemoPaymentHistory(bookings, QDate::currentDate());
-        orv::fake::addDemoLinkedPatientFiles(patients, clinical, bookings, conversations);
-        // Keeps the client's silence watchdog of live channels satisfied.
-        service.setSocketHeartbeat(std::chrono::seconds(30));
-    }
+    orv::fake::DemoService parts(service, session);
+    if (parser.isSet(demoOption))
+        parts.addDemoData(QDate::currentDate());
     if (!service.listen(quint16(port))) {
         QTextStream(stderr) << "cannot listen on 127.0.0.1:" << port << "\n";
         return 1;

@@ -1,6 +1,5 @@
 #pragma once
 #include <QString>
-#include <QStringList>
 
 class QWidget;
 
@@ -17,15 +16,6 @@ void prepare(QWidget& window, const Entry& entry, const Look& look);
 
 // Hides whatever the view opened over the window.
 void closeDialogsOf(QWidget& window);
-
-// Every text a user sees on the window and the dialogs it opened: labels,
-// buttons, fields with their placeholders, tabs and combo boxes that are
-// shown. Each is "<class>: <text>".
-QStringList visibleTexts(QWidget& window);
-
-// What a view shows after a switch that the view built in the new language
-// does not, and the other way round; empty when the two agree.
-QStringList textDifferences(const QStringList& switched, const QStringList& built);
 
 // Builds every view (matching `filter`) in one language, switches it to the
 // other as a user switches, and compares what it shows with the view built

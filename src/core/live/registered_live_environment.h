@@ -7,8 +7,8 @@
 
 namespace orv {
 
-// A live channel's environment from the container: the session's time and
-// randomness, the build's WebSocket host, the platform's network and
+// A live channel's environment from the container: the session's time,
+// randomness and WebSocket host, the platform's network and
 // foreground signals. The container holds what it points at for good.
 inline LiveChannelEnvironment registeredLiveEnvironment(ServiceLocator& l)
 {
@@ -17,7 +17,7 @@ inline LiveChannelEnvironment registeredLiveEnvironment(ServiceLocator& l)
         .timers = l.get<TimerSource>().get(),
         .clock = l.get<Clock>().get(),
         .random = l.get<RandomSource>().get(),
-        .webSocketHost = ApiHosts::fromBuildSettings().webSocket,
+        .webSocketHost = l.get<ApiHosts>()->webSocket,
         .connectivity = l.get<ConnectivityMonitor>()->changes(),
         .resumed = lifecycle->changes().map([](AppLifecycleState s) { return s == AppLifecycleState::Resumed; }),
     };

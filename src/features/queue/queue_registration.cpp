@@ -42,7 +42,10 @@ void registerQueueServices(ServiceLocator& s)
         QueueClinicalHooks hooks{[session] { session->refreshQuietly(); },
                                  [session](qint64 patient) { session->onPatientInvalidated(patient); }};
         QueueStoreEnvironment env{timers.get(), random.get(), connectivity.get(),
-                                  lifecycle.get(), [](qint64 clinic) { return ApiEndpoints::queueSocket(clinic); },
+                                  lifecycle.get(),
+                                  [hosts = *l.get<ApiHosts>()](qint64 clinic) {
+                                      return ApiEndpoints::queueSocket(clinic, hosts);
+                                  },
                                   clock.get()};
         auto store = std::make_shared<QueueRepositoryImpl>(
             l.get<QueueRemoteDataSource>(), l.get<ClinicPreferencesService>(), l.get<QueueWebSocketDataSource>(),
