@@ -108,9 +108,11 @@ for look in ${DAY_LOOKS:-ar-light en-light en-dark ar-dark}; do
   see any @queue.queueCardPaid
   unseen any @queue.queueCardUnpaid
   shot "day-$look-07-refreshed" 2
-  click "$(sidebar_x "$lang" 90)" 195
-  settle 2
-  click "$(sidebar_x "$lang" 90)" 107
+  press any @shell.shellTabPatients
+  see label @patients.patientsTitle
+  unseen label @queue.queueCompletedToday
+  press any @shell.shellTabQueue
+  see label @queue.queueCompletedToday
   park_pointer
   see any @queue.queueCardPaid
   unseen any @queue.queueCardUnpaid
