@@ -1,5 +1,6 @@
 #include "support/layout_check.h"
 
+#include "core/widgets/qv2_widgets/elided_label.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QAbstractButton>
@@ -9,6 +10,9 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
@@ -296,6 +300,128 @@ std::optional<QString> placeFault(const QWidget& w)
     return std::nullopt;
 }
 
+// The layout under `top` that holds `item` as one of its items, if any.
+QLayout* holderOf(QLayout* top, QLayoutItem* item)
+{
+    for (int i = 0; i < top->count(); ++i) {
+        QLayoutItem* at = top->itemAt(i);
+        if (at == item || (item->widget() && at->widget() == item->widget()))
+            return top;
+        if (QLayout* inner = at->layout())
+            if (QLayout* found = holderOf(inner, item))
+                return found;
+    }
+    return nullptr;
+}
+
+QLayoutItem* itemOf(QLayout* holder, const QWidget* w)
+{
+    const int i = holder->indexOf(const_cast<QWidget*>(w));
+    return i < 0 ? nullptr : holder->itemAt(i);
+}
+
+// The width the rows around an item leave unused beside it, from the item
+// up to its widget's top layout: stretches, gaps at the ends, and a column
+// wider than the item.
+int roomBeside(QLayout* top, QLayoutItem* item)
+{
+    int room = 0;
+    for (QLayout* holder = holderOf(top, item); holder; item = holder, holder = holder == top ? nullptr : holderOf(top, holder)) {
+        const QRect inside = holder->contentsRect();
+        auto* box = qobject_cast<QBoxLayout*>(holder);
+        const bool row = box && (box->direction() == QBoxLayout::LeftToRight || box->direction() == QBoxLayout::RightToLeft);
+        if (!row) {
+            room += std::max(0, inside.width() - item->geometry().width());
+            continue;
+        }
+        int used = 0, shown = 0;
+        for (int i = 0; i < holder->count(); ++i) {
+            QLayoutItem* at = holder->itemAt(i);
+            if (at->spacerItem() || at->isEmpty())
+                continue;
+            used += at->geometry().width();
+            ++shown;
+        }
+        const int spacing = std::max(0, box->spacing());
+        room += std::max(0, inside.width() - used - spacing * std::max(0, shown - 1));
+    }
+    return room;
+}
+
+// An elided label cut although the rows around it leave the room its whole
+// text needs.
+std::optional<QString> needlessCut(const QLabel& label)
+{
+    auto* elided = dynamic_cast<const ElidedLabel*>(&label);
+    if (!elided || !elided->isCut() || !label.parentWidget() || !label.parentWidget()->layout())
+        return std::nullopt;
+    QLayout* top = label.parentWidget()->layout();
+    QLayout* holder = nullptr;
+    QLayoutItem* item = nullptr;
+    QList<QLayout*> pending{top};
+    while (!pending.isEmpty() && !item) {
+        holder = pending.takeFirst();
+        item = itemOf(holder, &label);
+        for (int i = 0; i < holder->count() && !item; ++i)
+            if (QLayout* inner = holder->itemAt(i)->layout())
+                pending << inner;
+    }
+    if (!item)
+        return std::nullopt;
+    const int missing = elided->sizeHint().width() - label.width();
+    const int room = roomBeside(top, item);
+    if (room >= missing)
+        return QStringLiteral("cut to \"%1\" with %2 px free beside it, %3 needed").arg(label.text()).arg(room).arg(missing);
+    return std::nullopt;
+}
+
+// A bar laid over its siblings by hand: its parent lays out the others, not
+// it. A barrier or sheet over the whole parent is no bar.
+bool isFloatingBar(const QWidget& w)
+{
+    const QWidget* parent = w.parentWidget();
+    return parent && parent->layout() && w.layout() && parent->layout()->indexOf(const_cast<QWidget*>(&w)) < 0
+           && 2 * w.height() < parent->height()
+           && !qobject_cast<const QAbstractScrollArea*>(parent) && !scrolledBy(w);
+}
+
+bool isField(const QWidget& w)
+{
+    if (auto* label = qobject_cast<const QLabel*>(&w))
+        return !label->text().isEmpty();
+    return qobject_cast<const QAbstractButton*>(&w) || qobject_cast<const QLineEdit*>(&w)
+           || qobject_cast<const QTextEdit*>(&w) || qobject_cast<const QPlainTextEdit*>(&w);
+}
+
+// Fields under a floating bar that no scrolling brings out from under it.
+QStringList coveredFields(const QWidget& bar, const QWidget& root)
+{
+    QStringList covered;
+    const QWidget* parent = bar.parentWidget();
+    const QRect cover = bar.geometry();
+    for (QWidget* field : parent->findChildren<QWidget*>()) {
+        if (!isField(*field) || !field->isVisible() || field->isWindow() || bar.isAncestorOf(field) || field == &bar)
+            continue;
+        const QRect at(field->mapTo(parent, QPoint(0, 0)), field->size());
+        const QRect under = at.intersected(cover);
+        if (under.height() <= kSlack || under.width() <= kSlack)
+            continue;
+        // Inside a scroll area the field may still scroll up past the bar.
+        bool scrollsFree = false;
+        for (const QWidget* up = field->parentWidget(); up && up != parent; up = up->parentWidget()) {
+            auto* area = qobject_cast<const QAbstractScrollArea*>(up->parentWidget());
+            if (!area || area->viewport() != up)
+                continue;
+            const QScrollBar* vertical = area->verticalScrollBar();
+            scrollsFree = at.bottom() - (vertical->maximum() - vertical->value()) < cover.top();
+            break;
+        }
+        if (!scrollsFree)
+            covered << describe(*field, root);
+    }
+    return covered;
+}
+
 // The direction w's rows and text follow: left to right inside a control
 // laid out so in both languages, else the interface's.
 Qt::LayoutDirection wantedDirection(const QWidget& w, const QWidget& root, Qt::LayoutDirection ui)
@@ -327,6 +453,8 @@ QStringList layoutFaults(const QWidget& root)
         if (auto* label = qobject_cast<QLabel*>(w)) {
             if (auto cut = labelCut(*label)) {
                 fault(QStringLiteral("cut: ") + *cut);
+            } else if (auto needless = needlessCut(*label)) {
+                fault(*needless);
             } else if (!label->text().isEmpty() && label->pixmap().isNull()) {
                 const auto want = wantedSide(*label, wanted);
                 const auto ink = inkSide(*label);
@@ -339,6 +467,10 @@ QStringList layoutFaults(const QWidget& root)
         }
         if (auto row = rowFault(*w, wanted))
             fault(*row);
+        if (w != &root && isFloatingBar(*w)) {
+            for (const QString& field : coveredFields(*w, root))
+                fault(QStringLiteral("lies over ") + field);
+        }
     }
     return faults;
 }

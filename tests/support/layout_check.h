@@ -17,8 +17,11 @@ namespace orv::test {
 // first item is not at the interface's start side (the left inside a control
 // kept left to right by keepLeftToRight), and a label whose text
 // stands away from the side its alignment asks for in the interface's
-// direction (a Latin name on an Arabic page starts at the right). The
-// interface's direction is root's. Root must be shown and settled.
+// direction (a Latin name on an Arabic page starts at the right), an elided
+// label cut while the rows around it leave room for its whole text, and a bar
+// laid over content by hand that covers a field no scrolling brings out from
+// under it. The interface's direction is root's. Root must be shown and
+// settled.
 QStringList layoutFaults(const QWidget& root);
 
 // Lets posted layout requests run: each level of layouts asks the one above

@@ -1,11 +1,13 @@
 #include "support/layout_check.h"
 
+#include "core/widgets/qv2_widgets/elided_label.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -47,6 +49,11 @@ TEST(LayoutCheck, FindsCutTextPiecesOutsideTheirParentAndRowsFromTheWrongSide)
             wrapped->setWordWrap(true);
             wrapped->setFixedWidth(160);
             column.addWidget(wrapped);
+            // An elided name takes the room its row has before it cuts.
+            auto* named = new QHBoxLayout;
+            named->addWidget(new ElidedLabel(QStringLiteral("Zainab Kadhim Al-Musawi"), nullptr));
+            named->addStretch(1);
+            column.addLayout(named);
         });
         EXPECT_EQ(joined(layoutFaults(*page)).toStdString(), "") << direction;
     }
@@ -122,6 +129,28 @@ TEST(LayoutCheck, FindsCutTextPiecesOutsideTheirParentAndRowsFromTheWrongSide)
              column.addWidget(title);
          },
          QStringLiteral("its text stands at the right, not at the left")},
+        {"an elided name cut beside an empty stretch", Qt::LeftToRight,
+         [](QWidget&, QVBoxLayout& column) {
+             auto* row = new QHBoxLayout;
+             auto* name = new ElidedLabel(QStringLiteral("Zainab Kadhim Al-Musawi"), nullptr);
+             // As a label that tells its layout nothing of its text's width.
+             name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+             row->addWidget(name, 1);
+             row->addStretch(3);
+             column.addLayout(row);
+         },
+         QStringLiteral("px free beside it")},
+        {"a bar laid over a field", Qt::LeftToRight,
+         [](QWidget& page, QVBoxLayout& column) {
+             auto* field = new QLabel(QStringLiteral("Temperature"));
+             field->setObjectName(QStringLiteral("under"));
+             column.addWidget(field);
+             auto* bar = new QWidget(&page);
+             new QHBoxLayout(bar);
+             bar->layout()->addWidget(new QPushButton(QStringLiteral("Save")));
+             bar->setGeometry(0, 0, 420, 60);
+         },
+         QStringLiteral("lies over QLabel#under \"Temperature\"")},
     };
     for (const auto& c : cases) {
         const auto page = pageIn(c.direction, c.build);
@@ -154,6 +183,37 @@ TEST(LayoutCheck, ADataLabelAtTheStartEdgeAndALeftToRightControlPass)
     });
     EXPECT_EQ(joined(layoutFaults(*page)).toStdString(), "");
 }
+
+// A bar over a list that keeps room for it at its end covers nothing for
+// good: the last field scrolls up out from under it.
+TEST(LayoutCheck, ABarOverAListThatKeepsRoomForItPasses)
+{
+    for (const int room : {0, 80}) {
+        const auto page = pageIn(Qt::LeftToRight, [room](QWidget& page, QVBoxLayout& column) {
+            auto* scroll = new QScrollArea;
+            scroll->setWidgetResizable(true);
+            auto* content = new QWidget;
+            auto* list = new QVBoxLayout(content);
+            for (int i = 0; i < 12; ++i)
+                list->addWidget(new QLabel(QStringLiteral("Field %1").arg(i)));
+            list->addSpacing(room);
+            scroll->setWidget(content);
+            column.addWidget(scroll, 10);
+            auto* bar = new QWidget(&page);
+            new QHBoxLayout(bar);
+            bar->layout()->addWidget(new QPushButton(QStringLiteral("Save")));
+            bar->setGeometry(0, 200, 420, 60);
+            bar->raise();
+        });
+        const QString faults = joined(layoutFaults(*page));
+        if (room == 0)
+            EXPECT_TRUE(faults.contains(QStringLiteral("lies over QLabel \"Field 11\""))) << faults.toStdString();
+        else
+            EXPECT_EQ(faults.toStdString(), "");
+    }
+}
+
+
 
 } // namespace
 } // namespace orv::test

@@ -6,7 +6,7 @@
 #include "features/active_visit/presentation/widgets/attachments_panel/attachments_panel.h"
 #include "features/active_visit/presentation/state/active_visit_bloc.h"
 #include "features/active_visit/active_visit_fakes.h"
-#include "features/active_visit/presentation/widgets/elided_label.h"
+#include "core/widgets/qv2_widgets/elided_label.h"
 
 #include "core/attachments/attachment_image_viewer.h"
 #include "core/attachments/cached_image_loader.h"

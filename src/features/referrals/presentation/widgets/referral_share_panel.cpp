@@ -6,6 +6,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/elided_label.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
@@ -34,41 +35,6 @@ QLabel* lineLabel(QWidget* parent)
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
-
-// A label cut with an ellipsis at its width.
-class ElidedLabel final : public QLabel {
-public:
-    using QLabel::QLabel;
-    void setFullText(const QString& text)
-    {
-        full_ = text;
-        setToolTip(text);
-        elide();
-    }
-    QString fullText() const { return full_; }
-
-protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        QLabel::resizeEvent(e);
-        elide();
-    }
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-private:
-    void elide() { setText(inPageDirection(fontMetrics().elidedText(full_, Qt::ElideRight, qMax(0, width())), this)); }
-    QString full_;
-};
-
-ElidedLabel* elidedLabel(QWidget* parent, const QString& text, const TextStyle& style)
-{
-    auto* label = new ElidedLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    applyTextStyle(label, style);
-    label->setFullText(text);
     return label;
 }
 
@@ -143,7 +109,8 @@ ReferralFileRow::ReferralFileRow(const Visit& visit, const VisitAttachment& file
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     icon->setFixedSize(16, 16);
     row->addWidget(icon);
-    name_ = elidedLabel(this, file.fileName, qv2Text(parent, {.size = 12.5, .weight = weight::medium, .color = pal.text()}));
+    name_ = elidedLabel(file.fileName, qv2Text(parent, {.size = 12.5, .weight = weight::medium, .color = pal.text()}), this);
+    name_->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(name_, 1);
     if (picture_ || isPdfAttachment(file.fileName, file.mimeType)) {
         auto* view = new Qv2HoverBox([color = pal.muted()](QPainter& p, const QRect& r, bool hovered, bool) {
@@ -211,8 +178,9 @@ ReferralVisitTile::ReferralVisitTile(const Visit& visit, bool current, const Ref
         dot->setAttribute(Qt::WA_TransparentForMouseEvents);
         dot->setFixedSize(6, 6);
         line->addWidget(dot, 0, Qt::AlignVCenter);
-        title_ = elidedLabel(textBlock_, l10n.referralShareThisVisit(),
-                             qv2Text(parent, {.size = 13, .weight = weight::bold, .color = accent()}));
+        title_ = elidedLabel(l10n.referralShareThisVisit(),
+                             qv2Text(parent, {.size = 13, .weight = weight::bold, .color = accent()}), textBlock_);
+        title_->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(title_, 1);
         text->addLayout(line);
     } else {
@@ -222,7 +190,8 @@ ReferralVisitTile::ReferralVisitTile(const Visit& visit, bool current, const Ref
         // Latin title instead of beyond the title.
         if (!own.isEmpty())
             title += inPageDirection(numberSeparator(parent->locale()), parent) + own;
-        title_ = elidedLabel(textBlock_, title, qv2Text(parent, {.size = 13, .weight = weight::bold, .color = pal.text()}));
+        title_ = elidedLabel(title, qv2Text(parent, {.size = 13, .weight = weight::bold, .color = pal.text()}), textBlock_);
+        title_->setAttribute(Qt::WA_TransparentForMouseEvents);
         text->addWidget(title_);
     }
     std::optional<QString> second;

@@ -7,6 +7,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/util/iraqi_phone.h"
+#include "core/widgets/qv2_widgets/elided_label.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -25,37 +26,6 @@ namespace {
 
 constexpr double kCancelledOpacity = 0.7;
 constexpr double kBusyOpacity = 0.6;
-
-// A label whose one line is cut with an ellipsis at the end.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(QString text, const TextStyle& style, QWidget* parent) : QLabel(parent), full_(std::move(text))
-    {
-        applyTextStyle(this, style);
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-        setMinimumWidth(1);
-        setText(full_);
-    }
-    // At the start edge of its line whatever the script of the text (a Latin
-    // name or a phone still starts at the right in Arabic).
-    void alignToStart()
-    {
-        keepTextAtStartEdge(this);
-    }
-    const QString& full() const { return full_; }
-
-protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        QLabel::resizeEvent(e);
-        alignToStart();
-        setText(fontMetrics().elidedText(full_, Qt::ElideRight, std::max(0, width() - 2)));
-    }
-
-private:
-    QString full_;
-};
 
 // The note of a booking, in a bordered chip on one line.
 class NoteChip : public QWidget {
@@ -210,8 +180,8 @@ ReservationRowWindows::ReservationRowWindows(Reservation reservation, bool dark,
 
     auto* column = new QVBoxLayout();
     column->setSpacing(3);
-    name_ = new ElidedLabel(reservation_.fullName, qv2Text(this, {.size = 15, .weight = weight::bold, .color = p.heading()}),
-                            this);
+    name_ = elidedLabel(reservation_.fullName, qv2Text(this, {.size = 15, .weight = weight::bold, .color = p.heading()}), this);
+    name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     name_->setObjectName(QStringLiteral("reservationName"));
     makeCopyable(name_);
     column->addWidget(name_);
@@ -246,9 +216,10 @@ ReservationRowWindows::ReservationRowWindows(Reservation reservation, bool dark,
     call_->setFixedSize(32, 32);
     call_->setOnTap([this] { raise(ReservationCardAction::call); });
     phoneRow->addWidget(call_);
-    phone_ = new ElidedLabel(LocalizedPhoneDisplay::toLocalizedPhone(reservation_.phone, locale()),
-                             qv2Tabular(qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = p.text()})),
-                             phoneSlot_);
+    phone_ = elidedLabel(LocalizedPhoneDisplay::toLocalizedPhone(reservation_.phone, locale()),
+                         qv2Tabular(qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = p.text()})),
+                         phoneSlot_);
+    phone_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     phone_->setObjectName(QStringLiteral("reservationPhone"));
     makeCopyable(phone_);
     phoneRow->addWidget(phone_, 1);

@@ -1,7 +1,7 @@
 #include "features/active_visit/presentation/widgets/attachments_panel/attachment_cards.h"
 
 #include "features/active_visit/presentation/widgets/attachments_panel/attachment_dialogs.h"
-#include "features/active_visit/presentation/widgets/elided_label.h"
+#include "core/widgets/qv2_widgets/elided_label.h"
 
 #include "core/attachments/attachment_image_viewer.h"
 #include "core/attachments/attachment_kind.h"
@@ -133,7 +133,6 @@ QLabel* fileNameLabel(const QString& name, QWidget* parent)
 {
     auto* label = new ElidedLabel(name, parent);
     label->setObjectName(QStringLiteral("attachmentName"));
-    alignToStart(label);
     applyTextStyle(label, qv2Text(parent, {.size = 12.5, .weight = weight::semibold, .color = Qv2Palette::of(parent).text()}));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
@@ -143,7 +142,7 @@ QLabel* lineLabel(const QString& text, QColor color, QWidget* parent)
 {
     auto* label = styledLabel(text, qv2Text(parent, {.size = 11, .color = color}), parent);
     label->setTextFormat(Qt::PlainText);
-    alignToStart(label);
+    keepTextAtStartEdge(label);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }
@@ -153,12 +152,6 @@ QLabel* lineLabel(const QString& text, QColor color, QWidget* parent)
 QString attachmentDateText(const QDateTime& time, const QLocale& locale)
 {
     return time.isValid() ? DateTimeLocalization::toLocalized(time, locale, u"d MMM yyyy") : QString();
-}
-
-void alignToStart(QLabel* label)
-{
-    label->setAlignment(Qt::AlignVCenter);
-    keepTextAtStartEdge(label);
 }
 
 DeleteAttachmentButton::DeleteAttachmentButton(std::function<void()> onTap, QWidget* parent) : Qv2Hover(parent)

@@ -20,11 +20,6 @@ class CachedNetworkImage;
 class Clock;
 class Qv2Spinner;
 
-// Keeps a card's or a header's line of text to the start side whatever its
-// script: a Latin file name or title, or a date, to the right in Arabic, as
-// the Arabic lines around it.
-void alignToStart(QLabel* label);
-
 // The day of a file or a visit as the panel writes it: the local day, in the
 // interface's language; empty for no time.
 QString attachmentDateText(const QDateTime& time, const QLocale& locale);

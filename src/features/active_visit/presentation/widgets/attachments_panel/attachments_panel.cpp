@@ -1,12 +1,11 @@
 #include "features/active_visit/presentation/widgets/attachments_panel/attachments_panel.h"
 
-#include "features/active_visit/presentation/widgets/elided_label.h"
-
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
 #include "core/theme/app_text.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/elided_label.h"
 #include "core/widgets/qv2_widgets/language_follow.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
@@ -392,14 +391,13 @@ QWidget* AttachmentsPanel::groupHeader(const QString& title, const QString& seco
     column->setSpacing(1);
     auto* main = new ElidedLabel(title, box);
     main->setObjectName(QStringLiteral("groupTitle"));
-    alignToStart(main);
     applyTextStyle(main, qv2Text(this, {.size = 12.5, .weight = weight::bold, .color = pal.heading()}));
     column->addWidget(main);
     if (!second.isEmpty()) {
         auto* sub = styledLabel(second, qv2Text(this, {.size = 11, .color = pal.muted()}), box);
         sub->setObjectName(QStringLiteral("groupSubtitle"));
         sub->setTextFormat(Qt::PlainText);
-        alignToStart(sub);
+        keepTextAtStartEdge(sub);
         column->addWidget(sub);
     }
     return box;

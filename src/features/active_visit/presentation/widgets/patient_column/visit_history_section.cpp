@@ -1,5 +1,5 @@
 #include "features/active_visit/presentation/widgets/patient_column/visit_history_section.h"
-#include "features/active_visit/presentation/widgets/elided_label.h"
+#include "core/widgets/qv2_widgets/elided_label.h"
 
 #include "features/active_visit/presentation/widgets/visit_top_bar.h"
 
@@ -225,8 +225,6 @@ VisitHistoryCard::VisitHistoryCard(const Visit& visit, bool selected, bool curre
     placeholder_ = title.isEmpty();
     title_ = new ElidedLabel(placeholder_ ? l.visitNoTitle() : title, this);
     title_->setObjectName(QStringLiteral("visitCardTitle"));
-    // A title is data: at the card's start edge, read in its own script.
-    keepTextAtStartEdge(title_);
     TextStyle titleStyle =
         qv2Text(this, {.size = 13, .weight = weight::bold, .color = placeholder_ ? pal.mutedLight() : pal.heading(),
                        .height = 1.2});

@@ -6,6 +6,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/util/iraqi_phone.h"
+#include "core/widgets/qv2_widgets/elided_label.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
@@ -27,35 +28,6 @@ QLabel* plainLabel(QWidget* parent, bool wrap = false)
     l->setWordWrap(wrap);
     return l;
 }
-
-// A label cut with an ellipsis to its width.
-class ElidedLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-    void setFullText(QString text)
-    {
-        full_ = std::move(text);
-        setToolTip(full_);
-        elide();
-    }
-    QString fullText() const { return full_; }
-    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
-    QSize sizeHint() const override
-    {
-        return {fontMetrics().horizontalAdvance(full_) + 2, QLabel::sizeHint().height()};
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        QLabel::resizeEvent(e);
-        elide();
-    }
-
-private:
-    void elide() { setText(fontMetrics().elidedText(full_, Qt::ElideRight, width())); }
-    QString full_;
-};
 
 class Dot : public QWidget {
 public:
@@ -245,11 +217,8 @@ MemberRow::MemberRow(const ClinicMember& member, const QList<ClinicRoleOption>& 
     text->setSpacing(4);
     auto* first = new QHBoxLayout;
     first->setSpacing(8);
-    auto* name = new ElidedLabel(this);
-    name->setTextFormat(Qt::PlainText);
+    auto* name = elidedLabel(member.fullName, qv2Text(this, {.size = 15, .weight = weight::bold, .color = pal.heading()}), this);
     name->setObjectName(QStringLiteral("memberName"));
-    applyTextStyle(name, qv2Text(this, {.size = 15, .weight = weight::bold, .color = pal.heading()}));
-    name->setFullText(member.fullName);
     first->addWidget(name, 0);
     if (member.isPhysician)
         first->addWidget(new MemberBadge(l10n.clinicMembersPhysician(), QStringLiteral("stethoscope"), true, dark, this));

@@ -8,6 +8,7 @@
 #include "core/widgets/centered_notice.h"
 #include "core/widgets/discard_widget.h"
 #include "core/widgets/leave_guard.h"
+#include "core/widgets/qv2_widgets/elided_label.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
@@ -39,29 +40,6 @@ QLabel* plainText(const QString& text, const TextStyle& style, QWidget* parent, 
     label->setWordWrap(wrap);
     return label;
 }
-
-// A label that gives up width instead of widening its row; cut with an ellipsis.
-class ElidedLabel : public QLabel {
-public:
-    ElidedLabel(QString text, QWidget* parent) : QLabel(parent), full_(std::move(text))
-    {
-        setTextFormat(Qt::PlainText);
-        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setMinimumWidth(0);
-        setText(full_);
-    }
-    QString fullText() const { return full_; }
-
-protected:
-    void resizeEvent(QResizeEvent* e) override
-    {
-        QLabel::resizeEvent(e);
-        setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
-    }
-
-private:
-    QString full_;
-};
 
 class IconMark : public QWidget {
 public:
