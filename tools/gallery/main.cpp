@@ -8,10 +8,15 @@
 // orvessa_gallery --theme-sweep [name-filter]: switches every view from one
 // theme to the other and prints each view, and widget, that then paints
 // otherwise than the view built in that theme.
+// orvessa_gallery --layout-check [name-filter]: checks every view's laid-out
+// screen in the four looks, with the bundled fonts, and exits with 1 on a
+// cut label, a piece outside its place or a bar over a field.
 #include "gallery.h"
 #include "language_sweep.h"
+#include "layout_sweep.h"
 #include "theme_sweep.h"
 
+#include "core/theme/app_text.h"
 #include "core/theme/app_theme.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
@@ -121,6 +126,17 @@ int main(int argc, char* argv[])
         const int differing = orv::gallery::themeSweep(filter);
         std::printf("%d views differ after a theme switch\n", differing);
         return warnings == 0 ? 0 : 1;
+    }
+    if (args.at(1) == QStringLiteral("--layout-check")) {
+        orv::Motion::setEnabled(false);
+        orv::AppTheme::apply(orv::AppTheme::of(false, QLocale(QLocale::English)), qApp);
+        if (!orv::AppText::primaryAvailable()) {
+            std::fprintf(stderr, "the bundled fonts are not loaded\n");
+            return 2;
+        }
+        const int faulty = orv::gallery::layoutSweep(filter);
+        std::printf("%d views with layout faults\n", faulty);
+        return faulty == 0 && warnings == 0 ? 0 : 1;
     }
     QDir out(args.at(1));
     if (!out.mkpath(QStringLiteral("."))) {
