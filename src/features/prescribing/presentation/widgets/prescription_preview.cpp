@@ -487,6 +487,9 @@ PrescriptionLikeness::PrescriptionLikeness(const ClinicPreferencesService* prefe
     title_ = new QLabel(this);
     title_->setTextFormat(Qt::PlainText);
     styleHeading(title_, prescriptionPreviewL10n(parent).rxPreviewTitle());
+    // In the narrow column of the smallest window the title and the widest
+    // status ("REVOKED") share one line only when the title may wrap.
+    title_->setWordWrap(true);
     head->addWidget(title_, 1);
     chip_ = new StatusChip(this);
     head->addWidget(chip_, 0, Qt::AlignVCenter);

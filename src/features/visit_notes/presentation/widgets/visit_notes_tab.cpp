@@ -347,6 +347,9 @@ VisitNoteEditor::VisitNoteEditor(VisitNotesBloc& bloc, std::optional<VisitNote> 
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
     count_ = new QLabel(this);
+    // The count opens with a left-to-right mark around its digits: told
+    // nothing, Qt would set it at the left of an Arabic row.
+    keepTextAtStartEdge(count_);
     row->addWidget(count_, 1);
     if (note_) {
         delete_ = new VisitNoteDeleteButton([this] { Q_EMIT deleteRequested(); }, this);
