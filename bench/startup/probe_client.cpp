@@ -6,6 +6,7 @@
 
 int main(int argc, char* argv[])
 {
+    orv::prepareProcess();
     orv::OrvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvessa"));
     QApplication::setOrganizationName(QStringLiteral("Orvessa"));

@@ -1,6 +1,7 @@
 // The least the client's first screen can cost here: the bare window with one
 // label, linked against everything the client loads, and shown only once the
-// client's keychain read has answered, as the client's first page is.
+// client's keychain read has answered, as the client's first page is; the
+// keychain connects before the application object, as the client's does.
 #include "core/platform/secure_store.h"
 #include "startup/first_frame_probe.h"
 
@@ -23,6 +24,7 @@ QCoro::Task<> showAfterTheTokenRead(QWidget& window)
 
 int main(int argc, char* argv[])
 {
+    orv::KeychainSecureStore::prepare();
     QApplication app(argc, argv);
     orv::KeychainSecureStore::startThread();
     FirstFrameProbe::install();

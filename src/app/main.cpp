@@ -10,6 +10,7 @@ int main(int argc, char* argv[])
     if (orv::isInstallerHookInvocation(arguments))
         return 0;
 
+    orv::prepareProcess();
     orv::OrvApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvessa"));
     QApplication::setOrganizationName(QStringLiteral("Orvessa"));

@@ -1,8 +1,15 @@
 #include "app/process_hooks.h"
 
+#include "core/logging/held_records.h"
 #include "core/logging/logger.h"
+#include "core/platform/secure_store.h"
 
 #include <exception>
+#include <thread>
+
+#if defined(ORV_FONTCONFIG)
+#include <fontconfig/fontconfig.h>
+#endif
 
 namespace orv {
 
@@ -37,6 +44,41 @@ void toolkitMessage(QtMsgType type, const QMessageLogContext&, const QString& me
 } // namespace
 
 void installToolkitMessageHandler() { qInstallMessageHandler(toolkitMessage); }
+
+namespace {
+
+// The font configuration the toolkit's first font lookup would load on the
+// UI thread (a few milliseconds of parsing and cache mapping), loaded while
+// the application object is built.
+struct EarlyFontConfig {
+    std::thread loading;
+    void await()
+    {
+        if (loading.joinable())
+            loading.join();
+    }
+    ~EarlyFontConfig() { await(); }
+};
+
+EarlyFontConfig& earlyFontConfig()
+{
+    static EarlyFontConfig early;
+    return early;
+}
+
+} // namespace
+
+void prepareProcess()
+{
+    holdLogRecords();
+    installToolkitMessageHandler();
+    KeychainSecureStore::prepare();
+#if defined(ORV_FONTCONFIG)
+    earlyFontConfig().loading = std::thread([] { FcInit(); });
+#endif
+}
+
+void awaitEarlyLoads() { earlyFontConfig().await(); }
 
 QString describeCurrentException()
 {

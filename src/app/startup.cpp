@@ -147,11 +147,11 @@ QCoro::Task<> startUp(AppSession& session)
     stopwatch.start();
     try {
         // The token is read first of all; its thread starts while the log
-        // and the services are set up.
+        // and the services are set up (the keychain began connecting before
+        // the application object, in prepareProcess).
         KeychainSecureStore::startThread();
         AppLog::init(sessionLogEnvironment(serviceLocator()));
         AppLog::writeSessionHeader(AppVersion::load());
-        installToolkitMessageHandler();
         configureInjection();
         auto& s = serviceLocator();
 
@@ -162,6 +162,7 @@ QCoro::Task<> startUp(AppSession& session)
         session.locale = std::make_shared<LocaleCubit>(*preferences);
         session.theme = std::make_shared<ThemeCubit>(*preferences);
         Motion::followPlatform();
+        awaitEarlyLoads();
         applyRootLook(*session.locale, *session.theme);
         installStrayWheelGuard(*QCoreApplication::instance());
         providePages(s, *session.locale, *session.theme);

@@ -38,8 +38,9 @@ AppLogEnvironment sessionLogEnvironment(ServiceLocator& locator);
 // stored token), pages no feature provides shown as placeholders.
 void providePages(ServiceLocator& locator, LocaleCubit& locale, ThemeCubit& theme);
 
-// The guarded start-up, strictly in order: the keychain's thread, session
-// log, version header, toolkit hook, container; the stored token's read
+// The guarded start-up, after prepareProcess, strictly in order: the
+// keychain's thread, session log, version header (then the records held
+// until now), container; the stored token's read
 // begun, and while the keychain answers on its thread, preference store,
 // language, theme, the look, the page factories and the network monitor;
 // then the restored session flag, its listener, the notifications holder (it

@@ -1,5 +1,6 @@
 #include "core/logging/app_log.h"
 
+#include "core/logging/held_records.h"
 #include "core/time/clock.h"
 
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QtDebug>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace orv {
@@ -111,20 +113,22 @@ void AppLog::init(AppLogEnvironment env)
 
         pruneOld(folder, localNow());
     } catch (const std::exception& e) {
-        qWarning().noquote() << QStringLiteral("AppLog.init failed: ") + QString::fromUtf8(e.what()) + u'\n';
+        // Not through the toolkit's messages, which may already lead to this log.
+        std::fprintf(stderr, "AppLog.init failed: %s\n", e.what());
     }
 }
 
 void AppLog::writeSessionHeader(const QString& version)
 {
     auto& s = state();
-    if (!s.sink)
-        return;
-    s.sink->writeRaw(QStringLiteral("=== SESSION START ") + secondsText(localNow()) + QStringLiteral(" ===\n")
+    if (s.sink)
+        s.sink->writeRaw(QStringLiteral("=== SESSION START ") + secondsText(localNow()) + QStringLiteral(" ===\n")
                      + QStringLiteral("app_version: ") + version + u'\n' + QStringLiteral("os: ") + s.osText + u'\n'
                      + QStringLiteral("locale: ") + s.localeTag + u'\n' + QStringLiteral("verbose: ")
                      + (s.verboseAtStart ? QStringLiteral("true") : QStringLiteral("false")) + u'\n'
                      + QString(40, u'=') + u'\n');
+    // What was logged before the file opened follows the header.
+    releaseHeldLogRecords();
 }
 
 void AppLog::writeSessionFooter()

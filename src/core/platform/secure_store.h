@@ -29,6 +29,12 @@ class KeychainSecureStore final : public SecureStore {
 public:
     explicit KeychainSecureStore(QString service);
 
+    // Connects to the platform's credential service on a thread of its own
+    // (where connecting is costly: the Secret Service), so the first read
+    // finds it up. Called first in the process, before the application
+    // object; the first job waits for it.
+    static void prepare();
+
     // Starts the jobs' thread ahead of the first job, so that job begins at
     // once; needs the application object.
     static void startThread();

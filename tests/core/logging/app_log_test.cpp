@@ -1,4 +1,5 @@
 #include "core/logging/app_log.h"
+#include "core/logging/held_records.h"
 
 #include "support/task_runner.h"
 #include "support/virtual_time.h"
@@ -8,6 +9,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 using namespace orv;
 using namespace Qt::StringLiterals;
@@ -90,6 +93,7 @@ protected:
     }
     void TearDown() override
     {
+        releaseHeldLogRecords();
         AppLog::close();
         LogHub::instance().setTimeSource({});
     }
@@ -120,6 +124,51 @@ TEST_F(AppLogTest, WritesHeaderRecordsAndFooterToTheSessionFile)
                                    u"2025-03-04 09:15:02.481 INFO    [App] startup complete, launching UI (12ms)\n"
                                    u"2025-03-04 09:15:02.481 FINE    [Nav] fine records reach the file too\n"
                                    u"=== CLEAN SHUTDOWN 2025-03-04 09:15:03 ===\n"_s);
+}
+
+// A run holds its records from its first step; the file still starts with
+// its header, and what came before follows in the order it was logged, from
+// whichever thread, ahead of what comes after.
+TEST_F(AppLogTest, RecordsLoggedBeforeTheHeaderFollowItInTheirOrder)
+{
+    holdLogRecords();
+    Logger(u"Qt"_s).warning(u"before the file"_s);
+    std::thread([] { Logger(u"SecureStore"_s).warning(u"from another thread"_s); }).join();
+    AppLog::init(env());
+    Logger(u"App"_s).info(u"between the file and its header"_s);
+    EXPECT_EQ(read(sessionFile()), QString());
+    AppLog::writeSessionHeader(u"1.0"_s);
+    Logger(u"App"_s).info(u"after the header"_s);
+
+    const QString text = read(sessionFile());
+    const QStringList expected{u"=== SESSION START"_s, u"[Qt] before the file"_s,
+                               u"[SecureStore] from another thread"_s, u"[App] between the file and its header"_s,
+                               u"[App] after the header"_s};
+    qsizetype at = -1;
+    for (const QString& line : expected) {
+        const qsizetype next = text.indexOf(line);
+        EXPECT_GT(next, at) << line.toStdString() << "\n" << text.toStdString();
+        at = next;
+    }
+    EXPECT_TRUE(text.startsWith(u"=== SESSION START"_s)) << text.toStdString();
+}
+
+// Without a file the held records still go on, to whoever listens, and are
+// not kept.
+TEST_F(AppLogTest, HeldRecordsGoOnWhenNoFileOpens)
+{
+    std::vector<QString> seen;
+    auto listening = LogHub::instance().records().listen([&](const LogRecord& r) { seen.push_back(r.message); });
+    holdLogRecords();
+    Logger(u"App"_s).info(u"held"_s);
+    EXPECT_TRUE(seen.empty());
+    auto e = env();
+    e.applicationSupportFolder = [] { return QString(); };
+    AppLog::init(std::move(e));
+    AppLog::writeSessionHeader(u"1.0"_s);
+    Logger(u"App"_s).info(u"live"_s);
+    EXPECT_EQ(seen, (std::vector<QString>{u"held"_s, u"live"_s}));
+    listening.cancel();
 }
 
 TEST_F(AppLogTest, VerboseSwitchAppliesAtOnceButTheHeaderKeepsTheStartValue)
