@@ -56,6 +56,9 @@ BREAKS = [
      'src/features/a/domain/entities/thing.h:2: domain includes core/network/http_client.h'),
     ({'src/core/widgets/view.h': '#include "features/a/presentation/entry/thing_cubit.h"\n'},
      'src/core/widgets/view.h:1: core includes features/a/presentation/entry/thing_cubit.h'),
+    ({'src/clinical_data/store/snapshot_store.cpp': '#include "core/clinical/sync/clinical_sync.h"\n'},
+     'src/clinical_data/store/snapshot_store.cpp:1: the clinical data engine includes '
+     'core/clinical/sync/clinical_sync.h, which builds on it'),
     ({'src/app/wiring.cpp': '#include "features/a/a_registration.h"\n#include "features/a/presentation/entry/thing_cubit.h"\n'
                             '#include "features/a/presentation/pages/thing_page.h"\n'},
      'src/app/wiring.cpp:3: app includes features/a/presentation/pages/thing_page.h, '

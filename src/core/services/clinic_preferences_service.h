@@ -2,6 +2,7 @@
 #include "core/async/observable.h"
 #include "core/error/result.h"
 #include "core/services/clinic_capabilities.h"
+#include "core/services/clinic_records.h"
 
 #include <QList>
 #include <QSet>
@@ -13,33 +14,6 @@
 namespace orv {
 
 class PreferenceStore;
-
-struct ClinicDoctor {
-    qint64 id = 0;
-    QString name;
-    std::optional<QString> fullNameAr;
-    std::optional<QString> fullNameEn;
-    std::optional<QString> degreeAr;
-    std::optional<QString> degreeEn;
-
-    friend bool operator==(const ClinicDoctor&, const ClinicDoctor&) = default;
-};
-
-struct ClinicSelection {
-    qint64 id = 0;
-    QString name;
-    QString specialty;
-    QString role;
-    qint64 defaultVisitFee = 0;
-    QList<ClinicDoctor> doctors;
-    QString address;
-    std::optional<QString> registrationNumber;
-    QStringList stageWrite;
-    QStringList collectionRead;
-    QStringList permissions;
-    QString roleNameAr;
-    std::optional<QString> roleNameEn;
-};
 
 struct ClinicalPermissions {
     QStringList collectionRead;

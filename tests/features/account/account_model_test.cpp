@@ -41,7 +41,7 @@ TEST(AccountModelTest, OptionalKeysTakeTheirDefaults)
     EXPECT_EQ(c.registrationNumber, std::nullopt);
     EXPECT_TRUE(c.permissions.isEmpty());
     ASSERT_EQ(c.doctors.size(), 1);
-    EXPECT_EQ(c.doctors.front().fullName, QStringLiteral("Dr. Omar"));
+    EXPECT_EQ(c.doctors.front().name, QStringLiteral("Dr. Omar"));
     EXPECT_EQ(c.doctors.front().degreeEn, std::nullopt);
 }
 

@@ -9,9 +9,19 @@ Doctor DoctorModelMapper::toEntity(const DoctorModel& m)
 
 Clinic ClinicModelMapper::toEntity(const ClinicModel& m)
 {
-    Clinic c{m.id,          m.name,           m.specialty,   m.addressOfficial, m.registrationNumber,
-             m.role,        m.defaultVisitFee, {},           m.stageWrite,      m.collectionRead,
-             m.permissions, m.roleNameAr,     m.roleNameEn};
+    Clinic c{.id = m.id,
+             .name = m.name,
+             .specialty = m.specialty,
+             .role = m.role,
+             .defaultVisitFee = m.defaultVisitFee,
+             .doctors = {},
+             .address = m.addressOfficial,
+             .registrationNumber = m.registrationNumber,
+             .stageWrite = m.stageWrite,
+             .collectionRead = m.collectionRead,
+             .permissions = m.permissions,
+             .roleNameAr = m.roleNameAr,
+             .roleNameEn = m.roleNameEn};
     for (const DoctorModel& d : m.doctors)
         c.doctors << DoctorModelMapper::toEntity(d);
     return c;

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/services/clinic_records.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -7,33 +9,10 @@
 
 namespace orv {
 
-struct Doctor {
-    qint64 id = 0;
-    QString fullName;
-    std::optional<QString> fullNameAr;
-    std::optional<QString> fullNameEn;
-    std::optional<QString> degreeAr;
-    std::optional<QString> degreeEn;
-    friend bool operator==(const Doctor&, const Doctor&) = default;
-};
-
-// One clinic membership of the signed-in user.
-struct Clinic {
-    qint64 id = 0;
-    QString name;
-    QString specialty;
-    QString addressOfficial;
-    std::optional<QString> registrationNumber;
-    QString role; // "doctor", "medical_assistant", "secretary", ...
-    qint64 defaultVisitFee = 0;
-    QList<Doctor> doctors;
-    QStringList stageWrite;
-    QStringList collectionRead;
-    QStringList permissions;
-    QString roleNameAr;                // empty when the service sent none
-    std::optional<QString> roleNameEn; // absent when the service sent none
-    friend bool operator==(const Clinic&, const Clinic&) = default;
-};
+// The account lists its clinics and their doctors in the records the
+// clinic preferences keep, so a chosen clinic is stored as it was read.
+using Doctor = ClinicDoctor;
+using Clinic = ClinicSelection;
 
 struct Account {
     qint64 id = 0;

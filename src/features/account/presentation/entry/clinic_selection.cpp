@@ -8,30 +8,6 @@
 
 namespace orv {
 
-namespace {
-
-ClinicSelection toSelection(const Clinic& c)
-{
-    ClinicSelection s;
-    s.id = c.id;
-    s.name = c.name;
-    s.specialty = c.specialty;
-    s.role = c.role;
-    s.defaultVisitFee = c.defaultVisitFee;
-    for (const Doctor& d : c.doctors)
-        s.doctors << ClinicDoctor{d.id, d.fullName, d.fullNameAr, d.fullNameEn, d.degreeAr, d.degreeEn};
-    s.address = c.addressOfficial;
-    s.registrationNumber = c.registrationNumber;
-    s.stageWrite = c.stageWrite;
-    s.collectionRead = c.collectionRead;
-    s.permissions = c.permissions;
-    s.roleNameAr = c.roleNameAr;
-    s.roleNameEn = c.roleNameEn;
-    return s;
-}
-
-} // namespace
-
 void trackClinicSelected(AnalyticsService& analytics, const Clinic& clinic)
 {
     analytics.group(QStringLiteral("clinic"), QString::number(clinic.id));
@@ -53,7 +29,7 @@ Result<void> selectClinic(ClinicPreferencesService& prefs, AnalyticsService& ana
             if (!r && user)
                 user = r;
     }
-    auto saved = prefs.saveClinic(toSelection(clinic));
+    auto saved = prefs.saveClinic(clinic);
     trackClinicSelected(analytics, clinic);
     return saved ? user : saved;
 }
