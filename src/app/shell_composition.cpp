@@ -4,21 +4,17 @@
 
 #include "core/clinical/session/clinical_session.h"
 #include "core/navigation/app_routes.h"
+#include "features/notifications/notifications_registration.h"
 #include "features/patients/patients_registration.h"
 #include "features/account/presentation/entry/account_bloc.h"
 #include "features/account/presentation/entry/clinic_selection.h"
 #include "features/clinical/presentation/entry/clinical_unsent.h"
-#include "features/notifications/presentation/widgets/notification_bell.h"
-#include "features/patients/presentation/widgets/patients_tab_reset.h"
-#include "features/notifications/presentation/widgets/notification_visuals.h"
-#include "features/notifications/presentation/pages/notifications_page.h"
 #include "features/queue/queue_page_registration.h"
 #include "features/reservations/reservations_registration.h"
 #include "core/navigation/page_registry.h"
 #include "core/router/app_router.h"
 #include "core/services/clinic_preferences_service.h"
 #include "core/theme/theme_cubit.h"
-#include "core/time/clock.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/shared_controls.h"
 #include "core/widgets/windows/app_sidebar_v2.h"
@@ -55,22 +51,13 @@ void provideShellPage(ServiceLocator& s, ThemeCubit& theme)
         // The Reservations tab restyles in place and keeps its holder.
         deps.pages[std::size_t(shellTabIndex(ShellTab::reservations))].setDark = setReservationPageDark;
         deps.pages[std::size_t(shellTabIndex(ShellTab::queue))].setDark = setQueuePageDark;
-        deps.pages[std::size_t(shellTabIndex(ShellTab::patients))].setDark = setPatientsPageDark;
+        providePatientsShellTab(deps);
         deps.widgets.logo = [](const BrandLogoSettings& l) {
             return new OrvessaLogo(l.side, l.cornerRadius, l.shadow, l.innerScale);
         };
-        auto notifications = serviceLocator().get<NotificationsBloc>();
-        deps.widgets.notificationBell = [notifications](const NotificationBellSettings& settings) {
-            return new NotificationBell(settings, *notifications);
-        };
-        // Built anew on every opening, so each one loads the list.
-        deps.widgets.notificationsPage = [notifications, clock = serviceLocator().get<Clock>()] {
-            return new NotificationsPage(*notifications, *clock);
-        };
+        provideNotificationShellWidgets(deps, serviceLocator());
         // Built once; it follows the clinical session's active clinic itself.
         deps.widgets.clinicalUnsentBadge = [] { return new ClinicalUnsentBadge; };
-        deps.notificationOpenSignal = &notificationOpenSignal();
-        deps.requestPatientsTabReset = requestPatientsTabReset;
         deps.theme.darkValue = theme.stateStream();
         deps.theme.toggle = [&theme] { theme.toggle(); };
         deps.clinic.getClinicDisplay = [prefs]() -> QCoro::Task<Result<ShellClinicDisplay>> {

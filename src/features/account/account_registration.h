@@ -8,4 +8,8 @@ class ServiceLocator;
 // process, one state holder for the session.
 void registerAccountServices(ServiceLocator& locator);
 
+// Provides "AccountLoadingPage" and "ClinicPickerPage" to the page registry,
+// wired to the root router.
+void provideAccountPages(ServiceLocator& locator);
+
 } // namespace orv

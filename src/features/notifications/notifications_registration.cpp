@@ -4,7 +4,10 @@
 #include "features/notifications/data/datasources/notification_web_socket_data_source.h"
 #include "features/notifications/data/datasources/push_messaging_service.h"
 #include "features/notifications/data/repositories/notification_repository_impl.h"
+#include "features/notifications/presentation/pages/notifications_page.h"
 #include "features/notifications/presentation/state/notifications_bloc.h"
+#include "features/notifications/presentation/widgets/notification_bell.h"
+#include "features/notifications/presentation/widgets/notification_visuals.h"
 
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"
@@ -15,6 +18,7 @@
 #include "core/services/auth_status_notifier.h"
 #include "core/time/clock.h"
 #include "core/time/timer_source.h"
+#include "core/widgets/windows/shell_deps.h"
 
 namespace orv {
 
@@ -47,6 +51,19 @@ void registerNotificationServices(ServiceLocator& s)
                                              l.get<AuthStatusNotifier>(), *clock),
                        clock);
     });
+}
+
+void provideNotificationShellWidgets(AppSidebarV2Deps& deps, ServiceLocator& locator)
+{
+    auto notifications = locator.get<NotificationsBloc>();
+    deps.widgets.notificationBell = [notifications](const NotificationBellSettings& settings) {
+        return new NotificationBell(settings, *notifications);
+    };
+    // Built anew on every opening, so each one loads the list.
+    deps.widgets.notificationsPage = [notifications, clock = locator.get<Clock>()] {
+        return new NotificationsPage(*notifications, *clock);
+    };
+    deps.notificationOpenSignal = &notificationOpenSignal();
 }
 
 } // namespace orv

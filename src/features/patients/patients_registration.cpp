@@ -8,6 +8,7 @@
 #include "features/patients/presentation/entry/edit_patient_basic_info_cubit.h"
 #include "features/patients/presentation/entry/document_picker.h"
 #include "features/patients/presentation/pages/patients_tab_page.h"
+#include "features/patients/presentation/widgets/patients_tab_reset.h"
 
 #include "core/auth/api_client.h"
 #include "core/config/build_config.h"
@@ -15,6 +16,8 @@
 #include "core/navigation/page_registry.h"
 #include "core/platform/url_launcher.h"
 #include "core/router/app_router.h"
+#include "core/widgets/windows/shell_deps.h"
+#include "core/widgets/windows/shell_tab.h"
 #include "core/services/clinic_preferences_service.h"
 #include "core/time/clock.h"
 #include "core/time/timer_source.h"
@@ -82,6 +85,12 @@ void setPatientsPageDark(QWidget* page, bool dark)
 {
     if (auto* patients = qobject_cast<PatientsTabPage*>(page))
         patients->setDark(dark);
+}
+
+void providePatientsShellTab(AppSidebarV2Deps& deps)
+{
+    deps.pages[std::size_t(shellTabIndex(ShellTab::patients))].setDark = setPatientsPageDark;
+    deps.requestPatientsTabReset = requestPatientsTabReset;
 }
 
 } // namespace orv

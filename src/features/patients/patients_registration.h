@@ -5,6 +5,7 @@ class QWidget;
 namespace orv {
 
 class ServiceLocator;
+struct AppSidebarV2Deps;
 
 // The patient data layer that the queue, the visit workspace, reservations
 // and referrals call: source and repository once per process, a use case and
@@ -16,5 +17,8 @@ void registerPatientServices(ServiceLocator& locator);
 void providePatientsPages(ServiceLocator& locator);
 // Hands the tab built from it a new theme, keeping its list and search.
 void setPatientsPageDark(QWidget* page, bool dark);
+// The sidebar's hooks of the Patients tab: its new theme and its reset when
+// the tab is chosen again.
+void providePatientsShellTab(AppSidebarV2Deps& deps);
 
 } // namespace orv
