@@ -272,9 +272,14 @@ settings_click() {
   settle 0.3
 }
 # The clinical data row, with the list at its top and the three manager rows.
-open_clinical_data() { click "$(at "$1" 800)" 400; settle 2; }
+open_clinical_data() {
+  press label @settings.settingsClinicalDataTitle
+  unseen label @settings.settingsLanguageTitle
+  see label @clinical_settings.clinicalSettingsTitle
+  [ -n "$e2e_tree" ] || settle 2
+}
 diagnostics_back() { press any @design_system.backButtonTooltip; unseen label @diagnostics.diagnosticsTitle; }
-clinical_back() { click "$(at "$1" 359)" 44; settle; }
+clinical_back() { press any @design_system.backButtonTooltip; see label @settings.settingsLanguageTitle; }
 # The sign-in screen after another page: the phone field by the pointer.
 sign_in_here() {
   click 720 512
