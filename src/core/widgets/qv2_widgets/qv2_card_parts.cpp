@@ -83,14 +83,6 @@ void Qv2RefreshControl::paintEvent(QPaintEvent*)
     paintIcon(p, icons::refresh(), QRectF(3, 3, 16, 16), Qv2Palette::of(this).muted());
 }
 
-QLabel* startAlignedLabel(const QString& text, const TextStyle& style, QWidget* parent, bool wrap)
-{
-    QLabel* label = styledLabel(text, style, parent);
-    label->setWordWrap(wrap);
-    keepTextAtStartEdge(label);
-    return label;
-}
-
 Qv2ExpandMotion::Qv2ExpandMotion(QWidget* card)
     : card_(card), turn_(new AnimatedValue(card, 0, 200, QEasingCurve::OutCubic, [card](double) { card->update(); })),
       grow_(new AnimatedValue(card, 1, 200, QEasingCurve::OutCubic, [this](double t) {

@@ -81,8 +81,4 @@ private:
     int fromHeight_ = 0;
 };
 
-// A plain-text label at the start edge of the page, whatever script its text
-// is in: a Latin note or a date opened by a direction mark still starts there.
-QLabel* startAlignedLabel(const QString& text, const TextStyle& style, QWidget* parent, bool wrap = false);
-
 } // namespace orv

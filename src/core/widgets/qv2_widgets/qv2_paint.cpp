@@ -2,6 +2,7 @@
 
 #include "core/theme/motion.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QFontMetricsF>
 #include <QApplication>
@@ -144,10 +145,13 @@ void applyTextStyle(QLabel* label, const TextStyle& style)
     }
 }
 
-QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent)
+QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent, LabelShape shape)
 {
     auto* label = new QLabel(text, parent);
     applyTextStyle(label, style);
+    label->setWordWrap(shape.wrap);
+    if (shape.startEdge)
+        keepTextAtStartEdge(label);
     return label;
 }
 

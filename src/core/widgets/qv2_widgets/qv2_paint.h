@@ -40,8 +40,16 @@ void paintRow(QPainter& p, const QWidget* widget, const QRectF& box, const RowPi
 
 // Font and colour of a style on a label (plain text only).
 void applyTextStyle(QLabel* label, const TextStyle& style);
-// A label of plain text in a style.
-QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent);
+// How a label's text is laid: wrapped onto more lines, and kept at the
+// interface's start side whatever its script (data: names, titles, notes).
+struct LabelShape {
+    bool wrap = false;
+    bool startEdge = false;
+};
+
+// A label of plain text in a style: the one factory of the design system's
+// text (a line cut with an ellipsis is an ElidedLabel, elided_label.h).
+QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent, LabelShape shape = {});
 
 // The text wrapped to the width, at most maxLines lines (0: all); the last
 // one kept is cut with an ellipsis when text remains.

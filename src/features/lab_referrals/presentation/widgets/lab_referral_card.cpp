@@ -343,7 +343,7 @@ void LabReferralCard::buildCollapsed(QVBoxLayout* column)
     if (lines.size() > 3) {
         const Qv2Pill neutral = Qv2Palette::of(this).neutralChip();
         const QString count = StringLocalization::toLocalized(QString::number(lines.size() - 3), locale());
-        more_ = startAlignedLabel(labReferralCardTexts(this).labMoreTests(count), qv2Text(this, {.size = 12, .weight = weight::bold, .color = neutral.fg}), box);
+        more_ = styledLabel(labReferralCardTexts(this).labMoreTests(count), qv2Text(this, {.size = 12, .weight = weight::bold, .color = neutral.fg}), box, {.startEdge = true});
         more_->setStyleSheet(QStringLiteral("QLabel{background:%1;border-radius:7px;padding:5px 9px;}").arg(neutral.bg.name(QColor::HexArgb)));
         wrap->addWidget(more_);
     }
@@ -377,7 +377,7 @@ void LabReferralCard::buildExpanded(QVBoxLayout* column)
         noteRow->addWidget(new Qv2Figure({14, 14}, [muted](QPainter& p, const QRect& r) {
             paintIcon(p, QStringLiteral("sticky-note"), QRectF(r), muted);
         }, noteBox), 0, Qt::AlignTop);
-        note_ = startAlignedLabel(notes, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.text(), .height = 1.5}), noteBox, true);
+        note_ = styledLabel(notes, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.text(), .height = 1.5}), noteBox, {.wrap = true, .startEdge = true});
         noteRow->addWidget(note_, 1);
         column->addWidget(noteBox);
     }
@@ -385,7 +385,7 @@ void LabReferralCard::buildExpanded(QVBoxLayout* column)
     column->addWidget(sectionLabel(l10n.labResultsCaption()));
     column->addSpacing(10);
     if (!referral_.hasResults()) {
-        noResults_ = startAlignedLabel(l10n.labNoResults(), qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.muted()}), body(), true);
+        noResults_ = styledLabel(l10n.labNoResults(), qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.muted()}), body(), {.wrap = true, .startEdge = true});
         column->addWidget(noResults_);
     } else {
         for (const LabNote& n : referral_.labNotes) {
@@ -397,9 +397,8 @@ void LabReferralCard::buildExpanded(QVBoxLayout* column)
             }, body()), 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(3);
-            texts->addWidget(startAlignedLabel(DateTimeLocalization::toLocalized(n.createdAt, locale(), u"MMMd"),
-                                       qv2Text(this, {.size = 11, .weight = weight::semibold, .color = pal.mutedLight()}), body()));
-            QLabel* content = startAlignedLabel(n.content, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.text(), .height = 1.4}), body(), true);
+            texts->addWidget(styledLabel(DateTimeLocalization::toLocalized(n.createdAt, locale(), u"MMMd"), qv2Text(this, {.size = 11, .weight = weight::semibold, .color = pal.mutedLight()}), body(), {.startEdge = true}));
+            QLabel* content = styledLabel(n.content, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.text(), .height = 1.4}), body(), {.wrap = true, .startEdge = true});
             texts->addWidget(content);
             labNotes_.append(content);
             noteRow->addLayout(texts, 1);

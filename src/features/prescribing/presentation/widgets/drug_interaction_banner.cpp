@@ -32,11 +32,6 @@ constexpr int kFadeMs = 150;
 
 const AppLocalizations& drugInteractionBannerL10n(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
-QLabel* textLabel(const QString& text, const TextStyle& style, QWidget* parent, bool wrap = true)
-{
-    return startLabel(text, style, parent, wrap);
-}
-
 // A downward chevron turned by `turn` of a half turn.
 class DrugInteractionBannerChevron final : public QWidget {
 public:
@@ -119,11 +114,10 @@ QWidget* interactionRow(const DrugInteraction& interaction, bool dark, QColor to
     auto* first = new QHBoxLayout;
     first->setSpacing(0);
     const TextStyle name = qv2Text(row, {.size = 13, .weight = weight::bold, .color = pal.text()});
-    first->addWidget(textLabel(interaction.firstDrugName, name, row), 0, Qt::AlignTop);
-    first->addWidget(textLabel(QStringLiteral("  ↔  "), qv2Text(row, {.size = 13, .weight = weight::bold, .color = tone}),
-                               row, false),
+    first->addWidget(styledLabel(interaction.firstDrugName, name, row, {.wrap = true, .startEdge = true}), 0, Qt::AlignTop);
+    first->addWidget(styledLabel(QStringLiteral("  ↔  "), qv2Text(row, {.size = 13, .weight = weight::bold, .color = tone}), row, {.startEdge = true}),
                      0, Qt::AlignTop);
-    first->addWidget(textLabel(interaction.secondDrugName, name, row), 0, Qt::AlignTop);
+    first->addWidget(styledLabel(interaction.secondDrugName, name, row, {.wrap = true, .startEdge = true}), 0, Qt::AlignTop);
     first->addStretch(1);
     if (!interaction.effectType.isEmpty()) {
         auto* tag = new TagChip(interaction.effectType, withOpacity(tone, 0.14), tone, 10.5, row);
@@ -133,7 +127,7 @@ QWidget* interactionRow(const DrugInteraction& interaction, bool dark, QColor to
     }
     column->addLayout(first);
     if (!interaction.description.isEmpty())
-        column->addWidget(textLabel(interaction.description, qv2Text(row, {.size = 12, .color = pal.muted()}), row));
+        column->addWidget(styledLabel(interaction.description, qv2Text(row, {.size = 12, .color = pal.muted()}), row, {.wrap = true, .startEdge = true}));
     return row;
 }
 
@@ -167,8 +161,7 @@ public:
         for (const auto& interaction : interactions)
             column->addWidget(interactionRow(interaction, dark, fg, content));
         column->addSpacing(8 - 6);
-        auto* note = textLabel(drugInteractionBannerL10n(this).drugInteractionsNote(),
-                               qv2Text(this, {.size = 11.5, .color = Qv2Palette(dark).muted()}), content);
+        auto* note = styledLabel(drugInteractionBannerL10n(this).drugInteractionsNote(), qv2Text(this, {.size = 11.5, .color = Qv2Palette(dark).muted()}), content, {.wrap = true, .startEdge = true});
         QFont italic = note->font();
         italic.setItalic(true);
         note->setFont(italic);

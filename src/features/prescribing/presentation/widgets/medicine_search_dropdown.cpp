@@ -35,7 +35,7 @@ QColor medicineSearchDropdownAccent() { return QColor::fromRgba(brand::primary);
 
 QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent, bool wrap = true)
 {
-    auto* label = startLabel(text, style, parent, wrap);
+    auto* label = styledLabel(text, style, parent, {.wrap = wrap, .startEdge = true});
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     return label;
 }

@@ -11,15 +11,6 @@
 
 namespace orv {
 
-QLabel* startLabel(const QString& text, const TextStyle& style, QWidget* parent, bool wrap)
-{
-    auto* label = styledLabel(text, style, parent);
-    label->setWordWrap(wrap);
-    label->setFocusPolicy(Qt::NoFocus);
-    keepTextAtStartEdge(label);
-    return label;
-}
-
 TagChip::TagChip(QString text, QColor fill, QColor fg, double fontSize, QWidget* parent)
     : Qv2Chip(parent), text_(std::move(text)), fill_(fill), fg_(fg), fontSize_(fontSize)
 {

@@ -9,11 +9,6 @@ namespace orv {
 
 struct TextStyle;
 
-// A plain-text label aligned to the start edge of its parent's direction,
-// whatever the script of the text (a Latin name in an Arabic screen stays
-// at the right).
-QLabel* startLabel(const QString& text, const TextStyle& style, QWidget* parent, bool wrap = true);
-
 // A small tag: one line of text on a rounded fill.
 class TagChip : public Qv2Chip {
     Q_OBJECT

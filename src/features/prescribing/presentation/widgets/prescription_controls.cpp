@@ -93,13 +93,6 @@ void finishModal(QWidget* content, bool answer)
         modal->finish(answer);
 }
 
-QLabel* wrappedLabel(QWidget* parent, const QString& text, const TextStyle& style)
-{
-    auto* label = styledLabel(text, style, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
 } // namespace
 
 std::optional<RxShareBlock> shareBlockOf(const Prescription& rx, const QDateTime& now)
@@ -329,9 +322,8 @@ ShareButton::ShareButton(PrescriptionEnvironment& env, QWidget* parent)
     }, note_);
     icon->setFixedSize(12, 12);
     row->addWidget(icon, 0, Qt::AlignTop);
-    row->addWidget(wrappedLabel(note_, prescriptionControlsL10n(parent).rxSendOnceNote(),
-                                qv2Text(parent, {.size = 11, .weight = weight::medium, .color = pal.muted(),
-                                                 .height = 1.35})),
+    row->addWidget(styledLabel(prescriptionControlsL10n(parent).rxSendOnceNote(), qv2Text(parent, {.size = 11, .weight = weight::medium, .color = pal.muted(),
+                                                 .height = 1.35}), note_, {.wrap = true}),
                    1);
     note_->hide();
     col->addWidget(note_);
@@ -472,13 +464,13 @@ RevokeConfirmDialog::RevokeConfirmDialog(QWidget* parent) : QWidget(parent)
     }, this);
     tile->setFixedSize(36, 36);
     head->addWidget(tile);
-    head->addWidget(wrappedLabel(this, l.rxRevokeTitle(), qv2Text(parent, {.size = 16, .weight = weight::extraBold,
-                                                                            .color = pal.heading()})),
+    head->addWidget(styledLabel(l.rxRevokeTitle(), qv2Text(parent, {.size = 16, .weight = weight::extraBold,
+                                                                            .color = pal.heading()}), this, {.wrap = true}),
                     1);
     col->addLayout(head);
     col->addSpacing(12);
-    col->addWidget(wrappedLabel(this, l.rxRevokeBody(), qv2Text(parent, {.size = 13, .weight = weight::medium,
-                                                                          .color = pal.muted(), .height = 1.45})));
+    col->addWidget(styledLabel(l.rxRevokeBody(), qv2Text(parent, {.size = 13, .weight = weight::medium,
+                                                                          .color = pal.muted(), .height = 1.45}), this, {.wrap = true}));
     col->addSpacing(20);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);

@@ -156,13 +156,6 @@ Qv2HoverBox* iconTile(QWidget* parent, QString icon, int side)
     return tile;
 }
 
-QLabel* prescriptionTabWrappedLabel(QWidget* parent, const QString& text, const TextStyle& style)
-{
-    auto* label = styledLabel(text, style, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
 // 42 high, radius 10, a bold centred label: accent-filled when primary, else ghost.
 Qv2HoverBox* loadChoiceButton(QWidget* parent, const QString& label, bool primary, std::function<void()> onTap)
 {
@@ -713,14 +706,14 @@ AmendConfirmDialog::AmendConfirmDialog(QWidget* parent) : QWidget(parent)
     auto* head = new QHBoxLayout;
     head->setSpacing(12);
     head->addWidget(iconTile(this, QStringLiteral("pencil"), 36));
-    auto* title = prescriptionTabWrappedLabel(this, l.rxAmendTitle(), qv2Text(parent, {.size = 16, .weight = weight::extraBold,
-                                                                           .color = pal.heading()}));
+    auto* title = styledLabel(l.rxAmendTitle(), qv2Text(parent, {.size = 16, .weight = weight::extraBold,
+                                                                           .color = pal.heading()}), this, {.wrap = true});
     title->setObjectName(QStringLiteral("amendTitle"));
     head->addWidget(title, 1);
     col->addLayout(head);
     col->addSpacing(12);
-    auto* body = prescriptionTabWrappedLabel(this, l.rxAmendBody(), qv2Text(parent, {.size = 13, .weight = weight::medium,
-                                                                         .color = pal.muted(), .height = 1.45}));
+    auto* body = styledLabel(l.rxAmendBody(), qv2Text(parent, {.size = 13, .weight = weight::medium,
+                                                                         .color = pal.muted(), .height = 1.45}), this, {.wrap = true});
     body->setObjectName(QStringLiteral("amendBody"));
     col->addWidget(body);
     col->addSpacing(20);
@@ -759,14 +752,14 @@ LoadChoiceDialog::LoadChoiceDialog(QWidget* parent) : QWidget(parent)
     col->setSpacing(0);
     col->addWidget(iconTile(this, QStringLiteral("clipboard-list"), 44), 0, Qt::AlignHCenter);
     col->addSpacing(14);
-    auto* title = prescriptionTabWrappedLabel(this, l.rxLoadChoiceTitle(), qv2Text(parent, {.size = 16, .weight = weight::extraBold,
-                                                                                .color = pal.heading()}));
+    auto* title = styledLabel(l.rxLoadChoiceTitle(), qv2Text(parent, {.size = 16, .weight = weight::extraBold,
+                                                                                .color = pal.heading()}), this, {.wrap = true});
     title->setAlignment(Qt::AlignCenter);
     title->setObjectName(QStringLiteral("loadChoiceTitle"));
     col->addWidget(title);
     col->addSpacing(8);
-    auto* body = prescriptionTabWrappedLabel(this, l.rxLoadChoiceBody(), qv2Text(parent, {.size = 13, .weight = weight::medium,
-                                                                              .color = pal.muted(), .height = 1.4}));
+    auto* body = styledLabel(l.rxLoadChoiceBody(), qv2Text(parent, {.size = 13, .weight = weight::medium,
+                                                                              .color = pal.muted(), .height = 1.4}), this, {.wrap = true});
     body->setAlignment(Qt::AlignCenter);
     col->addWidget(body);
     col->addSpacing(20);

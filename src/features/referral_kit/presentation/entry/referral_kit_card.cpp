@@ -100,7 +100,7 @@ void ReferralCardFrame::addHeader(QVBoxLayout* column, const Header& h)
     texts->setSpacing(0);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
-    auto* name = startAlignedLabel(h.name, qv2Text(this, {.size = 14.5, .weight = weight::bold, .color = pal.heading(), .height = 1.2}), body_);
+    auto* name = styledLabel(h.name, qv2Text(this, {.size = 14.5, .weight = weight::bold, .color = pal.heading(), .height = 1.2}), body_, {.startEdge = true});
     name->setObjectName(h.nameObject);
     // Shrinks below its text in a narrow column rather than pushing the badge out.
     name->setMinimumWidth(40);
@@ -125,16 +125,14 @@ void ReferralCardFrame::addHeader(QVBoxLayout* column, const Header& h)
             p.setBrush(dot);
             p.drawEllipse(QRectF(0, r.height() / 2.0 - 1.5, 3, 3));
         }, metaBox));
-        QLabel* label = startAlignedLabel(text, metaStyle, metaBox);
+        QLabel* label = styledLabel(text, metaStyle, metaBox, {.startEdge = true});
         meta->addWidget(label);
         meta_.append(label);
     }
     texts->addWidget(metaBox);
     texts->addSpacing(5);
-    hint_ = startAlignedLabel(h.hint,
-                              qv2Text(this, {.size = 12.5, .weight = h.hintBold ? weight::bold : weight::semibold,
-                                             .color = h.hintToned ? tone.fg : pal.muted(), .height = 1.3}),
-                              body_, true);
+    hint_ = styledLabel(h.hint, qv2Text(this, {.size = 12.5, .weight = h.hintBold ? weight::bold : weight::semibold,
+                                             .color = h.hintToned ? tone.fg : pal.muted(), .height = 1.3}), body_, {.wrap = true, .startEdge = true});
     texts->addWidget(hint_);
     row->addLayout(texts, 1);
     row->addSpacing(-6);
@@ -163,9 +161,8 @@ void ReferralCardFrame::addRule(QVBoxLayout* column)
 
 QLabel* ReferralCardFrame::sectionLabel(const QString& text)
 {
-    return startAlignedLabel(text.toUpper(), qv2Text(this, {.size = 10.5, .weight = weight::bold,
-                                                            .color = Qv2Palette::of(this).navText(), .letterSpacing = 0.6}),
-                             body_);
+    return styledLabel(text.toUpper(), qv2Text(this, {.size = 10.5, .weight = weight::bold,
+                                                            .color = Qv2Palette::of(this).navText(), .letterSpacing = 0.6}), body_, {.startEdge = true});
 }
 
 void ReferralCardFrame::addActions(QVBoxLayout* column, const ActionRow& spec)

@@ -33,14 +33,6 @@ namespace orv::clinic_roles {
 
 namespace {
 
-QLabel* plainText(const QString& text, const TextStyle& style, QWidget* parent, bool wrap = false)
-{
-    auto* label = styledLabel(text, style, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    return label;
-}
-
 class IconMark : public QWidget {
 public:
     IconMark(QString icon, QColor color, int side, QWidget* parent)
@@ -134,10 +126,8 @@ public:
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(10);
         row->addWidget(new IconMark(icons::info(), pal.amberChip().fg, 18, this), 0, Qt::AlignTop);
-        row->addWidget(plainText(AppLocalizations::of(locale()).clinicRolesCustomNote(),
-                                 qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.amberChip().fg,
-                                                .height = 1.4}),
-                                 this, true),
+        row->addWidget(styledLabel(AppLocalizations::of(locale()).clinicRolesCustomNote(), qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.amberChip().fg,
+                                                .height = 1.4}), this, {.wrap = true}),
                        1);
     }
 
@@ -176,14 +166,12 @@ public:
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(24, 24, 24, 24);
         col->setSpacing(0);
-        auto* t = plainText(title, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = pal.heading()}),
-                            this, true);
+        auto* t = styledLabel(title, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = pal.heading()}), this, {.wrap = true});
         t->setObjectName(QStringLiteral("confirmTitle"));
         col->addWidget(t);
         col->addSpacing(10);
-        auto* m = plainText(message, qv2Text(this, {.size = 14, .weight = weight::medium, .color = pal.muted(),
-                                                    .height = 1.45}),
-                            this, true);
+        auto* m = styledLabel(message, qv2Text(this, {.size = 14, .weight = weight::medium, .color = pal.muted(),
+                                                    .height = 1.45}), this, {.wrap = true});
         m->setObjectName(QStringLiteral("confirmMessage"));
         col->addWidget(m);
         col->addSpacing(22);
@@ -359,8 +347,7 @@ RoleTile::RoleTile(const RoleDefinition& role, bool selected, bool busy, std::fu
         first->addWidget(shield_);
     }
     texts->addLayout(first);
-    count_ = plainText(StringLocalization::toLocalized(l10n.clinicRolesMemberCount(int(role.memberCount)), locale()),
-                       qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted()}), this);
+    count_ = styledLabel(StringLocalization::toLocalized(l10n.clinicRolesMemberCount(int(role.memberCount)), locale()), qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted()}), this);
     texts->addWidget(count_);
     row->addLayout(texts, 1);
     kind_ = new KindBadge(role.isSystem ? l10n.clinicRolesStandard() : l10n.clinicRolesCustom(), this);
@@ -432,8 +419,7 @@ PermissionRow::PermissionRow(const CataloguePermission& permission, bool ticked,
     texts->setSpacing(2);
     auto* first = new QHBoxLayout;
     first->setSpacing(6);
-    label_ = plainText(localizedText(parent, permission.labelEn, permission.labelAr),
-                       qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = pal.text()}), this, true);
+    label_ = styledLabel(localizedText(parent, permission.labelEn, permission.labelAr), qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = pal.text()}), this, {.wrap = true});
     first->addWidget(label_, 0);
     if (restricted_) {
         lock_ = new IconMark(QStringLiteral("lock"), pal.muted(), 13, this);
@@ -445,9 +431,8 @@ PermissionRow::PermissionRow(const CataloguePermission& permission, bool ticked,
     texts->addLayout(first);
     const QString description = localizedText(parent, permission.descriptionEn, permission.descriptionAr);
     if (!description.trimmed().isEmpty()) {
-        description_ = plainText(description, qv2Text(this, {.size = 12.5, .weight = weight::medium,
-                                                             .color = pal.muted()}),
-                                 this, true);
+        description_ = styledLabel(description, qv2Text(this, {.size = 12.5, .weight = weight::medium,
+                                                             .color = pal.muted()}), this, {.wrap = true});
         texts->addWidget(description_);
     }
     row->addLayout(texts, 1);
@@ -482,16 +467,14 @@ RoleNameField::RoleNameField(const QString& label, QWidget* parent) : QWidget(pa
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    col->addWidget(plainText(locale().toUpper(label), qv2Text(this, {.size = 11, .weight = weight::bold,
-                                                                     .color = pal.muted(), .letterSpacing = 0.6}),
-                             this));
+    col->addWidget(styledLabel(locale().toUpper(label), qv2Text(this, {.size = 11, .weight = weight::bold,
+                                                                     .color = pal.muted(), .letterSpacing = 0.6}), this));
     edit_ = new QLineEdit(this);
     edit_->setMinimumHeight(44);
     edit_->setFont(qv2Text(this, {.size = 14, .weight = weight::medium}).font(font()));
     edit_->installEventFilter(this);
     col->addWidget(edit_);
-    errorLabel_ = plainText(QString(), qv2Text(this, {.size = 12, .weight = weight::semibold, .color = pal.danger()}),
-                            this);
+    errorLabel_ = styledLabel(QString(), qv2Text(this, {.size = 12, .weight = weight::semibold, .color = pal.danger()}), this);
     errorLabel_->setObjectName(QStringLiteral("roleNameError"));
     errorLabel_->hide();
     col->addWidget(errorLabel_);
@@ -549,10 +532,8 @@ RoleEditor::RoleEditor(std::function<void(ClinicRolesEvent)> send, QWidget* pare
     paneColumn->setContentsMargins(16, 18, 16, 0);
     paneColumn->setSpacing(14);
     auto* heading = new QHBoxLayout;
-    heading->addWidget(plainText(locale().toUpper(l10n.clinicRolesRolesHeading()),
-                                 qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = pal.muted(),
-                                                .letterSpacing = 0.8}),
-                                 pane),
+    heading->addWidget(styledLabel(locale().toUpper(l10n.clinicRolesRolesHeading()), qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = pal.muted(),
+                                                .letterSpacing = 0.8}), pane),
                        1, Qt::AlignVCenter);
     // Leaving the page asks for an unsaved draft; a switch inside the editor drops it, as designed.
     new LeaveGuard(this, [this] { return !busy_ && dirty(); });
@@ -860,10 +841,8 @@ void RoleEditor::rebuildDetail()
         auto* cardColumn = new QVBoxLayout(card);
         cardColumn->setContentsMargins(0, 14, 0, 8);
         cardColumn->setSpacing(0);
-        auto* title = plainText(locale().toUpper(localizedText(this, domain.labelEn, domain.labelAr)),
-                                qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = pal.heading(),
-                                               .letterSpacing = 0.8}),
-                                card);
+        auto* title = styledLabel(locale().toUpper(localizedText(this, domain.labelEn, domain.labelAr)), qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = pal.heading(),
+                                               .letterSpacing = 0.8}), card);
         title->setContentsMargins(16, 0, 16, 6);
         cardColumn->addWidget(title);
         for (const CataloguePermission& permission : domain.permissions) {
