@@ -11,6 +11,7 @@
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/qv2_section_header.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QApplication>
 #include <QEvent>
