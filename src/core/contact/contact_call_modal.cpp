@@ -78,15 +78,14 @@ private:
 
 } // namespace
 
-GenderAvatar::GenderAvatar(std::optional<QString> gender, bool isDark, double iconSize, QWidget* parent)
-    : QWidget(parent), gender_(std::move(gender)), dark_(isDark), iconSize_(iconSize)
+GenderAvatar::GenderAvatar(std::optional<QString> gender, double iconSize, QWidget* parent)
+    : QWidget(parent), gender_(std::move(gender)), iconSize_(iconSize)
 {
     setFixedSize(76, 76);
 }
 
-static Qv2Pill genderPill(const std::optional<QString>& gender, bool dark)
+static Qv2Pill genderPill(const std::optional<QString>& gender, const Qv2Palette& p)
 {
-    const Qv2Palette p(dark);
     if (gender == QStringLiteral("male"))
         return p.genderMale();
     if (gender == QStringLiteral("female"))
@@ -94,8 +93,8 @@ static Qv2Pill genderPill(const std::optional<QString>& gender, bool dark)
     return p.numNeutral();
 }
 
-QColor GenderAvatar::fill() const { return genderPill(gender_, dark_).bg; }
-QColor GenderAvatar::iconColor() const { return genderPill(gender_, dark_).fg; }
+QColor GenderAvatar::fill() const { return genderPill(gender_, Qv2Palette::of(this)).bg; }
+QColor GenderAvatar::iconColor() const { return genderPill(gender_, Qv2Palette::of(this)).fg; }
 
 QString GenderAvatar::icon() const
 {
@@ -141,7 +140,7 @@ void ContactCallModal::buildHeading(QVBoxLayout* col, QWidget* body)
 {
     const Qv2Palette pal(isDark_);
     col->setContentsMargins(0, isCard() ? 0 : 8, 0, 0);
-    col->addWidget(new GenderAvatar(gender_, isDark_, isCard() ? 34 : 31.92, body), 0, Qt::AlignHCenter);
+    col->addWidget(new GenderAvatar(gender_, isCard() ? 34 : 31.92, body), 0, Qt::AlignHCenter);
     col->addSpacing(16);
     auto* nameLabel = new NameLabel(
         name_,

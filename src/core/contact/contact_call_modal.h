@@ -51,7 +51,7 @@ private:
 class GenderAvatar : public QWidget {
     Q_OBJECT
 public:
-    GenderAvatar(std::optional<QString> gender, bool isDark, double iconSize, QWidget* parent = nullptr);
+    GenderAvatar(std::optional<QString> gender, double iconSize, QWidget* parent = nullptr);
     QColor fill() const;
     QColor iconColor() const;
     QString icon() const;
@@ -61,7 +61,6 @@ protected:
 
 private:
     std::optional<QString> gender_;
-    bool dark_;
     double iconSize_;
 };
 

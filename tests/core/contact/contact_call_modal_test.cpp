@@ -97,7 +97,7 @@ TEST_F(ContactCallModalTest, TheEmblemFollowsTheGenderText)
     };
     for (const auto& [gender, pill] : cases) {
         SCOPED_TRACE(gender.value_or(QStringLiteral("<none>")).toStdString());
-        GenderAvatar avatar(gender, false, 34);
+        GenderAvatar avatar(gender, 34);
         EXPECT_EQ(avatar.fill().rgba(), pill.bg.rgba());
         EXPECT_EQ(avatar.iconColor().rgba(), pill.fg.rgba());
     }

@@ -50,7 +50,7 @@ protected:
     {
         window = std::make_unique<QWidget>();
         window->setLocale(QLocale(arabic ? QLocale::Arabic : QLocale::English));
-        auto* c = new PatientRowCard(std::move(p), false, canRead,
+        auto* c = new PatientRowCard(std::move(p), canRead,
                                      {[this](const PatientProfile& p) { calls << u"contact " + p.fullName; },
                                       [this](const PatientProfile& p) { calls << u"edit " + p.fullName; },
                                       [this](const PatientProfile& p) { calls << u"file " + p.fullName; }},
@@ -182,7 +182,7 @@ TEST_F(PatientRowCardTest, TheDividerBeforeTheLastVisitIsDrawnInTheThemesColourA
     ASSERT_NE(divider, nullptr);
     for (const bool dark : {true, false}) {
         SCOPED_TRACE(dark ? "dark" : "light");
-        row->setDark(dark);
+        AppTheme::apply(AppTheme::of(dark, QLocale(QLocale::English)), qApp);
         QApplication::processEvents();
         const QImage shot = row->grab().toImage();
         const QPoint middle = divider->mapTo(row, divider->rect().center());
@@ -207,7 +207,7 @@ TEST_F(PatientRowCardTest, TheCardLaysOutInItsLooksAndWidths)
             for (const int width : {460, 700, 900}) {
                 PatientProfile p = patient(width == 460 ? QStringLiteral("male") : QStringLiteral("female"),
                                            width == 700 ? std::nullopt : std::optional<qint64>(34));
-                auto* c = new PatientRowCard(p, dark, true, {}, time, &page);
+                auto* c = new PatientRowCard(p, true, {}, time, &page);
                 c->setGeometry(10, y, width, c->sizeHint().height());
                 y += c->sizeHint().height() + 10;
             }

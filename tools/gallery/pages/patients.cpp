@@ -108,7 +108,7 @@ const Register rowCards(QStringLiteral("patients-row-cards"), {940, 420}, [](QWi
     int y = 10;
     int i = 0;
     for (const int width : {460, 700, 900}) {
-        auto* card = new PatientRowCard(rows[i++], look.dark, true, {}, SystemClock::instance(), &window);
+        auto* card = new PatientRowCard(rows[i++], true, {}, SystemClock::instance(), &window);
         card->setGeometry(10, y, width, card->sizeHint().height());
         card->show();
         y += card->sizeHint().height() + 10;

@@ -172,7 +172,6 @@ void PatientsTabPage::setDark(bool dark)
     searchBar_->setDark(dark);
     searchBody_->setDark(dark);
     if (bodyKind_ == Body::rows) {
-        cards_->setDark(dark);
         footerKind_ = -1;
         refreshFooter();
     } else {
@@ -489,7 +488,7 @@ PatientRowCard* PatientsTabPage::buildRow(const PatientProfile& profile, QWidget
         if (self)
             self->openPatientFile(p.id, *shown);
     };
-    auto* card = new PatientRowCard(profile, dark_, canReadProfile_, std::move(actions), *deps_.clock, parent);
+    auto* card = new PatientRowCard(profile, canReadProfile_, std::move(actions), *deps_.clock, parent);
     *shown = card;
     return card;
 }

@@ -74,14 +74,6 @@ void PatientCardList::rebuild()
     setRows(rows);
 }
 
-void PatientCardList::setDark(bool dark)
-{
-    for (PatientRowCard* card : std::as_const(cards_)) {
-        if (card)
-            card->setDark(dark);
-    }
-}
-
 PatientRowCard* PatientCardList::builtCard(qsizetype row) const
 {
     return row >= 0 && row < cards_.size() ? cards_[row] : nullptr;

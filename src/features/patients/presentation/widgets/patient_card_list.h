@@ -34,7 +34,6 @@ public:
     void setRows(const QList<PatientProfile>& rows);
     // Builds every card anew (the right to open files changed).
     void rebuild();
-    void setDark(bool dark);
 
     qsizetype count() const { return rows_.size(); }
     // The card of a row if it is built yet, or null.

@@ -14,6 +14,7 @@
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
+#include "core/widgets/qv2_widgets/theme_follow.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -160,9 +161,9 @@ std::optional<qint64> patientRowAge(const PatientProfile& profile, QDate today)
     return years;
 }
 
-PatientRowCard::PatientRowCard(PatientProfile profile, bool dark, bool canReadProfile, PatientRowActions actions,
+PatientRowCard::PatientRowCard(PatientProfile profile, bool canReadProfile, PatientRowActions actions,
                                const Clock& clock, QWidget* parent)
-    : QWidget(parent), profile_(std::move(profile)), dark_(dark), canReadProfile_(canReadProfile),
+    : QWidget(parent), profile_(std::move(profile)), canReadProfile_(canReadProfile),
       actions_(std::move(actions)), clock_(&clock)
 {
     setObjectName(QStringLiteral("patient-%1").arg(profile_.id));
@@ -171,7 +172,7 @@ PatientRowCard::PatientRowCard(PatientProfile profile, bool dark, bool canReadPr
     outer->setContentsMargins(0, 0, 0, 0);
 
     auto* body = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool, bool) {
-        const Qv2Palette pal(dark_);
+        const Qv2Palette pal = Qv2Palette::of(this);
         p.setRenderHint(QPainter::Antialiasing);
         paintBox(p, QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 16, pal.card(), pal.cardBorder());
     }, nullptr);
@@ -183,7 +184,7 @@ PatientRowCard::PatientRowCard(PatientProfile profile, bool dark, bool canReadPr
     row->setSpacing(14);
 
     // Neutral for anything but exactly "male" or "female".
-    avatar_ = new GenderAvatar(profile_.gender, dark_, 22, body);
+    avatar_ = new GenderAvatar(profile_.gender, 22, body);
     avatar_->setFixedSize(46, 46);
     row->addWidget(avatar_, 0, Qt::AlignVCenter);
 
@@ -229,7 +230,7 @@ PatientRowCard::PatientRowCard(PatientProfile profile, bool dark, bool canReadPr
     // background is opaque, and the list's region of opaque children, one
     // rectangle per card, is worked out again for every card added or moved.
     divider_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool, bool) {
-        p.fillRect(r, Qv2Palette(dark_).divider());
+        p.fillRect(r, Qv2Palette::of(this).divider());
     }, body);
     divider_->setFixedWidth(1);
     divider_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -265,23 +266,8 @@ PatientRowCard::PatientRowCard(PatientProfile profile, bool dark, bool canReadPr
 
     refreshTexts();
     arrange();
-}
-
-void PatientRowCard::setDark(bool dark)
-{
-    if (dark == dark_)
-        return;
-    dark_ = dark;
-    auto* avatar = new GenderAvatar(profile_.gender, dark_, 22, avatar_->parentWidget());
-    avatar->setFixedSize(46, 46);
-    if (QLayoutItem* old = avatar_->parentWidget()->layout()->replaceWidget(avatar_, avatar))
-        delete old;
-    avatar_->deleteLater();
-    avatar_ = avatar;
-    refreshTexts();
-    update();
-    for (QWidget* child : findChildren<QWidget*>())
-        child->update();
+    // The name, phone and age take their colours from the theme.
+    followTheme(this, [this](const Qv2Palette&) { refreshTexts(); });
 }
 
 Qv2HoverBox* PatientRowCard::fileButton() const
@@ -308,7 +294,7 @@ void PatientRowCard::arrange()
 void PatientRowCard::refreshTexts()
 {
     const auto& l = texts(this);
-    const Qv2Palette pal(dark_);
+    const Qv2Palette pal = Qv2Palette::of(this);
     name_->setText(profile_.fullName);
     applyTextStyle(name_, qv2Text(this, {.size = 15, .weight = weight::extraBold, .color = pal.heading()}));
     phone_->setText(LocalizedPhoneDisplay::toLocalizedPhone(profile_.phone, locale()));
@@ -321,8 +307,11 @@ void PatientRowCard::refreshTexts()
         age_->setText(l.patientsAgeYears(NumLocalization::toLocalized(*years, locale())));
         const Qv2Pill chip = pal.neutralChip();
         applyTextStyle(age_, qv2Text(this, {.size = 12, .weight = weight::bold, .color = chip.fg}));
-        age_->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 10px; padding: 3px 9px; }")
-                                .arg(chip.bg.name(QColor::HexArgb)));
+        // The colour goes in the sheet too: a sheet put back the palette the
+        // label had when it was first styled, so a theme switch kept the old one.
+        age_->setStyleSheet(
+            QStringLiteral("QLabel { background: %1; color: %2; border-radius: 10px; padding: 3px 9px; }")
+                .arg(chip.bg.name(QColor::HexArgb), chip.fg.name(QColor::HexArgb)));
     } else {
         age_->clear();
         age_->setStyleSheet({});

@@ -61,12 +61,11 @@ public:
     static constexpr int kLastVisitFrom = 520;
     static constexpr int kFileBesideFrom = 860;
 
-    PatientRowCard(PatientProfile profile, bool dark, bool canReadProfile, PatientRowActions actions,
+    PatientRowCard(PatientProfile profile, bool canReadProfile, PatientRowActions actions,
                    const Clock& clock, QWidget* parent = nullptr);
 
     const PatientProfile& profile() const { return profile_; }
     // A theme change: redrawn in place, keeping hover and pin.
-    void setDark(bool dark);
     qint64 patientId() const { return profile_.id; }
 
     // Parts, for tests.
@@ -95,7 +94,6 @@ private:
     void elideName();
 
     PatientProfile profile_;
-    bool dark_;
     bool canReadProfile_;
     PatientRowActions actions_;
     const Clock* clock_;
