@@ -12,7 +12,9 @@
 
 namespace {
 
-QSet<QString> allowed()
+// Lines starting with "~ " name views whose painting follows the wall clock
+// (a spinning icon): they may differ or not and are never counted as mended.
+QSet<QString> allowed(bool unsteady)
 {
     QFile file(QStringLiteral(ORV_THEME_SWEEP_ALLOW));
     if (!file.open(QIODevice::ReadOnly))
@@ -20,8 +22,10 @@ QSet<QString> allowed()
     QSet<QString> out;
     for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
         const QString entry = line.trimmed();
-        if (!entry.isEmpty() && !entry.startsWith(u'#'))
-            out << entry;
+        if (entry.isEmpty() || entry.startsWith(u'#'))
+            continue;
+        if (entry.startsWith(QStringLiteral("~ ")) == unsteady)
+            out << (unsteady ? entry.mid(2) : entry);
     }
     return out;
 }
@@ -41,14 +45,15 @@ TEST(ThemeSweep, EveryGalleryViewFollowsASwitchInBothDirections)
     ASSERT_TRUE(out.contains(QStringLiteral("views differ after a theme switch"))) << out.toStdString();
 
     // Each failing view with the widgets it names, up to the next view.
-    const QSet<QString> allow = allowed();
+    const QSet<QString> allow = allowed(false);
+    const QSet<QString> unsteady = allowed(true);
     QSet<QString> differing;
     static const QRegularExpression head(QStringLiteral("^differs: (.+)$"), QRegularExpression::MultilineOption);
     for (auto it = head.globalMatch(out); it.hasNext();) {
         const auto m = it.next();
         const QString view = m.captured(1);
         differing << view;
-        if (!allow.contains(view)) {
+        if (!allow.contains(view) && !unsteady.contains(view)) {
             const qsizetype from = m.capturedEnd(0);
             const qsizetype to = out.indexOf(QStringLiteral("\ndiffers: "), from);
             ADD_FAILURE() << "still paints the other theme: " << view.toStdString()
