@@ -81,7 +81,8 @@ public:
         ok_ = preferences_->saveClinic(ClinicSelection{.id = kBenchClinic, .name = QStringLiteral("Clinic")}).has_value();
         api_ = std::make_unique<ApiClient>(*tokens_, status_, *preferences_,
                                            HttpClientOptions{ready.baseUrl, std::chrono::seconds(30),
-                                                             std::chrono::seconds(30), std::chrono::seconds(30)});
+                                                             std::chrono::seconds(30), std::chrono::seconds(30)},
+                                           QtTimerSource::instance(), SystemClock::instance());
         LiveChannelEnvironment env{.timers = &QtTimerSource::instance(),
                                    .clock = &SystemClock::instance(),
                                    .random = &SecureRandom::instance(),

@@ -55,7 +55,7 @@ void fail(const QString& message)
 // channel source, so the snapshot can be timed from socket to event.
 class TimingFactory final : public WsChannelFactory {
 public:
-    explicit TimingFactory(const QElapsedTimer& wall) : wall_(wall) {}
+    explicit TimingFactory(const QElapsedTimer& wall) : WsChannelFactory(QtTimerSource::instance()), wall_(wall) {}
 
     std::unique_ptr<WebSocketChannel> open(const QUrl& address, const HttpHeaders& headers) override
     {
@@ -162,7 +162,7 @@ int run()
         return 1;
     }
     AuthStatusNotifier status;
-    ApiClient api(*tokens, status, *preferences, HttpClientOptions{ready->baseUrl, 30s, 30s, 30s});
+    ApiClient api(*tokens, status, *preferences, HttpClientOptions{ready->baseUrl, 30s, 30s, 30s}, QtTimerSource::instance(), SystemClock::instance());
     FakeConnectivityMonitor connectivity;
     FakeAppLifecycle lifecycle;
     LiveChannelEnvironment env{.timers = &QtTimerSource::instance(),

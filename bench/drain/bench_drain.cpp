@@ -149,7 +149,7 @@ int run()
     AuthStatusNotifier status;
     MemoryPreferenceStore preferences;
     ClinicPreferencesService clinicPrefs(preferences);
-    ApiClient api(tokens, status, clinicPrefs, HttpClientOptions{ready->baseUrl, 30s, 30s, 30s});
+    ApiClient api(tokens, status, clinicPrefs, HttpClientOptions{ready->baseUrl, 30s, 30s, 30s}, QtTimerSource::instance(), SystemClock::instance());
     AppClinicalHttp http(api.http());
     EngineStack stack(platform, http, QtTimerSource::instance(), SystemClock::instance());
 

@@ -117,7 +117,7 @@ int main(int argc, char* argv[])
     status.setAuthenticated();
     MemoryPreferenceStore preferences;
     ClinicPreferencesService clinicPrefs(preferences);
-    ApiClient api(tokens, status, clinicPrefs, HttpClientOptions{ready->baseUrl, 30s, 30s, 30s});
+    ApiClient api(tokens, status, clinicPrefs, HttpClientOptions{ready->baseUrl, 30s, 30s, 30s}, QtTimerSource::instance(), SystemClock::instance());
     QNetworkAccessManager manager;
     const QUrl url(ready->baseUrl.toString() + kPath);
 

@@ -34,7 +34,7 @@ void fail(const char* message)
 // Notes when a frame reaches the client's socket, ahead of its handling.
 class TimingFactory final : public WsChannelFactory {
 public:
-    explicit TimingFactory(const QElapsedTimer& wall) : wall_(wall) {}
+    explicit TimingFactory(const QElapsedTimer& wall) : WsChannelFactory(QtTimerSource::instance()), wall_(wall) {}
 
     std::unique_ptr<WebSocketChannel> open(const QUrl& address, const HttpHeaders& headers) override
     {

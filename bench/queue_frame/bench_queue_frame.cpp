@@ -58,7 +58,7 @@ void fail(const char* message) { std::fprintf(stderr, "bench_queue_frame: %s\n",
 // Notes when a frame reaches the client's socket, ahead of its handling.
 class TimingFactory final : public WsChannelFactory {
 public:
-    explicit TimingFactory(const QElapsedTimer& wall) : wall_(wall) {}
+    explicit TimingFactory(const QElapsedTimer& wall) : WsChannelFactory(QtTimerSource::instance()), wall_(wall) {}
 
     std::unique_ptr<WebSocketChannel> open(const QUrl& address, const HttpHeaders& headers) override
     {
@@ -129,7 +129,7 @@ int run()
     }
     auto status = std::make_shared<AuthStatusNotifier>();
     status->setAuthenticated();
-    ApiClient api(*tokens, *status, *preferences, HttpClientOptions{ready->baseUrl, kPatience, kPatience, kPatience});
+    ApiClient api(*tokens, *status, *preferences, HttpClientOptions{ready->baseUrl, kPatience, kPatience, kPatience}, QtTimerSource::instance(), SystemClock::instance());
     FakeConnectivityMonitor connectivity;
     FakeAppLifecycle lifecycle;
     QElapsedTimer wall;

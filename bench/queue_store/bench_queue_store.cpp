@@ -56,7 +56,7 @@ void fail(const QString& message)
 // source, and keeps the first (the snapshot) for the heap figure.
 class TimingFactory final : public WsChannelFactory {
 public:
-    explicit TimingFactory(const QElapsedTimer& wall) : wall_(wall) {}
+    explicit TimingFactory(const QElapsedTimer& wall) : WsChannelFactory(QtTimerSource::instance()), wall_(wall) {}
 
     std::unique_ptr<WebSocketChannel> open(const QUrl& address, const HttpHeaders& headers) override
     {
@@ -136,7 +136,7 @@ int run()
     }
     auto status = std::make_shared<AuthStatusNotifier>();
     status->setAuthenticated();
-    ApiClient api(*tokens, *status, *preferences, HttpClientOptions{ready->baseUrl, 30s, 30s, 30s});
+    ApiClient api(*tokens, *status, *preferences, HttpClientOptions{ready->baseUrl, 30s, 30s, 30s}, QtTimerSource::instance(), SystemClock::instance());
     FakeConnectivityMonitor connectivity;
     FakeAppLifecycle lifecycle;
     QElapsedTimer wall;

@@ -72,7 +72,7 @@ int run()
         fail("the local test service could not listen");
         return 1;
     }
-    bench::ConversationClient client(*ready, std::make_shared<WsChannelFactory>());
+    bench::ConversationClient client(*ready, std::make_shared<WsChannelFactory>(QtTimerSource::instance()));
     if (!client.ok()) {
         fail("the clinic could not be chosen");
         return 1;

@@ -1,4 +1,5 @@
 #include "app/injection.h"
+#include "app/session_pages.h"
 
 #include "core/analytics/analytics_identity.h"
 #include "core/analytics/analytics_service.h"
@@ -7,6 +8,7 @@
 #include "core/config/build_config.h"
 #include "core/navigation/page_registry.h"
 #include "core/network/ws_channel_factory.h"
+#include "core/time/process_time.h"
 #include "core/time/random_source.h"
 #include "core/util/app_version.h"
 #include "core/platform/app_lifecycle.h"
@@ -81,7 +83,9 @@ void registerShellServices(ServiceLocator& s)
         return std::make_shared<NetworkInformationMonitor>();
     });
     s.registerLazySingleton<AppLifecycle>([](ServiceLocator&) { return std::make_shared<QtAppLifecycle>(); });
-    s.registerLazySingleton<WsChannelFactory>([](ServiceLocator&) { return std::make_shared<WsChannelFactory>(); });
+    s.registerLazySingleton<WsChannelFactory>([](ServiceLocator& l) {
+        return std::make_shared<WsChannelFactory>(*l.get<SessionEnvironment>()->timers);
+    });
     // The process's one picture cache, which the attachment viewers share.
     s.registerLazySingleton<CachedImageLoader>([](ServiceLocator&) {
         return std::shared_ptr<CachedImageLoader>(&sharedCachedImageLoader(), [](CachedImageLoader*) {});
@@ -93,9 +97,11 @@ void registerShellServices(ServiceLocator& s)
         if (!analyticsEnabledSetting())
             return std::make_shared<NoopAnalyticsService>();
         auto prefs = l.get<PreferenceStore>();
-        auto service = new PosthogRestAnalyticsService(AnalyticsIdentity(*prefs, SecureRandom::instance()),
-                                                       PosthogSettings::fromBuild(AppVersion::load()));
-        return std::shared_ptr<AnalyticsService>(service, [prefs](AnalyticsService* p) { delete p; });
+        const auto env = l.get<SessionEnvironment>();
+        auto service = new PosthogRestAnalyticsService(AnalyticsIdentity(*prefs, *env->random),
+                                                       PosthogSettings::fromBuild(AppVersion::load()), *env->timers,
+                                                       *env->clock);
+        return std::shared_ptr<AnalyticsService>(service, [prefs, env](AnalyticsService* p) { delete p; });
     });
     single<DeviceInfoService, PlatformInfo>(s);
 }
@@ -146,6 +152,9 @@ QString preferenceFilePath()
 void configureInjection()
 {
     registerServices(serviceLocator());
+    // The process-wide pieces no registration builds run on the session's time too.
+    const auto env = serviceLocator().get<SessionEnvironment>();
+    installProcessTime(*env->clock, *env->timers);
     connectClinicalEntryPoints(serviceLocator());
     connectClinicalEditors(serviceLocator());
 }

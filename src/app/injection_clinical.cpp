@@ -2,6 +2,7 @@
 // upload drain, the facade and the session bridge, all single instances; and
 // the entry points that reach it on each use.
 #include "app/injection.h"
+#include "app/session_pages.h"
 
 #include "clinical_data/outbox/outbox_database.h"
 #include "clinical_data/outbox/outbox_store.h"
@@ -47,19 +48,23 @@ void registerClinicalServices(ServiceLocator& s)
     s.registerLazySingleton<ClinicalSync>([](ServiceLocator& l) {
         auto http = l.get<ClinicalHttp>();
         auto store = l.get<SnapshotStore>();
-        return keeping(new ClinicalSync(*http, *store), http, store);
+        const auto env = l.get<SessionEnvironment>();
+        return keeping(new ClinicalSync(*http, *store, *env->clock), http, store, env);
     });
     s.registerLazySingleton<OutboxDrain>([](ServiceLocator& l) {
         auto http = l.get<ClinicalHttp>();
         auto store = l.get<OutboxStore>();
-        return keeping(new OutboxDrain(*http, *store), http, store);
+        const auto env = l.get<SessionEnvironment>();
+        return keeping(new OutboxDrain(*http, *store, *env->timers, *env->clock), http, store, env);
     });
     s.registerLazySingleton<LiveClinicalData>([](ServiceLocator& l) {
         auto snapshot = l.get<SnapshotStore>();
         auto sync = l.get<ClinicalSync>();
         auto outbox = l.get<OutboxStore>();
         auto drain = l.get<OutboxDrain>();
-        return keeping(new LiveClinicalData(*snapshot, *sync, *outbox, *drain), snapshot, sync, outbox, drain);
+        const auto env = l.get<SessionEnvironment>();
+        return keeping(new LiveClinicalData(*snapshot, *sync, *outbox, *drain, *env->clock, *env->random), snapshot,
+                       sync, outbox, drain, env);
     });
     s.registerAlias<ClinicalData, LiveClinicalData>();
     s.registerLazySingleton<ClinicalSession>([](ServiceLocator& l) {
@@ -72,6 +77,7 @@ void registerClinicalServices(ServiceLocator& s)
 
 void connectClinicalEntryPoints(ServiceLocator& s)
 {
+    const auto env = s.get<SessionEnvironment>();
     installClinicalAccess({
         [&s]() -> std::optional<ClinicalEngine> {
             if (!s.isRegistered<clinical::ClinicalSession>() || !s.isRegistered<clinical::ClinicalData>())
@@ -80,8 +86,8 @@ void connectClinicalEntryPoints(ServiceLocator& s)
             return ClinicalEngine{s.get<clinical::ClinicalData>(),
                                   {session, &session->activeClinic()}};
         },
-        &SystemClock::instance(),
-        &QtTimerSource::instance(),
+        env->clock,
+        env->timers,
         [&s]() -> std::shared_ptr<ClinicPreferencesService> {
             return s.isRegistered<ClinicPreferencesService>() ? s.get<ClinicPreferencesService>() : nullptr;
         },

@@ -52,7 +52,8 @@ void applyRootLook(const LocaleCubit& locale, const ThemeCubit& theme)
     appliedLook() = look;
 }
 
-RootWindow::RootWindow(LocaleCubit& locale, ThemeCubit& theme, NotificationsBloc& notifications, QWidget* parent)
+RootWindow::RootWindow(LocaleCubit& locale, ThemeCubit& theme, NotificationsBloc& notifications, TimerSource& timers,
+                       QWidget* parent)
     : QMainWindow(parent), locale_(locale), theme_(theme), notifications_(notifications)
 {
     setWindowTitle(QStringLiteral("Orvessa"));
@@ -66,8 +67,7 @@ RootWindow::RootWindow(LocaleCubit& locale, ThemeCubit& theme, NotificationsBloc
     pages_ = new QWidget;
     auto* pagesLayout = new QVBoxLayout(pages_);
     pagesLayout->setContentsMargins(0, 0, 0, 0);
-    setCentralWidget(
-        new WindowsUpdateWatcher(new NotificationToastHost(pages_, notifications_, QtTimerSource::instance())));
+    setCentralWidget(new WindowsUpdateWatcher(new NotificationToastHost(pages_, notifications_, timers), timers));
     fontScope_ = new FontScope(this);
     localeSub_ = locale_.stateStream().listen([this](const QString&) { applyLook(); });
     themeSub_ = theme_.stateStream().listen([this](bool) { applyLook(); });

@@ -13,6 +13,7 @@ class FontScope;
 class LocaleCubit;
 class NotificationsBloc;
 class ThemeCubit;
+class TimerSource;
 
 // The root view: one window hosting the router's pages. It restyles the
 // whole application whenever the theme, the language or the font
@@ -22,7 +23,8 @@ class ThemeCubit;
 class RootWindow : public QMainWindow {
     Q_OBJECT
 public:
-    RootWindow(LocaleCubit& locale, ThemeCubit& theme, NotificationsBloc& notifications, QWidget* parent = nullptr);
+    RootWindow(LocaleCubit& locale, ThemeCubit& theme, NotificationsBloc& notifications, TimerSource& timers,
+               QWidget* parent = nullptr);
     ~RootWindow() override;
 
     // Where the router's host is to be made.

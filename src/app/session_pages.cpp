@@ -21,8 +21,9 @@ void provideSessionPages(ServiceLocator& s, LocaleCubit* locale)
     auto pages = s.get<PageRegistry>();
     ServiceLocator* locator = &s;
     pages->provide(QStringLiteral("LoginPage"), [locator, locale](const PageRegistry::Args& args) -> QWidget* {
-        auto* timers = locator->get<SessionEnvironment>()->timers;
-        auto* page = new LoginPage(locator->get<AuthBloc>(), *timers, args.parent);
+        const auto env = locator->get<SessionEnvironment>();
+        auto* timers = env->timers;
+        auto* page = new LoginPage(locator->get<AuthBloc>(), *timers, *env->clock, args.parent);
         if (locator->get<AuthStatusNotifier>()->takeSessionEnded())
             page->showSessionEnded();
         if (locale) {

@@ -111,7 +111,8 @@ void showRoot(AppSession& session)
     static NavLogObserver navLog;
     // The window is made before the router, so the first page is built
     // inside it rather than moved there.
-    session.window = std::make_unique<RootWindow>(*session.locale, *session.theme, *session.notifications);
+    session.window = std::make_unique<RootWindow>(*session.locale, *session.theme, *session.notifications,
+                                                  *s.get<SessionEnvironment>()->timers);
     session.router = buildWindowsRouter({[status] { return status->isAuthenticated(); },
                                          status.get(),
                                          &s.get<ClinicPreferencesService>()->revision(),
@@ -135,7 +136,9 @@ AppLogEnvironment sessionLogEnvironment(ServiceLocator& locator)
         [&locator](bool on) -> QCoro::Task<bool> {
             co_return locator.get<PreferenceStore>()->setBool(AppLog::kVerboseKey, on).has_value();
         },
-        &SystemClock::instance(),
+        // The log starts before the container: it follows the process's
+        // time, which becomes the session environment's once that is made.
+        nullptr,
         {},
         {},
     };

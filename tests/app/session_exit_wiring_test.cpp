@@ -93,7 +93,7 @@ public:
     test::VirtualTime time;
     fake::FakeService service;
     fake::FakeSession session{service};
-    PlainHttpClient plain;
+    PlainHttpClient plain{{}, QtTimerSource::instance()};
     std::shared_ptr<MemoryPreferenceStore> preferences = std::make_shared<MemoryPreferenceStore>();
     std::shared_ptr<MemoryAuthLocalDataSource> tokens = std::make_shared<MemoryAuthLocalDataSource>();
     std::shared_ptr<test::RecordingAnalytics> analytics = std::make_shared<test::RecordingAnalytics>();

@@ -4,6 +4,7 @@
 #include "app/session_pages.h"
 
 #include "core/analytics/analytics_service.h"
+#include "core/clinical/access/clinical_access.h"
 #include "core/locale/locale_cubit.h"
 #include "core/navigation/page_registry.h"
 #include "core/platform/preference_store.h"
@@ -114,6 +115,16 @@ TEST_F(SessionPagesTest, TheReservationsHolderResolvesWithThePatientsFeature)
     ASSERT_NE(bloc, nullptr);
     EXPECT_TRUE(std::holds_alternative<ReservationInitial>(bloc->state()));
     EXPECT_NE(locator.get<ReservationBloc>(), bloc);
+}
+
+// The clinical entry points' "today" and waits are the session's, not the
+// process's real ones.
+TEST_F(SessionPagesTest, TheClinicalEntryPointsRunOnTheSessionsTime)
+{
+    connectClinicalEntryPoints(locator);
+    EXPECT_EQ(&clinicalClock(), static_cast<const Clock*>(&time));
+    EXPECT_EQ(&clinicalTimers(), static_cast<TimerSource*>(&time));
+    installClinicalAccess({});
 }
 
 } // namespace

@@ -24,7 +24,7 @@ protected:
     {
         addDemoAccounts(session);
         ASSERT_TRUE(service.listen());
-        client = std::make_unique<HttpClient>(HttpClientOptions{service.baseUrl()});
+        client = std::make_unique<HttpClient>(HttpClientOptions{service.baseUrl()}, QtTimerSource::instance());
     }
 
     // "200", or the status and the service's code, e.g. "401 INVALID_OTP".
@@ -152,7 +152,7 @@ TEST_F(SessionRoutesTest, KeptRefreshTokensRenewThePairAfterARestart)
     addDemoAccounts(again);
     again.keepRefreshTokensIn(path);
     ASSERT_TRUE(restarted.listen());
-    client = std::make_unique<HttpClient>(HttpClientOptions{restarted.baseUrl()});
+    client = std::make_unique<HttpClient>(HttpClientOptions{restarted.baseUrl()}, QtTimerSource::instance());
     EXPECT_EQ(outcome(account(kept.accessToken)), "401 INVALID_TOKEN");
     EXPECT_EQ(outcome(post(QStringLiteral("/auth/refresh/"), Json{{"refresh_token", toStd(spent.refreshToken)}})),
               "401 INVALID_TOKEN");

@@ -36,7 +36,8 @@ struct SignedInService {
         api = std::make_unique<ApiClient>(tokens, status, *preferences,
                                           HttpClientOptions{service.baseUrl(), std::chrono::milliseconds(3000),
                                                             std::chrono::milliseconds(3000),
-                                                            std::chrono::milliseconds(3000)});
+                                                            std::chrono::milliseconds(3000)},
+                                          QtTimerSource::instance(), SystemClock::instance());
         ClinicSelection clinic;
         clinic.id = 11;
         clinic.name = QStringLiteral("Hassan Family Clinic");

@@ -27,8 +27,7 @@ struct PosthogSettings {
 class PosthogRestAnalyticsService final : public AnalyticsService {
 public:
     PosthogRestAnalyticsService(AnalyticsIdentity identity, PosthogSettings settings,
-                                TimerSource& timers = QtTimerSource::instance(),
-                                const Clock& clock = SystemClock::instance());
+                                TimerSource& timers, const Clock& clock);
     ~PosthogRestAnalyticsService() override;
 
     QCoro::Task<> capture(QString event, Json properties = Json::object()) override;

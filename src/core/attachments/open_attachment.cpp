@@ -12,6 +12,7 @@
 #include "core/network/plain_http_client.h"
 #include "core/platform/platform_info.h"
 #include "core/platform/url_launcher.h"
+#include "core/time/process_time.h"
 #include "core/util/launchers.h"
 #include "core/widgets/app_snackbar.h"
 
@@ -49,7 +50,7 @@ bool refuseUnlessAllowed(QWidget* context, const QString& fileName, const QStrin
 namespace {
 PlainHttpClient& sharedPlainHttpClient()
 {
-    static PlainHttpClient http;
+    static PlainHttpClient http({}, processTimers());
     return http;
 }
 } // namespace

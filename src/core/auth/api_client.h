@@ -26,8 +26,7 @@ public:
     // With a way out of its own that clears the tokens and the clinic
     // preferences only (no analytics, no pictures).
     ApiClient(AuthLocalDataSource& tokens, AuthStatusNotifier& status, ClinicPreferencesService& clinicPrefs,
-              HttpClientOptions options = defaultOptions(),
-              TimerSource& timers = QtTimerSource::instance(), const Clock& clock = SystemClock::instance());
+              HttpClientOptions options, TimerSource& timers, const Clock& clock);
     ~ApiClient();
     ApiClient(const ApiClient&) = delete;
     ApiClient& operator=(const ApiClient&) = delete;

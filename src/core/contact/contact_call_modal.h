@@ -18,7 +18,8 @@ struct ContactCallDeps {
     UrlLauncher* launcher = nullptr;
     // The messaging service's click-to-chat address (a setting of the build).
     QString clickToChatUrl;
-    TimerSource* timers = &QtTimerSource::instance();
+    // The copy button's timer; the session's, handed by whoever builds the page.
+    TimerSource* timers = nullptr;
 };
 
 // The ways to reach one person: WhatsApp, a call (narrow windows only) and

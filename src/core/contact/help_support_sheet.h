@@ -17,7 +17,8 @@ struct HelpSupportDeps {
     QString supportPhoneNumber;
     QString clickToChatUrl;
     UrlLauncher* launcher = nullptr;
-    TimerSource* timers = &QtTimerSource::instance();
+    // The copy button's timer; the session's, handed by whoever builds the page.
+    TimerSource* timers = nullptr;
 };
 
 // The support number and the ways to reach it. Windows at least 600 wide get

@@ -1,7 +1,7 @@
 #include "core/logging/app_log.h"
 
 #include "core/logging/held_records.h"
-#include "core/time/clock.h"
+#include "core/time/process_time.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -37,7 +37,7 @@ AppLogState& state()
 
 QDateTime localNow()
 {
-    const Clock* clock = state().clock ? state().clock : &SystemClock::instance();
+    const Clock* clock = state().clock ? state().clock : &processClock();
     return clock->now().toLocalTime();
 }
 

@@ -21,6 +21,7 @@ struct AppLogEnvironment {
     // and how a new value is stored (false when the store refused it).
     std::function<std::optional<bool>()> readVerbose;
     std::function<QCoro::Task<bool>(bool)> storeVerbose;
+    // None: the process's installed time (core/time/process_time.h).
     const Clock* clock = nullptr;
     // The header's "os:" and "locale:" texts; the platform's when empty.
     QString osText;

@@ -26,7 +26,7 @@ struct HttpClientOptions {
 // the transport alive, so the client may go away before they end.
 class HttpClient {
 public:
-    explicit HttpClient(HttpClientOptions options, TimerSource& timers = QtTimerSource::instance());
+    HttpClient(HttpClientOptions options, TimerSource& timers);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;

@@ -25,7 +25,7 @@ struct TransferTimeouts {
 
 class PlainHttpClient {
 public:
-    explicit PlainHttpClient(TransferTimeouts timeouts = {}, TimerSource& timers = QtTimerSource::instance());
+    PlainHttpClient(TransferTimeouts timeouts, TimerSource& timers);
     ~PlainHttpClient();
     PlainHttpClient(const PlainHttpClient&) = delete;
     PlainHttpClient& operator=(const PlainHttpClient&) = delete;

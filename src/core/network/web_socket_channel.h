@@ -20,7 +20,7 @@ namespace orv {
 class WebSocketChannel : public QObject {
     Q_OBJECT
 public:
-    explicit WebSocketChannel(TimerSource& timers = QtTimerSource::instance(), QObject* parent = nullptr);
+    explicit WebSocketChannel(TimerSource& timers, QObject* parent = nullptr);
     ~WebSocketChannel() override;
 
     // Fails with a message when the address is refused (plain ws to a

@@ -15,7 +15,7 @@ namespace orv {
 // opens in the background; see WebSocketChannel::start for how it ends.
 class WsChannelFactory {
 public:
-    explicit WsChannelFactory(TimerSource& timers = QtTimerSource::instance()) : timers_(&timers) {}
+    explicit WsChannelFactory(TimerSource& timers) : timers_(&timers) {}
     virtual ~WsChannelFactory() = default;
 
     virtual std::unique_ptr<WebSocketChannel> open(const QUrl& address, const HttpHeaders& headers);

@@ -6,6 +6,7 @@
 #include "core/network/plain_http_client.h"
 #include "core/platform/process_launcher.h"
 #include "core/theme/qv2_palette.h"
+#include "core/time/process_time.h"
 #include "core/updater/feed_update_backend.h"
 #include "core/updater/update_ready_dialog.h"
 #include "core/widgets/app_snackbar.h"
@@ -114,7 +115,7 @@ QCoro::Task<UpdateResult<void>> WindowsUpdateController::applyUpdate()
 WindowsUpdateController& windowsUpdater()
 {
     static QtProcessLauncher processes;
-    static PlainHttpClient http;
+    static PlainHttpClient http({}, processTimers());
     static SystemPackageInstaller installer(processes, QCoreApplication::applicationDirPath(),
                                             QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
                                             // The installer is already running: the process ends without closing
@@ -122,8 +123,7 @@ WindowsUpdateController& windowsUpdater()
                                             [] { QCoreApplication::exit(0); });
     static FeedUpdateBackend backend(updateFeedUrl(updateFeedUrlSetting()),
                                      QVersionNumber::fromString(QString::fromUtf8(build::kAppVersion)), http, installer);
-    static WindowsUpdateController controller(backend, SystemClock::instance(), QtTimerSource::instance(),
-                                              showUpdateReadyDialog);
+    static WindowsUpdateController controller(backend, processClock(), processTimers(), showUpdateReadyDialog);
     return controller;
 }
 

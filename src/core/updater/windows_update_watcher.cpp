@@ -13,8 +13,8 @@ WindowsUpdateWatcher::WindowsUpdateWatcher(QWidget* child, WindowsUpdateControll
 {
 }
 
-WindowsUpdateWatcher::WindowsUpdateWatcher(QWidget* child, QWidget* parent)
-    : WindowsUpdateWatcher(child, nullptr, QtTimerSource::instance(), std::chrono::seconds(7200), parent)
+WindowsUpdateWatcher::WindowsUpdateWatcher(QWidget* child, TimerSource& timers, QWidget* parent)
+    : WindowsUpdateWatcher(child, nullptr, timers, std::chrono::seconds(7200), parent)
 {
 }
 

@@ -18,7 +18,7 @@ public:
                          std::chrono::seconds interval = std::chrono::seconds(7200), QWidget* parent = nullptr);
     // On the process's updater, looked up at the first check: making the
     // window sets nothing of it up.
-    explicit WindowsUpdateWatcher(QWidget* child, QWidget* parent = nullptr);
+    WindowsUpdateWatcher(QWidget* child, TimerSource& timers, QWidget* parent = nullptr);
 
     QWidget* child() const { return child_; }
 

@@ -4,6 +4,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/motion.h"
 #include "core/theme/rtl.h"
+#include "core/time/process_time.h"
 #include "core/widgets/navigator.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -101,7 +102,7 @@ void TransientOverlay::setTimerSource(TimerSource* source) { timerSourceRef() = 
 
 TimerSource& TransientOverlay::timerSource()
 {
-    return timerSourceRef() ? *timerSourceRef() : QtTimerSource::instance();
+    return timerSourceRef() ? *timerSourceRef() : processTimers();
 }
 
 double TransientOverlay::opacity() const { return opacity_->value(); }

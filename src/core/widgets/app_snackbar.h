@@ -125,8 +125,7 @@ private:
 // Back twice within the window to exit.
 class DoubleBackToExit {
 public:
-    explicit DoubleBackToExit(Clock& clock = SystemClock::instance(),
-                              std::chrono::milliseconds window = std::chrono::seconds(2))
+    explicit DoubleBackToExit(Clock& clock, std::chrono::milliseconds window = std::chrono::seconds(2))
         : clock_(&clock), window_(window) {}
 
     // True when this request is the second within the window; otherwise
@@ -145,8 +144,7 @@ private:
 class DoubleBackToExitScope : public QObject {
     Q_OBJECT
 public:
-    DoubleBackToExitScope(QWidget* child, Clock& clock = SystemClock::instance(),
-                          std::function<void()> exitApp = {});
+    DoubleBackToExitScope(QWidget* child, Clock& clock, std::function<void()> exitApp = {});
 
     // One back request; always handled.
     void onBack();

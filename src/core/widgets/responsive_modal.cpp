@@ -377,7 +377,7 @@ void NumberPanel::changeEvent(QEvent* e)
 
 // ---- CopyNumberButton
 
-CopyNumberButton::CopyNumberButton(QString number, std::optional<bool> dark, QWidget* parent, TimerSource& timers)
+CopyNumberButton::CopyNumberButton(QString number, std::optional<bool> dark, TimerSource& timers, QWidget* parent)
     : QWidget(parent), number_(std::move(number)), timers_(&timers),
       pill_(new Qv2OutlinePill({}, {}, {}, dark, [this] { copy(); }, this))
 {
@@ -518,7 +518,7 @@ void ContactModalBase::addActions(QVBoxLayout* col, QWidget* body)
         col->addLayout(row);
     }
     col->addSpacing(10);
-    col->addWidget(named(new CopyNumberButton(a.phone, isDark_, body, *a.timers), "Copy"));
+    col->addWidget(named(new CopyNumberButton(a.phone, isDark_, *a.timers, body), "Copy"));
     col->addSpacing(6);
     col->addWidget(named(new Qv2TextPill(a.cancel, pal.muted(), [this] { cancel(); }, !card_, body), "Cancel"));
 }

@@ -179,8 +179,7 @@ private:
 class CopyNumberButton : public QWidget {
     Q_OBJECT
 public:
-    CopyNumberButton(QString number, std::optional<bool> dark, QWidget* parent = nullptr,
-                     TimerSource& timers = QtTimerSource::instance());
+    CopyNumberButton(QString number, std::optional<bool> dark, TimerSource& timers, QWidget* parent = nullptr);
 
     bool copied() const { return copied_; }
     Qv2OutlinePill* pill() const { return pill_; }
@@ -229,7 +228,7 @@ protected:
         QString phone;
         QString note, whatsApp, call, cancel;
         QString namePrefix;
-        TimerSource* timers = &QtTimerSource::instance();
+        TimerSource* timers = nullptr;
     };
 
     ContactModalBase(bool isDark, std::function<void()> onClose, QWidget* parent);

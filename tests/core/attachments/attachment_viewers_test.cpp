@@ -136,7 +136,7 @@ protected:
     QString url(const char* name) const { return service.baseUrl().toString() + QStringLiteral("/files/") + QString::fromUtf8(name); }
 
     FakeService service;
-    PlainHttpClient http;
+    PlainHttpClient http{{}, QtTimerSource::instance()};
     RecordingUrlLauncher launcher;
     AttachmentViewerDeps deps;
     QWidget window;

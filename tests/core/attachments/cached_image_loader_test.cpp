@@ -73,7 +73,7 @@ protected:
 
     QTemporaryDir dir;
     FakeService service;
-    PlainHttpClient http;
+    PlainHttpClient http{{}, QtTimerSource::instance()};
     QByteArray square = pngOf({20, 20}, Qt::red);
     QByteArray wide = pngOf({60, 20}, Qt::blue);
 };

@@ -31,7 +31,8 @@ protected:
     fake::FakeService service;
     bool listening = service.listen();
     HttpClient client{HttpClientOptions{service.baseUrl(), std::chrono::milliseconds(2000),
-                                        std::chrono::milliseconds(2000), std::chrono::milliseconds(300)}};
+                                        std::chrono::milliseconds(2000), std::chrono::milliseconds(300)},
+                      QtTimerSource::instance()};
     AppClinicalHttp http{client};
 };
 

@@ -48,7 +48,7 @@ protected:
     fake::FakeService service;
     fake::FakeClinical clinical{service};
     bool listening = service.listen();
-    HttpClient client{HttpClientOptions{service.baseUrl()}};
+    HttpClient client{HttpClientOptions{service.baseUrl()}, QtTimerSource::instance()};
     AppClinicalHttp http{client};
 };
 

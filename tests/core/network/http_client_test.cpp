@@ -151,7 +151,7 @@ TEST(HttpHeaders, NamesMatchInAnyCaseButOnlyWholly)
 
 TEST_F(HttpClientTest, RefusesPlainHttpToANonLoopbackHostWithoutSending)
 {
-    HttpClient client(HttpClientOptions{QUrl(QStringLiteral("http://svc.example/api"))});
+    HttpClient client(HttpClientOptions{QUrl(QStringLiteral("http://svc.example/api"))}, QtTimerSource::instance());
     const auto result = test::await(client.get(QStringLiteral("/account/")));
     ASSERT_EQ(kindOf(result), "unknown");
     EXPECT_TRUE(result.error().message.contains(QLatin1String("non-loopback")));
@@ -165,7 +165,7 @@ TEST_F(HttpClientTest, DecodesJsonKeepingKeyOrderIntegersFloatsAndSixtyFourBitId
                                 QStringLiteral("application/json; charset=utf-8"));
         Q_UNUSED(r);
     });
-    HttpClient client(options());
+    HttpClient client(options(), QtTimerSource::instance());
     RequestOptions opts;
     opts.query = {{QStringLiteral("phone"), QStringLiteral("+9647701234567")}};
     const Json body = Json::parse(R"({"weight":70.0,"count":70,"id":9223372036854775807,"b":1,"a":2})");
@@ -194,7 +194,7 @@ TEST_F(HttpClientTest, ErrorStatusIsBadResponseWithTheDecodedAnswer)
     service.script(QStringLiteral("GET"), QStringLiteral("/thing/"),
                    FakeScript{.status = 422, .body = Json{{"code", "VALIDATION_ERROR"}, {"field", "phone"}}});
     service.script(QStringLiteral("GET"), QStringLiteral("/thing/"), FakeScript{.status = 304});
-    HttpClient client(options());
+    HttpClient client(options(), QtTimerSource::instance());
 
     const auto refused = test::await(client.get(QStringLiteral("/thing/")));
     ASSERT_EQ(kindOf(refused), "badResponse");
@@ -215,7 +215,7 @@ TEST_F(HttpClientTest, MalformedJsonAnswerArrivesWithoutData)
 {
     service.route(QStringLiteral("GET"), QStringLiteral("/broken/"),
                   [](const FakeRequest&) { return FakeAnswer::text(200, "{\"a\":", QStringLiteral("application/json")); });
-    HttpClient client(options());
+    HttpClient client(options(), QtTimerSource::instance());
     const auto result = test::await(client.get(QStringLiteral("/broken/")));
     ASSERT_TRUE(result);
     EXPECT_TRUE(result->isJson);
@@ -231,7 +231,7 @@ TEST_F(HttpClientTest, ClosedPortIsAConnectionError)
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
         port = probe.serverPort();
     }
-    HttpClient client(HttpClientOptions{QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port))});
+    HttpClient client(HttpClientOptions{QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(port))}, QtTimerSource::instance());
     const auto result = test::await(client.get(QStringLiteral("/account/")));
     ASSERT_EQ(kindOf(result), "connectionError");
     EXPECT_FALSE(result.error().response);
@@ -240,7 +240,7 @@ TEST_F(HttpClientTest, ClosedPortIsAConnectionError)
 TEST_F(HttpClientTest, DroppedConnectionIsAConnectionError)
 {
     service.script(QStringLiteral("GET"), QStringLiteral("/account/"), FakeScript{.drop = true, .times = 0});
-    HttpClient client(options());
+    HttpClient client(options(), QtTimerSource::instance());
     const auto result = test::await(client.get(QStringLiteral("/account/")));
     ASSERT_EQ(kindOf(result), "connectionError");
 }
@@ -248,7 +248,7 @@ TEST_F(HttpClientTest, DroppedConnectionIsAConnectionError)
 TEST_F(HttpClientTest, SilentAnswerIsAReceiveTimeout)
 {
     service.script(QStringLiteral("GET"), QStringLiteral("/slow/"), FakeScript{.status = 200, .delay = 3s});
-    HttpClient client(options());
+    HttpClient client(options(), QtTimerSource::instance());
     RequestOptions opts;
     opts.receiveTimeout = 150ms;
     const auto result = test::await(client.get(QStringLiteral("/slow/"), opts));
@@ -259,7 +259,7 @@ TEST_F(HttpClientTest, SilentAnswerIsAReceiveTimeout)
 TEST_F(HttpClientTest, StalledUploadIsASendTimeout)
 {
     SilentPeer peer;
-    HttpClient client(HttpClientOptions{QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(peer.port()))});
+    HttpClient client(HttpClientOptions{QUrl(QStringLiteral("http://127.0.0.1:%1/api").arg(peer.port()))}, QtTimerSource::instance());
     RequestOptions opts;
     opts.sendTimeout = 200ms;
     const auto result = test::await(client.put(QStringLiteral("/upload/"), QByteArray(64 * 1024 * 1024, 'x'), opts));
@@ -271,7 +271,7 @@ TEST_F(HttpClientTest, UnfinishedTlsHandshakeIsAConnectionTimeout)
     if (!QSslSocket::supportsSsl())
         GTEST_SKIP() << "no TLS backend";
     SilentPeer peer;
-    HttpClient client(HttpClientOptions{QUrl(QStringLiteral("https://127.0.0.1:%1/api").arg(peer.port()))});
+    HttpClient client(HttpClientOptions{QUrl(QStringLiteral("https://127.0.0.1:%1/api").arg(peer.port()))}, QtTimerSource::instance());
     RequestOptions opts;
     opts.connectTimeout = 150ms;
     const auto result = test::await(client.get(QStringLiteral("/account/"), opts));
@@ -281,7 +281,7 @@ TEST_F(HttpClientTest, UnfinishedTlsHandshakeIsAConnectionTimeout)
 TEST_F(HttpClientTest, CancelledRequestIsACancel)
 {
     service.script(QStringLiteral("GET"), QStringLiteral("/slow/"), FakeScript{.status = 200, .delay = 3s});
-    HttpClient client(options());
+    HttpClient client(options(), QtTimerSource::instance());
     RequestOptions opts;
     opts.cancelToken = std::make_shared<CancelToken>();
     QObject::connect(&service, &FakeService::requestLogged, [token = opts.cancelToken] { token->cancel(); });
@@ -298,7 +298,7 @@ TEST_F(HttpClientTest, PlainClientMovesBytesWithoutDecoding)
     });
     service.route(QStringLiteral("GET"), QStringLiteral("/bucket/{key}"),
                   [&](const FakeRequest&) { return FakeAnswer::text(200, stored, QStringLiteral("application/json")); });
-    PlainHttpClient plain;
+    PlainHttpClient plain{{}, QtTimerSource::instance()};
     const QUrl address(service.baseUrl().toString() + QStringLiteral("/bucket/a.json?X-Signature=s%2Fg"));
 
     const auto put = test::await(plain.upload(address, QByteArray("{\"k\":1}"), QStringLiteral("application/json")));

@@ -83,7 +83,7 @@ protected:
             return r.bearerToken() == accepted ? FakeAnswer::json(200, Json{{"ok", true}})
                                                : FakeAnswer::error(401, "INVALID_TOKEN");
         });
-        client = std::make_unique<HttpClient>(HttpClientOptions{service.baseUrl()});
+        client = std::make_unique<HttpClient>(HttpClientOptions{service.baseUrl()}, QtTimerSource::instance());
         client->addInterceptor(std::make_shared<Recorder>(QStringLiteral("a"), trail));
         client->addInterceptor(std::make_shared<BearerFrom>(token));
         client->addInterceptor(std::make_shared<RetryOnce>(*client, token));
@@ -161,7 +161,7 @@ TEST_F(InterceptorChainTest, ARejectedRequestNeverLeavesAndRunsTheErrorChain)
             co_return std::unexpected(HttpError{HttpErrorKind::Cancel, std::move(options), {}, QStringLiteral("no")});
         }
     };
-    HttpClient refusing(HttpClientOptions{service.baseUrl()});
+    HttpClient refusing(HttpClientOptions{service.baseUrl()}, QtTimerSource::instance());
     refusing.addInterceptor(std::make_shared<Recorder>(QStringLiteral("a"), trail));
     refusing.addInterceptor(std::make_shared<Refuse>());
     refusing.addInterceptor(std::make_shared<Recorder>(QStringLiteral("b"), trail));
@@ -236,7 +236,7 @@ TEST_F(InterceptorChainTest, LinksDoneInPlaceKeepTheirTurnAndCanRefuseTheRequest
         SCOPED_TRACE(c.trail.join(u',').toStdString());
         trail.clear();
         service.clearLog();
-        HttpClient chained(HttpClientOptions{service.baseUrl()});
+        HttpClient chained(HttpClientOptions{service.baseUrl()}, QtTimerSource::instance());
         chained.addInterceptor(std::make_shared<Recorder>(QStringLiteral("a"), trail));
         chained.addInterceptor(std::make_shared<InPlace>(trail, c.refuseRequest, c.refuseAnswer));
         chained.addInterceptor(std::make_shared<Recorder>(QStringLiteral("b"), trail));

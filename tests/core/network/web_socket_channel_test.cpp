@@ -38,7 +38,7 @@ protected:
 
     FakeService service;
     FakeSession session{service};
-    WebSocketChannel channel;
+    WebSocketChannel channel{QtTimerSource::instance()};
     QStringList frames;
 };
 
@@ -103,7 +103,7 @@ TEST_F(WebSocketChannelTest, OpenFailsForARefusedAddressAndForAClosedPort)
     const QUrl addresses[] = {QUrl(QStringLiteral("ws://svc.example/ws/notifications/")),
                               QUrl(QStringLiteral("ws://127.0.0.1:%1/ws/notifications/").arg(closedPort))};
     for (const auto& address : addresses) {
-        WebSocketChannel fresh;
+        WebSocketChannel fresh{QtTimerSource::instance()};
         QSignalSpy closed(&fresh, &WebSocketChannel::closed);
         const auto opened = test::await(fresh.open(address, bearer(QStringLiteral("t"))));
         EXPECT_FALSE(opened) << address.toString().toStdString();
@@ -137,7 +137,7 @@ Ending watch(WebSocketChannel& channel)
 
 TEST_F(WebSocketChannelTest, FactorySendsExactlyTheGivenHeadersWithoutASubprotocol)
 {
-    WsChannelFactory factory;
+    WsChannelFactory factory{QtTimerSource::instance()};
     const auto token = session.signIn(kPhone).accessToken;
     QSignalSpy opened(&service, &FakeService::socketOpened);
     auto live = factory.open(service.socketUrl(QStringLiteral("/ws/11/conversations/")), bearer(token));
@@ -162,7 +162,7 @@ TEST_F(WebSocketChannelTest, FactoryChannelThatCannotOpenEndsWithAnErrorAndNoClo
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
         closedPort = probe.serverPort();
     }
-    WsChannelFactory factory;
+    WsChannelFactory factory{QtTimerSource::instance()};
     const QUrl addresses[] = {QUrl(QStringLiteral("ws://svc.example/ws/notifications/")),
                               QUrl(QStringLiteral("ws://127.0.0.1:%1/ws/notifications/").arg(closedPort))};
     for (const auto& address : addresses) {
@@ -176,7 +176,7 @@ TEST_F(WebSocketChannelTest, FactoryChannelThatCannotOpenEndsWithAnErrorAndNoClo
 
 TEST_F(WebSocketChannelTest, ServicesCloseCodeArrivesWithTheEndOfAFactoryChannel)
 {
-    WsChannelFactory factory;
+    WsChannelFactory factory{QtTimerSource::instance()};
     service.setSocketGate([](const FakeSocket&) { return std::optional<int>(4003); });
     auto live = factory.open(service.socketUrl(QStringLiteral("/ws/11/conversations/")), bearer(QStringLiteral("t")));
     const Ending ending = watch(*live);
@@ -186,7 +186,7 @@ TEST_F(WebSocketChannelTest, ServicesCloseCodeArrivesWithTheEndOfAFactoryChannel
 
 TEST_F(WebSocketChannelTest, AbortEndsTheChannelOnTheNextTurnAndTheServiceSeesItGo)
 {
-    WsChannelFactory factory;
+    WsChannelFactory factory{QtTimerSource::instance()};
     const auto token = session.signIn(kPhone).accessToken;
     QSignalSpy opened(&service, &FakeService::socketOpened);
     auto live = factory.open(service.socketUrl(QStringLiteral("/ws/notifications/")), bearer(token));

@@ -59,7 +59,7 @@ protected:
     }
 
     FakeService service;
-    PlainHttpClient http;
+    PlainHttpClient http{{}, QtTimerSource::instance()};
     FakeInstaller installer;
     QByteArray package = QByteArray("MZ-setup-bytes-") + QByteArray(4096, 'p');
     QByteArray served = package;

@@ -149,7 +149,7 @@ TEST_F(ResponsiveModalTest, CardShellClosesOnTheDimmedAreaOnly)
 TEST_F(ResponsiveModalTest, CopyPutsTheLocalAsciiFormAndShowsCopiedForTwoSecondsFromTheFirstPress)
 {
     test::VirtualTime time;
-    CopyNumberButton button(QStringLiteral("+9647701234567"), false, &window, time);
+    CopyNumberButton button(QStringLiteral("+9647701234567"), false, time, &window);
     button.setLocale(QLocale(QLocale::Arabic));
     EXPECT_EQ(button.pill()->label(), QStringLiteral("نسخ الرقم"));
     button.copy();

@@ -166,8 +166,8 @@ TEST_F(ActiveVisitPageTest, ColumnsAndButtonsFollowRightsQueueEntryAndVisit)
 
 TEST_F(ActiveVisitPageTest, OnlyTheLoadedTopBarCarriesTheHelpButtonAtItsEnd)
 {
-    adjust = [](ActiveVisitPageServices& s) {
-        s.help = HelpSupportDeps{QStringLiteral("+9647700000000"), QStringLiteral("https://wa.me/"), nullptr};
+    adjust = [this](ActiveVisitPageServices& s) {
+        s.help = HelpSupportDeps{QStringLiteral("+9647700000000"), QStringLiteral("https://wa.me/"), nullptr, &time};
     };
     patients->files = {file({visit(1, kNine)})};
     open(fromQueue());
@@ -184,7 +184,7 @@ TEST_F(ActiveVisitPageTest, OnlyTheLoadedTopBarCarriesTheHelpButtonAtItsEnd)
 
     // The load-failed view's bar has only the way back.
     VisitTopBar failedBar(false, std::nullopt, [] {}, nullptr,
-                          HelpSupportDeps{QStringLiteral("+9647700000000"), QString(), nullptr});
+                          HelpSupportDeps{QStringLiteral("+9647700000000"), QString(), nullptr, &time});
     EXPECT_EQ(failedBar.helpButton(), nullptr);
 }
 

@@ -178,7 +178,7 @@ protected:
     test::VirtualTime time{kToday};
     QTemporaryDir dir;
     FakeService service;
-    PlainHttpClient http;
+    PlainHttpClient http{{}, QtTimerSource::instance()};
     CachedImageLoader images{http, dir.filePath(QStringLiteral("cache"))};
     RecordingUrlLauncher launcher;
     QWidget window;

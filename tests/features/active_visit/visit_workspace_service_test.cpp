@@ -219,7 +219,7 @@ TEST_F(VisitWorkspaceServiceTest, AnUploadedPictureArrivesShowsAndOpensWithoutAn
     // A thumbnail and the viewer, both through a fresh address.
     const auto address = test::await(bloc->resolveAttachmentUrl(70, stored.id));
     ASSERT_TRUE(address.has_value());
-    PlainHttpClient http;
+    PlainHttpClient http{{}, QtTimerSource::instance()};
     CachedImageLoader images(http, dir.filePath(QStringLiteral("cache")));
     const auto thumbnail = test::await(images.load(QUrl(*address)));
     ASSERT_TRUE(thumbnail.has_value());

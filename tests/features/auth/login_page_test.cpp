@@ -43,7 +43,7 @@ protected:
                                                std::make_shared<LogoutUseCase>(repo),
                                                std::make_shared<AuthStatusNotifier>(),
                                                std::make_shared<test::RecordingAnalytics>(), time);
-        page = std::make_unique<LoginPage>(bloc, time);
+        page = std::make_unique<LoginPage>(bloc, time, time);
         page->resize(480, 720);
         page->show();
         QCoreApplication::processEvents();

@@ -39,7 +39,8 @@ struct AdminServiceStack {
         fake::addDemoAccounts(session);
         fake::addDemoAdministration(admin, session);
         service.listen();
-        api = std::make_unique<ApiClient>(tokens, status, *preferences, HttpClientOptions{service.baseUrl()});
+        api = std::make_unique<ApiClient>(tokens, status, *preferences, HttpClientOptions{service.baseUrl()},
+                                          QtTimerSource::instance(), SystemClock::instance());
         roles = std::make_shared<ClinicRolesRepositoryImpl>(
             std::make_shared<ClinicRolesRemoteDataSourceImpl>(api->http()), preferences);
         const auto pair = session.signIn(QString::fromLatin1(phone));

@@ -39,7 +39,8 @@ struct ClinicalSettingsStack {
         fake::addDemoAccounts(session);
         fake::addDemoClinicalSettings(settings);
         service.listen();
-        api = std::make_unique<ApiClient>(tokens, status, *preferences, HttpClientOptions{service.baseUrl()});
+        api = std::make_unique<ApiClient>(tokens, status, *preferences, HttpClientOptions{service.baseUrl()},
+                                          QtTimerSource::instance(), SystemClock::instance());
         repository = std::make_shared<ClinicalSettingsRepositoryImpl>(
             std::make_shared<ClinicalSettingsRemoteDataSourceImpl>(api->http()), preferences);
         const auto pair = session.signIn(QString::fromLatin1(phone));

@@ -106,6 +106,8 @@ protected:
         d.picker = picker;
         d.clock = std::shared_ptr<const Clock>(&time, [](const Clock*) {});
         d.timers = &time;
+        d.help.timers = &time;
+        d.contact.timers = &time;
         d.navigation.push = [this](const QString& location, std::any) { pushed << location; };
         d.navigation.go = [this](const QString& location) { went << location; };
         const auto record = [this](const char* name) {

@@ -62,7 +62,7 @@ void contactModal(QWidget& window, const Look& look)
 {
     auto* modal = new ContactCallModal(patientName(look), kPhone, QStringLiteral("female"), look.dark,
                                        look.pick(QStringLiteral("Contact"), QStringLiteral("تواصل")), [] {},
-                                       ContactCallDeps{}, &window);
+                                       ContactCallDeps{nullptr, {}, &QtTimerSource::instance()}, &window);
     modal->setGeometry(window.rect());
     modal->show();
 }

@@ -1,8 +1,7 @@
 #include "core/clinical/access/clinical_access.h"
 
 #include "core/logging/logger.h"
-#include "core/time/clock.h"
-#include "core/time/timer_source.h"
+#include "core/time/process_time.h"
 
 namespace orv {
 
@@ -49,13 +48,13 @@ std::shared_ptr<ClinicPreferencesService> clinicalPreferences()
 const Clock& clinicalClock()
 {
     const auto* clock = installed().clock;
-    return clock ? *clock : SystemClock::instance();
+    return clock ? *clock : processClock();
 }
 
 TimerSource& clinicalTimers()
 {
     auto* timers = installed().timers;
-    return timers ? *timers : QtTimerSource::instance();
+    return timers ? *timers : processTimers();
 }
 
 } // namespace orv

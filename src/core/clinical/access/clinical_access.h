@@ -35,8 +35,8 @@ struct ClinicalAccess {
     std::function<std::shared_ptr<ClinicPreferencesService>()> preferences;
 };
 
-// Replaces the installed access; unset parts fall back on no engine, the
-// system clock and Qt timers.
+// Replaces the installed access; unset parts fall back on no engine and the
+// process's installed time (core/time/process_time.h).
 void installClinicalAccess(ClinicalAccess access);
 
 // The engine for this use, or none (not registered, or its lookup failed).

@@ -33,8 +33,8 @@ public:
     using AcceptedCallback = std::function<void(qint64 clinicId, qint64 patientId, const QString& propertyKey)>;
     using Backoff = std::function<std::chrono::milliseconds(int attempt)>;
 
-    OutboxDrain(ClinicalHttp& http, OutboxStore& store, TimerSource& timers = QtTimerSource::instance(),
-                const Clock& clock = SystemClock::instance(), Backoff backoff = defaultBackoff);
+    OutboxDrain(ClinicalHttp& http, OutboxStore& store, TimerSource& timers, const Clock& clock,
+                Backoff backoff = defaultBackoff);
     ~OutboxDrain();
     OutboxDrain(const OutboxDrain&) = delete;
     OutboxDrain& operator=(const OutboxDrain&) = delete;

@@ -18,7 +18,7 @@ class OutboxDrain;
 class LiveClinicalData final : public ClinicalData {
 public:
     LiveClinicalData(SnapshotStore& snapshot, ClinicalSync& sync, OutboxStore& outbox, OutboxDrain& drain,
-                     const Clock& clock = SystemClock::instance(), RandomSource& random = SecureRandom::instance());
+                     const Clock& clock, RandomSource& random);
     ~LiveClinicalData() override;
 
     Stream<QList<StageView>> watchStages(qint64 clinicId, qint64 patientId) override;

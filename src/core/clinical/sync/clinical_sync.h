@@ -12,7 +12,7 @@ class SnapshotStore;
 // A failing step writes nothing and its error reaches every caller.
 class ClinicalSync {
 public:
-    ClinicalSync(ClinicalHttp& http, SnapshotStore& store, const Clock& clock = SystemClock::instance())
+    ClinicalSync(ClinicalHttp& http, SnapshotStore& store, const Clock& clock)
         : http_(http), store_(store), clock_(clock) {}
 
     // Blueprint, working set, current visits, each after the other;

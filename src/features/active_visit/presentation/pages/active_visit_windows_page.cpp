@@ -680,8 +680,8 @@ void provideActiveVisitPages(ServiceLocator& s)
             services.tabHosts = locator->get<VisitTabHosts>();
         services.preferences = locator->get<ClinicPreferencesService>();
         services.launcher = locator->get<UrlLauncher>();
-        services.contact = ContactCallDeps{services.launcher.get(), clickToChatUrlSetting()};
         services.timers = locator->get<TimerSource>();
+        services.contact = ContactCallDeps{services.launcher.get(), clickToChatUrlSetting(), services.timers.get()};
         services.help = HelpSupportDeps{supportPhoneNumberSetting(), clickToChatUrlSetting(), services.launcher.get(),
                                         services.timers.get()};
         services.visitsTable = [locator] { return locator->get<VisitsTableCubit>(); };

@@ -91,12 +91,12 @@ bool isIraq(const PhoneCountry& c) { return c.regionCode == QLatin1String("IQ");
 
 } // namespace
 
-LoginPage::LoginPage(std::shared_ptr<AuthBloc> bloc, TimerSource& timers, QWidget* parent)
+LoginPage::LoginPage(std::shared_ptr<AuthBloc> bloc, TimerSource& timers, Clock& clock, QWidget* parent)
     : QWidget(parent), bloc_(std::move(bloc)), timers_(&timers), country_(kDefaultPhoneCountry()),
       cooldownTimer_(timers), expiryTimer_(timers)
 {
     buildUi();
-    new DoubleBackToExitScope(this);
+    new DoubleBackToExitScope(this, clock);
     connect(bloc_.get(), &StateHolderBase::stateChanged, this, &LoginPage::onBlocState);
     refresh();
 }

@@ -2,6 +2,7 @@
 #include "features/auth/presentation/widgets/otp_input.h"
 
 #include "core/phone/phone_country.h"
+#include "core/time/clock.h"
 #include "core/time/timer_source.h"
 
 #include <QMap>
@@ -38,7 +39,7 @@ public:
     static constexpr int kMaxWrongCodes = 5;
 
     // Owns the bloc and closes it when the page goes away.
-    LoginPage(std::shared_ptr<AuthBloc> bloc, TimerSource& timers, QWidget* parent = nullptr);
+    LoginPage(std::shared_ptr<AuthBloc> bloc, TimerSource& timers, Clock& clock, QWidget* parent = nullptr);
     ~LoginPage() override;
 
     // The language switch (centre) and help button (end) of the top row.
