@@ -14,9 +14,14 @@
 #include "features/account/presentation/entry/account_bloc.h"
 #include "features/account/presentation/pages/clinic_picker_page.h"
 #include "features/auth/presentation/pages/login_page.h"
+#include "features/auth/presentation/widgets/login_primary_button.h"
 #include "features/account/account_fakes.h"
 #include "features/reservations/presentation/state/reservation_bloc.h"
+#include "support/accessibility_sweep.h"
 #include "support/virtual_time.h"
+
+#include <QAccessible>
+#include <QLineEdit>
 
 #include <QTest>
 
@@ -74,6 +79,65 @@ TEST_F(SessionPagesTest, SignInScreenHasLanguageSwitchHelpAndDiagnostics)
     EXPECT_EQ(LocaleCubit(*preferences).locale().language(), QLocale::Arabic);
     QTest::mouseClick(pill, Qt::LeftButton, {}, QPoint(pill->width() / 4, pill->height() / 2));
     EXPECT_EQ(locale.locale().language(), QLocale::English);
+}
+
+// A screen reader finds every control of the sign-in screen by its role and
+// what it says, in both languages, and presses a painted one as a click would.
+TEST_F(SessionPagesTest, EverySignInControlHasARoleAndAName)
+{
+    LocaleCubit locale(*preferences);
+    provideSessionPages(locator, &locale);
+    auto page = loginPage();
+    page->resize(1000, 760);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    auto* login = qobject_cast<LoginPage*>(page.get());
+    ASSERT_NE(login, nullptr);
+
+    const auto named = [](QWidget* w) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+        return iface ? std::pair(iface->role(), iface->text(QAccessible::Name)) : std::pair(QAccessible::NoRole, QString());
+    };
+    struct Language {
+        QLocale locale;
+        QString phone, send, diagnostics;
+    };
+    for (const Language& l : {Language{QLocale(QLocale::English), QStringLiteral("Phone Number"),
+                                       QStringLiteral("Send code"), QStringLiteral("Diagnostics")},
+                              Language{QLocale(QLocale::Arabic), QStringLiteral("رقم الهاتف"),
+                                       QStringLiteral("إرسال الرمز"), QStringLiteral("التشخيص")}}) {
+        SCOPED_TRACE(l.locale.name().toStdString());
+        page->setLocale(l.locale);
+        page->setLayoutDirection(l.locale.textDirection());
+        QCoreApplication::processEvents();
+        test::expectEveryControlFound(*page, QStringLiteral("sign-in, ") + l.locale.name());
+        EXPECT_EQ(named(login->phoneField()), std::pair(QAccessible::EditableText, l.phone));
+        EXPECT_EQ(named(login->primaryButton()), std::pair(QAccessible::Button, l.send));
+        EXPECT_EQ(named(page->findChild<DiagnosticsCornerButton*>()->button()),
+                  std::pair(QAccessible::Button, l.diagnostics));
+    }
+
+    // The language choice is two radio buttons named in their own language;
+    // pressing one chooses it.
+    QAccessibleInterface* pill = QAccessible::queryAccessibleInterface(page->findChild<LanguagePill*>());
+    ASSERT_EQ(pill->childCount(), 2);
+    QAccessibleInterface* arabic = pill->child(1);
+    EXPECT_EQ(pill->child(0)->role(), QAccessible::RadioButton);
+    EXPECT_EQ(pill->child(0)->text(QAccessible::Name), QStringLiteral("English"));
+    EXPECT_EQ(arabic->text(QAccessible::Name), QStringLiteral("العربية"));
+    EXPECT_TRUE(pill->child(0)->state().checked);
+    arabic->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(locale.locale().language(), QLocale::Arabic);
+    EXPECT_TRUE(arabic->state().checked);
+    EXPECT_FALSE(pill->child(0)->state().checked);
+
+    // Pressed through the tree, the painted button asks for the code as a
+    // click would: the empty number is refused under the field.
+    QAccessibleInterface* send = QAccessible::queryAccessibleInterface(login->primaryButton());
+    ASSERT_TRUE(send->actionInterface());
+    ASSERT_TRUE(send->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    send->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(login->phoneError().has_value());
 }
 
 // "Access changed" opens the picker without a list: it asks for the account

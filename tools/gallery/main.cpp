@@ -1,3 +1,6 @@
+// orvessa_gallery --accessibility-sweep [name-filter]: builds every view in
+// both languages and exits with 1 when a control a person can operate has
+// no role or no name for the platform's accessibility.
 // orvessa_gallery <folder> [name-filter]: renders every registered view in
 // the four looks to <folder>/<view>_<look>.png. Exits with 1 when Qt warned
 // while rendering or a view could not be written.
@@ -11,6 +14,7 @@
 // orvessa_gallery --layout-check [name-filter]: checks every view's laid-out
 // screen in the four looks, with the bundled fonts, and exits with 1 on a
 // cut label, a piece outside its place or a bar over a field.
+#include "accessibility_sweep.h"
 #include "gallery.h"
 #include "language_sweep.h"
 #include "layout_sweep.h"
@@ -115,6 +119,12 @@ int main(int argc, char* argv[])
         return 0;
     }
     const QString filter = args.size() > 2 ? args.at(2) : QString();
+    if (args.at(1) == QStringLiteral("--accessibility-sweep")) {
+        orv::Motion::setEnabled(false);
+        const int faults = orv::gallery::accessibilitySweep(filter);
+        std::printf("%d controls without a role or a name\n", faults);
+        return faults == 0 && warnings == 0 ? 0 : 1;
+    }
     if (args.at(1) == QStringLiteral("--language-sweep")) {
         orv::Motion::setEnabled(false);
         const int differing = orv::gallery::languageSweep(filter);

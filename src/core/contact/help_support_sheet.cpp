@@ -115,10 +115,10 @@ void showHelpSupportSheet(QWidget* context, const HelpSupportDeps& deps)
 }
 
 HelpSupportIconButton::HelpSupportIconButton(int size, HelpSupportDeps deps, QWidget* parent)
-    : QWidget(parent), size_(size), deps_(std::move(deps))
+    : Qv2Hover(parent), size_(size), deps_(std::move(deps))
 {
     setFixedSize(size, size);
-    setCursor(Qt::PointingHandCursor);
+    setOnTap([this] { showHelpSupportSheet(this, deps_); });
     setToolTip(AppLocalizations::of(locale()).helpSupportTitle());
 }
 
@@ -129,15 +129,9 @@ void HelpSupportIconButton::paintEvent(QPaintEvent*)
     paintIcon(p, headset(), QRectF((width() - s) / 2, (height() - s) / 2, s, s), Qv2Palette::of(this).navText());
 }
 
-void HelpSupportIconButton::mouseReleaseEvent(QMouseEvent* e)
-{
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
-        showHelpSupportSheet(this, deps_);
-}
-
 void HelpSupportIconButton::changeEvent(QEvent* e)
 {
-    QWidget::changeEvent(e);
+    Qv2Hover::changeEvent(e);
     if (e->type() == QEvent::LocaleChange)
         setToolTip(AppLocalizations::of(locale()).helpSupportTitle());
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/time/timer_source.h"
+#include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/responsive_modal.h"
 
 #include <QWidget>
@@ -46,7 +47,7 @@ private:
 void showHelpSupportSheet(QWidget* context, const HelpSupportDeps& deps);
 
 // The headset button of the top bars; a tap opens the sheet.
-class HelpSupportIconButton : public QWidget {
+class HelpSupportIconButton : public Qv2Hover {
     Q_OBJECT
 public:
     HelpSupportIconButton(int size, HelpSupportDeps deps, QWidget* parent = nullptr);
@@ -54,7 +55,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
-    void mouseReleaseEvent(QMouseEvent* e) override;
     void changeEvent(QEvent* e) override;
 
 private:

@@ -16,6 +16,8 @@ public:
 
     void setCountry(PhoneCountry country);
     const PhoneCountry& country() const { return country_; }
+    // The dial code shown, read left to right.
+    QString accessibleText() const override { return QChar(0x200E) + country_.displayDial(); }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -1,5 +1,6 @@
 #include "core/widgets/responsive_modal.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
 #include "core/theme/app_text.h"
@@ -38,6 +39,7 @@ ResponsiveModal::ResponsiveModal(QWidget* window, Form form, std::optional<QColo
     setObjectName(QStringLiteral("ResponsiveModal"));
     promise_->start();
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleRoleOf(this, QAccessible::Dialog);
     auto* layout = new QVBoxLayout(frame_);
     layout->setContentsMargins(0, 0, 0, 0);
     window->installEventFilter(this);

@@ -10,6 +10,7 @@
 #include "core/widgets/navigator.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
 #include <QBoxLayout>
@@ -120,6 +121,11 @@ SegmentedPill::SegmentedPill(Options options, QWidget* parent)
         setToolTip(options_.leftLabel + QStringLiteral(" / ") + options_.rightLabel);
         setAccessibleName(toolTip());
     }
+    exposePaintedOptions(this, [this] {
+        return std::vector<PaintedOption>{
+            {options_.leftLabel, leftRect(), options_.leftSelected, options_.onLeft},
+            {options_.rightLabel, rightRect(), !options_.leftSelected, options_.onRight}};
+    });
 }
 
 double SegmentedPill::thumb() const { return thumb_->value(); }

@@ -1,11 +1,15 @@
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_chips.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/qv2_section_header.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QBoxLayout>
+#include <QLineEdit>
 #include <QEnterEvent>
 #include <QFontMetricsF>
 #include <QImage>
@@ -48,6 +52,102 @@ TEST(Qv2HoverTest, TracksHoverAndPressAndRunsTheTapOnRelease)
     QTest::mousePress(&box, Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_FALSE(box.pressed());
     EXPECT_EQ(box.cursor().shape(), Qt::ArrowCursor);
+}
+
+QAccessibleInterface* accessible(QWidget* w) { return QAccessible::queryAccessibleInterface(w); }
+
+// A kit control with an action is a Tab stop pressed by Space or Enter; a
+// ring shows it only while focus came from the keyboard, and a click neither
+// focuses it nor changes its look.
+TEST(Qv2HoverTest, TabReachesAnActionInReadingOrderAndTheKeysPressIt)
+{
+    QWidget window;
+    auto* row = new QHBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    int first = 0, second = 0;
+    auto* a = new Qv2HoverBox([](QPainter& p, const QRect& r, bool, bool) { p.drawText(r, QStringLiteral("Save")); }, &window);
+    auto* picture = new Qv2HoverBox([](QPainter&, const QRect&, bool, bool) {}, &window);
+    auto* b = new Qv2HoverBox([](QPainter&, const QRect&, bool, bool) {}, &window);
+    a->setOnTap([&] { ++first; });
+    b->setOnTap([&] { ++second; });
+    b->setToolTip(QStringLiteral("Delete"));
+    for (QWidget* w : std::initializer_list<QWidget*>{field, a, picture, b}) {
+        w->setMinimumSize(40, 30);
+        row->addWidget(w);
+    }
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    field->setFocus(Qt::OtherFocusReason);
+
+    const auto ring = [](QWidget* w) {
+        for (QWidget* child : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && child->testAttribute(Qt::WA_TransparentForMouseEvents))
+                return true;
+        return false;
+    };
+    QTest::keyClick(&window, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), a);
+    EXPECT_TRUE(ring(a));
+    QTest::keyClick(a, Qt::Key_Space);
+    QTest::keyClick(a, Qt::Key_Return);
+    EXPECT_EQ(first, 2);
+    // The picture that does nothing is passed over.
+    QTest::keyClick(&window, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), b);
+    EXPECT_FALSE(ring(a));
+    QTest::keyClick(b, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(second, 1);
+    QTest::keyClick(&window, Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), a);
+    EXPECT_TRUE(ring(a));
+
+    // A click runs the action without taking the focus or drawing a ring.
+    field->setFocus(Qt::OtherFocusReason);
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_FALSE(ring(b));
+
+    // What a screen reader is told: the painted text, else the tooltip; the
+    // picture is no button. Pressing through the tree is a click.
+    EXPECT_EQ(accessible(a)->role(), QAccessible::Button);
+    EXPECT_EQ(accessible(a)->text(QAccessible::Name), QStringLiteral("Save"));
+    EXPECT_EQ(accessible(b)->text(QAccessible::Name), QStringLiteral("Delete"));
+    EXPECT_EQ(accessible(picture)->role(), QAccessible::Graphic);
+    accessible(a)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(first, 3);
+}
+
+// A plain widget that takes a click is a button named by what it shows; a
+// row is a list item named by its texts, its own buttons left out; a plain
+// container stays a client area.
+TEST(Qv2AccessibleTest, PlainWidgetsAreNamedByWhatTheyShow)
+{
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    auto* container = new QWidget(&window);
+    auto* clickable = new QWidget(&window);
+    clickable->setCursor(Qt::PointingHandCursor);
+    auto* inClickable = new QHBoxLayout(clickable);
+    inClickable->addWidget(new QLabel(QStringLiteral("Sort by name"), clickable));
+    auto* row = new QWidget(&window);
+    setAccessibleRoleOf(row, QAccessible::ListItem);
+    auto* inRow = new QHBoxLayout(row);
+    inRow->addWidget(new QLabel(QStringLiteral("Mona Adel"), row));
+    inRow->addWidget(new QLabel(QStringLiteral("0770 123 4567"), row));
+    auto* edit = new Qv2RowButton(QStringLiteral("Edit"), std::nullopt, Qv2SecondaryKind::ghost, [] {}, row);
+    inRow->addWidget(edit);
+    for (QWidget* w : std::initializer_list<QWidget*>{container, clickable, row})
+        column->addWidget(w);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    EXPECT_EQ(accessible(container)->role(), QAccessible::Client);
+    EXPECT_EQ(accessible(clickable)->role(), QAccessible::Button);
+    EXPECT_EQ(accessible(clickable)->text(QAccessible::Name), QStringLiteral("Sort by name"));
+    EXPECT_EQ(accessible(row)->role(), QAccessible::ListItem);
+    EXPECT_EQ(accessible(row)->text(QAccessible::Name), QStringLiteral("Mona Adel 0770 123 4567"));
+    EXPECT_EQ(accessible(edit)->text(QAccessible::Name), QStringLiteral("Edit"));
 }
 
 TEST(Qv2RowButtonTest, BusyButtonIgnoresTapsButStillShowsGhostHover)

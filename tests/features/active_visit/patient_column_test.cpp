@@ -8,6 +8,7 @@
 #include "core/l10n/digit_localization.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/responsive_modal.h"
+#include "support/accessibility_sweep.h"
 #include "support/layout_check.h"
 #include "support/local_day_edges.h"
 #include "support/scoped_time_zone.h"
@@ -85,6 +86,7 @@ TEST(VisitHistoryCardLayout, AnEnglishTitleOnAnArabicPageStandsAtTheRight)
     page.show();
     QApplication::processEvents();
     test::expectSoundLayout(page, QStringLiteral("visit card, Arabic"));
+    test::expectEveryControlFound(page, QStringLiteral("visit card, Arabic"));
 }
 
 // The past visit's banner and its card in the list show the same, local day.

@@ -1,5 +1,7 @@
 #include "features/auth/presentation/widgets/otp_input.h"
 
+#include "support/accessibility_sweep.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -115,6 +117,19 @@ TEST_F(OtpInputTest, BackspaceStepsBackAndACodeIsReportedOnceUntilEmptied)
     QTest::keyClick(input->box(0), Qt::Key_Backspace);
     EXPECT_EQ(boxes(), QStringLiteral("______"));
     EXPECT_TRUE(input->box(0)->hasFocus());
+}
+
+// A screen reader tells the boxes apart by place, in the language shown.
+TEST_F(OtpInputTest, EveryBoxIsNamedByItsPlaceInBothLanguages)
+{
+    test::expectEveryControlFound(window, QStringLiteral("code boxes, en"));
+    EXPECT_EQ(input->box(0)->accessibleName(), QStringLiteral("Code digit 1 of 6"));
+    window.setLocale(QLocale(QLocale::Arabic));
+    QCoreApplication::processEvents();
+    test::expectEveryControlFound(window, QStringLiteral("code boxes, ar"));
+    // Its digits are Arabic-Indic, and the digit localization keeps the text
+    // between its direction marks, as every localized number.
+    EXPECT_EQ(input->box(5)->accessibleName(), QChar(0x200E) + QStringLiteral("رقم الرمز ٦ من ٦") + QChar(0x200E));
 }
 
 TEST(OtpControllerTest, WithoutAnInputEverythingIsInert)

@@ -11,6 +11,7 @@
 #include "features/patients/presentation/widgets/patient_row_card.h"
 #include "support/virtual_time.h"
 
+#include "support/accessibility_sweep.h"
 #include "support/layout_check.h"
 
 #include <QApplication>
@@ -216,6 +217,7 @@ TEST_F(PatientRowCardTest, TheCardLaysOutInItsLooksAndWidths)
             QApplication::processEvents();
             const QString look = QString::fromLatin1(arabic ? "ar" : "en") + (dark ? u"-dark" : u"-light");
             test::expectSoundLayout(page, QStringLiteral("patient-row-card-") + look);
+            test::expectEveryControlFound(page, QStringLiteral("patient-row-card-") + look);
         }
     }
     AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);

@@ -7,6 +7,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "support/virtual_time.h"
 
+#include "support/accessibility_sweep.h"
 #include "support/layout_check.h"
 
 #include <QApplication>
@@ -344,6 +345,7 @@ TEST_F(QueueCardTest, TheCardsLayOutInEveryLook)
             const QString look = QStringLiteral("%1_%2").arg(arabic ? QStringLiteral("ar") : QStringLiteral("en"),
                                                             dark ? QStringLiteral("dark") : QStringLiteral("light"));
             test::expectSoundLayout(page, QStringLiteral("queue_cards_") + look);
+            test::expectEveryControlFound(page, QStringLiteral("queue_cards_") + look);
             QueueEmptyStateV2 empty(dark);
             empty.setLocale(page.locale());
             empty.setLayoutDirection(page.layoutDirection());
@@ -351,6 +353,7 @@ TEST_F(QueueCardTest, TheCardsLayOutInEveryLook)
             empty.show();
             QApplication::processEvents();
             test::expectSoundLayout(empty, QStringLiteral("queue_empty_") + look);
+            test::expectEveryControlFound(empty, QStringLiteral("queue_empty_") + look);
         }
     }
     AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);

@@ -9,6 +9,7 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/visit_draft_registry.h"
 #include "scripted_notes.h"
+#include "support/accessibility_sweep.h"
 #include "support/layout_check.h"
 #include "support/scoped_time_zone.h"
 #include "support/text_line_place.h"
@@ -230,6 +231,7 @@ TEST_F(VisitNotesTabTest, OnAnArabicPageEnglishNotesAndTitlesStandAtTheRight)
     ASSERT_NE(tab->sectionWidget()->findChild<VisitNoteCard*>(), nullptr) << "the other doctor's note, read only";
     settleLayouts();
     expectSoundLayout(*window, QStringLiteral("visit notes, Arabic"));
+    expectEveryControlFound(*window, QStringLiteral("visit notes, Arabic"));
 }
 
 TEST_F(VisitNotesTabTest, ADeleteHappensOnlyWhenConfirmed)

@@ -1,5 +1,6 @@
 #include "core/widgets/modal_kit/modal_shell.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
 #include "core/widgets/leave_guard.h"
@@ -52,6 +53,7 @@ ModalShell::ModalShell(QString title, QWidget* child, bool dark, std::function<v
 {
     setObjectName(QStringLiteral("QueueModalShellV2"));
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleRoleOf(this, QAccessible::Dialog);
     const Qv2Palette p(dark);
     auto* column = new QVBoxLayout(card_);
     column->setContentsMargins(0, 0, 0, 0);

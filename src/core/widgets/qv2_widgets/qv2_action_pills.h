@@ -13,6 +13,7 @@ class Qv2ActionPill : public Qv2Hover {
 public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    QString accessibleText() const override { return rowText(pieces()); }
 
 protected:
     Qv2ActionPill(int height, std::function<void()> onTap, QWidget* parent);

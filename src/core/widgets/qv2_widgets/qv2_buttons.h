@@ -32,6 +32,7 @@ public:
     void setBusy(bool busy);
     bool isBusy() const { return busy_; }
     QString label() const { return label_; }
+    QString accessibleText() const override { return label_; }
     Colors colors() const;
 
     QSize sizeHint() const override;
@@ -85,6 +86,7 @@ class Qv2VitalsButton : public Qv2Hover {
 public:
     Qv2VitalsButton(QString label, std::function<void()> onTap, QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    QString accessibleText() const override { return label_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

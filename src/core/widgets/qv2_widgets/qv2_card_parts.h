@@ -37,6 +37,7 @@ public:
     Qv2GhostAction(QString icon, QString label, std::function<QColor()> color, std::function<void()> onTap,
                    QWidget* parent = nullptr);
     QSize sizeHint() const override;
+    QString accessibleText() const override { return label_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -1,8 +1,16 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
+
+#include "core/theme/qv2_palette.h"
+
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
 
 namespace orv {
 
@@ -10,6 +18,26 @@ Qv2Hover::Qv2Hover(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
+    installKitAccessibility();
+}
+
+void Qv2Hover::activate()
+{
+    if (!onTap_)
+        return;
+    // The action may replace or delete this control; copy it first.
+    auto tap = onTap_;
+    tap();
+}
+
+QString Qv2Hover::accessibleText() const { return paintedText(const_cast<Qv2Hover*>(this)); }
+
+QAccessible::Role Qv2Hover::accessibleRole() const
+{
+    if (role_)
+        return *role_;
+    return onTap_ || !accessibleText().isEmpty() || !accessibleName().isEmpty() ? QAccessible::Button
+                                                                                 : QAccessible::Graphic;
 }
 
 void Qv2Hover::setOnTap(std::function<void()> onTap)
@@ -32,6 +60,89 @@ void Qv2Hover::applyCursor()
         setCursor(tapCursor_);
     else
         unsetCursor();
+    // A stop of the Tab chain while it acts; a focus policy of a subclass's
+    // own (a field, a click-focused list) is left as it chose.
+    if (focusPolicy() == Qt::NoFocus || focusPolicy() == Qt::TabFocus)
+        setFocusPolicy(onTap_ ? Qt::TabFocus : Qt::NoFocus);
+}
+
+namespace {
+
+// Drawn over its control, not by it: the control's own painting, and so its
+// look under the pointer, stays as it is.
+class FocusRing : public QWidget {
+public:
+    explicit FocusRing(QWidget* control) : QWidget(control)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        follow();
+        control->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            follow();
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor::fromRgba(brand::primary), 2));
+        p.setBrush(Qt::NoBrush);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const double radius = std::min(8.0, std::min(box.width(), box.height()) / 2);
+        p.drawRoundedRect(box, radius, radius);
+    }
+
+private:
+    void follow()
+    {
+        setGeometry(parentWidget()->rect());
+        raise();
+    }
+};
+
+} // namespace
+
+void Qv2Hover::showFocusRing(bool shown)
+{
+    if (shown && !focusRing_)
+        focusRing_ = new FocusRing(this);
+    if (focusRing_) {
+        focusRing_->setVisible(shown);
+        if (shown)
+            focusRing_->raise();
+    }
+}
+
+void Qv2Hover::focusInEvent(QFocusEvent* e)
+{
+    QWidget::focusInEvent(e);
+    showFocusRing(e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason);
+}
+
+void Qv2Hover::focusOutEvent(QFocusEvent* e)
+{
+    QWidget::focusOutEvent(e);
+    showFocusRing(false);
+}
+
+void Qv2Hover::keyPressEvent(QKeyEvent* e)
+{
+    const int key = e->key();
+    if (onTap_ && isEnabled() && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier
+        && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        e->accept();
+        activate();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void Qv2Hover::setFlags(bool hovered, bool pressed)
@@ -82,11 +193,8 @@ void Qv2Hover::mouseReleaseEvent(QMouseEvent* e)
     }
     e->accept();
     setFlags(hovered_, false);
-    if (onTap_ && rect().contains(e->position().toPoint())) {
-        // The action may replace or delete this control; copy it first.
-        auto tap = onTap_;
-        tap();
-    }
+    if (rect().contains(e->position().toPoint()))
+        activate();
 }
 
 void Qv2Hover::changeEvent(QEvent* e)

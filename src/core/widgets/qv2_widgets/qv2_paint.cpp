@@ -83,6 +83,15 @@ RowMeasure measurePieces(const QWidget* w, const RowPieces& pieces)
 
 } // namespace
 
+QString rowText(const RowPieces& pieces)
+{
+    QStringList texts;
+    for (const RowPiece& piece : pieces)
+        if (piece.kind == RowPiece::Kind::Text && !piece.value.trimmed().isEmpty())
+            texts.push_back(piece.value.trimmed());
+    return texts.join(u' ');
+}
+
 QSizeF measureRow(const QWidget* widget, const RowPieces& pieces)
 {
     return measurePieces(widget, pieces).size;

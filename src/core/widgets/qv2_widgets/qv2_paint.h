@@ -31,6 +31,8 @@ struct RowPiece {
 
 using RowPieces = std::vector<RowPiece>;
 
+// The row's texts as read aloud, icons and gaps left out.
+QString rowText(const RowPieces& pieces);
 // Size of the row as the widget would paint it (one line).
 QSizeF measureRow(const QWidget* widget, const RowPieces& pieces);
 // Paints the row centred in box (or from its start edge), in the widget's

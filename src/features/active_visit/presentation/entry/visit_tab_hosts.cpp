@@ -1,5 +1,6 @@
 #include "features/active_visit/presentation/entry/visit_tab_hosts.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
@@ -93,6 +94,7 @@ public:
             // Typed text is unsaved work of the tab's slot, as a real editor's would be.
             auto* field = new QLineEdit(this);
             field->setObjectName(QStringLiteral("standInDraft"));
+            nameByLabel(note, field);
             field->setMaximumWidth(320);
             auto* reporter = new VisitDraftReporter(field, *slot);
             connect(field, &QLineEdit::textChanged, reporter,

@@ -16,6 +16,7 @@
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/cross_fade_switcher.h"
 #include "core/widgets/shared_controls.h"
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
@@ -537,7 +538,7 @@ void LoginPage::refresh()
     styleLabel(sessionNotice_, this, {.size = 13, .weight = weight::semibold}, pal.pillAmber().fg);
 
     phoneLabel_->setText(l10n.loginPhoneLabel());
-    phoneField_->setAccessibleName(l10n.loginPhoneLabel());
+    nameByLabel(phoneLabel_, phoneField_);
     styleLabel(phoneLabel_, this, {.size = 13, .weight = weight::semibold}, pal.text());
     const auto phoneError = fieldErrors_.value(QStringLiteral("phone"));
     const QColor red = pal.pillRed().fg;

@@ -11,6 +11,8 @@ namespace orv {
 LoginPrimaryButton::LoginPrimaryButton(QWidget* parent) : Qv2Hover(parent), spinner_(new Qv2Spinner(18, 2, this))
 {
     setFixedHeight(44);
+    // Drawn at 55 % without an action, it is still the screen's button.
+    setAccessibleRole(QAccessible::Button);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     spinner_->setColor(Qt::white);
     spinner_->hide();

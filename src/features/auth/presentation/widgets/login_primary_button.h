@@ -14,6 +14,7 @@ public:
 
     void setContent(QString label, std::function<void()> action, bool busy);
     QString label() const { return label_; }
+    QString accessibleText() const override { return label_; }
     bool isBusy() const { return busy_; }
     bool isActionable() const { return hasTap(); }
 

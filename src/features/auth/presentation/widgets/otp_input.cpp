@@ -2,6 +2,7 @@
 
 #include "features/auth/presentation/widgets/digits_validator.h"
 
+#include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
@@ -178,6 +179,10 @@ void OtpInput::restyle()
                             .arg(pal.btnGhostBg().name(QColor::HexArgb), digit.name(QColor::HexArgb),
                                  pal.btnGhostBorder().name(QColor::HexArgb),
                                  QColor::fromRgba(brand::primary).name(QColor::HexArgb));
+    const auto& l10n = AppLocalizations::of(locale());
+    for (int i = 0; i < kLength; ++i)
+        boxes_[std::size_t(i)]->setAccessibleName(
+            StringLocalization::toLocalized(l10n.loginCodeDigitName(i + 1, kLength), locale()));
     for (QLineEdit* b : boxes_) {
         b->setFont(f);
         b->setStyleSheet(css);

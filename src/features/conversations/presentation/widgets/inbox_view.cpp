@@ -58,6 +58,7 @@ ConversationListTile::ConversationListTile(QWidget* parent)
 {
     setFixedHeight(kHeight);
     setTapCursor(Qt::PointingHandCursor);
+    setAccessibleRole(QAccessible::ListItem);
     avatar_->setAttribute(Qt::WA_TransparentForMouseEvents);
     badge_->setAttribute(Qt::WA_TransparentForMouseEvents);
 }

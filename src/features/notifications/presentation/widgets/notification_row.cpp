@@ -48,6 +48,7 @@ NotificationRow::NotificationRow(AppNotification notification, bool dark, QStrin
                                  std::function<void()> onTap, QWidget* parent)
     : Qv2Hover(parent), notification_(std::move(notification)), dark_(dark)
 {
+    setAccessibleRole(QAccessible::ListItem);
     const Qv2Palette palette(dark_);
     const bool unread = notification_.isUnread();
     auto* row = new QHBoxLayout(this);

@@ -1,5 +1,6 @@
 #include "features/patients/presentation/widgets/patient_card_list.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/patients/presentation/widgets/patient_row_card.h"
 
 #include <QAbstractScrollArea>
@@ -20,6 +21,7 @@ PatientCardList::PatientCardList(RowBuilder builder, int gap, QWidget* parent)
     : QWidget(parent), builder_(std::move(builder)), gap_(gap)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleRoleOf(this, QAccessible::List);
 }
 
 void PatientCardList::setRows(const QList<PatientProfile>& rows)

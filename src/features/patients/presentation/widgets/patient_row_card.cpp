@@ -1,5 +1,6 @@
 #include "features/patients/presentation/widgets/patient_row_card.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/patients/presentation/widgets/last_visit_label.h"
 
 #include "core/contact/contact_call_modal.h"
@@ -168,6 +169,7 @@ PatientRowCard::PatientRowCard(PatientProfile profile, bool canReadProfile, Pati
 {
     setObjectName(QStringLiteral("patient-%1").arg(profile_.id));
     setCursor(Qt::PointingHandCursor);
+    setAccessibleRoleOf(this, QAccessible::ListItem);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
 

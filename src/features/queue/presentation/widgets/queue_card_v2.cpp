@@ -1,5 +1,6 @@
 #include "features/queue/presentation/widgets/queue_card_v2.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
 #include "core/theme/app_text.h"
@@ -74,6 +75,8 @@ Qv2HoverBox* phoneCircle(const Qv2Palette& p, QColor icon, std::function<void()>
     }, parent);
     box->setObjectName(QStringLiteral("queueCardPhoneIcon"));
     box->setFixedSize(28, 28);
+    // Only an icon: named by what it does.
+    box->setToolTip(queueCardV2Texts(parent).helpSupportCall());
     box->setOnTap(std::move(onTap));
     return box;
 }
@@ -167,6 +170,7 @@ QueueCardV2::QueueCardV2(QueueEntry entry, int number, bool dark, std::function<
       busy_(busy), completed_(completed), context_(std::move(context)), timers_(context_.timers)
 {
     setObjectName(QStringLiteral("QueueCardV2_%1").arg(entry_.id));
+    setAccessibleRoleOf(this, QAccessible::ListItem);
     build();
     reapplyOnLanguageChange(this, [this] { rebuild(); });
 }
