@@ -21,6 +21,7 @@
 #include "support/virtual_time.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLineEdit>
 
 #include <QTest>
@@ -138,6 +139,23 @@ TEST_F(SessionPagesTest, EverySignInControlHasARoleAndAName)
     ASSERT_TRUE(send->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
     send->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_TRUE(login->phoneError().has_value());
+
+    // Tab reaches every control of the screen, the painted ones too, and
+    // the language choice answers the arrow keys.
+    login->phoneField()->setFocus(Qt::OtherFocusReason);
+    QList<QWidget*> stops;
+    for (int i = 0; i < 30 && !stops.contains(QApplication::focusWidget()); ++i) {
+        stops << QApplication::focusWidget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    auto* languages = page->findChild<LanguagePill*>();
+    for (QWidget* control : std::initializer_list<QWidget*>{languages, login->primaryButton(),
+                                                            page->findChild<DiagnosticsCornerButton*>()->button(),
+                                                            page->findChild<HelpSupportIconButton*>()})
+        EXPECT_TRUE(stops.contains(control)) << control->metaObject()->className();
+    languages->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(languages, Qt::Key_Space);
+    EXPECT_EQ(locale.locale().language(), QLocale::English);
 }
 
 // "Access changed" opens the picker without a list: it asks for the account

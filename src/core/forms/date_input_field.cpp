@@ -517,6 +517,8 @@ void DateInputField::restyle()
     calendar_->setIcon(tintedIcon(QStringLiteral("calendar"), p.muted(), 18));
     calendar_->setIconSize(QSize(18, 18));
     calendar_->setToolTip(l10n.dateInputPickFromCalendar());
+    // An icon alone: Qt names a tool button by its text only.
+    calendar_->setAccessibleName(l10n.dateInputPickFromCalendar());
     updateFrame();
 }
 

@@ -1,5 +1,6 @@
 #include "core/phone/country_picker_sheet.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/l10n/app_localizations.h"
 #include "core/phone/country_flag.h"
 #include "core/theme/app_text.h"
@@ -128,6 +129,7 @@ CountryPickerSheet::CountryPickerSheet(PhoneCountry current, QWidget* parent)
         },
         this);
     close->setObjectName(QStringLiteral("countryPickerClose"));
+    labelIcon(close, [close] { return AppLocalizations::of(close->locale()).modalCloseTooltip(); });
     close->setFixedSize(36, 36);
     close->setOnTap([this] { Q_EMIT closeRequested(); });
     header->addWidget(close);

@@ -235,6 +235,7 @@ MobileModalSheet::MobileModalSheet(QString title, QWidget* child, bool isDark, s
         }, header_);
         close->setFixedSize(40, 40);
         close->setOnTap([this, onClose = std::move(onClose)] { leaveThroughGuard(this, onClose); });
+        labelIcon(close, [close] { return AppLocalizations::of(close->locale()).modalCloseTooltip(); });
         close_ = close;
         row->addWidget(close);
         column->addWidget(header_);

@@ -3,7 +3,9 @@
 #include "core/widgets/windows/app_sidebar.h"
 #include "core/widgets/windows/sidebar_parts.h"
 #include "core/shell/shell_harness.h"
+#include "support/accessibility_sweep.h"
 
+#include <QAccessible>
 #include <QImage>
 #include <QStackedWidget>
 #include <QTest>
@@ -209,6 +211,30 @@ TEST_F(ShellTest, InArabicTheSidebarStandsOnTheRightWithItsBorderOnTheLeft)
     EXPECT_TRUE(bar->logoHead()->collapseButton()->pointsRight());
     tap(bar->logoHead()->collapseButton());
     EXPECT_FALSE(bar->logoHead()->collapseButton()->pointsRight());
+}
+
+// A screen reader finds every control of the rail, laid out in full or
+// compact, in both languages: its rows are tabs named by their pages, the
+// compact ones by their tooltips.
+TEST_F(ShellTest, EveryRailControlIsFoundInFullAndCompactLayoutsInBothLanguages)
+{
+    for (const bool arabic : {false, true}) {
+        const QLocale locale(arabic ? QLocale::Arabic : QLocale::English);
+        shell = h.make(arabic ? Qt::RightToLeft : Qt::LeftToRight, locale);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shell.get()));
+        AppSidebar* bar = shell->sidebar();
+        for (const bool compact : {false, true}) {
+            if (compact) {
+                tap(bar->logoHead()->collapseButton());
+                ASSERT_TRUE(test::pumpUntil([&] { return bar->isCompact(); }));
+            }
+            const QString where = locale.name() + (compact ? QStringLiteral(", compact") : QStringLiteral(", full"));
+            test::expectEveryControlFound(*shell, where);
+            QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(bar->tabTile(0));
+            EXPECT_EQ(tab->role(), QAccessible::PageTab) << where.toStdString();
+            EXPECT_EQ(tab->text(QAccessible::Name), bar->tabTile(0)->entry().label) << where.toStdString();
+        }
+    }
 }
 
 TEST_F(ShellTest, TogglingTheThemeRestylesThePagesWithoutRebuildingThem)

@@ -57,6 +57,7 @@ struct ShellHarness {
             bells.push_back(s);
             auto* box = new Qv2HoverBox([](QPainter&, const QRect&, bool, bool) {});
             box->setFixedHeight(40);
+            box->setToolTip(QStringLiteral("Notifications"));
             box->setOnTap(s.onTap);
             bell = box;
             return box;

@@ -7,6 +7,7 @@
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/responsive_modal.h"
 
+#include "support/accessibility_sweep.h"
 #include "support/layout_check.h"
 
 #include <QApplication>
@@ -236,6 +237,9 @@ TEST_F(ModalKitTest, TheKitRendersInEveryLook)
             test::expectSoundLayout(window, QStringLiteral("modal_kit_%1_%2")
                                                 .arg(arabic ? QStringLiteral("ar") : QStringLiteral("en"),
                                                      dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            test::expectEveryControlFound(window, QStringLiteral("modal_kit_%1_%2")
+                                                      .arg(arabic ? QStringLiteral("ar") : QStringLiteral("en"),
+                                                           dark ? QStringLiteral("dark") : QStringLiteral("light")));
         }
     }
     AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);

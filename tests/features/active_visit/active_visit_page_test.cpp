@@ -19,6 +19,7 @@
 #include "core/widgets/shared_controls.h"
 #include "core/widgets/visit_draft_registry.h"
 
+#include "support/accessibility_sweep.h"
 #include "support/layout_check.h"
 
 #include <QApplication>
@@ -489,6 +490,7 @@ TEST_F(ActiveVisitPageLooks, EachViewLaysOutInTheFourLooks)
             auto shot = [&](QWidget* w, const char* name) {
                 QApplication::processEvents();
                 test::expectSoundLayout(*w, QString::fromLatin1(name) + u'_' + look);
+                test::expectEveryControlFound(*w, QString::fromLatin1(name) + u'_' + look);
             };
             QWidget window;
             window.setLocale(locale);

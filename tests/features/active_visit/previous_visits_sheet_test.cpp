@@ -8,6 +8,7 @@
 
 #include "core/theme/app_theme.h"
 
+#include "support/accessibility_sweep.h"
 #include "support/layout_check.h"
 
 #include <QApplication>
@@ -233,6 +234,7 @@ TEST_F(PreviousVisitsSheetTest, TheOpenSheetLaysOutInTheFourLooks)
             QApplication::processEvents();
             const QString look = QString::fromLatin1(isDark ? "dark" : "light") + u'-' + QString::fromLatin1(arabic ? "ar" : "en");
             test::expectSoundLayout(*page, QStringLiteral("previous-visits_") + look);
+            test::expectEveryControlFound(*page, QStringLiteral("previous-visits_") + look);
         }
     }
     AppTheme::apply(AppTheme::of(false, QLocale(QLocale::English)), qApp);

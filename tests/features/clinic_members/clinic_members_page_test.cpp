@@ -18,6 +18,7 @@
 #include "core/widgets/shared_controls.h"
 #include "support/qstring_printer.h"
 
+#include "support/accessibility_sweep.h"
 #include "support/layout_check.h"
 
 #include <QApplication>
@@ -550,6 +551,7 @@ TEST(ClinicMembersScreens, TheScreensLayOutInTheFourLooks)
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
         test::expectSoundLayout(window, name);
+        test::expectEveryControlFound(window, name);
     };
     for (const char* lang : {"en", "ar"}) {
         for (const bool dark : {false, true}) {

@@ -13,6 +13,7 @@
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/responsive_modal.h"
 #include "core/widgets/shared_controls.h"
+#include "support/accessibility_sweep.h"
 #include "support/leave_table.h"
 #include "support/qstring_printer.h"
 #include "support/routed_page.h"
@@ -152,6 +153,7 @@ TEST_F(ClinicRolesPageTest, TheServicesRefusalShowsManagersOnlyAndAnyOtherFailur
 TEST_F(ClinicRolesPageTest, SaveReactsOnlyToARealChangeOfTheDraft)
 {
     waitLoaded();
+    test::expectEveryControlFound(*window, QStringLiteral("roles, en"));
     // One sequence of edits on "Front desk lead" (Arabic name "مسؤول الاستقبال",
     // holding patient.read_profile and report.read) per row.
     struct Step {
@@ -397,6 +399,9 @@ TEST_F(RoleEditorArabicTest, MemberCountsTakeThePluralFormsAndBlankArabicLabelsF
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->labelText(), u"View profiles");
     EXPECT_EQ(row->descriptionText(), u"فتح الملف.");
+    editor->select(1);
+    QApplication::processEvents();
+    test::expectEveryControlFound(window, QStringLiteral("roles, ar"));
     // The Arabic display name in quotes of its own.
     EXPECT_EQ(deleteRoleMessage(editor->locale(), data->roles.first()),
               u"سيُحذف «دور». لا يمكن حذف دور لا يزال له أعضاء — انقلهم إلى دور آخر أولًا.");

@@ -3,6 +3,7 @@
 #include "core/theme/app_theme.h"
 #include "core/theme/qv2_palette.h"
 
+#include "support/accessibility_sweep.h"
 #include "support/layout_check.h"
 
 #include <QApplication>
@@ -74,6 +75,7 @@ inline void checkLook(const QString& name, const Look& look, int width,
     page->resize(width, page->heightForWidth(width) > 0 ? page->heightForWidth(width) : page->sizeHint().height());
     QApplication::processEvents();
     expectSoundLayout(*page, name + QLatin1Char('-') + look.name());
+    expectEveryControlFound(*page, name + QLatin1Char('-') + look.name());
     AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);
 }
 

@@ -475,6 +475,8 @@ TEST_F(RecordSheetTest, TheSheetInFourLooksAndBothForms)
             QApplication::processEvents();
             test::expectSoundLayout(*window, QStringLiteral("record-sheet-") + (width < 600 ? QStringLiteral("sheet-") : QString())
                                                  + look.name());
+            test::expectEveryControlFound(*window, QStringLiteral("record-sheet-") + (width < 600 ? QStringLiteral("sheet-") : QString())
+                                                       + look.name());
         }
     }
     AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);

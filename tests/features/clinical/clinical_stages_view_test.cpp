@@ -341,6 +341,7 @@ TEST_F(StagesViewTest, TheViewInFourLooksAndThreeWidths)
             click(view->saveButton());
             QApplication::processEvents();
             test::expectSoundLayout(*window, QStringLiteral("clinical-tab-") + QString::number(width) + u'-' + look.name());
+            test::expectEveryControlFound(*window, QStringLiteral("clinical-tab-") + QString::number(width) + u'-' + look.name());
         }
     }
     AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);

@@ -5,6 +5,7 @@
 #include "features/clinical_settings/presentation/pages/section_card.h"
 
 #include "clinical_settings_stack.h"
+#include "support/accessibility_sweep.h"
 #include "support/layout_check.h"
 
 #include "core/theme/app_theme.h"
@@ -246,6 +247,8 @@ TEST_F(ClinicalSettingsPageTest, ThePageLaysOutInFourLooks)
             open();
             test::expectSoundLayout(*page, QStringLiteral("clinical-settings-%1-%2")
                                                .arg(arabic ? u"ar" : u"en", dark ? u"dark" : u"light"));
+            test::expectEveryControlFound(*page, QStringLiteral("clinical-settings-%1-%2")
+                                                     .arg(arabic ? u"ar" : u"en", dark ? u"dark" : u"light"));
         }
     }
     AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);

@@ -18,6 +18,7 @@
 #include "support/routed_page.h"
 #include "support/text_line_place.h"
 
+#include "support/accessibility_sweep.h"
 #include "support/layout_check.h"
 
 #include <QApplication>
@@ -548,6 +549,7 @@ TEST_F(ConversationsPageTest, TheScreensLayOutInTheFourLooks)
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
         test::expectSoundLayout(w, name);
+        test::expectEveryControlFound(w, name);
     };
     for (const char* lang : {"en", "ar"}) {
         for (const bool dark : {false, true}) {

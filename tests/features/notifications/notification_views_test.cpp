@@ -14,12 +14,14 @@
 #include "core/widgets/windows/app_sidebar.h"
 #include "core/widgets/windows/app_sidebar_v2.h"
 #include "notifications_fixture.h"
+#include "support/accessibility_sweep.h"
 #include "support/local_day_edges.h"
 #include "support/scoped_time_zone.h"
 
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/windows/sidebar_parts.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -377,11 +379,15 @@ TEST_F(NotificationViewsTest, TheBodyShowsTheSpinnerTheErrorTheListOrTheEmptyVie
     EXPECT_EQ(page->body(), NotificationsPage::Body::spinner);
     ASSERT_TRUE(waitFor([&] { return page->body() == NotificationsPage::Body::error; }));
     EXPECT_EQ(page->errorText(), QStringLiteral("An unexpected error occurred."));
+    test::expectEveryControlFound(*page, QStringLiteral("notifications, error"));
     // The live list arrives: rows, whatever the failed load said.
     statusPtr->setAuthenticated();
     ASSERT_TRUE(waitFor([&] { return bloc->state().items.size() == 5; }));
     EXPECT_EQ(page->body(), NotificationsPage::Body::list);
     EXPECT_FALSE(page->loadingStrip()->isActive());
+    test::expectEveryControlFound(*page, QStringLiteral("notifications, list"));
+    for (auto* row : page->findChildren<NotificationRow*>())
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(row)->role(), QAccessible::ListItem);
 
     // A reload over the list shows only the strip.
     service.script(QStringLiteral("GET"), QStringLiteral("/notifications/"), FakeScript{.delay = 1s});

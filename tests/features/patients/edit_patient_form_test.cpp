@@ -29,6 +29,7 @@
 #include "support/held_calls.h"
 #include "support/virtual_time.h"
 
+#include "support/accessibility_sweep.h"
 #include "support/layout_check.h"
 #include "support/leave_table.h"
 
@@ -471,6 +472,7 @@ TEST_F(EditPatientServiceTest, TheFormLaysOutInItsLooksAndFrames)
                                      + (width < 600 ? u"-sheet" : u"-dialog");
                 open(width, QStringLiteral("Ali Hassan"), QStringLiteral("+9647701234567"), QStringLiteral("male"), arabic);
                 test::expectSoundLayout(*window, QStringLiteral("edit-patient-1-seeded-") + look);
+                test::expectEveryControlFound(*window, QStringLiteral("edit-patient-1-seeded-") + look);
                 retype(form()->nameInput(), QStringLiteral("A"));
                 form()->setCountry(*findPhoneCountry(QStringLiteral("GB")));
                 retype(form()->phoneInput(), QStringLiteral("07911 123456"));
@@ -479,6 +481,7 @@ TEST_F(EditPatientServiceTest, TheFormLaysOutInItsLooksAndFrames)
                 QApplication::processEvents();
                 QApplication::processEvents();
                 test::expectSoundLayout(*window, QStringLiteral("edit-patient-2-errors-foreign-") + look);
+                test::expectEveryControlFound(*window, QStringLiteral("edit-patient-2-errors-foreign-") + look);
                 form()->setCountry(kDefaultPhoneCountry());
                 retype(form()->nameInput(), QStringLiteral("Ali Hassan"));
                 retype(form()->phoneInput(), QStringLiteral("07703334444"));
@@ -486,6 +489,7 @@ TEST_F(EditPatientServiceTest, TheFormLaysOutInItsLooksAndFrames)
                 waitUntil([this] { return form()->failureBox() != nullptr; });
                 QApplication::processEvents();
                 test::expectSoundLayout(*window, QStringLiteral("edit-patient-3-duplicate-") + look);
+                test::expectEveryControlFound(*window, QStringLiteral("edit-patient-3-duplicate-") + look);
                 EXPECT_NE(form()->failureBox(), nullptr);
             }
         }

@@ -24,6 +24,7 @@
 #include "features/patients/presentation/pages/patients_tab_page.h"
 #include "support/virtual_time.h"
 
+#include "support/accessibility_sweep.h"
 #include "support/layout_check.h"
 
 #include <QApplication>
@@ -605,6 +606,7 @@ TEST_F(PatientsTabPageTest, ThePageLaysOutInItsLooks)
             const auto save = [&](const QString& what) {
                 settle();
                 test::expectSoundLayout(*window, QStringLiteral("patients-page-") + what + u'-' + look);
+                test::expectEveryControlFound(*window, QStringLiteral("patients-page-") + what + u'-' + look);
             };
             open(true, language, 760, dark);
             save(QStringLiteral("loading"));

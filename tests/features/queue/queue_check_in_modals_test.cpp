@@ -17,6 +17,7 @@
 #include "support/discard_question.h"
 #include "support/virtual_time.h"
 
+#include "support/accessibility_sweep.h"
 #include "support/layout_check.h"
 #include "support/leave_table.h"
 
@@ -782,6 +783,7 @@ TEST_F(NewPatientModalTest, TheDialogsLayOutInEveryLook)
                 for (int i = 0; i < 3; ++i)
                     QApplication::processEvents();
                 test::expectSoundLayout(window, QStringLiteral("queue_%1_%2").arg(name, look));
+                test::expectEveryControlFound(window, QStringLiteral("queue_%1_%2").arg(name, look));
                 delete modal;
             };
             const auto arriveModal = [&](const QueueEntry& e, std::optional<QList<Patient>> m, bool failed) {

@@ -13,6 +13,7 @@
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "support/virtual_time.h"
 
+#include "support/accessibility_sweep.h"
 #include "support/layout_check.h"
 
 #include <QApplication>
@@ -351,6 +352,7 @@ TEST_F(QueueMoneyModalsTest, TheDialogsLayOutInEveryLook)
             const auto grab = [&](QWidget* modal, const QString& name) {
                 QApplication::processEvents();
                 test::expectSoundLayout(window, QStringLiteral("queue_%1_%2").arg(name, look));
+                test::expectEveryControlFound(window, QStringLiteral("queue_%1_%2").arg(name, look));
                 delete modal;
             };
             grab(show(new PaymentModalV2(bloc.get(), entries[0], 25000, dark, {}, {}, &window)), QStringLiteral("pay_idle"));

@@ -25,8 +25,10 @@
 #include "core/widgets/shared_controls.h"
 #include "support/virtual_time.h"
 
+#include "support/accessibility_sweep.h"
 #include "support/layout_check.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -800,6 +802,57 @@ TEST_F(QueuePageTest, RefreshEmptiesTheSearchAndShowsTheSkeletonAgain)
     EXPECT_EQ(page->body()->findChildren<QueueSkeletonCardV2*>().size(), QueuePageBodyV2::kSkeletonCount);
 }
 
+// A screen reader finds the day's queue in both languages: every control
+// named, each card a list item named by its patient with its actions inside
+// it; Tab walks the top bar and the cards' actions in reading order, and a
+// key presses the one reached.
+TEST_F(QueuePageTest, EveryControlOfTheLoadedQueueIsFoundAndReachedByTab)
+{
+    open({entry(1, QueueEntryState::inProgress, 11), entry(2, QueueEntryState::waiting, 12),
+          entry(3, QueueEntryState::pending)});
+    for (const bool arabic : {false, true}) {
+        const QLocale locale(arabic ? QLocale::Arabic : QLocale::English);
+        AppTheme::apply(AppTheme::of(false, locale), qApp);
+        window.setLocale(locale);
+        window.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        settle();
+        test::expectEveryControlFound(window, QStringLiteral("queue, ") + locale.name());
+    }
+    AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);
+    window.setLocale(QLocale(QLocale::English));
+    window.setLayoutDirection(Qt::LeftToRight);
+    settle();
+
+    QueueCardV2* first = page->body()->cards().front();
+    QAccessibleInterface* card = QAccessible::queryAccessibleInterface(first);
+    EXPECT_EQ(card->role(), QAccessible::ListItem);
+    EXPECT_TRUE(card->text(QAccessible::Name).contains(QStringLiteral("Patient 1"))) << card->text(QAccessible::Name).toStdString();
+
+    // From the search field, Tab reaches the refresh button before any card,
+    // and every stop on the way is a named control.
+    page->searchField()->input()->setFocus(Qt::OtherFocusReason);
+    QList<QWidget*> stops;
+    for (int i = 0; i < 40 && !stops.contains(QApplication::focusWidget()); ++i) {
+        stops << QApplication::focusWidget();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    const qsizetype refresh = stops.indexOf(page->refreshButton());
+    ASSERT_GE(refresh, 0);
+    qsizetype firstCardStop = -1;
+    for (qsizetype i = 0; i < stops.size(); ++i)
+        if (first->isAncestorOf(stops[i]) && firstCardStop < 0)
+            firstCardStop = i;
+    ASSERT_GE(firstCardStop, 0) << "no action of the first card is reached by Tab";
+    EXPECT_LT(refresh, firstCardStop);
+    for (QWidget* stop : stops)
+        EXPECT_FALSE(QAccessible::queryAccessibleInterface(stop)->text(QAccessible::Name).isEmpty())
+            << stop->metaObject()->className() << " " << stop->objectName().toStdString();
+    // Backtab walks the same stops the other way.
+    stops[2]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(stops[2], Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), stops[1]);
+}
+
 // The error view cannot be reached end to end with the service stopped (the
 // store follows its error with an empty state), so it is checked here.
 TEST_F(QueuePageTest, TheErrorViewLaysOutInEveryLook)
@@ -820,6 +873,9 @@ TEST_F(QueuePageTest, TheErrorViewLaysOutInEveryLook)
             test::expectSoundLayout(window, QStringLiteral("queue_error_%1_%2")
                                                 .arg(arabic ? QStringLiteral("ar") : QStringLiteral("en"),
                                                      dark ? QStringLiteral("dark") : QStringLiteral("light")));
+            test::expectEveryControlFound(window, QStringLiteral("queue_error_%1_%2")
+                                                      .arg(arabic ? QStringLiteral("ar") : QStringLiteral("en"),
+                                                           dark ? QStringLiteral("dark") : QStringLiteral("light")));
         }
     }
     AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);

@@ -9,6 +9,7 @@
 #include "features/reservations/presentation/widgets/reservation_row_windows.h"
 
 #include "features/reservations/reservation_view_fixture.h"
+#include "support/accessibility_sweep.h"
 
 #include "core/l10n/digit_localization.h"
 #include "core/widgets/app_snackbar.h"
@@ -156,6 +157,7 @@ TEST_F(ReservationPageTest, TheCountLineInBothLanguages)
             ASSERT_NE(page->countLabel(), nullptr);
             const QString expected = QString::fromUtf8(language == QLocale::English ? c.english : c.arabic);
             EXPECT_TRUE(page->countLabel()->text().contains(expected)) << c.bookings << " " << int(language);
+            test::expectEveryControlFound(*page, QStringLiteral("reservations, %1 %2").arg(c.bookings).arg(int(language)));
             // Each page closes its holder; the next one needs its own.
             bloc = std::make_shared<ReservationBloc>(
                 std::make_shared<GetReservationsUseCase>(repository),

@@ -23,9 +23,11 @@
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/responsive_modal.h"
+#include "support/accessibility_sweep.h"
 #include "support/task_runner.h"
 #include "support/virtual_time.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
@@ -242,6 +244,25 @@ TEST_F(SettingsPageTest, LanguageAndThemeSwitchesDriveTheirHolders)
     // The sidebar's toggle moves the switch too.
     theme.toggle();
     EXPECT_EQ(look->selectedIndex(), 0);
+}
+
+// A screen reader finds every row and switch of the page in both
+// languages; each option of a switch is a radio button named by its text.
+TEST_F(SettingsPageTest, EveryControlIsFoundInBothLanguages)
+{
+    selectClinic(QStringLiteral("Hassan Family Clinic"),
+                 {QStringLiteral("clinic.manage_settings"), QStringLiteral("clinic.manage_members"),
+                  QStringLiteral("clinic.manage_roles")});
+    for (const bool arabic : {false, true}) {
+        window.setLocale(arabic ? QLocale(QLocale::Arabic) : QLocale(QLocale::English));
+        window.setLayoutDirection(arabic ? Qt::RightToLeft : Qt::LeftToRight);
+        open();
+        test::expectEveryControlFound(window, arabic ? QStringLiteral("settings, ar") : QStringLiteral("settings, en"));
+    }
+    QAccessibleInterface* language = QAccessible::queryAccessibleInterface(segmented("languageSegmented"));
+    ASSERT_EQ(language->childCount(), 2);
+    EXPECT_EQ(language->child(0)->role(), QAccessible::RadioButton);
+    EXPECT_EQ(language->child(1)->text(QAccessible::Name), QStringLiteral("العربية"));
 }
 
 TEST_F(SettingsPageTest, TheClinicRowReadsTheDisplayAgainOnEveryChange)

@@ -1,5 +1,6 @@
 #include "core/widgets/modal_kit/modal_actions.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
@@ -39,6 +40,8 @@ ModalActions::ModalActions(QString cancelLabel, QString confirmLabel, std::funct
                                                                    .color = QColor(Qt::white)}))});
     }, this);
     confirm_->setObjectName(QStringLiteral("queueModalConfirm"));
+    // Busy, it shows its spinner alone and is still the same action.
+    confirm_->setAccessibleName(confirmLabel_);
     for (Qv2HoverBox* b : {cancel_, confirm_}) {
         b->setFixedHeight(44);
         row->addWidget(b, 1);

@@ -81,6 +81,7 @@ ModalShell::ModalShell(QString title, QWidget* child, bool dark, std::function<v
     close_->setObjectName(QStringLiteral("queueModalClose"));
     close_->setFixedSize(30, 30);
     close_->setOnTap([this] { close(); });
+    labelIcon(close_, [this] { return AppLocalizations::of(close_->locale()).modalCloseTooltip(); });
     titleRow->addWidget(close_, 0, Qt::AlignTop);
     column->addLayout(titleRow);
 
@@ -188,8 +189,10 @@ ModalFormField::ModalFormField(QString label, QWidget* child, bool dark, std::op
                          this);
     column->addWidget(label_);
     column->addSpacing(6);
-    if (child)
+    if (child) {
         column->addWidget(child);
+        nameByLabel(label_, child);
+    }
     gap_ = new QWidget(this);
     gap_->setFixedHeight(5);
     column->addWidget(gap_);
@@ -209,7 +212,13 @@ void ModalFormField::setError(std::optional<QString> error)
     error_->setText(error ? (error->isEmpty() ? QStringLiteral(" ") : *error) : QString());
 }
 
-void ModalFormField::setLabel(const QString& label) { label_->setText(label); }
+void ModalFormField::setLabel(const QString& label)
+{
+    label_->setText(label);
+    // The field the label names follows it.
+    if (QWidget* field = label_->buddy())
+        nameByLabel(label_, field);
+}
 
 QLabel* ModalFormField::errorLabel() const { return error_->isVisibleTo(this) ? error_ : nullptr; }
 

@@ -1,17 +1,24 @@
 #include "core/widgets/qv2_widgets/qv2_accessible.h"
 
+#include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 
 #include <QAccessibleWidget>
-#include <QLabel>
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QCoreApplication>
 #include <QGraphicsEffect>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTextEdit>
 #include <QWindow>
 
+#include <algorithm>
 #include <optional>
 
 namespace orv {
@@ -21,6 +28,7 @@ namespace {
 QString shownTexts(const QWidget* w);
 
 constexpr const char* kRoleProperty = "orvAccessibleRole";
+constexpr const char* kCheckedProperty = "orvAccessibleChecked";
 
 class KitControlAccessible : public QAccessibleWidget {
 public:
@@ -33,13 +41,15 @@ public:
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name) {
+            // An icon's label first: it is painted only to read what
+            // a control without one says.
             const Qv2Hover* c = control();
             if (!c->accessibleName().isEmpty())
                 return c->accessibleName();
-            QString shown = c->accessibleText();
-            if (shown.isEmpty())
-                shown = shownTexts(c);
-            return shown.isEmpty() ? c->toolTip() : shown;
+            if (!c->toolTip().isEmpty())
+                return c->toolTip();
+            const QString shown = c->accessibleText();
+            return shown.isEmpty() ? shownTexts(c) : shown;
         }
         return QAccessibleWidget::text(t);
     }
@@ -50,6 +60,15 @@ public:
         // A kit button without an action is its disabled look.
         if (!control()->hasTap() && role() == QAccessible::Button)
             s.disabled = true;
+        if (const QVariant checked = control()->property(kCheckedProperty); checked.isValid()) {
+            if (role() == QAccessible::PageTab) {
+                s.selectable = true;
+                s.selected = checked.toBool();
+            } else {
+                s.checkable = true;
+                s.checked = checked.toBool();
+            }
+        }
         return s;
     }
 
@@ -70,18 +89,115 @@ public:
     }
 };
 
-// Holds a control's options, as its child.
+// Drawn over its control, not by it: the control's own painting, and so its
+// look under the pointer, stays as it is.
+class FocusRing : public QWidget {
+public:
+    explicit FocusRing(QWidget* control) : QWidget(control)
+    {
+        setObjectName(name());
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        follow();
+        control->installEventFilter(this);
+    }
+    static QString name() { return QStringLiteral("orvFocusRing"); }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize)
+            follow();
+        return false;
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor::fromRgba(brand::primary), 2));
+        p.setBrush(Qt::NoBrush);
+        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+        const double radius = std::min(8.0, std::min(box.width(), box.height()) / 2);
+        p.drawRoundedRect(box, radius, radius);
+    }
+
+private:
+    void follow()
+    {
+        setGeometry(parentWidget()->rect());
+        raise();
+    }
+};
+
+// Holds a control's options, as its child, and answers the keys for them.
 class OptionSource : public QObject {
 public:
     OptionSource(std::function<std::vector<PaintedOption>()> options, QWidget* control)
         : QObject(control), options(std::move(options))
     {
         setObjectName(name());
+        if (control->focusPolicy() == Qt::NoFocus)
+            control->setFocusPolicy(Qt::TabFocus);
+        control->installEventFilter(this);
     }
     // Found by name: without a meta-object of its own, a typed search would
     // take any child for it.
     static QString name() { return QStringLiteral("orvPaintedOptions"); }
     std::function<std::vector<PaintedOption>()> options;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        auto* control = static_cast<QWidget*>(watched);
+        switch (e->type()) {
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+            showKeyboardFocus(control, reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason);
+            break;
+        }
+        case QEvent::FocusOut:
+            showKeyboardFocus(control, false);
+            break;
+        case QEvent::KeyPress:
+            return key(control, static_cast<QKeyEvent*>(e));
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    bool key(QWidget* control, const QKeyEvent* e)
+    {
+        if (!control->isEnabled() || (e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        const auto all = options();
+        const int count = int(all.size());
+        if (count == 0)
+            return false;
+        int chosen = 0;
+        for (int i = 0; i < count; ++i)
+            if (all[std::size_t(i)].checked)
+                chosen = i;
+        const bool rtl = control->layoutDirection() == Qt::RightToLeft;
+        int step = 0;
+        switch (e->key()) {
+        case Qt::Key_Right: step = rtl ? -1 : 1; break;
+        case Qt::Key_Left: step = rtl ? 1 : -1; break;
+        case Qt::Key_Down: step = 1; break;
+        case Qt::Key_Up: step = -1; break;
+        case Qt::Key_Space:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: step = 1; break;
+        default: return false;
+        }
+        const int next = (chosen + step + count) % count;
+        if (const auto& press = all[std::size_t(next)].press)
+            press();
+        return true;
+    }
 };
 
 OptionSource* optionSourceOf(const QWidget* control)
@@ -344,14 +460,14 @@ public:
         const QAccessible::Role r = role();
         if (r == QAccessible::Client)
             return QAccessibleWidget::text(t);
-        if (r == QAccessible::Dialog) {
+        if (r == QAccessible::Dialog || r == QAccessible::Pane) {
             const QString title = firstLabel(widget());
             return title.isEmpty() ? widget()->toolTip() : title;
         }
-        QString name = paintedText(widget());
-        if (name.isEmpty())
-            name = shownTexts(widget());
-        return name.isEmpty() ? widget()->toolTip() : name;
+        if (!widget()->toolTip().isEmpty())
+            return widget()->toolTip();
+        const QString name = paintedText(widget());
+        return name.isEmpty() ? shownTexts(widget()) : name;
     }
 
 private:
@@ -370,6 +486,10 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object)
     // first answer wins over Qt's own plain widget.
     if (auto* control = qobject_cast<Qv2Hover*>(object))
         return new KitControlAccessible(control);
+    // A widget marked with a role is read as a plain control whatever Qt
+    // would make of its class.
+    if (object->isWidgetType() && object->property(kRoleProperty).isValid())
+        return new PlainControlAccessible(static_cast<QWidget*>(object));
     if (className == QLatin1String("QWidget") && object->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(object);
         if (optionSourceOf(widget))
@@ -379,33 +499,161 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object)
     return nullptr;
 }
 
+constexpr const char* kHintNameProperty = "orvNamedByHint";
+
+bool hasBuddyLabel(const QWidget* field)
+{
+    if (!field->parentWidget())
+        return false;
+    for (const QLabel* label : field->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (label->buddy() == field)
+            return true;
+    return false;
+}
+
+bool isTextField(const QObject* o)
+{
+    return qobject_cast<const QLineEdit*>(o) || qobject_cast<const QPlainTextEdit*>(o) || qobject_cast<const QTextEdit*>(o);
+}
+
+QString hintOf(const QObject* o)
+{
+    if (const auto* line = qobject_cast<const QLineEdit*>(o))
+        return line->placeholderText();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(o))
+        return plain->placeholderText();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(o))
+        return rich->placeholderText();
+    return {};
+}
+
+// Rules the kit keeps for every widget of the application, whoever built it.
 // A scroll area that only holds a page is no stop of the Tab chain: Qt makes
 // every one a nameless stop before its content, which it scrolls to as the
-// focus moves into it anyway.
-class ScrollContainerFocus : public QObject {
+// focus moves into it anyway. A text field without a label of its own (a
+// search field) is named by the hint it shows; a placeholder changes with a
+// repaint only, so the name is read again when the field paints.
+class KitRules : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (e->type() == QEvent::Polish && watched->metaObject() == &QScrollArea::staticMetaObject) {
+        const QEvent::Type type = e->type();
+        if (type == QEvent::Polish && watched->metaObject() == &QScrollArea::staticMetaObject) {
             auto* area = static_cast<QScrollArea*>(watched);
             if (area->focusPolicy() == Qt::StrongFocus)
                 area->setFocusPolicy(Qt::NoFocus);
         }
+        if (type == QEvent::Polish || type == QEvent::Paint || type == QEvent::LocaleChange || type == QEvent::Show)
+            nameByHint(watched);
+        // A text area paints on its viewport.
+        if (type == QEvent::Paint && watched->isWidgetType())
+            if (QWidget* area = static_cast<QWidget*>(watched)->parentWidget();
+                area && (qobject_cast<QPlainTextEdit*>(area) || qobject_cast<QTextEdit*>(area)))
+                nameByHint(area);
         return false;
+    }
+
+private:
+    static void nameByHint(QObject* o)
+    {
+        if (!isTextField(o))
+            return;
+        auto* field = static_cast<QWidget*>(o);
+        const bool ours = field->property(kHintNameProperty).toBool();
+        if ((!ours && !field->accessibleName().isEmpty()) || hasBuddyLabel(field))
+            return;
+        const QString hint = hintOf(field).trimmed();
+        if (hint == field->accessibleName())
+            return;
+        field->setProperty(kHintNameProperty, !hint.isEmpty());
+        field->setAccessibleName(hint);
     }
 };
 
+// A text set on a control now and again whenever its language changes: its
+// tooltip, or only its accessible name where a tooltip would show.
+class FollowedText : public QObject {
+public:
+    FollowedText(QWidget* control, std::function<QString()> text, bool tooltip)
+        : QObject(control), text_(std::move(text)), tooltip_(tooltip)
+    {
+        control->installEventFilter(this);
+        apply(control);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::LocaleChange)
+            apply(static_cast<QWidget*>(watched));
+        return false;
+    }
+
+private:
+    void apply(QWidget* control)
+    {
+        if (tooltip_)
+            control->setToolTip(text_());
+        else
+            control->setAccessibleName(text_());
+    }
+
+    std::function<QString()> text_;
+    bool tooltip_;
+};
+
 } // namespace
+
+void showKeyboardFocus(QWidget* control, bool shown)
+{
+    if (!control)
+        return;
+    auto* ring = control->findChild<QWidget*>(FocusRing::name(), Qt::FindDirectChildrenOnly);
+    if (shown && !ring)
+        ring = new FocusRing(control);
+    if (ring) {
+        ring->setVisible(shown);
+        if (shown)
+            ring->raise();
+    }
+}
+
+void setAccessibleChecked(QWidget* control, bool checked)
+{
+    if (!control)
+        return;
+    const QVariant before = control->property(kCheckedProperty);
+    control->setProperty(kCheckedProperty, checked);
+    if (before.isValid() && before.toBool() != checked) {
+        QAccessible::State changed;
+        changed.checked = true;
+        changed.selected = true;
+        QAccessibleStateChangeEvent event(control, changed);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void labelIcon(QWidget* control, std::function<QString()> label)
+{
+    if (control && label)
+        new FollowedText(control, std::move(label), true);
+}
+
+void nameByText(QWidget* control, std::function<QString()> name)
+{
+    if (control && name)
+        new FollowedText(control, std::move(name), false);
+}
 
 void installKitAccessibility()
 {
     static const bool installed = [] {
         QAccessible::installFactory(kitFactory);
         if (auto* app = QCoreApplication::instance())
-            app->installEventFilter(new ScrollContainerFocus(app));
+            app->installEventFilter(new KitRules(app));
         return true;
     }();
     (void)installed;
@@ -443,8 +691,21 @@ void nameByLabel(QLabel* label, QWidget* control)
 {
     if (!label || !control)
         return;
-    label->setBuddy(control);
-    control->setAccessibleName(label->text());
+    // An editor made of parts: its text fields are what the label names.
+    QList<QWidget*> fields;
+    if (isTextField(control))
+        fields << control;
+    else
+        for (QWidget* part : control->findChildren<QWidget*>())
+            if (isTextField(part))
+                fields << part;
+    if (fields.isEmpty())
+        fields << control;
+    label->setBuddy(fields.front());
+    for (QWidget* field : fields) {
+        field->setProperty(kHintNameProperty, false);
+        field->setAccessibleName(label->text());
+    }
 }
 
 void exposePaintedOptions(QWidget* control, std::function<std::vector<PaintedOption>()> options)

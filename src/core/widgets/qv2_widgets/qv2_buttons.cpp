@@ -1,5 +1,7 @@
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 
+#include "core/l10n/app_localizations.h"
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 
 #include <QPainter>
@@ -101,6 +103,8 @@ Qv2RefreshButton::Qv2RefreshButton(QString tooltip, std::function<void()> onTap,
     : Qv2Hover(parent), action_(std::move(onTap)), loading_(loading), anim_(new QVariantAnimation(this))
 {
     setToolTip(tooltip);
+    if (tooltip.isEmpty())
+        labelIcon(this, [this] { return AppLocalizations::of(locale()).refreshTooltip(); });
     setFixedSize(36, 32);
     anim_->setStartValue(0.0);
     anim_->setEndValue(-1.0);

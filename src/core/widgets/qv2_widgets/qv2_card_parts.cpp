@@ -1,5 +1,7 @@
 #include "core/widgets/qv2_widgets/qv2_card_parts.h"
 
+#include "core/l10n/app_localizations.h"
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
@@ -58,6 +60,7 @@ void Qv2GhostAction::paintEvent(QPaintEvent*)
 
 Qv2RefreshControl::Qv2RefreshControl(std::function<void()> onTap, QWidget* parent) : Qv2Hover(parent)
 {
+    labelIcon(this, [this] { return AppLocalizations::of(locale()).refreshTooltip(); });
     setOnTap(std::move(onTap));
     setFixedSize(22, 22);
     spinner_ = new Qv2Spinner(14, 2, this);

@@ -2,15 +2,10 @@
 
 #include "core/widgets/qv2_widgets/qv2_accessible.h"
 
-#include "core/theme/qv2_palette.h"
-
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-
-#include <algorithm>
 
 namespace orv {
 
@@ -66,71 +61,16 @@ void Qv2Hover::applyCursor()
         setFocusPolicy(onTap_ ? Qt::TabFocus : Qt::NoFocus);
 }
 
-namespace {
-
-// Drawn over its control, not by it: the control's own painting, and so its
-// look under the pointer, stays as it is.
-class FocusRing : public QWidget {
-public:
-    explicit FocusRing(QWidget* control) : QWidget(control)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setAttribute(Qt::WA_NoSystemBackground);
-        setFocusPolicy(Qt::NoFocus);
-        follow();
-        control->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::Resize)
-            follow();
-        return false;
-    }
-
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor::fromRgba(brand::primary), 2));
-        p.setBrush(Qt::NoBrush);
-        const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        const double radius = std::min(8.0, std::min(box.width(), box.height()) / 2);
-        p.drawRoundedRect(box, radius, radius);
-    }
-
-private:
-    void follow()
-    {
-        setGeometry(parentWidget()->rect());
-        raise();
-    }
-};
-
-} // namespace
-
-void Qv2Hover::showFocusRing(bool shown)
-{
-    if (shown && !focusRing_)
-        focusRing_ = new FocusRing(this);
-    if (focusRing_) {
-        focusRing_->setVisible(shown);
-        if (shown)
-            focusRing_->raise();
-    }
-}
-
 void Qv2Hover::focusInEvent(QFocusEvent* e)
 {
     QWidget::focusInEvent(e);
-    showFocusRing(e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason);
+    showKeyboardFocus(this, e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason);
 }
 
 void Qv2Hover::focusOutEvent(QFocusEvent* e)
 {
     QWidget::focusOutEvent(e);
-    showFocusRing(false);
+    showKeyboardFocus(this, false);
 }
 
 void Qv2Hover::keyPressEvent(QKeyEvent* e)

@@ -61,12 +61,10 @@ protected:
 private:
     void setFlags(bool hovered, bool pressed);
     void applyCursor();
-    void showFocusRing(bool shown);
 
     std::function<void()> onTap_;
     Qt::CursorShape tapCursor_ = Qt::PointingHandCursor;
     std::optional<QAccessible::Role> role_;
-    QWidget* focusRing_ = nullptr;
     bool hovered_ = false;
     bool pressed_ = false;
 };

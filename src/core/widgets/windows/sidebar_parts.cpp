@@ -1,5 +1,6 @@
 #include "core/widgets/windows/sidebar_parts.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/clinic_role_labels.h"
 #include "core/theme/app_text.h"
@@ -71,6 +72,8 @@ SidebarNavTile::SidebarNavTile(NavItemData entry, double iconSize, double labelS
       padding_(new AnimatedValue(this, tileHPad, hoverMs, QEasingCurve::Linear, [this](double) { update(); }))
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    // The rail's rows choose the page shown: tabs, as a screen reader tells them.
+    setAccessibleRole(QAccessible::PageTab);
     setOnTap(std::move(onTap));
     setAccessibleName(entry_.label);
     restyle();
@@ -163,15 +166,28 @@ void SidebarNavTile::paintEvent(QPaintEvent*)
 
 // ---- CollapseBtn ------------------------------------------------------------
 
+namespace {
+
+// What a tap on the logo or the chevron does, as a screen reader says it.
+QString collapseLabel(const QWidget* w, bool compact)
+{
+    const auto& l = AppLocalizations::of(w->locale());
+    return compact ? l.shellExpandSidebar() : l.shellCollapseSidebar();
+}
+
+} // namespace
+
 CollapseBtn::CollapseBtn(std::function<void()> onTap, QWidget* parent) : Qv2Hover(parent), fill_(this, hoverMs)
 {
     setFixedSize(collapseSide, collapseSide);
     setOnTap(std::move(onTap));
+    labelIcon(this, [this] { return collapseLabel(this, compact_); });
 }
 
 void CollapseBtn::setCompact(bool compact)
 {
     compact_ = compact;
+    setToolTip(collapseLabel(this, compact_));
     update();
 }
 
@@ -228,6 +244,7 @@ SidebarLogo::SidebarLogo(QWidget* logo, std::function<void()> onToggle, QWidget*
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     logoHost_->setFixedSize(logoSide, logoSide);
     logoHost_->setOnTap(std::move(onToggle));
+    labelIcon(logoHost_, [this] { return collapseLabel(this, compact_); });
     if (logo) {
         logo->setParent(logoHost_);
         logo->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -244,6 +261,7 @@ void SidebarLogo::setCompact(bool compact)
         return;
     compact_ = compact;
     collapse_->setCompact(compact);
+    logoHost_->setToolTip(collapseLabel(this, compact_));
     updateGeometry();
     place();
     update();

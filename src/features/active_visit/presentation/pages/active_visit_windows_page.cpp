@@ -1,5 +1,6 @@
 #include "features/active_visit/presentation/pages/active_visit_windows_page.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/active_visit/presentation/entry/visit_page_lookup.h"
 #include "features/active_visit/presentation/state/active_visit_bloc.h"
 #include "features/prescribing/presentation/entry/prescription_bloc.h"
@@ -180,6 +181,10 @@ ActiveVisitWindowsPage::ActiveVisitWindowsPage(ActiveVisitPageArgs args, std::sh
     setObjectName(QStringLiteral("ActiveVisitWindowsPage"));
     markVisitPage(this, bloc_.get());
     setFocusPolicy(Qt::StrongFocus);
+    // It holds the focus for the page's keys: a page, as a screen reader
+    // tells it, while its content loads too.
+    setAccessibleRoleOf(this, QAccessible::Pane);
+    nameByText(this, [this] { return AppLocalizations::of(locale()).visitCurrentVisitTitle(); });
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qv2Palette(dark).mainBg());

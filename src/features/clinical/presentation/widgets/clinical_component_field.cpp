@@ -1,5 +1,6 @@
 #include "features/clinical/presentation/widgets/clinical_component_field.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
@@ -239,6 +240,8 @@ void ClinicalComponentField::refreshFrame()
     if (label_) {
         applyTextStyle(label_, qv2Text(this, {.size = 13, .weight = weight::bold, .color = pal.heading()}));
         label_->setText(clinicalLabel(locale(), component_.labelAr, component_.labelEn));
+        if (editor_)
+            nameByLabel(label_, editor_);
     }
     if (auto* empty = content_->findChild<QLabel*>(QStringLiteral("clinicalNothingRecorded"))) {
         auto style = qv2Text(this, {.size = 13, .color = pal.muted()});

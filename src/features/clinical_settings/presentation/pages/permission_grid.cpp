@@ -1,5 +1,6 @@
 #include "features/clinical_settings/presentation/pages/permission_grid.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/clinical_settings/presentation/state/clinical_settings_bloc.h"
 #include "features/clinical_settings/presentation/pages/section_card.h"
 
@@ -75,6 +76,8 @@ PermissionCell::PermissionCell(const RoleCell& cell, bool busy, bool enabled, st
         row->addWidget(new CheckBox(cell.granted, false, enabled, 20, CheckBox::Look::normal, this), 0, Qt::AlignCenter);
         if (enabled)
             setOnTap(std::move(onTap));
+        setAccessibleRole(QAccessible::CheckBox);
+        setAccessibleChecked(this, cell.granted);
         break;
     }
 }
@@ -163,6 +166,8 @@ PermissionGridSection::PermissionGridSection(GridKind kind, const QList<Permissi
             auto* w = new PermissionCell(*cell, busyKey == key, enabled,
                                          [toggle, rowKey, role, granted] { toggle(rowKey, role, granted); }, card);
             w->setObjectName(cellName(r.key, role));
+            // A cell of the grid reads as its row and its column: the field, then the role.
+            w->setAccessibleName(label->text() + QStringLiteral(", ") + clinicRoleLabel(parent->locale(), clinicRoleWireText(role)));
             line->addWidget(w, 0, Qt::AlignVCenter);
         }
         body->addLayout(line);

@@ -1,5 +1,6 @@
 #include "features/conversations/presentation/widgets/inbox_view.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/conversations/presentation/widgets/conversation_list_skeleton.h"
 #include "features/conversations/presentation/widgets/wa_chat_colors.h"
 
@@ -166,6 +167,8 @@ void ConversationListTile::paintEvent(QPaintEvent*)
 ConversationListView::ConversationListView(const Clock& clock, QWidget* parent)
     : QAbstractScrollArea(parent), clock_(&clock), ring_(new Qv2Spinner(22, 2.5, this))
 {
+    setAccessibleRoleOf(this, QAccessible::List);
+    nameByText(this, [this] { return AppLocalizations::of(locale()).conversationsInboxTitle(); });
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);

@@ -1,5 +1,6 @@
 #include "features/conversations/presentation/widgets/message_list.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/conversations/presentation/widgets/wa_chat_colors.h"
 
 #include "core/l10n/app_localizations.h"
@@ -229,6 +230,8 @@ void MessageBubble::paint(QPainter& p, QPointF origin, const Style& style, const
 
 MessageListView::MessageListView(QWidget* parent) : QAbstractScrollArea(parent), ring_(new Qv2Spinner(kOlderRing, 2, this))
 {
+    setAccessibleRoleOf(this, QAccessible::List);
+    nameByText(this, [this] { return AppLocalizations::of(locale()).conversationsMessagesName(); });
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);

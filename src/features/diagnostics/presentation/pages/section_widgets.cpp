@@ -1,5 +1,6 @@
 #include "features/diagnostics/presentation/pages/section_widgets.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/theme/rtl.h"
@@ -90,15 +91,19 @@ ToggleSwitch::ToggleSwitch(std::function<void(bool)> onChanged, QWidget* parent)
     setFixedSize(sizeHint());
     setOnTap([this] {
         on_ = !on_;
+        setAccessibleChecked(this, on_);
         update();
         if (onChanged_)
             onChanged_(on_);
     });
+    setAccessibleRole(QAccessible::CheckBox);
+    setAccessibleChecked(this, on_);
 }
 
 void ToggleSwitch::setOn(bool on)
 {
     on_ = on;
+    setAccessibleChecked(this, on_);
     update();
 }
 
@@ -139,6 +144,7 @@ void VerboseToggleRow::setTitle(const QString& title)
 {
     title_->setText(title);
     applyTextStyle(title_, qv2Text(this, {.size = 14.5, .weight = weight::bold, .color = Qv2Palette::of(this).heading()}));
+    nameByLabel(title_, switch_);
 }
 
 // ---- ActionButton

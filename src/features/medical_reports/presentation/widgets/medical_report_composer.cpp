@@ -1,5 +1,6 @@
 #include "features/medical_reports/presentation/widgets/medical_report_composer.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/medical_reports/presentation/state/medical_report_bloc.h"
 #include "features/medical_reports/presentation/state/template_cubit.h"
 #include "features/medical_reports/presentation/print/medical_report_print.h"
@@ -513,6 +514,7 @@ QWidget* MedicalReportComposer::buildHeader()
     row->addWidget(heading_, 1);
     close_ = new CloseControl([this] { requestClose(); }, header);
     close_->setObjectName(QStringLiteral("reportComposerClose"));
+    labelIcon(close_, [c = close_] { return AppLocalizations::of(c->locale()).modalCloseTooltip(); });
     row->addWidget(close_, 0, Qt::AlignTop);
     return header;
 }

@@ -1,5 +1,6 @@
 #include "features/medical_reports/presentation/widgets/report_composer_controls.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/medical_reports/presentation/widgets/report_form_parts.h"
 
 #include "core/theme/app_text.h"
@@ -120,6 +121,8 @@ ReportSwitch::ReportSwitch(std::function<void(bool)> onChanged, QWidget* parent)
     setFixedSize(sizeHint());
     thumb_ = new AnimatedValue(this, 0, 140, QEasingCurve::OutCubic, [this](double) { update(); });
     setOnTap([this] { flip(); });
+    setAccessibleRole(QAccessible::CheckBox);
+    setAccessibleChecked(this, on_);
 }
 
 void ReportSwitch::flip()
@@ -134,6 +137,7 @@ void ReportSwitch::setOn(bool on)
     if (on_ == on)
         return;
     on_ = on;
+    setAccessibleChecked(this, on_);
     thumb_->animateTo(on ? 1 : 0);
     update();
 }
@@ -173,6 +177,7 @@ ReportToggleRow::ReportToggleRow(std::function<void(bool)> onChanged, QWidget* p
 void ReportToggleRow::setLabel(const QString& label)
 {
     label_->setText(label);
+    nameByLabel(label_, switch_);
     applyTextStyle(label_, qv2Text(this, {.size = 14, .weight = weight::semibold, .color = Qv2Palette::of(this).text()}));
 }
 

@@ -1,5 +1,6 @@
 #include "features/prescribing/presentation/widgets/medicine_search_field.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/prescribing/presentation/widgets/medicine_search_dropdown.h"
 #include "features/prescribing/presentation/widgets/prescribing_bits.h"
 
@@ -118,6 +119,7 @@ MedicineSearchField::MedicineSearchField(const QString& initialText, const QStri
         },
         box_);
     clear_->setObjectName(QStringLiteral("medicineSearchClear"));
+    labelIcon(clear_, [c = clear_] { return AppLocalizations::of(c->locale()).clearTooltip(); });
     clear_->setFixedSize(24, 24);
     clear_->setFocusPolicy(Qt::NoFocus);
     clear_->setOnTap([this] { clearText(); });

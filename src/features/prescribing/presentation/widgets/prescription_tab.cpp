@@ -1,5 +1,6 @@
 #include "features/prescribing/presentation/widgets/prescription_tab.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/prescribing/presentation/entry/prescription_bloc.h"
 #include "features/prescribing/presentation/state/drug_labels.h"
 #include "features/prescribing/presentation/widgets/drug_interaction_banner.h"
@@ -207,7 +208,13 @@ FieldInput::FieldInput(const QString& label, const QString& initial, const QStri
 
 QString FieldInput::text() const { return edit_->text(); }
 
-void FieldInput::restyle() { styleCaption(label_, labelText_); }
+void FieldInput::restyle()
+{
+    styleCaption(label_, labelText_);
+    nameByLabel(label_, edit_);
+    // The caption is shown in capitals; it is read as written.
+    edit_->setAccessibleName(labelText_);
+}
 
 void FieldInput::changeEvent(QEvent* e)
 {
@@ -293,6 +300,7 @@ EditableDrugCard::EditableDrugCard(std::shared_ptr<DrugFormData> line, int numbe
         paintIcon(p, icons::close(), QRectF(r).adjusted(5, 5, -5, -5), red.fg);
     }, this);
     remove_->setObjectName(QStringLiteral("removeDrugButton"));
+    labelIcon(remove_, [c = remove_] { return AppLocalizations::of(c->locale()).removeTooltip(); });
     remove_->setFixedSize(24, 24);
     remove_->setOnTap([onRemove = std::move(onRemove)] { onRemove(); });
     header->addWidget(remove_);

@@ -1,5 +1,6 @@
 #include "features/queue/presentation/widgets/queue_arrive_existing_modal_v2.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/patients/domain/usecases/patient_use_cases.h"
 #include "features/queue/presentation/state/queue_v2_bloc.h"
 #include "features/queue/presentation/widgets/queue_modal_parts_v2.h"
@@ -325,6 +326,7 @@ QueueArriveExistingModalV2::QueueArriveExistingModalV2(QueueV2Bloc* bloc, std::s
         paintIcon(painter, icons::close(), icon, pressed && !busy_ ? p.pillRed().fg : p.muted());
     }, header);
     close_->setObjectName(QStringLiteral("queueArriveClose"));
+    labelIcon(close_, [c = close_] { return AppLocalizations::of(c->locale()).modalCloseTooltip(); });
     close_->setFixedSize(30, 30);
     close_->setOnTap([this] { close(); });
     headerRow->addWidget(close_, 0, Qt::AlignTop);

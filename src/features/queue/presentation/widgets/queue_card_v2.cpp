@@ -76,7 +76,7 @@ Qv2HoverBox* phoneCircle(const Qv2Palette& p, QColor icon, std::function<void()>
     box->setObjectName(QStringLiteral("queueCardPhoneIcon"));
     box->setFixedSize(28, 28);
     // Only an icon: named by what it does.
-    box->setToolTip(queueCardV2Texts(parent).helpSupportCall());
+    labelIcon(box, [box] { return queueCardV2Texts(box).callTooltip(); });
     box->setOnTap(std::move(onTap));
     return box;
 }

@@ -1,5 +1,6 @@
 #include "features/referrals/presentation/widgets/referral_letter_dialog.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/referrals/presentation/state/referral_bloc.h"
 #include "features/referral_kit/presentation/entry/referral_kit_composer_parts.h"
 
@@ -117,6 +118,7 @@ ReferralAiLetterDialog::ReferralAiLetterDialog(ReferralBloc& bloc, qint64 patien
     close_ = referralCloseControl(this, 6, ReferralClosePress::danger,
                                   [this] { leaveThroughGuard(this, [this] { closeWith({}); }); });
     close_->setObjectName(QStringLiteral("CloseLetterDialog"));
+    labelIcon(close_, [c = close_] { return AppLocalizations::of(c->locale()).modalCloseTooltip(); });
     head->addWidget(close_);
     column->addLayout(head);
     column->addSpacing(16);

@@ -1,5 +1,6 @@
 #include "features/referrals/presentation/widgets/referral_share_panel.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/attachments/attachment_kind.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
@@ -64,6 +65,9 @@ ReferralTriCheckbox::ReferralTriCheckbox(int side, Mark mark, std::function<void
 {
     setFixedSize(side, side);
     setOnTap(std::move(onTap));
+    // A visit shared in part reads as ticked: some of it goes.
+    setAccessibleRole(QAccessible::CheckBox);
+    setAccessibleChecked(this, mark != Mark::none);
 }
 
 void ReferralTriCheckbox::paintEvent(QPaintEvent*)
@@ -112,6 +116,7 @@ ReferralFileRow::ReferralFileRow(const Visit& visit, const VisitAttachment& file
     name_ = elidedLabel(file.fileName, qv2Text(parent, {.size = 12.5, .weight = weight::medium, .color = pal.text()}), this);
     name_->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(name_, 1);
+    box_->setAccessibleName(file.fileName);
     if (picture_ || isPdfAttachment(file.fileName, file.mimeType)) {
         auto* view = new Qv2HoverBox([color = pal.muted()](QPainter& p, const QRect& r, bool hovered, bool) {
             paintIcon(p, QStringLiteral("eye"), QRectF(r).adjusted(5, 5, -5, -5), hovered ? accent() : color);

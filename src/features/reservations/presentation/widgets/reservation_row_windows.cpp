@@ -1,5 +1,6 @@
 #include "features/reservations/presentation/widgets/reservation_row_windows.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/reservations/presentation/widgets/reservation_row_visuals.h"
 
 #include "core/l10n/app_localizations.h"
@@ -213,6 +214,7 @@ ReservationRowWindows::ReservationRowWindows(Reservation reservation, bool dark,
                   QColor::fromRgba(brand::primaryDark));
     }, phoneSlot_);
     call_->setObjectName(QStringLiteral("reservationCall"));
+    labelIcon(call_, [c = call_] { return AppLocalizations::of(c->locale()).callTooltip(); });
     call_->setFixedSize(32, 32);
     call_->setOnTap([this] { raise(ReservationCardAction::call); });
     phoneRow->addWidget(call_);

@@ -1,5 +1,6 @@
 #include "features/settings/presentation/widgets/settings_segmented.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/l10n/app_localizations.h"
 #include "core/locale/locale_cubit.h"
 #include "core/theme/app_text.h"
@@ -32,6 +33,12 @@ SettingsSegmentedBase::SettingsSegmentedBase(QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    exposePaintedOptions(this, [this] {
+        std::vector<PaintedOption> options;
+        for (int i = 0; i < count(); ++i)
+            options.push_back({label(i), pillRect(i), i == selected_, [this, i] { tap(i); }});
+        return options;
+    });
 }
 
 void SettingsSegmentedBase::setOptions(QStringList labels, int selected)

@@ -1,5 +1,6 @@
 #include "features/visit_notes/presentation/widgets/visit_notes_tab.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/visit_notes/presentation/entry/visit_notes_bloc.h"
 
 #include "core/error/failure_resolver.h"
@@ -311,6 +312,7 @@ VisitNoteDeleteButton::VisitNoteDeleteButton(std::function<void()> onTap, QWidge
         paintIcon(p, kBin, QRectF(r.center().x() - 9, r.center().y() - 9, 18, 18), red.fg);
     }, this);
     button_->setObjectName(QStringLiteral("deleteNote"));
+    labelIcon(button_, [c = button_] { return AppLocalizations::of(c->locale()).deleteTooltip(); });
     button_->setFixedSize(38, 38);
     button_->setOnTap(onTap_);
     layout->addWidget(button_);

@@ -1,5 +1,6 @@
 #include "features/active_visit/presentation/widgets/previous_visits_reference_sheet/sheet_widgets.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/active_visit/presentation/widgets/previous_visits_reference_sheet/json_grid.h"
 
 #include "core/l10n/app_localizations.h"
@@ -86,6 +87,7 @@ ExpandButton::ExpandButton(bool dark, std::function<void()> onTap, QWidget* pare
       turn_(new AnimatedValue(this, 0, 220, QEasingCurve::InOutCubic, [this](double) { update(); }))
 {
     setObjectName(QStringLiteral("previousVisitsExpand"));
+    labelIcon(this, [this] { return AppLocalizations::of(locale()).expandTooltip(); });
     setFixedSize(38, 38);
     setOnTap(std::move(onTap));
     setTapCursor(Qt::PointingHandCursor);
@@ -254,6 +256,8 @@ void SheetBody::setState(const VisitsTableState& state, const JsonTable& table)
     }
     if (view_ != QLatin1String("grid") || !grid_) {
         auto* grid = new JsonGrid(dark_, this, timers_);
+        setAccessibleRoleOf(grid, QAccessible::Table);
+        grid->setAccessibleName(AppLocalizations::of(locale()).visitPreviousVisits());
         grid_ = grid;
         showContent(grid, QStringLiteral("grid"));
     }

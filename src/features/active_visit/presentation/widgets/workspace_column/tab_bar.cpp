@@ -1,5 +1,6 @@
 #include "features/active_visit/presentation/widgets/workspace_column/tab_bar.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/active_visit/presentation/entry/visit_tab_hosts.h"
 
 #include "core/l10n/app_localizations.h"
@@ -32,6 +33,8 @@ WorkspaceTabItem::WorkspaceTabItem(VisitTab tab, bool dark, QWidget* parent)
 {
     setObjectName(QStringLiteral("tab-") + visitTabName(tab));
     setAccessibleName(label());
+    setAccessibleRole(QAccessible::PageTab);
+    setAccessibleChecked(this, false);
     setTapCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -43,6 +46,7 @@ void WorkspaceTabItem::setSelected(bool selected)
     if (selected == selected_)
         return;
     selected_ = selected;
+    setAccessibleChecked(this, selected);
     animateFill();
     update();
 }

@@ -1,5 +1,6 @@
 #include "features/clinic_members/presentation/pages/clinic_members_windows_page/add_member_dialog.h"
 
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/clinic_members/presentation/state/clinic_members_bloc.h"
 
 #include "core/l10n/app_localizations.h"
@@ -816,6 +817,7 @@ RolePickerSheet::RolePickerSheet(QWidget* host, const QList<ClinicRoleOption>& o
 {
     setObjectName(QStringLiteral("rolePickerSheet"));
     setFocusPolicy(Qt::StrongFocus);
+    setAccessibleRoleOf(this, QAccessible::Dialog);
     const bool dark = Qv2Palette::of(host).isDark();
     auto* list = new QWidget;
     auto* col = new QVBoxLayout(list);

@@ -472,6 +472,8 @@ RoleNameField::RoleNameField(const QString& label, QWidget* parent) : QWidget(pa
     edit_ = new QLineEdit(this);
     edit_->setMinimumHeight(44);
     edit_->setFont(qv2Text(this, {.size = 14, .weight = weight::medium}).font(font()));
+    // Named as written, not in the capitals it is shown in.
+    edit_->setAccessibleName(label);
     edit_->installEventFilter(this);
     col->addWidget(edit_);
     errorLabel_ = styledLabel(QString(), qv2Text(this, {.size = 12, .weight = weight::semibold, .color = pal.danger()}), this);
