@@ -56,9 +56,11 @@ QCoro::Task<int> printTwice(QWidget* window, PaperSizeService* sizes, PrintServi
             std::printf("print %d: no paper size, nothing printed\n", run);
             continue;
         }
-        const PrintOutcome outcome = printer->print(QStringLiteral("sheet-specimen"), PageFormat::of(*size),
-                                                    [arabic](const PageFormat& f) { return buildSpecimen(f, arabic); },
-                                                    window);
+        const QString job = QStringLiteral("sheet-specimen");
+        const PageFormat format = PageFormat::of(*size);
+        const SheetBuilderFn build = [arabic](const PageFormat& f) { return buildSpecimen(f, arabic); };
+        QCoro::Task<PrintOutcome> printed = printer->print(job, format, build, window);
+        const PrintOutcome outcome = co_await std::move(printed);
         std::printf("print %d: %s on %s\n", run,
                     outcome == PrintOutcome::printed ? "printed" : outcome == PrintOutcome::cancelled ? "cancelled" : "failed",
                     qPrintable(paperSizeKey(*size)));

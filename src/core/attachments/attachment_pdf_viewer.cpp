@@ -215,14 +215,26 @@ int AttachmentPdfViewer::pageCount() const { return document_->pageCount(); }
 
 QString AttachmentPdfViewer::errorText() const { return error_->text(); }
 
+namespace {
+
+// The viewer may close while the print dialog is open.
+QCoro::Task<> printThroughDialog(QPointer<AttachmentPdfViewer> viewer,
+                                 std::function<QCoro::Task<PrintOutcome>(QWidget*, QByteArray, QString)> print,
+                                 QByteArray bytes, QString fileName)
+{
+    QCoro::Task<PrintOutcome> printed = print(viewer.data(), bytes, fileName);
+    const PrintOutcome outcome = co_await std::move(printed);
+    if (outcome == PrintOutcome::failed && viewer)
+        AppSnackbar::error(viewer, AppLocalizations::of(viewer->locale()).attachmentViewerPrintError());
+}
+
+} // namespace
+
 void AttachmentPdfViewer::print()
 {
     if (!bytes_ || !deps_.print)
         return;
-    QPointer<AttachmentPdfViewer> self(this);
-    const PrintOutcome outcome = deps_.print(this, *bytes_, fileName_);
-    if (outcome == PrintOutcome::failed && self)
-        AppSnackbar::error(this, AppLocalizations::of(locale()).attachmentViewerPrintError());
+    printThroughDialog(this, deps_.print, *bytes_, fileName_);
 }
 
 void AttachmentPdfViewer::openOutside() { openAttachmentOutside(this, fileName_, url_, deps_); }

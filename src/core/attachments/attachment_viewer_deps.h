@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QCoroTask>
 #include <QString>
 
 #include <functional>
@@ -19,8 +20,8 @@ struct AttachmentViewerDeps {
     // Downloads, with 30 s connect and receive time-outs.
     PlainHttpClient* http = nullptr;
     UrlLauncher* launcher = nullptr;
-    // The system print dialog for a PDF under a job name.
-    std::function<PrintOutcome(QWidget* parent, const QByteArray& pdf, const QString& jobName)> print;
+    // The system print dialog for a PDF under a job name, answered once it closes.
+    std::function<QCoro::Task<PrintOutcome>(QWidget* parent, QByteArray pdf, QString jobName)> print;
     // Where the image viewer takes its pictures from; without it, downloads
     // through `http` every time.
     CachedImageLoader* images = nullptr;
@@ -31,6 +32,6 @@ struct AttachmentViewerDeps {
 AttachmentViewerDeps defaultAttachmentViewerDeps();
 
 // Prints the document's pages through QPrintDialog.
-PrintOutcome printPdfWithDialog(QWidget* parent, const QByteArray& pdf, const QString& jobName);
+QCoro::Task<PrintOutcome> printPdfWithDialog(QWidget* parent, QByteArray pdf, QString jobName);
 
 } // namespace orv

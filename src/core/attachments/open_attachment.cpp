@@ -15,11 +15,13 @@
 #include "core/time/process_time.h"
 #include "core/util/launchers.h"
 #include "core/widgets/app_snackbar.h"
+#include "core/widgets/platform_dialog.h"
 
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPrintDialog>
 #include <QPrinter>
+
 #include <QBuffer>
 
 namespace orv {
@@ -68,7 +70,7 @@ AttachmentViewerDeps defaultAttachmentViewerDeps()
     return {&sharedPlainHttpClient(), &launcher, printPdfWithDialog, &sharedCachedImageLoader()};
 }
 
-PrintOutcome printPdfWithDialog(QWidget* parent, const QByteArray& pdf, const QString& jobName)
+QCoro::Task<PrintOutcome> printPdfWithDialog(QWidget* parent, QByteArray pdf, QString jobName)
 {
     QBuffer buffer;
     buffer.setData(pdf);
@@ -76,30 +78,31 @@ PrintOutcome printPdfWithDialog(QWidget* parent, const QByteArray& pdf, const QS
     QPdfDocument document;
     document.load(&buffer);
     if (document.status() != QPdfDocument::Status::Ready || document.pageCount() <= 0)
-        return PrintOutcome::failed;
+        co_return PrintOutcome::failed;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(jobName);
     printer.setFromTo(1, document.pageCount());
-    QPrintDialog dialog(&printer, parent);
-    if (dialog.exec() != QDialog::Accepted)
-        return PrintOutcome::cancelled;
+    auto* dialog = new QPrintDialog(&printer, parent);
+    const bool accepted = co_await openPlatformDialog(dialog);
+    if (!accepted)
+        co_return PrintOutcome::cancelled;
     QPainter painter;
     if (!painter.begin(&printer))
-        return PrintOutcome::failed;
+        co_return PrintOutcome::failed;
     const int first = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
     const int last = printer.toPage() > 0 ? printer.toPage() - 1 : document.pageCount() - 1;
     for (int page = first; page <= last; ++page) {
         if (page > first && !printer.newPage())
-            return PrintOutcome::failed;
+            co_return PrintOutcome::failed;
         const QRect target = painter.viewport();
         const QSizeF points = document.pagePointSize(page);
         const QSize size = points.scaled(target.size(), Qt::KeepAspectRatio).toSize();
         const QImage image = document.render(page, size);
         if (image.isNull())
-            return PrintOutcome::failed;
+            co_return PrintOutcome::failed;
         painter.drawImage(QPoint(target.x() + (target.width() - size.width()) / 2, target.y()), image);
     }
-    return painter.end() ? PrintOutcome::printed : PrintOutcome::failed;
+    co_return painter.end() ? PrintOutcome::printed : PrintOutcome::failed;
 }
 
 void openAttachmentOutside(QWidget* context, const QString& fileName, const QString& url,

@@ -2,6 +2,7 @@
 
 #include "core/logging/logger.h"
 #include "core/print/sheet_painter.h"
+#include "core/widgets/platform_dialog.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
@@ -30,8 +31,8 @@ PageFormat pageFormatOf(const QSizeF& paperPoints)
     return {portrait, PageFormat::a4().margins};
 }
 
-PrintOutcome DialogPrintService::print(const QString& jobName, const PageFormat& initialFormat,
-                                       const SheetBuilderFn& builder, QWidget* parent)
+QCoro::Task<PrintOutcome> DialogPrintService::print(QString jobName, PageFormat initialFormat, SheetBuilderFn builder,
+                                                    QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(jobName);
@@ -39,31 +40,32 @@ PrintOutcome DialogPrintService::print(const QString& jobName, const PageFormat&
     printer.setPageSize(initialFormat.pageSize());
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(jobName);
-    if (dialog.exec() != QDialog::Accepted)
-        return PrintOutcome::cancelled;
+    auto* dialog = new QPrintDialog(&printer, parent);
+    dialog->setWindowTitle(jobName);
+    const bool accepted = co_await openPlatformDialog(dialog);
+    if (!accepted)
+        co_return PrintOutcome::cancelled;
 
     const PageFormat format = pageFormatOf(printer.pageLayout().fullRect(QPageLayout::Point).size());
     Result<SheetModel> model = builder(format);
     if (!model) {
         printServiceLog().warning(QStringLiteral("sheet not built for ") + jobName, model.error().code);
-        return PrintOutcome::failed;
+        co_return PrintOutcome::failed;
     }
     if (Result<void> painted = paintSheet(*model, printer); !painted) {
         printServiceLog().warning(QStringLiteral("sheet not printed: ") + jobName, painted.error().code);
-        return PrintOutcome::failed;
+        co_return PrintOutcome::failed;
     }
-    return PrintOutcome::printed;
+    co_return PrintOutcome::printed;
 }
 
-PrintOutcome RecordingPrintService::print(const QString& jobName, const PageFormat& initialFormat,
-                                          const SheetBuilderFn& builder, QWidget*)
+QCoro::Task<PrintOutcome> RecordingPrintService::print(QString jobName, PageFormat initialFormat,
+                                                       SheetBuilderFn builder, QWidget*)
 {
     Job job{jobName, initialFormat, userFormat.value_or(initialFormat), {}, {}};
     if (cancel) {
         jobs.push_back(std::move(job));
-        return PrintOutcome::cancelled;
+        co_return PrintOutcome::cancelled;
     }
     Result<SheetModel> model = builder(job.format);
     if (model) {
@@ -76,7 +78,7 @@ PrintOutcome RecordingPrintService::print(const QString& jobName, const PageForm
     }
     const bool ok = !job.failure && !failPrint;
     jobs.push_back(std::move(job));
-    return ok ? PrintOutcome::printed : PrintOutcome::failed;
+    co_return ok ? PrintOutcome::printed : PrintOutcome::failed;
 }
 
 } // namespace orv

@@ -5,6 +5,7 @@
 #include "core/print/sheet_model.h"
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QString>
 
 #include <functional>
@@ -20,19 +21,20 @@ using SheetBuilderFn = std::function<Result<SheetModel>(const PageFormat& format
 
 // The system print dialog, under a job name, starting on a format; the sheet
 // is built for the format the user ends up with and painted on the printer.
+// The answer comes once the dialog is closed; no event loop of its own runs.
 class PrintService {
 public:
     virtual ~PrintService() = default;
-    virtual PrintOutcome print(const QString& jobName, const PageFormat& initialFormat, const SheetBuilderFn& builder,
-                               QWidget* parent = nullptr) = 0;
+    virtual QCoro::Task<PrintOutcome> print(QString jobName, PageFormat initialFormat, SheetBuilderFn builder,
+                                            QWidget* parent = nullptr) = 0;
 };
 
 // QPrintDialog over a full-page printer without margins. A cancelled
 // dialog is `cancelled`; a build or paint that fails is `failed`.
 class DialogPrintService final : public PrintService {
 public:
-    PrintOutcome print(const QString& jobName, const PageFormat& initialFormat, const SheetBuilderFn& builder,
-                       QWidget* parent = nullptr) override;
+    QCoro::Task<PrintOutcome> print(QString jobName, PageFormat initialFormat, SheetBuilderFn builder,
+                                    QWidget* parent = nullptr) override;
 };
 
 // The page format a printer is set to: A4 or A5 when its paper is one of
@@ -56,8 +58,8 @@ public:
     std::optional<PageFormat> userFormat;
     std::vector<Job> jobs;
 
-    PrintOutcome print(const QString& jobName, const PageFormat& initialFormat, const SheetBuilderFn& builder,
-                       QWidget* parent = nullptr) override;
+    QCoro::Task<PrintOutcome> print(QString jobName, PageFormat initialFormat, SheetBuilderFn builder,
+                                    QWidget* parent = nullptr) override;
 };
 
 } // namespace orv

@@ -126,9 +126,9 @@ protected:
         });
         window.resize(1000, 700);
         window.show();
-        deps = {&http, &launcher, [this](QWidget*, const QByteArray& bytes, const QString& job) {
+        deps = {&http, &launcher, [this](QWidget*, QByteArray bytes, QString job) -> QCoro::Task<PrintOutcome> {
                     printed.emplace_back(job, bytes);
-                    return printAnswer;
+                    co_return printAnswer;
                 }};
         sub = LogHub::instance().records().listen([this](const LogRecord& r) { logs.push_back(r.message); });
     }

@@ -7,10 +7,14 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include "support/task_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -105,6 +109,51 @@ TEST_F(SheetPdfTest, PagesFontsTextQrAndEmojiOfAWrittenSheet)
     EXPECT_GT(coloured, 500);
 }
 
+// The print waits for the system dialog's answer without an event loop of
+// its own: a cancel builds nothing, an accepted dialog prints the sheet on
+// the printer chosen, and a window closed under the dialog is a cancel.
+TEST_F(SheetPdfTest, TheDialogPrinterAnswersWhenItsDialogClosesWithoutALoopOfItsOwn)
+{
+    int builds = 0;
+    const SheetBuilderFn builder = [&](const PageFormat& f) {
+        ++builds;
+        return layoutSheet(specimen(f));
+    };
+    DialogPrintService service;
+    auto window = std::make_unique<QWidget>();
+    window->resize(800, 600);
+    window->show();
+    const auto openDialog = [&] { return window->findChild<QPrintDialog*>(); };
+
+    QCoro::Task<PrintOutcome> cancelled = service.print(QStringLiteral("x"), PageFormat::a5(), builder, window.get());
+    QPrintDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(cancelled.isReady()) << "answered only once the dialog closes";
+    dialog->reject();
+    EXPECT_EQ(test::await(std::move(cancelled)), PrintOutcome::cancelled);
+    EXPECT_EQ(builds, 0);
+    EXPECT_EQ(openDialog(), nullptr) << "the dialog goes once answered";
+
+    QCoro::Task<PrintOutcome> printed =
+        service.print(QStringLiteral("medical-report-7"), PageFormat::a5(), builder, window.get());
+    dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    const QString path = dir.filePath(QStringLiteral("printed.pdf"));
+    dialog->printer()->setOutputFormat(QPrinter::PdfFormat);
+    dialog->printer()->setOutputFileName(path);
+    dialog->done(QDialog::Accepted);
+    EXPECT_EQ(test::await(std::move(printed)), PrintOutcome::printed);
+    EXPECT_EQ(builds, 1);
+    EXPECT_TRUE(run(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}).contains(QStringLiteral("Medical report 2026")));
+
+    QCoro::Task<PrintOutcome> orphaned = service.print(QStringLiteral("y"), PageFormat::a5(), builder, window.get());
+    ASSERT_NE(openDialog(), nullptr);
+    window.reset();
+    EXPECT_EQ(test::await(std::move(orphaned)), PrintOutcome::cancelled);
+    EXPECT_EQ(builds, 1);
+}
+
 TEST_F(SheetPdfTest, TheRecordingPrinterRebuildsForTheFormatInEffect)
 {
     std::vector<PageFormat> built;
@@ -113,9 +162,9 @@ TEST_F(SheetPdfTest, TheRecordingPrinterRebuildsForTheFormatInEffect)
         return layoutSheet(specimen(f));
     };
     RecordingPrintService printer;
-    EXPECT_EQ(printer.print(QStringLiteral("medical-report-7"), PageFormat::a5(), builder), PrintOutcome::printed);
+    EXPECT_EQ(test::await(printer.print(QStringLiteral("medical-report-7"), PageFormat::a5(), builder)), PrintOutcome::printed);
     printer.userFormat = PageFormat::a4();
-    EXPECT_EQ(printer.print(QStringLiteral("medical-report-7"), PageFormat::a5(), builder), PrintOutcome::printed);
+    EXPECT_EQ(test::await(printer.print(QStringLiteral("medical-report-7"), PageFormat::a5(), builder)), PrintOutcome::printed);
     ASSERT_EQ(printer.jobs.size(), 2u);
     EXPECT_EQ(printer.jobs[1].jobName, QStringLiteral("medical-report-7"));
     EXPECT_EQ(printer.jobs[1].initialFormat, PageFormat::a5());
@@ -125,7 +174,7 @@ TEST_F(SheetPdfTest, TheRecordingPrinterRebuildsForTheFormatInEffect)
 
     // A cancel is no failure and builds nothing; a failing build is one.
     printer.cancel = true;
-    EXPECT_EQ(printer.print(QStringLiteral("x"), PageFormat::a5(), builder), PrintOutcome::cancelled);
+    EXPECT_EQ(test::await(printer.print(QStringLiteral("x"), PageFormat::a5(), builder)), PrintOutcome::cancelled);
     EXPECT_EQ(built.size(), 2u);
     printer.cancel = false;
     const SheetBuilderFn broken = [](const PageFormat& f) {
@@ -133,7 +182,7 @@ TEST_F(SheetPdfTest, TheRecordingPrinterRebuildsForTheFormatInEffect)
         s.format = f;
         return layoutSheet(s);
     };
-    EXPECT_EQ(printer.print(QStringLiteral("y"), PageFormat::a5(), broken), PrintOutcome::failed);
+    EXPECT_EQ(test::await(printer.print(QStringLiteral("y"), PageFormat::a5(), broken)), PrintOutcome::failed);
     EXPECT_EQ(printer.jobs.back().failure, sheet_errors::svgInvalid());
     EXPECT_TRUE(printer.jobs.back().pdf.isEmpty());
 }

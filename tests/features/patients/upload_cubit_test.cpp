@@ -1,11 +1,15 @@
 #include "features/patients/presentation/entry/patient_attachment_upload_cubit.h"
 #include "features/patients/presentation/entry/patient_attachment_upload_context.h"
+#include "features/patients/presentation/entry/document_picker.h"
 
 #include "core/auth/log_capture.h"
 #include "features/patients/patient_fakes.h"
 #include "support/task_runner.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -138,4 +142,37 @@ TEST(DocumentPicking, CancelGivesNothingAndAFailingBrowserIsLoggedAndPassedOn)
     EXPECT_EQ(log.records[0].level, LogLevel::Warning);
     EXPECT_EQ(log.records[0].message, QStringLiteral("file browser pick failed"));
     EXPECT_TRUE(log.records[0].error.value_or(QString()).contains(QLatin1String("no file dialog")));
+}
+
+// The system's file dialog answers through the task, with no event loop of
+// its own: the files chosen, or nothing when cancelled.
+TEST(DocumentPicking, TheFileDialogAnswersWhenItClosesWithTheFilesChosen)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("scan.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("%PDF");
+    file.close();
+    QWidget window;
+    window.show();
+    FileDialogDocumentPicker picker;
+    const auto dialogOf = [&] { return window.findChild<QFileDialog*>(); };
+
+    QCoro::Task<QList<PickedDocument>> cancelled = picker.pickDocuments(&window);
+    ASSERT_NE(dialogOf(), nullptr);
+    EXPECT_FALSE(cancelled.isReady());
+    dialogOf()->reject();
+    EXPECT_TRUE(test::await(std::move(cancelled)).isEmpty());
+    EXPECT_EQ(dialogOf(), nullptr);
+
+    QCoro::Task<QList<PickedDocument>> chosen = picker.pickDocuments(&window);
+    QFileDialog* dialog = dialogOf();
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(dir.path());
+    dialog->selectFile(QStringLiteral("scan.pdf"));
+    static_cast<QDialog*>(dialog)->accept();
+    const QList<PickedDocument> picked = test::await(std::move(chosen));
+    ASSERT_EQ(picked.size(), 1);
+    EXPECT_EQ(picked[0].name, QStringLiteral("scan.pdf"));
+    EXPECT_EQ(picked[0].size, 4);
 }

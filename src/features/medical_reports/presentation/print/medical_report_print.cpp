@@ -55,10 +55,14 @@ QCoro::Task<> printMedicalReport(QWidget* view, std::optional<int> patientAge, s
         sheet.format = format;
         return medicalReportSheet(sheet);
     };
+    // Named, and the task bound before it is awaited: no copy may be built
+    // inside the awaited call.
+    const QString job = QStringLiteral("medical-report-") + QString::number(report.id);
+    const PageFormat format = PageFormat::of(*size);
     PrintOutcome outcome = PrintOutcome::failed;
     try {
-        outcome = printing.printer->print(QStringLiteral("medical-report-") + QString::number(report.id),
-                                          PageFormat::of(*size), build, guard);
+        QCoro::Task<PrintOutcome> printed = printing.printer->print(job, format, build, guard);
+        outcome = co_await std::move(printed);
     } catch (...) {
         outcome = PrintOutcome::failed;
     }

@@ -1,17 +1,25 @@
 #include "features/patients/presentation/entry/document_picker.h"
 
 #include "core/logging/logger.h"
+#include "core/widgets/platform_dialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
 
 #include <exception>
+#include <memory>
 
 namespace orv {
 
 QCoro::Task<QList<PickedDocument>> FileDialogDocumentPicker::pickDocuments(QWidget* parent)
 {
-    const QStringList paths = QFileDialog::getOpenFileNames(parent);
+    auto* dialog = new QFileDialog(parent);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    // Read as it is accepted: the dialog is gone by the answer.
+    auto chosen = std::make_shared<QStringList>();
+    QObject::connect(dialog, &QFileDialog::filesSelected, [chosen](const QStringList& files) { *chosen = files; });
+    const bool accepted = co_await openPlatformDialog(dialog);
+    const QStringList paths = accepted ? *chosen : QStringList();
     QList<PickedDocument> out;
     for (const QString& path : paths) {
         const QFileInfo info(path);

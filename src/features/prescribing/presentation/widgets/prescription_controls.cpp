@@ -213,10 +213,14 @@ QCoro::Task<> printPrescription(QWidget* view, PrescriptionEnvironment& environm
         sheet.format = format;
         return prescriptionSheet(sheet, *clock);
     };
+    // Named, and the task bound before it is awaited: no copy may be built
+    // inside the awaited call.
+    const QString job = QStringLiteral("prescription-") + QString::number(rx->id);
+    const PageFormat format = PageFormat::of(*size);
     PrintOutcome outcome = PrintOutcome::failed;
     try {
-        outcome = printing.printer->print(QStringLiteral("prescription-") + QString::number(rx->id),
-                                          PageFormat::of(*size), build, guard);
+        QCoro::Task<PrintOutcome> printed = printing.printer->print(job, format, build, guard);
+        outcome = co_await std::move(printed);
         // A cancelled dialog printed nothing.
         if (outcome == PrintOutcome::printed && analytics)
             analytics->capture(QStringLiteral("prescription_printed"),

@@ -73,10 +73,14 @@ QCoro::Task<> printReferral(QWidget* view, std::optional<int> patientAge, std::o
         sheet.format = format;
         return referralSheet(sheet);
     };
+    // Named, and the task bound before it is awaited: no copy may be built
+    // inside the awaited call.
+    const QString job = QStringLiteral("referral-") + QString::number(referral.id);
+    const PageFormat format = PageFormat::of(*size);
     PrintOutcome outcome = PrintOutcome::failed;
     try {
-        outcome = printing.printer->print(QStringLiteral("referral-") + QString::number(referral.id),
-                                          PageFormat::of(*size), build, guard);
+        QCoro::Task<PrintOutcome> printed = printing.printer->print(job, format, build, guard);
+        outcome = co_await std::move(printed);
     } catch (...) {
         outcome = PrintOutcome::failed;
     }
