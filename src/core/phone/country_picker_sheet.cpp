@@ -149,6 +149,7 @@ CountryPickerSheet::CountryPickerSheet(PhoneCountry current, QWidget* parent)
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setItemDelegate(new CountryRowDelegate(list_));
     list_->viewport()->setAutoFillBackground(false);
+    nameByText(list_, [this] { return AppLocalizations::of(locale()).countryPickerTitle(); });
     layout->addWidget(list_, 1);
 
     empty_ = new QLabel(this);

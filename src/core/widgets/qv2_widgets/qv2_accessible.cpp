@@ -1,9 +1,11 @@
 #include "core/widgets/qv2_widgets/qv2_accessible.h"
 
+#include "core/l10n/app_localizations.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QCoreApplication>
 #include <QGraphicsEffect>
 #include <QKeyEvent>
@@ -16,6 +18,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QWindow>
 
 #include <algorithm>
@@ -562,6 +565,8 @@ private:
         if (!isTextField(o))
             return;
         auto* field = static_cast<QWidget*>(o);
+        if (auto* line = qobject_cast<QLineEdit*>(field))
+            nameIconButtons(line);
         const bool ours = field->property(kHintNameProperty).toBool();
         if ((!ours && !field->accessibleName().isEmpty()) || hasBuddyLabel(field))
             return;
@@ -570,6 +575,30 @@ private:
             return;
         field->setProperty(kHintNameProperty, !hint.isEmpty());
         field->setAccessibleName(hint);
+    }
+
+    // The buttons Qt puts in a line edit for its actions show an icon only:
+    // the clear button is "Clear", another is its action's text, else the
+    // field's own name (a search field's magnifier).
+    static void nameIconButtons(QLineEdit* line)
+    {
+        for (QToolButton* button : line->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly)) {
+            const bool ours = button->property(kHintNameProperty).toBool();
+            if (!ours && !button->accessibleName().isEmpty())
+                continue;
+            const QAction* action = button->defaultAction();
+            QString name;
+            if (action && action->objectName() == QLatin1String("_q_qlineeditclearaction"))
+                name = AppLocalizations::of(line->locale()).clearTooltip();
+            else if (action && !action->text().isEmpty())
+                name = action->text();
+            else
+                name = line->accessibleName().isEmpty() ? line->placeholderText() : line->accessibleName();
+            if (name == button->accessibleName())
+                continue;
+            button->setProperty(kHintNameProperty, true);
+            button->setAccessibleName(name);
+        }
     }
 };
 

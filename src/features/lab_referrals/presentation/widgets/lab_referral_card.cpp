@@ -111,7 +111,7 @@ LabAttachmentRow::LabAttachmentRow(LabAttachment attachment, std::optional<QStri
                       labPictures(deps.http, cancel, attachment), 11, parent),
       attachment_(std::move(attachment)), deps_(std::move(deps)), cancel_(std::move(cancel))
 {
-    setAccessibleName(attachment_.fileName);
+    nameFile(attachment_.fileName);
     setToolTip(attachment_.fileName);
     setOnTap([this] { activate(); });
     startThumbnail();

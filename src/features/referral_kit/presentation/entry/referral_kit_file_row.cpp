@@ -34,6 +34,12 @@ ReferralAnswerFileRow::ReferralAnswerFileRow(bool image, std::optional<QString> 
     connect(this, &Qv2Hover::hoverStateChanged, tile_, qOverload<>(&QWidget::update));
 }
 
+void ReferralAnswerFileRow::nameFile(const QString& fileName)
+{
+    setAccessibleName(fileName);
+    tile_->setAccessibleName(fileName);
+}
+
 QColor ReferralAnswerFileRow::accent() const { return QColor::fromRgba(brand::primary); }
 
 void ReferralAnswerFileRow::startThumbnail()

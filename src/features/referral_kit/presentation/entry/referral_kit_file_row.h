@@ -41,6 +41,8 @@ protected:
 
     ReferralAnswerFileRow(bool image, std::optional<QString> initialUrl, ResolveUrl resolveUrl, ReferralPictureLoader pictures,
                     double brokenIconInset, QWidget* parent);
+    // Names the row and its tile, which opens the same file, for a screen reader.
+    void nameFile(const QString& fileName);
     // The first thumbnail load; the row calls it once it is made.
     void startThumbnail();
     // Whether the row and its tile are drawn lit.

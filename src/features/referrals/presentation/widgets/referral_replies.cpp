@@ -79,7 +79,7 @@ ReferralReplyFileRow::ReferralReplyFileRow(ReferralAttachment attachment, std::o
                       std::move(resolveUrl), std::move(images), 12, parent),
       attachment_(std::move(attachment))
 {
-    setAccessibleName(attachment_.fileName);
+    nameFile(attachment_.fileName);
     setCursor(Qt::PointingHandCursor);
     openRing_ = new Qv2Spinner(15, 2, this);
     openRing_->setColor(referralRepliesGreen());

@@ -171,7 +171,9 @@ ReferralVisitTile::ReferralVisitTile(const Visit& visit, bool current, const Ref
     auto* text = new QVBoxLayout(textBlock_);
     text->setContentsMargins(0, 0, 0, 0);
     text->setSpacing(2);
+    QString visitName;
     if (current) {
+        visitName = l10n.referralShareThisVisit();
         auto* line = new QHBoxLayout;
         line->setSpacing(6);
         auto* dot = new Qv2HoverBox([](QPainter& p, const QRect& r, bool, bool) {
@@ -195,6 +197,7 @@ ReferralVisitTile::ReferralVisitTile(const Visit& visit, bool current, const Ref
         // Latin title instead of beyond the title.
         if (!own.isEmpty())
             title += inPageDirection(numberSeparator(parent->locale()), parent) + own;
+        visitName = title;
         title_ = elidedLabel(title, qv2Text(parent, {.size = 13, .weight = weight::bold, .color = pal.text()}), textBlock_);
         title_->setAttribute(Qt::WA_TransparentForMouseEvents);
         text->addWidget(title_);
@@ -211,6 +214,8 @@ ReferralVisitTile::ReferralVisitTile(const Visit& visit, bool current, const Ref
         text->addWidget(subtitle_);
     }
     row->addWidget(textBlock_, 1);
+    // The panel is made again in a new language, so the names follow it.
+    box_->setAccessibleName(visitName);
 
     if (hasFiles) {
         auto* turn = new AnimatedValue(this, expanded ? 0 : 1, 180, QEasingCurve::OutCubic, [this](double) {
@@ -226,6 +231,7 @@ ReferralVisitTile::ReferralVisitTile(const Visit& visit, bool current, const Ref
             paintIcon(p, icons::chevronDown(), box, color);
         }, this);
         chevron->setObjectName(QStringLiteral("VisitChevron"));
+        labelIcon(chevron, [chevron] { return AppLocalizations::of(chevron->locale()).expandTooltip(); });
         chevron->setFixedSize(26, 26);
         chevron->setOnTap(toggleExpanded);
         chevron_ = chevron;

@@ -1,7 +1,9 @@
 #include "features/active_visit/presentation/widgets/previous_visits_reference_sheet/json_grid.h"
 
+#include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
 #include <QFontMetricsF>
@@ -117,6 +119,8 @@ JsonGrid::JsonGrid(bool dark, QWidget* parent, TimerSource* timers)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     horizontalScrollBar()->setSingleStep(24);
     verticalScrollBar()->setSingleStep(24);
+    setAccessibleRoleOf(this, QAccessible::Table);
+    nameByText(this, [this] { return AppLocalizations::of(locale()).visitPreviousVisits(); });
 }
 
 JsonGrid::~JsonGrid() = default;

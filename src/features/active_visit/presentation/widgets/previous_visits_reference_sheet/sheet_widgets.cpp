@@ -256,8 +256,6 @@ void SheetBody::setState(const VisitsTableState& state, const JsonTable& table)
     }
     if (view_ != QLatin1String("grid") || !grid_) {
         auto* grid = new JsonGrid(dark_, this, timers_);
-        setAccessibleRoleOf(grid, QAccessible::Table);
-        grid->setAccessibleName(AppLocalizations::of(locale()).visitPreviousVisits());
         grid_ = grid;
         showContent(grid, QStringLiteral("grid"));
     }
