@@ -212,9 +212,15 @@ key() { xdotool key "$@"; }
 # The sidebar stands at the start side: left in English, right in Arabic.
 sidebar_x() { if [ "$1" = ar ]; then echo $((1440 - $2)); else echo "$2"; fi; }
 toggle_theme() { click "$(sidebar_x "$1" 95)" 789; }
-open_clinic_switch() { click "$(sidebar_x "$1" 135)" 852; }
-# The sign-in screen's language switch: English left, Arabic right.
-pick_language() { if [ "$1" = ar ]; then click 760 297; else click 682 297; fi; }
+# open_clinic_switch <clinic>: the sidebar's clinic block (its initial, the clinic, the role).
+open_clinic_switch() { press button "~^\\S+ $1 "; }
+# The sign-in screen's language switch.
+pick_language() {
+  local option=English
+  [ "$1" = ar ] && option=العربية
+  press radio "$option"
+  see_state radio "$option" checked
+}
 park_pointer() { xdotool mousemove 1439 899; }
 
 # The phone number goes into the field named by its label; Enter sends the
@@ -258,18 +264,20 @@ see_shell() { see any @shell.shellTabQueue; }
 at() { if [ "$1" = ar ]; then echo $((1440 - $2)); else echo "$2"; fi; }
 open_settings() { press any @shell.shellTabSettings; see label @settings.settingsLanguageTitle; }
 scroll_down() { xdotool mousemove 800 500 click --repeat 15 5; settle; }
-# The switches and rows with the Settings list scrolled to its end.
+# The switches and rows of Settings: an option is pressed and then shows as chosen.
 settings_click() {
+  local lang=$1 option
   case $2 in
-    english) click "$(at "$1" 1098)" 252 ;;
-    arabic) click "$(at "$1" 1170)" 252 ;;
-    light) click "$(at "$1" 1108)" 325 ;;
-    dark) click "$(at "$1" 1171)" 325 ;;
-    a4) click "$(at "$1" 1177)" 398 ;;
+    english) option=English ;;
+    arabic) option=العربية ;;
+    light) option=@settings.settingsThemeLight ;;
+    dark) option=@settings.settingsThemeDark ;;
+    a4) option=A4 ;;
     diagnostics) press label @settings.settingsDiagnosticsTitle; see label @diagnostics.diagnosticsTitle; return ;;
     sign-out) press label @settings.settingsSignOutTitle; return ;;
   esac
-  settle 0.3
+  press radio "$option"
+  see_state radio "$option" checked
 }
 # The clinical data row, with the list at its top and the three manager rows.
 open_clinical_data() {
@@ -280,11 +288,6 @@ open_clinical_data() {
 }
 diagnostics_back() { press any @design_system.backButtonTooltip; unseen label @diagnostics.diagnosticsTitle; }
 clinical_back() { press any @design_system.backButtonTooltip; see label @settings.settingsLanguageTitle; }
-# The sign-in screen after another page: the phone field by the pointer.
-sign_in_here() {
-  click 720 512
-  send_code "$1"
-}
 # Stored preferences reach the file when the client writes them: waited for.
 expect_pref() {
   tally log

@@ -40,15 +40,15 @@ expect_pref flow "paperSize=s, a4"
 # Diagnostics from Settings: verbose logging, the logs folder, the latest log.
 settings_click en diagnostics
 expect_log flow "push /diagnostics (from /)"
-# (The switch and the two log buttons are painted, not in the tree yet.)
-click 1040 374
+press check @diagnostics.diagnosticsVerboseLogging
+see_state check @diagnostics.diagnosticsVerboseLogging checked
 expect_pref flow "verboseLogging=b, true"
 shot flow-4-diagnostics-verbose
-click 547 539
+press button @diagnostics.diagnosticsOpenLogsFolder
 tally desktop
 wait_for 10 test -s "$work/opened" || die "the logs folder was not opened"
 grep -q "$work/flow/data/Orvessa/Orvessa/logs" "$work/opened" || die "another folder was opened: $(cat "$work/opened")"
-click 893 539
+press button @diagnostics.diagnosticsCopyLatestLog
 clipboard_has() { xclip -o -selection clipboard -t text/uri-list | grep -- "$1" >/dev/null; }
 tally desktop
 wait_for 10 clipboard_has "file://$work/flow/data/Orvessa/Orvessa/logs/session-" ||
@@ -60,13 +60,11 @@ scroll_down
 settings_click en sign-out
 see label @settings.settingsSignOutQuestion
 shot flow-5-sign-out-question
-# (The question's buttons are painted, not in the tree yet.)
-click 810 523
+press button @settings.settingsSignOutTitle --in dialog @settings.settingsSignOutTitle
 see field @auth.loginPhoneLabel
 expect_count flow "push /auth (from -)" 2
 # The three-clinic user, in Arabic from the language switch, in clinic 23:
 # no administration rows there.
-# (The language switch is painted, not in the tree yet.)
 pick_language ar
 lang=ar
 see label @auth.loginSubtitle
@@ -84,8 +82,7 @@ shot flow-7-settings-front-desk
 press any @shell.shellDarkMode
 see any @shell.shellLightMode
 shot flow-8-shell-dark
-# (The clinic block of the sidebar is painted, not in the tree yet.)
-open_clinic_switch ar
+open_clinic_switch "Erbil Polyclinic"
 see label @account.clinicPickerTitle
 expect_log flow "push /clinic-picker (from /)"
 shot flow-8-clinic-switch

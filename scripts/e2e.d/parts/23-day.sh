@@ -48,7 +48,6 @@ print(" ".join(str(e["id"]) for e in json.load(sys.stdin) if e["state"] not in (
       die "day: the local service kept booking $id"
   done
 }
-d_click() { click "$(at "$lang" "$1")" "$2"; }
 for look in ${DAY_LOOKS:-ar-light en-light en-dark ar-dark}; do
   lang=${look%-*}
   dark=false
@@ -58,6 +57,8 @@ for look in ${DAY_LOOKS:-ar-light en-light en-dark ar-dark}; do
   printf 'verboseLogging=b, true\n' >>"$work/$user/data/Orvessa/Orvessa/preferences.ini"
   # Digits as the interface shows them: an age, and a weight with the decimal sign.
   if [ "$lang" = ar ]; then age="٤٥" weight="٧٢٫٥" height="١٧٧"; else age=45 weight=72.5 height=177; fi
+  # The service names the readings in both languages.
+  if [ "$lang" = ar ]; then weight_name="الوزن" height_name="الطول"; else weight_name=Weight height_name=Height; fi
   start_client "$user"
   day_clear
   sign_in 07701234567
@@ -76,25 +77,24 @@ for look in ${DAY_LOOKS:-ar-light en-light en-dark ar-dark}; do
   see field '*' --text "Omar Farouk"
   park_pointer
   shot "day-$look-03-found"
-  # (The dialogs' buttons are painted, not in the tree yet.)
-  d_click 825 600
-  park_pointer
+  press button @queue.queueAddToQueue --in dialog @queue.queueNewPatientTitle
   expect_request "the walk-in's booking" POST '^/api/11/reservations/$'
-  shot "day-$look-04-check-in" 3
-  d_click 633 505
-  xdotool type --delay 200 "$age"
-  see field '*' --text "$age"
+  see dialog @clinical.clinicalRecordTitle
+  see button @clinical.clinicalRecordNothingToSave --in dialog @clinical.clinicalRecordTitle
+  shot "day-$look-04-check-in"
+  type_into field @clinical.clinicalAgeHint "$age" --in dialog @clinical.clinicalRecordTitle
+  see field @clinical.clinicalAgeHint --text "$age" --in dialog @clinical.clinicalRecordTitle
   shot "day-$look-04-age"
-  d_click 719 568
-  park_pointer
+  press button @clinical.clinicalRecordSave --in dialog @clinical.clinicalRecordTitle
   day_expect 'e["state"]' present "the walk-in was added"
   patient=$(day_entry 'e["patient"]')
   # An age is kept as the date of birth it estimates.
   day_expect_request "the age at check-in" POST "/11/patients/$patient/data-entry-events/" \
     "\"dob_estimated_v1\".*\"date\": \"$(($(date +%Y) - 45))-"
-  shot "day-$look-05-pay" 2
-  d_click 825 630
-  park_pointer
+  see dialog @queue.queuePayTitle
+  see label "Omar Farouk" --in dialog @queue.queuePayTitle
+  shot "day-$look-05-pay"
+  press button @queue.queueConfirmPayment --in dialog @queue.queuePayTitle
   day_expect 'e["state"]' waiting "the paid walk-in waits"
   day_expect 'e["payment"]["net"] > 0' True "the walk-in was paid"
   see any @queue.queueCardPaid
@@ -102,12 +102,11 @@ for look in ${DAY_LOOKS:-ar-light en-light en-dark ar-dark}; do
   # A refresh, and the Queue tab entered again, read the day anew: the
   # payment stays (the service is asked nothing to pay again).
   pages=$(count_requests GET '^/api/11/queue/$')
-  d_click 1241 50
-  wait_for 20 requests_over "$pages" GET '^/api/11/queue/$' || die "day $look: the refresh read no page"
-  park_pointer
-  see any @queue.queueCardPaid
+  press button @queue.queueRefresh
+  expect_more_requests "$pages" "the refresh" GET '^/api/11/queue/$'
+  see any @queue.queueCardPaid --in item "~Omar Farouk"
   unseen any @queue.queueCardUnpaid
-  shot "day-$look-07-refreshed" 2
+  shot "day-$look-07-refreshed"
   press any @shell.shellTabPatients
   see label @patients.patientsTitle
   unseen label @queue.queueCompletedToday
@@ -121,50 +120,42 @@ for look in ${DAY_LOOKS:-ar-light en-light en-dark ar-dark}; do
   day_expect 'e["payment"]["net"] > 0' True "the payment was kept"
   shot "day-$look-07-queue-again"
   # The doctor calls the patient in, and opens their visit from the card.
-  d_click 1349 283
-  park_pointer
+  press button @queue.queueCardStartVisit --in item "~Omar Farouk"
   day_expect 'e["state"]' in_progress "the visit was started"
-  shot "day-$look-08-started" 2
-  d_click 1239 201
-  park_pointer
+  see button @queue.queueCardEndVisit --in item "~Omar Farouk"
+  shot "day-$look-08-started"
+  press button @queue.queueCardViewVisit --in item "~Omar Farouk"
   entry=$(day_entry 'e["id"]')
   expect_log "$user" "push /active-visit/$entry (from /)"
-  shot "day-$look-09-visit" 3
+  see field "$weight_name"
+  see label "Omar Farouk"
+  shot "day-$look-09-visit"
   # Weight and height in the examination, the weight with a decimal.
-  # (English places, then Arabic: the common complaints take two lines in English.)
-  # Characters outside the keyboard's map are typed through a key xdotool
-  # remaps each time: slowly, so a busy client reads each one.
-  if [ "$lang" = ar ]; then click 782 450; else click 657 476; fi
-  xdotool type --delay 200 "$weight"
-  if [ "$lang" = ar ]; then click 457 450; else click 981 476; fi
-  xdotool type --delay 200 "$height"
-  see field '*' --text "$weight"
-  see field '*' --text "$height"
+  # Both fields are named by the labels the service gives them.
+  type_into field "$weight_name" "$weight"
+  see field "$weight_name" --text "$weight"
+  type_into field "$height_name" "$height"
+  see field "$height_name" --text "$height"
   shot "day-$look-10-readings"
-  # A slow client (the sanitizer build) may still be reading the keys.
-  settle 2
-  if [ "$lang" = ar ]; then click 668 782; else click 786 782; fi
-  park_pointer
+  press button @clinical.clinicalRecordSave
   day_expect_request "the weight" POST "/11/patients/$patient/data-entry-events/" '"weight_v1".*\b72\.5\b'
   day_expect_request "the height" POST "/11/patients/$patient/data-entry-events/" '"height_v1".*\b177\b'
   # The examination shows what it recorded, in the interface's digits.
   # (The shown weight's decimal sign is not checked: the Arabic display writes a full stop.)
   see label "~^${weight%[.٫]*}[.٫]${weight#*[.٫]} "
   see label "~^$height "
-  shot "day-$look-10-saved" 2
+  see_state button @clinical.clinicalRecordSave '!sensitive'
+  shot "day-$look-10-saved"
   # The doctor ends the visit on its page, after the question.
-  d_click 1310 862
-  # The question's height follows its warnings: its End visit is found by its colour.
-  end_bg=20271f
-  [ "$dark" = true ] && end_bg=eef2ec
-  tally screen
-  wait_for 15 colour_y "$end_bg" "$(at "$lang" 809)" 300 700 || screen_failed "the question shows no End visit"
-  end_y=$(colour_y "$end_bg" "$(at "$lang" 809)" 300 700)
+  press button @active_visit.visitEndVisit
+  see dialog @design_system.endVisitTitle
+  see label "~Omar Farouk" --in dialog @design_system.endVisitTitle
   shot "day-$look-11-end-visit"
-  d_click 809 "$end_y"
-  park_pointer
+  press button @design_system.endVisitTitle --in dialog @design_system.endVisitTitle
   day_expect 'e["state"]' done "the ended visit completed the entry"
-  shot "day-$look-11-visit-ended" 2
+  unseen dialog @design_system.endVisitTitle
+  see label @queue.queueCompletedToday
+  shot "day-$look-11-visit-ended"
   # The patient stands under "Completed today", also after a refresh (which
   # folds the group again).
   see label @queue.queueCompletedToday
@@ -172,8 +163,10 @@ for look in ${DAY_LOOKS:-ar-light en-light en-dark ar-dark}; do
   see label "Omar Farouk"
   park_pointer
   shot "day-$look-12-completed"
-  d_click 1241 50
-  settle 2
+  pages=$(count_requests GET '^/api/11/queue/$')
+  press button @queue.queueRefresh
+  expect_more_requests "$pages" "the refresh" GET '^/api/11/queue/$'
+  unseen label "Omar Farouk"
   press label @queue.queueCompletedToday
   see label "Omar Farouk"
   park_pointer
