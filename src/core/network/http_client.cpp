@@ -44,8 +44,9 @@ QCoro::Task<> finishChain(std::shared_ptr<const Chain> chain, std::size_t from, 
     }
 }
 
-// Touches nothing of the client, which may be gone while this runs.
-QCoro::Task<HttpResult> runChain(std::shared_ptr<const Chain> chain, std::shared_ptr<HttpTransport> transport, QUrl base,
+// Touches nothing of the client, which may be gone while this runs; its
+// exchange then answers Cancel.
+QCoro::Task<HttpResult> runChain(std::shared_ptr<const Chain> chain, std::weak_ptr<HttpTransport> transport, QUrl base,
                                  RequestOptions options)
 {
     // No co_await inside a conditional expression: GCC 12 mishandles its temporaries.
@@ -76,7 +77,8 @@ QCoro::Task<HttpResult> runChain(std::shared_ptr<const Chain> chain, std::shared
 
     // The exchange's answer is the result itself, with no placeholder made first.
     const QUrl url = resolveRequestUrl(base, options.path, options.query);
-    HttpResult result = co_await transport->perform(std::move(options), url);
+    auto exchange = performOn(transport, std::move(options), url);
+    HttpResult result = co_await std::move(exchange);
     std::size_t i = 0;
     while (result && i < chain->size() && answerInPlace(*(*chain)[i], result))
         ++i;

@@ -22,8 +22,9 @@ struct HttpClientOptions {
     std::chrono::milliseconds receiveTimeout{30000};
 };
 
-// An HTTP client with an ordered interceptor chain. Requests in flight keep
-// the transport alive, so the client may go away before they end.
+// An HTTP client with an ordered interceptor chain. Requests in flight hold no
+// share of the transport: a client that goes ends them, each answering Cancel,
+// before the timer source they run on can go.
 class HttpClient {
 public:
     HttpClient(HttpClientOptions options, TimerSource& timers);
@@ -47,6 +48,7 @@ public:
 
 private:
     HttpClientOptions options_;
+    // The only share: requests hold it weakly.
     std::shared_ptr<HttpTransport> transport_;
     // Shared with the requests under way instead of copied for each one.
     std::shared_ptr<const std::vector<std::shared_ptr<HttpInterceptor>>> interceptors_;

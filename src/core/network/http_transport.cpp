@@ -74,10 +74,25 @@ enum class Phase { Connecting, Sending, Receiving };
 
 bool isTls(const QUrl& url) { return url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0; }
 
-// The live state of one exchange, shared with its signal handlers and timer.
-struct Exchange : std::enable_shared_from_this<Exchange> {
-    explicit Exchange(TimerSource& timers) : timer(timers) {}
+} // namespace
 
+// The live state of one exchange, shared with its signal handlers and timer.
+// Listed by its transport while it lives, so the transport ends it first.
+struct HttpTransport::Exchange : std::enable_shared_from_this<Exchange> {
+    Exchange(HttpTransport& owner, TimerSource& timers) : transport(&owner), timer(timers)
+    {
+        owner.live_.insert(this);
+    }
+    ~Exchange()
+    {
+        if (transport)
+            transport->live_.erase(this);
+    }
+    Exchange(const Exchange&) = delete;
+    Exchange& operator=(const Exchange&) = delete;
+
+    // Null once the transport has gone.
+    HttpTransport* transport;
     QPointer<QNetworkReply> reply;
     ScopedTimer timer;
     Phase phase = Phase::Connecting;
@@ -155,6 +170,10 @@ struct Exchange : std::enable_shared_from_this<Exchange> {
             reply->abort();
     }
 };
+
+namespace {
+
+using Exchange = HttpTransport::Exchange;
 
 HttpErrorKind kindOfNetworkError(QNetworkReply::NetworkError error, bool certificateRejected)
 {
@@ -290,7 +309,18 @@ HttpTransport::HttpTransport(TimerSource& timers)
     manager_->setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
 }
 
-HttpTransport::~HttpTransport() = default;
+HttpTransport::~HttpTransport()
+{
+    // The timer source and whoever awaits an answer may go right after the
+    // transport: every exchange under way ends now, its caller hearing a
+    // cancel, rather than a reply reaching them later.
+    while (!live_.empty()) {
+        Exchange* exchange = *live_.begin();
+        live_.erase(live_.begin());
+        exchange->transport = nullptr;
+        exchange->abortWith(HttpErrorKind::Cancel, QStringLiteral("transport closed"));
+    }
+}
 
 QCoro::Task<HttpResult> HttpTransport::perform(RequestOptions options, QUrl url, std::shared_ptr<QIODevice> stream,
                                                qint64 streamSize)
@@ -304,7 +334,7 @@ QCoro::Task<HttpResult> HttpTransport::perform(RequestOptions options, QUrl url,
 
     bool hasBody = false;
     QNetworkReply* reply = sendRequest(*manager_, options, url, stream.get(), streamSize, hasBody);
-    auto exchange = std::make_shared<Exchange>(*timers_);
+    auto exchange = std::make_shared<Exchange>(*this, *timers_);
     exchange->reply = reply;
     exchange->hasBody = hasBody;
     exchange->connectTimeout = options.connectTimeout.value_or(std::chrono::milliseconds(0));
@@ -365,10 +395,27 @@ QCoro::Task<HttpResult> HttpTransport::perform(RequestOptions options, QUrl url,
 
     exchange->enter(Phase::Connecting);
     co_await reply;
+    // The transport may be gone from here on: only the exchange and its reply are touched.
     exchange->timer.stop();
     reply->deleteLater();
 
     co_return outcomeOf(*reply, *exchange, std::move(options));
+}
+
+namespace {
+QCoro::Task<HttpResult> closedTransport(RequestOptions options)
+{
+    co_return std::unexpected(makeError(HttpErrorKind::Cancel, std::move(options), QStringLiteral("transport closed")));
+}
+} // namespace
+
+QCoro::Task<HttpResult> performOn(const std::weak_ptr<HttpTransport>& transport, RequestOptions options, QUrl url,
+                                  std::shared_ptr<QIODevice> stream, qint64 streamSize)
+{
+    // The exchange starts at once and holds no share of the transport.
+    if (auto live = transport.lock())
+        return live->perform(std::move(options), std::move(url), std::move(stream), streamSize);
+    return closedTransport(std::move(options));
 }
 
 } // namespace orv

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <unordered_set>
 
 class QIODevice;
 class QNetworkAccessManager;
@@ -22,6 +23,8 @@ QUrl resolveRequestUrl(const QUrl& base, const QString& path, const QueryParams&
 // time-outs (idle time per phase, on the given timer source), standard TLS
 // validation, redirects re-checked against the address rule, JSON decoding
 // and the accepted-status rule. Interceptors are the clients' business.
+// Destroying it ends every exchange under way (each answers Cancel), so none
+// outlives the timer source it runs on.
 class HttpTransport {
 public:
     explicit HttpTransport(TimerSource& timers);
@@ -35,10 +38,18 @@ public:
     QCoro::Task<HttpResult> perform(RequestOptions options, QUrl url, std::shared_ptr<QIODevice> stream = {},
                                     qint64 streamSize = 0);
 
+    struct Exchange;
+
 private:
     TimerSource* timers_;
     std::unique_ptr<QNetworkAccessManager> manager_;
+    std::unordered_set<Exchange*> live_;
 };
+
+// `perform` on the transport while it is there, holding no share of it, so a
+// client that goes ends its requests; a transport already gone answers Cancel.
+QCoro::Task<HttpResult> performOn(const std::weak_ptr<HttpTransport>& transport, RequestOptions options, QUrl url,
+                                  std::shared_ptr<QIODevice> stream = {}, qint64 streamSize = 0);
 
 // Decodes a JSON answer into response.data (left null when the body is
 // empty, not JSON or malformed).

@@ -6,14 +6,6 @@
 
 namespace orv {
 
-namespace {
-QCoro::Task<HttpResult> performWith(std::shared_ptr<HttpTransport> transport, RequestOptions options, QUrl url,
-                                    std::shared_ptr<QIODevice> stream = {}, qint64 streamSize = 0)
-{
-    co_return co_await transport->perform(std::move(options), std::move(url), std::move(stream), streamSize);
-}
-} // namespace
-
 PlainHttpClient::PlainHttpClient(TransferTimeouts timeouts, TimerSource& timers)
     : timeouts_(timeouts), transport_(std::make_shared<HttpTransport>(timers))
 {
@@ -54,19 +46,19 @@ QCoro::Task<HttpResult> PlainHttpClient::upload(QUrl url, QByteArray bytes, QStr
 {
     auto options = putOptions(url, std::move(contentType), std::move(cancel));
     options.body = std::move(bytes);
-    return performWith(transport_, std::move(options), std::move(url));
+    return performOn(transport_, std::move(options), std::move(url));
 }
 
 QCoro::Task<HttpResult> PlainHttpClient::upload(QUrl url, std::shared_ptr<QIODevice> device, qint64 size,
                                                 QString contentType, std::shared_ptr<CancelToken> cancel)
 {
     auto options = putOptions(url, std::move(contentType), std::move(cancel));
-    return performWith(transport_, std::move(options), std::move(url), std::move(device), size);
+    return performOn(transport_, std::move(options), std::move(url), std::move(device), size);
 }
 
 QCoro::Task<HttpResult> PlainHttpClient::download(QUrl url, std::shared_ptr<CancelToken> cancel)
 {
-    return performWith(transport_, optionsFor(HttpMethod::Get, url, std::move(cancel)), std::move(url));
+    return performOn(transport_, optionsFor(HttpMethod::Get, url, std::move(cancel)), std::move(url));
 }
 
 } // namespace orv

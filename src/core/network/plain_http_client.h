@@ -16,7 +16,8 @@ class HttpTransport;
 
 // Uploads to pre-signed addresses and downloads of attachments: the same
 // transport rules and time-outs as the REST client, without interceptors,
-// so no access token ever reaches object storage.
+// so no access token ever reaches object storage. Transfers under way when
+// the client goes end with Cancel.
 struct TransferTimeouts {
     std::chrono::milliseconds connect{30000};
     std::chrono::milliseconds send{30000};
@@ -44,6 +45,7 @@ private:
     RequestOptions putOptions(const QUrl& url, QString contentType, std::shared_ptr<CancelToken> cancel) const;
 
     TransferTimeouts timeouts_;
+    // The only share: transfers hold it weakly.
     std::shared_ptr<HttpTransport> transport_;
 };
 

@@ -4,6 +4,7 @@
 #include "core/network/url_policy.h"
 #include "fake_service.h"
 #include "support/task_runner.h"
+#include "support/virtual_time.h"
 
 #include <QSslSocket>
 #include <QTcpServer>
@@ -59,6 +60,13 @@ QStringList keysOf(const Json& object)
     for (const auto& [key, value] : object.items())
         keys.append(toQString(key));
     return keys;
+}
+
+// Records how a request ended, awaited by no one.
+QCoro::Task<> recordEnd(QCoro::Task<HttpResult> request, std::optional<std::string>& end)
+{
+    const HttpResult result = co_await std::move(request);
+    end = kindOf(result);
 }
 
 } // namespace
@@ -312,4 +320,50 @@ TEST_F(HttpClientTest, PlainClientMovesBytesWithoutDecoding)
     ASSERT_TRUE(got);
     EXPECT_EQ(got->raw, QByteArray("{\"k\":1}"));
     EXPECT_TRUE(got->data.is_null());
+}
+
+// A session's timers go right after its clients: an exchange under way when
+// its client goes ends then, its caller hearing a cancel, and nothing of it
+// runs later on the timers (a reply once reached them after they were freed).
+TEST_F(HttpClientTest, AClientThatGoesEndsItsExchangesWithACancelBeforeItsTimersGo)
+{
+    test::VirtualTime serviceTime;
+    FakeService slow{serviceTime};
+    ASSERT_TRUE(slow.listen());
+    slow.script(QStringLiteral("GET"), QStringLiteral("/slow/"), FakeScript{.status = 200, .delay = 1s, .times = 0});
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<HttpResult>(test::VirtualTime&, std::shared_ptr<void>&)> start;
+    };
+    const std::vector<Case> cases = {
+        {"REST client", [&](test::VirtualTime& timers, std::shared_ptr<void>& owner) {
+             auto client = std::make_shared<HttpClient>(HttpClientOptions{slow.baseUrl()}, timers);
+             owner = client;
+             return client->get(QStringLiteral("/slow/"));
+         }},
+        {"transfer client", [&](test::VirtualTime& timers, std::shared_ptr<void>& owner) {
+             auto client = std::make_shared<PlainHttpClient>(TransferTimeouts{}, timers);
+             owner = client;
+             return client->download(QUrl(slow.baseUrl().toString() + QStringLiteral("/slow/")));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = slow.requests().size();
+        auto timers = std::make_unique<test::VirtualTime>();
+        std::shared_ptr<void> client;
+        std::optional<std::string> end;
+        recordEnd(c.start(*timers, client), end);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return slow.requests().size() > before; }, 5000));
+        EXPECT_FALSE(end);
+
+        client.reset();
+        EXPECT_EQ(end, std::optional<std::string>("cancel"));
+        EXPECT_EQ(timers->pendingCount(), 0u);
+        timers.reset();
+        // The answer the service still sends reaches nothing.
+        serviceTime.advance(1s);
+        QTest::qWait(50);
+        EXPECT_EQ(end, std::optional<std::string>("cancel"));
+    }
 }
