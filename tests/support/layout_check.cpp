@@ -1,6 +1,7 @@
 #include "support/layout_check.h"
 
 #include "core/widgets/qv2_widgets/elided_label.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QAbstractButton>
@@ -279,8 +280,12 @@ std::optional<QString> placeFault(const QWidget& w)
     if (!parent || w.width() <= 0 || w.height() <= 0)
         return std::nullopt;
     if (const QAbstractScrollArea* area = scrolledBy(w)) {
-        // Scrolled content may run past the viewport only where it can scroll.
-        const bool sideways = area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
+        // Scrolled content may run past the viewport only where it can
+        // scroll: by its bar, or by its own means where it shows no bar at
+        // all (a strip of days dragged sideways).
+        const bool barless = area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                             && area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+        const bool sideways = (area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff || barless)
                               && area->horizontalScrollBar()->maximum() > 0;
         if (!sideways && w.width() > parent->width() + kSlack)
             return QStringLiteral("%1 wide in a viewport of %2 that cannot scroll sideways")
@@ -348,31 +353,64 @@ int roomBeside(QLayout* top, QLayoutItem* item)
     return room;
 }
 
-// An elided label cut although the rows around it leave the room its whole
-// text needs.
-std::optional<QString> needlessCut(const QLabel& label)
+// The width the rows around a widget leave unused beside it, if its
+// parent lays it out.
+std::optional<int> roomAround(const QWidget& w)
 {
-    auto* elided = dynamic_cast<const ElidedLabel*>(&label);
-    if (!elided || !elided->isCut() || !label.parentWidget() || !label.parentWidget()->layout())
+    if (!w.parentWidget() || !w.parentWidget()->layout())
         return std::nullopt;
-    QLayout* top = label.parentWidget()->layout();
-    QLayout* holder = nullptr;
+    QLayout* top = w.parentWidget()->layout();
     QLayoutItem* item = nullptr;
     QList<QLayout*> pending{top};
     while (!pending.isEmpty() && !item) {
-        holder = pending.takeFirst();
-        item = itemOf(holder, &label);
+        QLayout* holder = pending.takeFirst();
+        item = itemOf(holder, &w);
         for (int i = 0; i < holder->count() && !item; ++i)
             if (QLayout* inner = holder->itemAt(i)->layout())
                 pending << inner;
     }
     if (!item)
         return std::nullopt;
+    return roomBeside(top, item);
+}
+
+// An elided label cut although the rows around it leave the room its whole
+// text needs.
+std::optional<QString> needlessCut(const QLabel& label)
+{
+    auto* elided = dynamic_cast<const ElidedLabel*>(&label);
+    if (!elided || !elided->isCut())
+        return std::nullopt;
     const int missing = elided->sizeHint().width() - label.width();
-    const int room = roomBeside(top, item);
-    if (room >= missing)
-        return QStringLiteral("cut to \"%1\" with %2 px free beside it, %3 needed").arg(label.text()).arg(room).arg(missing);
+    const std::optional<int> room = roomAround(label);
+    if (room && *room >= missing)
+        return QStringLiteral("cut to \"%1\" with %2 px free beside it, %3 needed").arg(label.text()).arg(*room).arg(missing);
     return std::nullopt;
+}
+
+// Texts a kit control cut as it painted: an interface label always (the
+// window's smallest size shows every label whole), data only while the rows
+// around the control leave it the room it asks for.
+QStringList paintedCutFaults(QWidget& w)
+{
+    QStringList faults;
+    const QList<PaintedCut> cuts = paintedCuts(&w);
+    if (cuts.isEmpty())
+        return faults;
+    for (const PaintedCut& cut : cuts) {
+        if (cut.kind == PaintedTextKind::label) {
+            faults << QStringLiteral("paints the label \"%1\" cut").arg(cut.text);
+            continue;
+        }
+        const int missing = w.sizeHint().width() - w.width();
+        const std::optional<int> room = missing > 0 ? roomAround(w) : std::nullopt;
+        if (room && *room >= missing)
+            faults << QStringLiteral("paints \"%1\" cut with %2 px free beside it, %3 needed")
+                          .arg(cut.text)
+                          .arg(*room)
+                          .arg(missing);
+    }
+    return faults;
 }
 
 // A bar laid over its siblings by hand: its parent lays out the others, not
@@ -465,6 +503,9 @@ QStringList layoutFaults(const QWidget& root)
             if (auto cut = buttonCut(*button))
                 fault(QStringLiteral("cut: ") + *cut);
         }
+        if (!qobject_cast<QLabel*>(w))
+            for (const QString& cut : paintedCutFaults(*w))
+                fault(cut);
         if (auto row = rowFault(*w, wanted))
             fault(*row);
         if (w != &root && isFloatingBar(*w)) {

@@ -18,7 +18,9 @@ namespace orv::test {
 // kept left to right by keepLeftToRight), and a label whose text
 // stands away from the side its alignment asks for in the interface's
 // direction (a Latin name on an Arabic page starts at the right), an elided
-// label cut while the rows around it leave room for its whole text, and a bar
+// label cut while the rows around it leave room for its whole text, a kit
+// control that paints an interface label cut (or data cut beside room, as
+// it reports through elidePainted), and a bar
 // laid over content by hand that covers a field no scrolling brings out from
 // under it. The interface's direction is root's. Root must be shown and
 // settled.

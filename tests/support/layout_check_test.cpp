@@ -1,11 +1,13 @@
 #include "support/layout_check.h"
 
 #include "core/widgets/qv2_widgets/elided_label.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -33,6 +35,37 @@ std::unique_ptr<QWidget> pageIn(Qt::LayoutDirection direction, const std::functi
 
 QString joined(const QStringList& faults) { return faults.join(u'\n'); }
 
+// A kit control that paints its text itself, cut to its width as the kit's
+// painters cut; it asks for its whole text's width.
+class PaintedText : public QWidget {
+public:
+    PaintedText(QString text, PaintedTextKind kind) : text_(std::move(text)), kind_(kind) {}
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text_) + 4, fontMetrics().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, elidePainted(this, QFontMetricsF(font()), text_, width(), kind_));
+    }
+
+private:
+    QString text_;
+    PaintedTextKind kind_;
+};
+
+// One painted text, `width` wide, at the start of a row with room after it.
+void paintedRow(QVBoxLayout& column, PaintedTextKind kind, int width)
+{
+    auto* row = new QHBoxLayout;
+    auto* text = new PaintedText(QStringLiteral("Prescription and referral"), kind);
+    text->setObjectName(QStringLiteral("painted"));
+    text->setFixedWidth(width);
+    row->addWidget(text);
+    row->addStretch(1);
+    column.addLayout(row);
+}
+
 // A sound page has no fault in either direction; each broken piece is named.
 TEST(LayoutCheck, FindsCutTextPiecesOutsideTheirParentAndRowsFromTheWrongSide)
 {
@@ -54,6 +87,15 @@ TEST(LayoutCheck, FindsCutTextPiecesOutsideTheirParentAndRowsFromTheWrongSide)
             named->addWidget(new ElidedLabel(QStringLiteral("Zainab Kadhim Al-Musawi"), nullptr));
             named->addStretch(1);
             column.addLayout(named);
+            // A painted label with its room, and painted data cut in a box
+            // it fills.
+            paintedRow(column, PaintedTextKind::label, 300);
+            auto* box = new QWidget;
+            box->setFixedWidth(60);
+            auto* inBox = new QHBoxLayout(box);
+            inBox->setContentsMargins(0, 0, 0, 0);
+            inBox->addWidget(new PaintedText(QStringLiteral("Zainab Kadhim Al-Musawi"), PaintedTextKind::data));
+            column.addWidget(box);
         });
         EXPECT_EQ(joined(layoutFaults(*page)).toStdString(), "") << direction;
     }
@@ -140,6 +182,12 @@ TEST(LayoutCheck, FindsCutTextPiecesOutsideTheirParentAndRowsFromTheWrongSide)
              column.addLayout(row);
          },
          QStringLiteral("px free beside it")},
+        {"a painted interface label cut", Qt::LeftToRight,
+         [](QWidget&, QVBoxLayout& column) { paintedRow(column, PaintedTextKind::label, 40); },
+         QStringLiteral("paints the label \"Prescription and referral\" cut")},
+        {"painted data cut beside free room", Qt::RightToLeft,
+         [](QWidget&, QVBoxLayout& column) { paintedRow(column, PaintedTextKind::data, 40); },
+         QStringLiteral("paints \"Prescription and referral\" cut with")},
         {"a bar laid over a field", Qt::LeftToRight,
          [](QWidget& page, QVBoxLayout& column) {
              auto* field = new QLabel(QStringLiteral("Temperature"));

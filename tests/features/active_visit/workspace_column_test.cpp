@@ -9,6 +9,8 @@
 #include "core/theme/motion.h"
 #include "core/widgets/visit_draft_registry.h"
 
+#include "core/widgets/qv2_widgets/qv2_paint.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -318,8 +320,10 @@ TEST_F(WorkspaceColumnTest, BodiesEndClearOfThePreviousVisitsSheetOnlyWithTheRig
 namespace orv {
 namespace {
 
-// On a small window the tabs drop their icons and share the width, each
-// inside its own place: no label runs into the next tab.
+// On a small window the tabs drop their icons and the bar its margins, each
+// tab inside its own place: no label runs into the next tab, and at the
+// width the smallest window leaves the bar every label shows whole; only a
+// narrower bar cuts them.
 TEST(WorkspaceTabBarTest, ANarrowBarCompactsItsTabsAndKeepsThemApart)
 {
     for (const bool arabic : {false, true}) {
@@ -331,12 +335,17 @@ TEST(WorkspaceTabBarTest, ANarrowBarCompactsItsTabsAndKeepsThemApart)
                                   VisitTab::lab,      VisitTab::referral, VisitTab::report};
         bar->setTabs(all, VisitTab::prescription);
         host.show();
-        for (const int width : {1100, 420}) {
+        for (const int width : {1100, 420, 300}) {
             bar->resize(width, bar->sizeHint().height());
-            QApplication::processEvents();
+            for (int i = 0; i < 6; ++i)
+                QApplication::processEvents();
             const QList<WorkspaceTabItem*> items = bar->items();
             ASSERT_EQ(items.size(), 6);
             EXPECT_EQ(items.first()->isCompact(), width < 1000) << width;
+            int cut = 0;
+            for (WorkspaceTabItem* item : items)
+                cut += int(paintedCuts(item).size());
+            EXPECT_EQ(cut > 0, width < 400) << width;
             for (int i = 0; i < items.size(); ++i) {
                 const QRect r(items[i]->mapTo(bar, QPoint()), items[i]->size());
                 EXPECT_TRUE(bar->rect().contains(r)) << width << " tab " << i << " leaves the bar";

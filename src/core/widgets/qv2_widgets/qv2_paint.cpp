@@ -1,6 +1,7 @@
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
 #include "core/theme/motion.h"
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
 
@@ -130,7 +131,7 @@ void paintRow(QPainter& p, const QWidget* widget, const QRectF& box, const RowPi
             const double h = fm.height();
             // Only a text cut short is elided: eliding lays it out again.
             p.drawText(QRectF(x, cy - h / 2, w, h), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
-                       full <= remaining ? piece.value : fm.elidedText(piece.value, Qt::ElideRight, w + 0.5));
+                       full <= remaining ? piece.value : elidePainted(widget, fm, piece.value, w + 0.5));
             break;
         }
         case RowPiece::Kind::Gap:
@@ -139,6 +140,39 @@ void paintRow(QPainter& p, const QWidget* widget, const QRectF& box, const RowPi
         x += w;
         remaining -= w;
     }
+}
+
+namespace {
+
+constexpr const char* kMayCutProperty = "orvPaintsCutText";
+// Filled while paintedCuts paints a widget again; painting for the screen
+// notes nothing but that the widget cuts.
+QList<PaintedCut>* recordingCuts = nullptr;
+
+} // namespace
+
+QString elidePainted(const QWidget* widget, const QFontMetricsF& fm, const QString& text, double width,
+                     PaintedTextKind kind)
+{
+    const QString shown = fm.elidedText(text, Qt::ElideRight, width);
+    if (shown == text || !widget)
+        return shown;
+    if (recordingCuts)
+        recordingCuts->append({text, kind});
+    else if (!widget->property(kMayCutProperty).toBool())
+        const_cast<QWidget*>(widget)->setProperty(kMayCutProperty, true);
+    return shown;
+}
+
+QList<PaintedCut> paintedCuts(QWidget* widget)
+{
+    if (!widget || !widget->property(kMayCutProperty).toBool())
+        return {};
+    QList<PaintedCut> cuts;
+    recordingCuts = &cuts;
+    (void)paintedText(widget);
+    recordingCuts = nullptr;
+    return cuts;
 }
 
 void applyTextStyle(QLabel* label, const TextStyle& style)

@@ -2,12 +2,14 @@
 #include "core/theme/app_text.h"
 
 #include <QColor>
+#include <QList>
 #include <QRectF>
 #include <QString>
 #include <QWidget>
 
 #include <vector>
 
+class QFontMetricsF;
 class QLabel;
 class QPainter;
 class QVariantAnimation;
@@ -39,6 +41,22 @@ QSizeF measureRow(const QWidget* widget, const RowPieces& pieces);
 // direction: right-to-left reverses the order of the pieces.
 void paintRow(QPainter& p, const QWidget* widget, const QRectF& box, const RowPieces& pieces,
               bool centred = true);
+
+// What a painted text is when it must be cut: an interface label (a tab's
+// name), which a screen at the window's smallest size shows whole, or data
+// (a name, a title), which may be cut when its row has no room left.
+enum class PaintedTextKind { data, label };
+// The text cut with an ellipsis to the width, as the widget paints it. A
+// cut is noted on the widget, so the layout check can ask paintedCuts.
+QString elidePainted(const QWidget* widget, const QFontMetricsF& fm, const QString& text, double width,
+                     PaintedTextKind kind = PaintedTextKind::data);
+struct PaintedCut {
+    QString text;
+    PaintedTextKind kind;
+};
+// The texts a widget cuts as it paints now (painted again to read them);
+// none for a widget that never cut one.
+QList<PaintedCut> paintedCuts(QWidget* widget);
 
 // Font and colour of a style on a label (plain text only).
 void applyTextStyle(QLabel* label, const TextStyle& style);

@@ -137,7 +137,9 @@ QSize ClinicalUnsentIndicator::sizeHint() const
 
 void ClinicalUnsentIndicator::refresh()
 {
-    setMaximumSize(shown() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : QSize(0, 0));
+    // Hidden, not only shrunk, with nothing to show: an empty pill would
+    // still take the Tab focus and stand nameless in a screen reader's tree.
+    setVisible(shown());
     setToolTip(shown() ? texts(this).clinicalUnsentTitle() : QString());
     spinner_->setColor(tone().fg);
     spinner_->setVisible(showsSpinner());

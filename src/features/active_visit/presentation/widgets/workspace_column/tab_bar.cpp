@@ -25,6 +25,9 @@ constexpr double kDotGap = 6;
 constexpr double kDot = 6;
 constexpr int kPadX = 14;
 constexpr int kPadY = 8;
+// The bar's side margins, and what they narrow to before a label is cut.
+constexpr int kBarSide = 20 + 8;
+constexpr int kNarrowBarSide = 8;
 } // namespace
 
 WorkspaceTabItem::WorkspaceTabItem(VisitTab tab, bool dark, QWidget* parent)
@@ -69,8 +72,16 @@ void WorkspaceTabItem::setCompact(bool compact)
     if (compact == compact_)
         return;
     compact_ = compact;
-    // Compact, the bar may give a tab less than its label needs.
-    setSizePolicy(compact ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGeometry();
+    update();
+}
+
+void WorkspaceTabItem::setShrinkable(bool shrinkable)
+{
+    if (shrinkable == shrinkable_)
+        return;
+    shrinkable_ = shrinkable;
+    setSizePolicy(shrinkable ? QSizePolicy::Preferred : QSizePolicy::Fixed, QSizePolicy::Fixed);
     updateGeometry();
     update();
 }
@@ -88,7 +99,7 @@ QSize WorkspaceTabItem::sizeHint() const
 
 QSize WorkspaceTabItem::minimumSizeHint() const
 {
-    if (!compact_)
+    if (!shrinkable_)
         return sizeHint();
     // A few letters and the ellipsis stay.
     const QFontMetricsF fm(qv2Text(this, {.size = 12.5, .weight = weight::bold}).font(font()));
@@ -111,11 +122,9 @@ void WorkspaceTabItem::paintEvent(QPaintEvent*)
     const QColor fg = selected_ ? QColor(Qt::white) : pal.muted();
     const TextStyle text = qv2Text(this, {.size = 12.5, .weight = weight::bold, .color = fg});
     RowPieces pieces;
-    QString shown = label();
-    if (compact_) {
-        const double room = width() - kPadX - (draft_ ? kDotGap + kDot : 0);
-        shown = QFontMetricsF(text.font(font())).elidedText(shown, Qt::ElideRight, room);
-    } else {
+    const double room = width() - (compact_ ? kPadX : 2 * kPadX + kIcon + kIconGap) - (draft_ ? kDotGap + kDot : 0);
+    const QString shown = elidePainted(this, QFontMetricsF(text.font(font())), label(), room, PaintedTextKind::label);
+    if (!compact_) {
         pieces.push_back(RowPiece::icon(visitTabIcon(tab_), kIcon, fg));
         pieces.push_back(RowPiece::gap(kIconGap));
     }
@@ -132,7 +141,7 @@ WorkspaceTabBar::WorkspaceTabBar(bool dark, std::function<void(VisitTab)> onTab,
 {
     setObjectName(QStringLiteral("WorkspaceTabBar"));
     auto* outer = new QHBoxLayout(this);
-    outer->setContentsMargins(20 + 8, 12, 20 + 8, 13);
+    outer->setContentsMargins(kBarSide, 12, kBarSide, 13);
     box_ = new QWidget(this);
     box_->setObjectName(QStringLiteral("tabBox"));
     row_ = new QHBoxLayout(box_);
@@ -213,20 +222,28 @@ void WorkspaceTabBar::resizeEvent(QResizeEvent* e)
 
 void WorkspaceTabBar::fitTabs()
 {
-    const QMargins outer = layout()->contentsMargins();
     const QMargins inner = row_->contentsMargins();
-    const int room = width() - outer.left() - outer.right() - inner.left() - inner.right();
-    int full = 0;
+    const int room = width() - inner.left() - inner.right();
+    const auto widthOf = [this](bool compact) {
+        int sum = 0;
+        for (VisitTab tab : permitted_) {
+            WorkspaceTabItem* item = items_.at(tab);
+            const bool was = item->isCompact();
+            item->setCompact(compact);
+            sum += item->sizeHint().width();
+            item->setCompact(was);
+        }
+        return sum;
+    };
+    const bool compact = widthOf(false) > room - 2 * kBarSide;
+    const int need = widthOf(compact);
+    const bool narrowSides = need > room - 2 * kBarSide;
+    const int side = narrowSides ? kNarrowBarSide : kBarSide;
+    layout()->setContentsMargins(side, 12, side, 13);
     for (VisitTab tab : permitted_) {
-        WorkspaceTabItem* item = items_.at(tab);
-        const bool was = item->isCompact();
-        item->setCompact(false);
-        full += item->sizeHint().width();
-        item->setCompact(was);
-    }
-    const bool compact = full > room;
-    for (VisitTab tab : permitted_)
         items_.at(tab)->setCompact(compact);
+        items_.at(tab)->setShrinkable(need > room - 2 * side);
+    }
 }
 
 void WorkspaceTabBar::paintEvent(QPaintEvent*)

@@ -27,9 +27,13 @@ public:
     bool isSelected() const { return selected_; }
     bool hasDraft() const { return draft_; }
     QString label() const;
-    // Without its icon, on a bar too narrow for every tab in full.
+    // Without its icon and with less padding, on a bar too narrow for every
+    // tab in full.
     void setCompact(bool compact);
     bool isCompact() const { return compact_; }
+    // Given less than its label needs, cut with an ellipsis: only on a bar
+    // too narrow for every compact tab.
+    void setShrinkable(bool shrinkable);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -46,13 +50,15 @@ private:
     bool selected_ = false;
     bool draft_ = false;
     bool compact_ = false;
+    bool shrinkable_ = false;
     // 0: transparent, 1: hovered, 2: selected.
     AnimatedValue* fill_;
 };
 
 // The bar over the workspace: the permitted tabs in a segmented box, each
 // with its page draft mark. A tap takes the keyboard focus away first. On a
-// narrow column the tabs lose their icons and then their labels' ends.
+// narrow column the tabs lose their icons, then the bar its margins, and
+// only then the labels their ends.
 class WorkspaceTabBar : public QWidget {
     Q_OBJECT
 public:
@@ -71,8 +77,9 @@ protected:
 
 private:
     void refreshDrafts();
-    // Tabs drop their icons, then share the width with cut labels, when the
-    // bar cannot hold them all in full.
+    // Tabs drop their icons and some padding, then the bar its side margins,
+    // and only then do they share the width with cut labels, when the bar
+    // cannot hold them all in full.
     void fitTabs();
 
     bool dark_;
