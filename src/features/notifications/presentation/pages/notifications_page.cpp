@@ -10,6 +10,7 @@
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/time/clock.h"
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -230,6 +231,9 @@ NotificationsPage::NotificationsPage(NotificationsBloc& bloc, const Clock& clock
     : QWidget(parent), bloc_(&bloc), clock_(&clock)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A page of its own over the one it opened on, named by its title: its
+    // Refresh is not the page's below.
+    setAccessibleRoleOf(this, QAccessible::Pane);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -7,6 +7,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/util/iraqi_phone.h"
 #include "core/widgets/qv2_widgets/elided_label.h"
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
@@ -204,6 +205,8 @@ MemberRow::MemberRow(const ClinicMember& member, const QList<ClinicRoleOption>& 
     : QWidget(parent), member_(member), dark_(dark)
 {
     setObjectName(QStringLiteral("memberRow"));
+    // A row of the roster, named by its texts: its buttons are found in it.
+    setAccessibleRoleOf(this, QAccessible::ListItem);
     const Qv2Palette pal(dark);
     const auto& l10n = AppLocalizations::of(locale());
     const bool manager = isManager(member, roleOptions);

@@ -9,6 +9,7 @@
 #include "core/widgets/discard_widget.h"
 #include "core/widgets/leave_guard.h"
 #include "core/widgets/qv2_widgets/elided_label.h"
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
@@ -438,6 +439,9 @@ PermissionRow::PermissionRow(const CataloguePermission& permission, bool ticked,
     row->addLayout(texts, 1);
     if (!restricted_)
         setOnTap([this, onToggle = std::move(onToggle)] { onToggle(!ticked_); });
+    // A screen reader tells the row as the tick it is.
+    setAccessibleRole(QAccessible::CheckBox);
+    setAccessibleChecked(this, ticked_);
 }
 
 void PermissionRow::setTicked(bool ticked)
@@ -445,6 +449,7 @@ void PermissionRow::setTicked(bool ticked)
     ticked_ = ticked;
     box_->ticked = ticked;
     box_->update();
+    setAccessibleChecked(this, ticked);
 }
 
 void PermissionRow::setBusy(bool busy)
