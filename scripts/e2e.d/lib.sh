@@ -514,6 +514,9 @@ ui() {
   [ "$rc" -eq 0 ] || screen_failed "${out:-screen.py $* failed with status $rc}"
   [ -z "$out" ] || printf '%s\n' "$out"
 }
+# say @area.key [--rx]: the catalogue's text in the look's language, for a
+# name made of several texts (with --rx escaped: "~^$(say @a.b --rx) ").
+say() { ORV_E2E_LANG="${lang:-en}" /usr/bin/python3 "$root/scripts/e2e.d/screen.py" text "$@"; }
 # press <role> <name> [options]: the control is found and pressed.
 press() { tally action; ui press "$@"; }
 # see <role> <name> [options]: waits for the control (with --text, for its text).

@@ -11,6 +11,8 @@
                                          "!checked" for until it has not)
   screen.py count ROLE NAME [options]    how many such controls show
   screen.py dump FILE                    the window's tree, one control a line
+  screen.py text @area.key [--rx]        the catalogue's text in the look's language
+                                         (escaped for a "~RE" name with --rx)
 
 ROLE is a short name (button, field, label, check, radio, tab, item, link,
 dialog, menuitem, combo, any) or an AT-SPI role name ("push button"). NAME
@@ -277,6 +279,10 @@ def press(acc):
 def main(argv):
     if len(argv) >= 1 and argv[0] == "dump":
         dump(argv[1])
+        return 0
+    if len(argv) in (2, 3) and argv[0] == "text" and argv[1].startswith("@"):
+        text = fold(catalogue_text(argv[1][1:]))
+        print(re.escape(text) if argv[2:] == ["--rx"] else text)
         return 0
     if len(argv) < 3:
         print(__doc__, file=sys.stderr)
