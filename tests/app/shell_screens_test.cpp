@@ -9,6 +9,11 @@
 #include "support/accessibility_faults.h"
 #include "support/layout_check.h"
 
+#include <QFile>
+#include <QSet>
+
+#include <algorithm>
+
 namespace orv {
 namespace {
 
@@ -88,6 +93,45 @@ TEST_F(ShellScreensTest, TheSignInScreenHasARoleAndANameForEveryControlInBothLan
                                       << faults.join(QStringLiteral("\n  ")).toStdString();
         closeClient();
     }
+}
+
+// Faults not mended yet, one a line as "<size> <screen>: <widget>", in
+// shell_layout.allow: a list that may only shrink.
+QStringList allowedLayoutFaults()
+{
+    QFile file(QStringLiteral(ORV_SHELL_LAYOUT_ALLOW));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n'))
+        if (!line.trimmed().isEmpty() && !line.trimmed().startsWith(u'#'))
+            out << line.trimmed();
+    return out;
+}
+
+TEST_F(ShellScreensTest, EveryScreenFitsInTheFourLooksAtTheSmallestWindowAndAtALaptops)
+{
+    const QStringList allowed = allowedLayoutFaults();
+    QSet<QString> used;
+    for (const QSize size : {QSize(960, 640), QSize(1280, 800)})
+        for (const bool dark : {false, true})
+            for (const QLocale& in : {kEnglish, kArabic}) {
+                QStringList faults;
+                const QString at = QStringLiteral("%1x%2 ").arg(size.width()).arg(size.height());
+                for (const QString& fault : sweep(in, dark, size, test::layoutFaults)) {
+                    const auto listed = std::find_if(allowed.begin(), allowed.end(), [&](const QString& entry) {
+                        return QString(at + fault).startsWith(entry);
+                    });
+                    if (listed == allowed.end())
+                        faults << fault;
+                    else
+                        used << *listed;
+                }
+                EXPECT_TRUE(faults.isEmpty()) << lookName(in, dark, size).toStdString() << ":\n  "
+                                              << faults.join(QStringLiteral("\n  ")).toStdString();
+            }
+    for (const QString& entry : allowed)
+        EXPECT_TRUE(used.contains(entry)) << "fits now, take it off shell_layout.allow: " << entry.toStdString();
 }
 
 } // namespace

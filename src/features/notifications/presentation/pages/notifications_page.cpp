@@ -3,6 +3,7 @@
 #include "features/notifications/presentation/widgets/notification_row.h"
 #include "features/notifications/presentation/widgets/notification_visuals.h"
 
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"
 #include "core/l10n/digit_localization.h"
@@ -91,6 +92,9 @@ PanelHeader::PanelHeader(NotificationsBloc& bloc, QWidget* parent) : QWidget(par
     column->addWidget(title_);
     count_ = new QLabel(this);
     count_->setTextFormat(Qt::PlainText);
+    // Its localized digits open with a direction mark, which Qt would read
+    // as a left-to-right text.
+    keepTextAtStartEdge(count_);
     column->addWidget(count_);
     column->addStretch(1);
     row->addLayout(column);

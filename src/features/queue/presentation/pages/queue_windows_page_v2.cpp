@@ -1,6 +1,7 @@
 #include "features/queue/presentation/pages/queue_windows_page_v2.h"
 
 #include "features/clinical/presentation/entry/clinical_attention.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/app_snackbar.h"
 #include "features/clinical/presentation/entry/clinical_openers.h"
 #include "features/patients/presentation/entry/patient_attachment_upload_cubit.h"
@@ -174,6 +175,9 @@ void QueueWindowsPageV2::buildTopBar()
     count_ = new QLabel(topBar_);
     count_->setObjectName(QStringLiteral("queueCount"));
     count_->setTextFormat(Qt::PlainText);
+    // Its localized digits open with a direction mark, which Qt would read
+    // as a left-to-right text.
+    keepTextAtStartEdge(count_);
     reconnecting_ = new QLabel(topBar_);
     reconnecting_->setObjectName(QStringLiteral("queueReconnecting"));
     reconnecting_->setTextFormat(Qt::PlainText);

@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -213,6 +214,7 @@ void ReservationWindowsPage::buildTopBar()
     column->setSpacing(14);
     auto* row = new QHBoxLayout();
     row->setSpacing(10);
+    titleRow_ = row;
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
     title_ = new QLabel(topBar_);
@@ -245,6 +247,13 @@ void ReservationWindowsPage::buildTopBar()
     addSlot->setObjectName(QStringLiteral("reservationsAddSlot"));
     row->addWidget(addSlot);
     column->addLayout(row);
+    filtersRow_ = new QWidget(topBar_);
+    filtersRow_->setObjectName(QStringLiteral("reservationsFiltersRow"));
+    auto* filters = new QHBoxLayout(filtersRow_);
+    filters->setContentsMargins(0, 0, 0, 0);
+    filters->addStretch(1);
+    filtersRow_->hide();
+    column->addWidget(filtersRow_);
     const QDate now = today();
     strip_ = new ReservationDateStrip(
         reservationStripDays(now), now, now, dark_,
@@ -348,6 +357,44 @@ void ReservationWindowsPage::refreshTopBar()
 
     const QDate now = today();
     strip_->set(reservationStripDays(now), selectedDay(), now, dark_);
+    placeFilters();
+}
+
+void ReservationWindowsPage::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    placeFilters();
+}
+
+void ReservationWindowsPage::placeFilters()
+{
+    if (!titleRow_ || !segmentsSlot_)
+        return;
+    const QMargins margins = topBar_->layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    const int titleWidth = std::max(title_->fontMetrics().horizontalAdvance(title_->text()),
+                                    count_->isVisibleTo(topBar_) ? count_->fontMetrics().horizontalAdvance(count_->text()) : 0);
+    int need = titleWidth + segmentsSlot_->sizeHint().width();
+    for (QWidget* piece : {help_, static_cast<QWidget*>(refresh_), divider_,
+                           topBar_->findChild<QWidget*>(QStringLiteral("reservationsAddSlot"))})
+        need += piece->sizeHint().width();
+    // The spacings between the six pieces, and the divider's own gaps.
+    need += 5 * titleRow_->spacing() + 8;
+    const bool below = segmentsSlot_->isVisibleTo(topBar_) && need > room;
+    auto* filters = static_cast<QHBoxLayout*>(filtersRow_->layout());
+    const bool isBelow = filters->indexOf(segmentsSlot_) >= 0;
+    if (below != isBelow) {
+        if (below) {
+            titleRow_->removeWidget(segmentsSlot_);
+            filters->insertWidget(0, segmentsSlot_);
+        } else {
+            filters->removeWidget(segmentsSlot_);
+            titleRow_->insertWidget(titleRow_->indexOf(refresh_) + 1, segmentsSlot_);
+        }
+    }
+    // The slot keeps its own margin toward the refresh button only beside it.
+    segmentsSlot_->layout()->setContentsMargins(below ? 0 : 4, 0, 0, 0);
+    filtersRow_->setVisible(below);
 }
 
 void ReservationWindowsPage::clearBody()

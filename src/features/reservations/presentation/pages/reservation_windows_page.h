@@ -19,6 +19,8 @@
 class QLabel;
 class QVBoxLayout;
 
+class QHBoxLayout;
+
 namespace orv {
 
 class ClinicPreferencesService;
@@ -118,10 +120,14 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     QDate today() const;
     void buildTopBar();
+    // The filters stand in the title's row while it holds every piece in
+    // full, else in a row of their own under it.
+    void placeFilters();
     void onState();
     void refresh();
     void refreshTopBar();
@@ -141,6 +147,8 @@ private:
     QLabel* count_ = nullptr;
     QWidget* help_ = nullptr;
     Qv2RefreshButton* refresh_ = nullptr;
+    QHBoxLayout* titleRow_ = nullptr;
+    QWidget* filtersRow_ = nullptr;
     QWidget* segmentsSlot_ = nullptr;
     ReservationFilterSegments* segments_ = nullptr;
     QWidget* divider_ = nullptr;

@@ -19,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -258,7 +259,22 @@ ReservationRowWindows::ReservationRowWindows(Reservation reservation, bool dark,
         effect->setOpacity(kCancelledOpacity);
         setGraphicsEffect(effect);
     }
-    setMinimumHeight(76);
+}
+
+QSize ReservationRowWindows::minimumSizeHint() const
+{
+    // At least a row's height, and never less than its lines need: in a
+    // long list every row stands at its minimum.
+    return QWidget::minimumSizeHint().expandedTo(QSize(0, kMinHeight));
+}
+
+void ReservationRowWindows::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    // Every row of a list has the same width, so the columns still line up.
+    const bool narrow = width() < kNarrowRow;
+    phoneSlot_->setFixedWidth(narrow ? kNarrowPhoneSlot : kPhoneSlot);
+    statusSlot_->setFixedWidth(narrow ? kNarrowStatusSlot : kStatusSlot);
 }
 
 double ReservationRowWindows::drawnOpacity() const

@@ -40,6 +40,12 @@ public:
     static constexpr int kPhoneSlot = 190;
     static constexpr int kStatusSlot = 128;
     static constexpr int kActionsSlot = 84;
+    // A row narrower than this (the smallest window) gives the name the
+    // room the phone and status slots leave unused.
+    static constexpr int kNarrowRow = 760;
+    static constexpr int kMinHeight = 76;
+    static constexpr int kNarrowPhoneSlot = 150;
+    static constexpr int kNarrowStatusSlot = 112;
 
     ReservationRowWindows(Reservation reservation, bool dark, std::function<void(ReservationCardAction)> onAction,
                           bool busy, QWidget* parent = nullptr);
@@ -61,7 +67,10 @@ public:
     bool hovered() const { return hovered_; }
     double drawnOpacity() const;
 
+    QSize minimumSizeHint() const override;
+
 protected:
+    void resizeEvent(QResizeEvent* e) override;
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
