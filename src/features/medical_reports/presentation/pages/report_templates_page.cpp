@@ -8,6 +8,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/app_snackbar.h"
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
@@ -37,6 +38,9 @@ public:
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         setFixedHeight(fontMetrics().lineSpacing() * lines_);
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A screen reader reads the whole text, not the cut one painted.
+        setAccessibleRoleOf(this, QAccessible::StaticText);
+        setAccessibleName(text_.simplified());
     }
     QString text() const { return text_; }
 
@@ -183,6 +187,8 @@ public:
             }
         }
         setProperty("templateId", t.id ? QVariant(*t.id) : QVariant());
+        setAccessibleRoleOf(this, QAccessible::ListItem);
+        setAccessibleName(t.title.simplified());
     }
 
 protected:
