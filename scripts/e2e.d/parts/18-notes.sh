@@ -1,23 +1,42 @@
 # Sourced by scripts/e2e with its steps (scripts/e2e.d/lib.sh); "scripts/e2e notes" runs it alone.
 set -euo pipefail
+e2e_tree=1
 # --- the visit note editor ----------------------------------------------------------
 # Demo patient 1101's open visit on its Visit Note tab: a typed note starts at
 # the page's start edge (an Arabic line in the Arabic looks, an English one in
 # every look); it is saved, edited, deleted after the question and written
-# again, each checked at the local service. Patient 1102's open visit carries
-# another doctor's note: shown read only, with its delete button.
+# again, each checked on the screen and at the local service. Patient 1102's
+# open visit carries another doctor's note: shown read only, with no editor
+# and no Save.
 notes_url='^/api/11/patients/1101/visits/[0-9]+/notes/'
-n_click() { click "$(at "$lang" "$1")" "$2"; }
-notes_tab() { n_click 462 87; park_pointer; }
-note_save() { n_click "$NOTE_SAVE_X" "$NOTE_SAVE_Y"; park_pointer; }
-# note_sent <what> <method> <path pattern> <count> [body pattern]: that many by now
-note_sent() {
-  wait_for 20 requests_over $(($4 - 1)) "$2" "$3" ${5:+"$5"} ||
-    die "notes $look: $1: the service had fewer than $4 $2 $3 ${5:+with $5}"
+notes_field=@visit_notes.visitNotesHint
+# An empty field reads as its name, the hint.
+notes_empty() { see field "$notes_field" --text "$notes_field"; }
+notes_tab() {
+  press tab @design_system.visitDraftNote
+  see_state tab @design_system.visitDraftNote selected
+  see label @visit_notes.visitNotesThisVisit
 }
-NOTE_SAVE_X=${NOTE_SAVE_X:-1113} NOTE_SAVE_Y=${NOTE_SAVE_Y:-375}
-NOTE_BIN_X=${NOTE_BIN_X:-1042} NOTE_BIN_Y=${NOTE_BIN_Y:-374}
-NOTE_DELETE_X=${NOTE_DELETE_X:-804} NOTE_DELETE_Y=${NOTE_DELETE_Y:-522}
+# note_save <what> <method> <path pattern> [body pattern]: Save sends it once,
+# and the note is kept (Save is off again, the note has its Delete).
+note_save() {
+  local what=$1 n
+  shift
+  n=$(count_requests "$@")
+  see_state button @visit_notes.visitNotesSave sensitive
+  press button @visit_notes.visitNotesSave
+  expect_more_requests "$n" "$what" "$@"
+  see_state button @visit_notes.visitNotesSave '!sensitive'
+  see button @visit_notes.visitNotesDelete
+  park_pointer
+}
+# note_type <text>: typed at the end of the note (the field keeps its text).
+note_type() {
+  tally action
+  ui focus field "$notes_field"
+  key ctrl+End
+  xdotool type --delay 40 "$1"
+}
 for look in ${NOTES_LOOKS:-en-light en-dark ar-light ar-dark}; do
   lang=${look%-*}
   dark=false
@@ -25,50 +44,56 @@ for look in ${NOTES_LOOKS:-en-light en-dark ar-light ar-dark}; do
   user=notes-$look
   preset "$user" "$lang" "$dark"
   open_visit "$user"
-  settle 2
   notes_tab
-  shot "notes-$look-1-tab" 1
-  n_click 700 200
+  notes_empty
+  see_state button @visit_notes.visitNotesSave '!sensitive'
+  shot "notes-$look-1-tab"
   if [ "$lang" = ar ]; then
-    xdotool type --delay 60 "ألم في الحلق منذ ثلاثة أيام"
-    shot "notes-$look-2-arabic" 0.5
+    type_into field "$notes_field" "ألم في الحلق منذ ثلاثة أيام"
+    see field "$notes_field" --text "ألم في الحلق منذ ثلاثة أيام"
+    shot "notes-$look-2-arabic"
     key ctrl+a BackSpace
+    notes_empty
   fi
-  xdotool type --delay 40 "Sore throat, 3 days."
-  shot "notes-$look-3-english" 0.5
-  note_save
-  note_sent "the new note" POST "${notes_url}\$" 1 'Sore throat, 3 days\.'
-  shot "notes-$look-4-saved" 1.5
+  note_type "Sore throat, 3 days."
+  see field "$notes_field" --text "Sore throat, 3 days."
+  shot "notes-$look-3-english"
+  note_save "the new note" POST "${notes_url}\$" 'Sore throat, 3 days\.'
+  shot "notes-$look-4-saved"
   # The saved note edited in its editor.
-  n_click 700 200
-  key ctrl+End
-  xdotool type --delay 40 " Review in a week."
-  note_save
-  note_sent "the edit" PATCH "${notes_url}[0-9]+/\$" 1 'Review in a week\.'
-  shot "notes-$look-5-edited" 1.5
+  note_type " Review in a week."
+  see field "$notes_field" --text "Sore throat, 3 days. Review in a week."
+  note_save "the edit" PATCH "${notes_url}[0-9]+/\$" 'Review in a week\.'
+  shot "notes-$look-5-edited"
   # Deleted after its question; then the editor for a new note.
-  n_click "$NOTE_BIN_X" "$NOTE_BIN_Y"
+  press button @visit_notes.visitNotesDelete
+  see dialog @visit_notes.visitNotesDeleteTitle
+  see label @visit_notes.visitNotesDeleteMessage
   shot "notes-$look-6-delete-question"
-  n_click "$NOTE_DELETE_X" "$NOTE_DELETE_Y"
-  note_sent "the delete" DELETE "${notes_url}[0-9]+/\$" 1
-  shot "notes-$look-7-deleted" 1.5
-  n_click 700 200
-  xdotool type --delay 40 "Throat clear on review."
-  note_save
-  note_sent "the note written again" POST "${notes_url}\$" 1 'Throat clear on review\.'
-  shot "notes-$look-8-written-again" 1.5
+  deleted=$(count_requests DELETE "${notes_url}[0-9]+/\$")
+  press button @visit_notes.visitNotesDelete --in dialog @visit_notes.visitNotesDeleteTitle
+  expect_more_requests "$deleted" "the delete" DELETE "${notes_url}[0-9]+/\$"
+  unseen dialog @visit_notes.visitNotesDeleteTitle
+  notes_empty
+  unseen button @visit_notes.visitNotesDelete
+  park_pointer
+  shot "notes-$look-7-deleted"
+  note_type "Throat clear on review."
+  see field "$notes_field" --text "Throat clear on review."
+  note_save "the note written again" POST "${notes_url}\$" 'Throat clear on review\.'
+  shot "notes-$look-8-written-again"
   stop_client
-  # Another doctor's note: read only.
+  # Another doctor's note: read only, its text on a card, with no editor under it.
   start_client "$user" ORVESSA_OPEN_ROUTE=/patient-visits/1102
   sign_in 07701234567
   route_opened "$user" /patient-visits/1102
-  settle 2
   notes_tab
-  # Read only: the note and its text on a card, with no Save under it.
-  expect_shown "the other doctor's note on its card ($look)" "$lang" "$(tone faf9f6 14191d)" 320 185 200 50 5000
-  expect_shown "the other doctor's note's text ($look)" "$lang" "$(tone 16201a e9ede8)" 320 185 200 50 50
-  expect_gone "a Save under the other doctor's note ($look)" "$lang" "$(tone bcdfce 385c51)" 1075 358 80 36 500
-  shot "notes-$look-9-other-doctor" 1
+  see label "Seen at triage: BP 150/95, headache for three days. Please review before prescribing."
+  see label @visit_notes.visitNotesOtherAuthor
+  unseen field "$notes_field" --timeout 0
+  unseen button @visit_notes.visitNotesSave --timeout 0
+  park_pointer
+  shot "notes-$look-9-other-doctor"
   stop_client
   expect_log "$user" "=== CLEAN SHUTDOWN"
 done
