@@ -3,6 +3,7 @@
 // on a thread of their own, and the client's real REST client and
 // conversation repository signed in to its clinic.
 #include "bench_support/service_thread.h"
+#include "bench_support/spin.h"
 
 #include "features/conversations/data/datasources/conversation_remote_data_source.h"
 #include "features/conversations/data/datasources/conversation_web_socket_data_source.h"
@@ -111,21 +112,6 @@ private:
     std::shared_ptr<ConversationRepositoryImpl> repository_;
     bool ok_ = false;
 };
-
-// Runs the event loop until the condition holds or the time is up.
-inline bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit)
-{
-    QElapsedTimer wall;
-    wall.start();
-    while (!condition()) {
-        if (wall.elapsed() > limit.count())
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 // 95th percentile of a set of timings.
 inline double percentile95(std::vector<double> ms)

@@ -17,6 +17,7 @@
 #include "bench_support/conversation_stack.h"
 #include "bench_support/figures.h"
 #include "bench_support/queue_service_thread.h"
+#include "bench_support/resident.h"
 
 #include "core/auth/api_client.h"
 #include "core/auth/auth_local_data_source.h"
@@ -45,6 +46,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace orv;
+using bench::residentMb;
 
 constexpr int kEntries = 300;
 constexpr int kFrames = 300;
@@ -73,18 +75,6 @@ public:
 private:
     const QElapsedTimer& wall_;
 };
-
-double residentMb(qint64 pid = 0)
-{
-    QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
 
 // The bare window's resident memory at its first frame, on this platform.
 double bareWindowMb()

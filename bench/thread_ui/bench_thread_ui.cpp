@@ -10,6 +10,7 @@
 
 #include "bench_support/conversation_stack.h"
 #include "bench_support/figures.h"
+#include "bench_support/resident.h"
 
 #include "core/theme/app_theme.h"
 #include "core/theme/motion.h"
@@ -25,6 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using namespace orv;
+using bench::residentMb;
 
 constexpr int kMessages = 2000;
 constexpr int kStep = 120;
@@ -34,15 +36,6 @@ constexpr double kAimMemoryMb = 40;
 void fail(const char* message)
 {
     std::fprintf(stderr, "bench_thread_ui: %s\n", message);
-}
-
-double residentMb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096 / (1024.0 * 1024.0) : 0;
 }
 
 int run()

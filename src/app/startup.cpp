@@ -101,8 +101,6 @@ void providePages(ServiceLocator& s, LocaleCubit& locale, ThemeCubit& theme)
     provideActiveVisitPages(s);
 }
 
-namespace {
-
 void showRoot(AppSession& session)
 {
     auto& s = serviceLocator();
@@ -126,7 +124,18 @@ void showRoot(AppSession& session)
     session.window->show();
 }
 
-} // namespace
+void setUpLookAndPages(AppSession& session)
+{
+    auto& s = serviceLocator();
+    auto preferences = s.get<PreferenceStore>();
+    session.locale = std::make_shared<LocaleCubit>(*preferences);
+    session.theme = std::make_shared<ThemeCubit>(*preferences);
+    Motion::followPlatform();
+    awaitEarlyLoads();
+    applyRootLook(*session.locale, *session.theme);
+    installStrayWheelGuard(*QCoreApplication::instance());
+    providePages(s, *session.locale, *session.theme);
+}
 
 AppLogEnvironment sessionLogEnvironment(ServiceLocator& locator)
 {
@@ -161,14 +170,7 @@ QCoro::Task<> startUp(AppSession& session)
         // The keychain answers on a thread of its own; meanwhile the look,
         // which needs no session, is applied.
         auto storedToken = s.get<AuthLocalDataSource>()->readToken();
-        auto preferences = s.get<PreferenceStore>();
-        session.locale = std::make_shared<LocaleCubit>(*preferences);
-        session.theme = std::make_shared<ThemeCubit>(*preferences);
-        Motion::followPlatform();
-        awaitEarlyLoads();
-        applyRootLook(*session.locale, *session.theme);
-        installStrayWheelGuard(*QCoreApplication::instance());
-        providePages(s, *session.locale, *session.theme);
+        setUpLookAndPages(session);
         // Its platform backend takes a few milliseconds to load; the channels
         // made after the token need it.
         s.get<ConnectivityMonitor>();

@@ -49,6 +49,14 @@ void providePages(ServiceLocator& locator, LocaleCubit& locale, ThemeCubit& them
 // shown.
 QCoro::Task<> startUp(AppSession& session);
 
+// Start-up's steps that make the window, for whatever brings up the client
+// around a service of its own (the benchmarks): the language and theme, the
+// look and the page factories, once the container is filled; then the root
+// window and its router, once the session flag and the notifications holder
+// are set.
+void setUpLookAndPages(AppSession& session);
+void showRoot(AppSession& session);
+
 // Starts up, runs the event loop and returns its exit code. The services go
 // while Qt still runs: a request one of them cancels on its way out still
 // runs its continuations, logging included, and their database threads are

@@ -186,7 +186,7 @@ void FakeService::handle(FakeRequest request, QTcpSocket* socket)
     Q_EMIT requestLogged();
 
     FakeAnswer answer = dispatch(request);
-    deliver(socket, answer);
+    deliver(socket, answer, request.path);
 }
 
 FakeAnswer FakeService::dispatch(FakeRequest& request)
@@ -293,16 +293,19 @@ FakeAnswer FakeService::control(const FakeRequest& request)
     return FakeAnswer::json(404, Json{{"detail", "Not found."}});
 }
 
-void FakeService::deliver(QTcpSocket* socket, const FakeAnswer& answer)
+void FakeService::deliver(QTcpSocket* socket, const FakeAnswer& answer, const QString& path)
 {
     QPointer<QTcpSocket> target = socket;
-    auto send = [target, answer] {
+    QPointer<FakeService> self = this;
+    auto send = [self, target, answer, path] {
         if (!target)
             return;
         if (answer.drop)
             target->abort();
         else
             target->write(encodeAnswer(answer));
+        if (self && !path.isEmpty())
+            Q_EMIT self->answerSent(path);
     };
     if (answer.delay.count() > 0)
         timers_->start(answer.delay, send);

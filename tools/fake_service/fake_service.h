@@ -91,6 +91,8 @@ public:
 
 Q_SIGNALS:
     void requestLogged();
+    // A logged request's answer went out (after its scripted delay), or was dropped.
+    void answerSent(const QString& path);
     void socketOpened(orv::fake::FakeSocket* socket);
 
 private:
@@ -113,7 +115,7 @@ private:
     FakeAnswer capture(const FakeRequest& request);
     FakeAnswer dispatch(FakeRequest& request);
     std::optional<FakeScript> takeScript(const QString& method, const QString& path);
-    void deliver(QTcpSocket* socket, const FakeAnswer& answer);
+    void deliver(QTcpSocket* socket, const FakeAnswer& answer, const QString& path = {});
     void acceptSockets();
 
     TimerSource* timers_;
