@@ -197,9 +197,17 @@ void AppTheme::apply(const ThemeData& theme, QApplication* app)
     if (localeChanged)
         QLocale::setDefault(theme.locale);
     HeldChangeEvents held(app);
-    QApplication::setPalette(theme.palette());
-    QApplication::setFont(theme.font);
-    app->setStyleSheet(theme.styleSheet());
+    // Each of these reaches every widget even when nothing changed (the style
+    // sheet re-polishes them all), and a language switch keeps the palette
+    // and the style sheet.
+    const QPalette palette = theme.palette();
+    if (QApplication::palette() != palette)
+        QApplication::setPalette(palette);
+    if (QApplication::font() != theme.font)
+        QApplication::setFont(theme.font);
+    const QString sheet = theme.styleSheet();
+    if (app->styleSheet() != sheet)
+        app->setStyleSheet(sheet);
     QApplication::setLayoutDirection(theme.direction());
     if (localeChanged) {
         // Widgets without a locale of their own take the new default.

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QLineEdit>
+#include <QMap>
 #include <QVBoxLayout>
 
 #include <utility>
@@ -142,6 +143,42 @@ TEST_F(AppThemeTest, SwitchingThemeAndLanguageRestylesOpenViewsAndKeepsTheirStat
     EXPECT_FALSE(Qv2Palette::of(plain).isDark());
     EXPECT_EQ(plain->layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(plain->locale().language(), QLocale::English);
+}
+
+// Counts the change events a widget is sent.
+class ChangeCounter : public QObject {
+public:
+    QMap<QEvent::Type, int> seen;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        ++seen[e->type()];
+        return false;
+    }
+};
+
+TEST_F(AppThemeTest, ALanguageSwitchLeavesTheStylesAloneAndAThemeSwitchRestylesAgain)
+{
+    AppTheme::apply(AppTheme::lightTheme(QLocale(QStringLiteral("en"))), qApp);
+    QWidget view;
+    auto* field = new QLineEdit(&view);
+    view.show();
+    ChangeCounter counter;
+    field->installEventFilter(&counter);
+
+    // Restyling every widget of a shown shell is what made a switch slow.
+    AppTheme::apply(AppTheme::lightTheme(QLocale(QStringLiteral("ar"))), qApp);
+    EXPECT_EQ(counter.seen.value(QEvent::StyleChange), 0);
+    EXPECT_EQ(counter.seen.value(QEvent::PaletteChange), 0);
+    EXPECT_EQ(counter.seen.value(QEvent::LocaleChange), 1);
+    EXPECT_EQ(field->layoutDirection(), Qt::RightToLeft);
+
+    AppTheme::apply(AppTheme::darkTheme(QLocale(QStringLiteral("ar"))), qApp);
+    EXPECT_GE(counter.seen.value(QEvent::StyleChange), 1);
+    EXPECT_GE(counter.seen.value(QEvent::PaletteChange), 1);
+    EXPECT_TRUE(Qv2Palette::of(field).isDark());
+    EXPECT_EQ(qApp->styleSheet(), AppTheme::darkTheme(QLocale(QStringLiteral("ar"))).styleSheet());
 }
 
 // Rebuilds its children whenever the palette or the language changes, as several views do.
