@@ -115,6 +115,7 @@ void PaperOption::mouseReleaseEvent(QMouseEvent* e)
 
 PaperSizeDialog::PaperSizeDialog(QWidget* parent) : QWidget(parent)
 {
+    markModalCard(this, {.radius = 14});
     setObjectName(QStringLiteral("PaperSizeDialog"));
     setMaximumWidth(400);
     auto* column = new QVBoxLayout(this);
@@ -172,16 +173,6 @@ void PaperSizeDialog::refresh()
     a5_->refresh();
     a4_->refresh();
     update();
-}
-
-void PaperSizeDialog::paintEvent(QPaintEvent*)
-{
-    // In the bottom-sheet form the sheet is the surface.
-    const ResponsiveModal* modal = ResponsiveModal::of(this);
-    if (modal && modal->form() == ResponsiveModal::Form::sheet)
-        return;
-    QPainter p(this);
-    paintBox(p, QRectF(rect()), 14, Qv2Palette::of(this).card());
 }
 
 void PaperSizeDialog::changeEvent(QEvent* e)

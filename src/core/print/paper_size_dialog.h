@@ -48,7 +48,6 @@ public:
     Qv2Hover* cancelButton() const { return cancel_; }
 
 protected:
-    void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* e) override;
 
 private:

@@ -20,6 +20,7 @@ namespace orv {
 
 DestructiveConfirm::DestructiveConfirm(TextsOf texts, QWidget* parent) : QWidget(parent), textsOf_(std::move(texts))
 {
+    markModalCard(this);
     texts_ = textsOf_(AppLocalizations::of(parent ? parent->locale() : locale()));
     const QWidget* ctx = parent ? parent : this;
     const Qv2Palette pal = Qv2Palette::of(ctx);
@@ -83,16 +84,6 @@ void DestructiveConfirm::applyTexts()
     confirm_->setAccessibleName(texts_.confirm);
     keep_->update();
     confirm_->update();
-}
-
-void DestructiveConfirm::paintEvent(QPaintEvent*)
-{
-    const ResponsiveModal* modal = ResponsiveModal::of(this);
-    if (modal && modal->form() == ResponsiveModal::Form::sheet)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintBox(p, QRectF(rect()), 16, Qv2Palette::of(this).card());
 }
 
 QCoro::Task<bool> askDestructiveConfirm(QWidget* context, DestructiveConfirm::TextsOf texts)

@@ -30,9 +30,6 @@ public:
     QWidget* keepButton() const { return keep_; }
     QWidget* confirmButton() const { return confirm_; }
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-
 private:
     void applyTexts();
 

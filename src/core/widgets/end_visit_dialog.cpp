@@ -90,6 +90,7 @@ EndVisitDialog::EndVisitDialog(QString fullName, ConfirmAction onConfirm, std::o
               badge_->update();
       }))
 {
+    markModalCard(this, {.border = true, .inset = 0.5});
     setObjectName(QStringLiteral("EndVisitDialog"));
     setMaximumWidth(400);
     setMinimumWidth(qMin(400, parent ? parent->window()->width() - 48 : 400));
@@ -296,18 +297,6 @@ void EndVisitDialog::showEvent(QShowEvent* e)
         enter_->jumpTo(1.0);
     else if (enter_->value() == 0.0)
         enter_->animateTo(1.0);
-}
-
-void EndVisitDialog::paintEvent(QPaintEvent*)
-{
-    // On a narrow window the modal's sheet is the surface.
-    const ResponsiveModal* modal = ResponsiveModal::of(this);
-    if (modal && modal->form() == ResponsiveModal::Form::sheet)
-        return;
-    const Qv2Palette p = Qv2Palette::of(this);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    paintBox(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, p.card(), p.cardBorder());
 }
 
 void EndVisitDialog::changeEvent(QEvent* e)

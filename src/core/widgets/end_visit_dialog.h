@@ -56,7 +56,6 @@ public:
     void reject();
 
 protected:
-    void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
 

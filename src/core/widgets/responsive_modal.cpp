@@ -32,6 +32,47 @@ using namespace std::chrono_literals;
 
 // ---- ResponsiveModal
 
+namespace {
+
+constexpr char kCardLook[] = "orvModalCardLook";
+
+std::optional<ModalCardLook> cardLookOf(const QWidget* w)
+{
+    const QVariant v = w->property(kCardLook);
+    if (!v.isValid())
+        return std::nullopt;
+    const QVariantList parts = v.toList();
+    return ModalCardLook{parts.value(0).toDouble(), parts.value(1).toBool(), parts.value(2).toBool(),
+                         parts.value(3).toDouble()};
+}
+
+// The content itself, else the first marked widget inside it.
+QWidget* markedCardIn(QWidget* content)
+{
+    if (!content)
+        return nullptr;
+    if (cardLookOf(content))
+        return content;
+    for (QWidget* w : content->findChildren<QWidget*>()) {
+        if (cardLookOf(w))
+            return w;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void markModalCard(QWidget* card, ModalCardLook look)
+{
+    if (!card)
+        return;
+    card->setProperty(kCardLook, QVariantList{look.radius, look.sheetFill, look.border, look.inset});
+    if (ResponsiveModal* modal = ResponsiveModal::of(card)) {
+        modal->card_ = card;
+        modal->update();
+    }
+}
+
 ResponsiveModal::ResponsiveModal(QWidget* window, Form form, std::optional<QColor> surface)
     : QWidget(window), form_(form), surface_(surface), frame_(new QWidget(this)),
       promise_(std::make_shared<QPromise<std::any>>())
@@ -64,6 +105,7 @@ ResponsiveModal* ResponsiveModal::open(QWidget* context, const Builder& builder,
     modal->content_ = builder(modal->frame_);
     if (modal->content_)
         modal->frame_->layout()->addWidget(modal->content_);
+    modal->card_ = markedCardIn(modal->content_);
     // Content that grows (a message under a field) gets its room.
     modal->frame_->installEventFilter(modal);
     modal->place();
@@ -86,6 +128,7 @@ ResponsiveModal* ResponsiveModal::openFilling(QWidget* context, const Builder& b
         // Keys go to the content, Escape included.
         modal->setFocusProxy(modal->content_);
     }
+    modal->card_ = markedCardIn(modal->content_);
     modal->place();
     modal->show();
     modal->raise();
@@ -109,6 +152,16 @@ ResponsiveModal* ResponsiveModal::current(const QWidget* context)
         return nullptr;
     const auto all = window->findChildren<ResponsiveModal*>(QString(), Qt::FindDirectChildrenOnly);
     return all.isEmpty() ? nullptr : all.last();
+}
+
+QWidget* ResponsiveModal::card() const { return card_.data(); }
+
+void ResponsiveModal::setBusy(bool busy)
+{
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    Q_EMIT busyChanged(busy);
 }
 
 QColor ResponsiveModal::surfaceColor() const { return surface_.value_or(Qv2Palette::of(this).card()); }
@@ -147,17 +200,15 @@ void ResponsiveModal::setBarrierShown(bool shown)
     update();
 }
 
-// The one barrier of every dialog, question and sheet over the window.
+// The one barrier of every dialog, question and sheet over the window, and
+// the card under a dialog's content (the sheet's surface in the sheet form).
 void ResponsiveModal::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (fills_) {
-        if (barrierShown_)
-            p.fillRect(rect(), Qv2Palette::of(this).modalBarrier());
-        return;
-    }
-    p.fillRect(rect(), Qv2Palette::of(this).modalBarrier());
-    if (form_ == Form::sheet) {
+    const Qv2Palette pal = Qv2Palette::of(this);
+    if (!fills_ || barrierShown_)
+        p.fillRect(rect(), pal.modalBarrier());
+    if (form_ == Form::sheet && !fills_) {
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         // Winding: the square lower corners add to the rounded rectangle
@@ -167,17 +218,34 @@ void ResponsiveModal::paintEvent(QPaintEvent*)
         path.addRoundedRect(r, 16, 16);
         path.addRect(r.adjusted(0, 16, 0, 0));
         p.fillPath(path.simplified(), surfaceColor());
+        return;
     }
+    QWidget* c = card();
+    if (!c || !c->isVisible())
+        return;
+    const ModalCardLook look = cardLookOf(c).value_or(ModalCardLook{});
+    const QRectF r = QRectF(QPointF(c->mapTo(this, QPoint(0, 0))), QSizeF(c->size()))
+                         .adjusted(look.inset, look.inset, -look.inset, -look.inset);
+    paintBox(p, r, look.radius, look.sheetFill ? pal.sheet() : pal.card(), look.border ? pal.cardBorder() : QColor());
+}
+
+bool ResponsiveModal::besideCard(const QPoint& pos) const
+{
+    if (const QWidget* c = card())
+        return !QRect(c->mapTo(this, QPoint(0, 0)), c->size()).contains(pos);
+    return !frame_->geometry().contains(pos);
 }
 
 void ResponsiveModal::mousePressEvent(QMouseEvent* e)
 {
-    if (!fills_ && barrierDismisses_ && !frame_->geometry().contains(e->position().toPoint()))
+    if ((!fills_ || card()) && barrierDismisses_ && besideCard(e->position().toPoint()))
         requestDismiss();
 }
 
 void ResponsiveModal::requestDismiss()
 {
+    if (busy_)
+        return;
     if (dismissRequest_) {
         dismissRequest_();
         return;
@@ -190,7 +258,7 @@ void ResponsiveModal::requestDismiss()
 
 void ResponsiveModal::keyPressEvent(QKeyEvent* e)
 {
-    if (e->key() == Qt::Key_Escape && !fills_) {
+    if (e->key() == Qt::Key_Escape && (!fills_ || card())) {
         requestDismiss();
         return;
     }

@@ -22,9 +22,27 @@ class AnimatedValue;
 class Qv2OutlinePill;
 struct TextStyle;
 
-// A modal over a window: a centred dialog when the window is at least 600
-// wide, else a bottom sheet. A tap on the barrier or Escape dismisses it
-// (no result); the content closes it with a result through finish().
+// How the card of a dialog is drawn: corner radius, the sheet colour in
+// place of the card colour, the card's border line, and how far inside the
+// widget's edge the card runs (half a pixel puts a border on the pixel grid).
+struct ModalCardLook {
+    double radius = 16;
+    bool sheetFill = false;
+    bool border = false;
+    double inset = 0;
+};
+
+// Marks a widget as the card of the modal it is shown in: the modal paints
+// the card under it (not in the sheet form, whose surface the modal paints
+// already), and a press beside it is a tap on the barrier. Marks before or
+// after the widget is placed in its modal alike.
+void markModalCard(QWidget* card, ModalCardLook look = {});
+
+// The one dialog kit: every dialog, question and sheet over a window. A
+// centred dialog when the window is at least 600 wide, else a bottom sheet.
+// It paints the barrier and the card, and closes on a tap on the barrier or
+// Escape (no result) once its content's leave guard lets go, never while
+// busy; the content closes it with a result through finish().
 class ResponsiveModal : public QWidget {
     Q_OBJECT
 public:
@@ -38,8 +56,10 @@ public:
                                  std::optional<QColor> sheetSurfaceColor = std::nullopt);
     // Content that fills the window and lays its card out itself: the host
     // paints the barrier under it, and barrier taps and Escape are left to
-    // the content, which decides when it may close. form() still tells the
-    // window's layout class.
+    // the content, which decides when it may close, unless it marks its card
+    // (markModalCard): then the host paints the card and closes on a press
+    // beside it or Escape as for any dialog. form() still tells the window's
+    // layout class.
     static ResponsiveModal* openFilling(QWidget* context, const Builder& builder);
     bool fills() const { return fills_; }
     // Off: a filling modal paints no barrier (content laid out as a sheet
@@ -53,6 +73,16 @@ public:
     // and the content decides whether to close (a modal that must stay open
     // while its request runs).
     void setDismissRequest(std::function<void()> request) { dismissRequest_ = std::move(request); }
+    // The way out of Escape, a barrier tap and a close control of the
+    // content: nothing while busy, else the dismiss request when set, else
+    // a dismissal once the content's leave guard lets go.
+    void requestDismiss();
+    // While busy (a dialog's request on its way) nothing closes the modal
+    // but the content's own finish(); the kit's action rows follow it.
+    void setBusy(bool busy);
+    bool busy() const { return busy_; }
+    // The card marked inside the content, if any.
+    QWidget* card() const;
     ~ResponsiveModal() override;
     // The modal that holds widget, if any.
     static ResponsiveModal* of(const QWidget* widget);
@@ -69,6 +99,9 @@ public:
     // Sizes the frame again, after its content's size hint changed.
     void relayout() { place(); }
 
+Q_SIGNALS:
+    void busyChanged(bool busy);
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -78,7 +111,8 @@ protected:
 private:
     ResponsiveModal(QWidget* window, Form form, std::optional<QColor> surface);
     void place();
-    void requestDismiss();
+    bool besideCard(const QPoint& pos) const;
+    friend void markModalCard(QWidget* card, ModalCardLook look);
 
     Form form_;
     bool fills_ = false;
@@ -88,7 +122,9 @@ private:
     std::shared_ptr<QPromise<std::any>> promise_;
     bool barrierDismisses_ = true;
     bool barrierShown_ = true;
+    bool busy_ = false;
     std::function<void()> dismissRequest_;
+    mutable QPointer<QWidget> card_;
 };
 
 // Opens builder's content as a dialog or a sheet and gives its result (none

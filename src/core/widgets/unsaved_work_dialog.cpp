@@ -86,6 +86,7 @@ std::optional<QString> unsavedDraftSummary(const QWidget* context, const VisitDr
 
 UnsavedWorkDialog::UnsavedWorkDialog(bool dark, const QString& summary, QWidget* parent) : QWidget(parent), dark_(dark)
 {
+    markModalCard(this, {.border = true});
     setObjectName(QStringLiteral("unsavedWorkDialog"));
     const Qv2Palette pal(dark);
     const auto& l = AppLocalizations::of(locale());
@@ -132,17 +133,6 @@ void UnsavedWorkDialog::answer(bool leave)
 }
 
 UnsavedWorkDialog* UnsavedWorkDialog::current() { return currentDialog(); }
-
-void UnsavedWorkDialog::paintEvent(QPaintEvent*)
-{
-    const ResponsiveModal* modal = ResponsiveModal::of(this);
-    if (modal && modal->form() == ResponsiveModal::Form::sheet)
-        return;
-    const Qv2Palette pal(dark_);
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintBox(p, rect(), 16, pal.card(), pal.cardBorder());
-}
 
 QCoro::Task<bool> confirmDiscardDrafts(QWidget* context, const VisitDraftRegistry* registry)
 {

@@ -38,9 +38,6 @@ public:
     // The dialog currently asked, for tests and the gallery.
     static UnsavedWorkDialog* current();
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-
 private:
     void answer(bool leave);
 

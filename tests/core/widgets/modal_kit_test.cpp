@@ -5,10 +5,12 @@
 #include "core/theme/motion.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/destructive_confirm.h"
 #include "core/widgets/responsive_modal.h"
 
 #include "support/accessibility_sweep.h"
 #include "support/layout_check.h"
+#include "support/task_runner.h"
 
 #include <QApplication>
 #include <QDir>
@@ -61,24 +63,47 @@ TEST_F(ModalKitTest, TheCardIsAtMostTheWindowLessNinetySixButAtLeastTwoHundredHi
     EXPECT_LT(small.card()->height(), 300);
 }
 
-TEST_F(ModalKitTest, TheBarrierTheMarginsAndEscapeCloseOnceWhileTheCardKeepsItsTaps)
+// The shell lays out the card; the window's modal takes a press beside it,
+// Escape and the cross, and refuses all three while busy, when the action
+// row is busy too.
+TEST_F(ModalKitTest, TheModalClosesTheShellFromTheBarrierEscapeOrCrossButNeverWhileBusy)
 {
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
     int closes = 0;
-    ModalShell shell(QStringLiteral("Remove from queue"), new QLabel(QStringLiteral("body")), true,
-                     [&] { ++closes; }, 400, std::nullopt, false);
-    shell.resize(800, 600);
-    shell.show();
-    QTest::mouseClick(&shell, Qt::LeftButton, {}, shell.card()->geometry().center());
-    QTest::mouseClick(shell.card(), Qt::LeftButton, {}, QPoint(5, shell.card()->height() - 5));
-    EXPECT_EQ(closes, 0);
-    QTest::mouseClick(&shell, Qt::LeftButton, {}, QPoint(5, 300));
-    EXPECT_EQ(closes, 1);
-    QTest::keyClick(&shell, Qt::Key_Escape);
-    EXPECT_EQ(closes, 2);
-    QTest::mouseClick(shell.closeButton(), Qt::LeftButton, {}, QPoint(15, 15));
+    ModalShell* shell = nullptr;
+    ModalActions* actions = nullptr;
+    ResponsiveModal* modal = ResponsiveModal::openFilling(&window, [&](QWidget* host) {
+        actions = new ModalActions(QStringLiteral("Cancel"), QStringLiteral("Remove"), {}, {}, true, false, true);
+        shell = new ModalShell(QStringLiteral("Remove from queue"), actions, true, [&] { ++closes; }, 400,
+                               std::nullopt, false, host);
+        return shell;
+    });
+    ASSERT_TRUE(modal && shell);
+    EXPECT_EQ(modal->card(), shell->card());
+    const QPoint beside(5, 300);
+    const auto everyWayOut = [&] {
+        QTest::mouseClick(shell, Qt::LeftButton, {}, beside);
+        QTest::keyClick(shell, Qt::Key_Escape);
+        QTest::mouseClick(shell->closeButton(), Qt::LeftButton, {}, QPoint(15, 15));
+    };
+
+    modal->setBusy(true);
+    EXPECT_TRUE(actions->busy());
+    everyWayOut();
+    EXPECT_EQ(closes, 0) << "nothing closes a busy dialog";
+    modal->setBusy(false);
+    EXPECT_FALSE(actions->busy());
+
+    QTest::mouseClick(shell, Qt::LeftButton, {}, shell->card()->geometry().center());
+    QTest::mouseClick(shell->card(), Qt::LeftButton, {}, QPoint(5, shell->card()->height() - 5));
+    EXPECT_EQ(closes, 0) << "the card keeps its taps";
+    everyWayOut();
     EXPECT_EQ(closes, 3);
     // Not scrollable: no scroll area of the shell's own.
-    EXPECT_EQ(shell.scrollArea(), nullptr);
+    EXPECT_EQ(shell->scrollArea(), nullptr);
+    modal->dismiss();
 }
 
 // The window is dimmed once, by the modal, whichever frame a dialog uses:
@@ -112,6 +137,22 @@ TEST_F(ModalKitTest, TheModalPaintsTheOneBarrierUnderEveryFrame)
     kit->setBarrierShown(false);
     EXPECT_EQ(beside(), bare);
     kit->dismiss();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // A question is a card of the same modal: the same barrier beside it and
+    // the card colour under it, painted by the modal.
+    QCoro::Task<bool> question = askDestructiveConfirm(&window, [](const AppLocalizations&) {
+        return DestructiveConfirm::Texts{QStringLiteral("Delete the note?"), QStringLiteral("It is gone for good."),
+                                         QStringLiteral("Keep"), QStringLiteral("Delete")};
+    });
+    ResponsiveModal* asked = ResponsiveModal::current(&window);
+    ASSERT_NE(asked, nullptr);
+    EXPECT_EQ(beside(), dimmed);
+    EXPECT_EQ(asked->card(), asked->content());
+    const QPoint inCard = asked->content()->mapTo(&window, QPoint(4, asked->content()->height() / 2));
+    EXPECT_EQ(window.grab().toImage().pixelColor(inCard), Qv2Palette::of(&window).card());
+    asked->dismiss();
+    EXPECT_FALSE(test::await(std::move(question)));
 }
 
 TEST_F(ModalKitTest, BusyActionsTakeNoTapsShowTheRingAndDimCancel)
@@ -225,15 +266,20 @@ TEST_F(ModalKitTest, TheKitRendersInEveryLook)
             column->addWidget(new ModalActions(arabic ? QStringLiteral("إلغاء") : QStringLiteral("Cancel"),
                                                arabic ? QStringLiteral("تأكيد الدفع") : QStringLiteral("Confirm payment"),
                                                {}, {}, false, false, dark));
-            auto* shell = new ModalShell(arabic ? QStringLiteral("ادفع رسم الزيارة") : QStringLiteral("Pay for visit"),
-                                         body, dark, {}, 460, std::nullopt, true, &window);
-            shell->setGeometry(window.rect());
             window.show();
+            ModalShell* shell = nullptr;
+            ResponsiveModal::openFilling(&window, [&](QWidget* host) {
+                shell = new ModalShell(arabic ? QStringLiteral("ادفع رسم الزيارة") : QStringLiteral("Pay for visit"),
+                                       body, dark, {}, 460, std::nullopt, true, host);
+                return shell;
+            });
+            ASSERT_TRUE(shell);
             QApplication::processEvents();
             const QImage picture = window.grab().toImage();
             // The barrier is dimmed and the card painted in the card colour.
-            EXPECT_NE(picture.pixelColor(5, 5), picture.pixelColor(shell->card()->geometry().center().x(),
-                                                                   shell->card()->y() + 8));
+            const QPoint card = shell->card()->mapTo(&window, QPoint(shell->card()->width() / 2, 8));
+            EXPECT_NE(picture.pixelColor(5, 5), picture.pixelColor(card));
+            EXPECT_EQ(picture.pixelColor(card), Qv2Palette(dark).card());
             test::expectSoundLayout(window, QStringLiteral("modal_kit_%1_%2")
                                                 .arg(arabic ? QStringLiteral("ar") : QStringLiteral("en"),
                                                      dark ? QStringLiteral("dark") : QStringLiteral("light")));

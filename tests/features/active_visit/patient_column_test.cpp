@@ -288,7 +288,14 @@ TEST_F(PatientColumnTest, DeleteDialogLocksWhileDeletingAndShowsTheReason)
         time.advance(0ms);
         EXPECT_TRUE(d->isDeleting());
         EXPECT_FALSE(d->confirmButton()->isEnabled());
+        // Nothing closes it while it deletes: Escape on the card or on its
+        // modal, nor a tap beside it.
         QTest::keyClick(d, Qt::Key_Escape);
+        ResponsiveModal* held = modal();
+        ASSERT_NE(held, nullptr);
+        QTest::keyClick(held, Qt::Key_Escape);
+        QTest::mouseClick(held, Qt::LeftButton, {}, QPoint(3, 3));
+        ASSERT_EQ(modal(), held);
         ASSERT_EQ(dialog<DeleteVisitDialog>(), d);
         time.advance(1s);
         EXPECT_FALSE(d->isDeleting());

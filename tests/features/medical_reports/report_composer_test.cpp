@@ -293,7 +293,8 @@ TEST_F(ReportComposerTest, EveryPhaseLiesOnTheCardColour)
         SCOPED_TRACE(existing ? existing->id : 0);
         MedicalReportComposer* c = open(existing);
         ASSERT_TRUE(c);
-        const QImage image = c->grab().toImage();
+        // The modal paints the card under the composer.
+        const QImage image = window.grab(QRect(c->mapTo(&window, QPoint(0, 0)), c->size())).toImage();
         // The stage's start margin, half way down, holds nothing of its own.
         EXPECT_EQ(image.pixelColor(11 * image.devicePixelRatio(), image.height() / 2), Qv2Palette::of(c).card());
         ResponsiveModal::current(&window)->dismiss();

@@ -14,6 +14,7 @@
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
+#include "core/widgets/responsive_modal.h"
 #include "support/discard_question.h"
 #include "support/virtual_time.h"
 
@@ -480,6 +481,19 @@ protected:
         };
         return show(new NewPatientModalV2(bloc.get(), preferences, false, callbacks, seed, &window));
     }
+    // In the window's filling modal, as the queue page opens it: the modal
+    // takes Escape and a press beside the card.
+    NewPatientModalV2* openInModal()
+    {
+        NewPatientModalV2* made = nullptr;
+        ResponsiveModal::openFilling(&window, [&](QWidget* host) {
+            NewPatientModalV2::Callbacks callbacks;
+            callbacks.onClose = [this] { outcomes << QStringLiteral("close"); };
+            made = new NewPatientModalV2(bloc.get(), preferences, false, callbacks, std::nullopt, host);
+            return made;
+        });
+        return made;
+    }
     // Fills a valid walk-in and presses "Add to queue".
     void fillAndSubmit(NewPatientModalV2* modal, const QString& name = QStringLiteral("  Omar   Saleh "),
                        const QString& phone = QStringLiteral("07701234567"))
@@ -576,7 +590,7 @@ TEST_F(NewPatientModalTest, ATypedWalkInAsksBeforeEveryWayOut)
     place.open = [&](const QLocale& locale) {
         setLanguage(locale.language() == QLocale::Arabic);
         closesBefore = outcomes.count(QStringLiteral("close"));
-        modal = open();
+        modal = openInModal();
     };
     place.window = [&]() -> QWidget* { return &window; };
     place.type = [&] { type(modal->nameField(), QStringLiteral("Omar")); };
@@ -586,7 +600,10 @@ TEST_F(NewPatientModalTest, ATypedWalkInAsksBeforeEveryWayOut)
         {"escape", [&] { QTest::keyClick(modal.data(), Qt::Key_Escape); }},
         {"barrier", [&] { QTest::mouseClick(modal.data(), Qt::LeftButton, {}, QPoint(3, 3)); }},
     };
-    place.cleanUp = [&] { delete modal.data(); };
+    place.cleanUp = [&] {
+        if (modal)
+            delete ResponsiveModal::of(modal);
+    };
     test::expectLeaveTable(place);
     EXPECT_EQ(bookings->creates.size(), 0);
 }

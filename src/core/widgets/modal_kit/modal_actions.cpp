@@ -5,6 +5,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/responsive_modal.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -75,6 +76,19 @@ QColor ModalActions::confirmFill() const
         return p.pillRed().fg;
     // Hover green only while it can be pressed.
     return confirm_->hovered() && !busy_ ? QColor::fromRgba(brand::primaryDark) : QColor::fromRgba(brand::primary);
+}
+
+// A busy modal makes its action row busy too.
+void ModalActions::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    ResponsiveModal* modal = ResponsiveModal::of(this);
+    if (!modal || modal == followed_)
+        return;
+    followed_ = modal;
+    connect(modal, &ResponsiveModal::busyChanged, this, [this](bool busy) { setBusy(busy); });
+    if (modal->busy())
+        setBusy(true);
 }
 
 void ModalActions::setBusy(bool busy)

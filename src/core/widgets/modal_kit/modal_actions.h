@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -6,11 +7,12 @@
 namespace orv {
 
 class Qv2HoverBox;
+class ResponsiveModal;
 class Qv2Spinner;
 
 // The bottom row of a dialog: cancel at the start, confirm at the end. While
 // busy neither reacts, cancel is at half opacity and a ring replaces the
-// confirm label.
+// confirm label. It is busy while its modal is (ResponsiveModal::setBusy).
 class ModalActions : public QWidget {
     Q_OBJECT
 public:
@@ -29,9 +31,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void placeRing();
+
+    QPointer<ResponsiveModal> followed_;
 
     bool destructive_;
     bool busy_;

@@ -8,6 +8,7 @@
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
+#include "core/widgets/responsive_modal.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -24,24 +25,14 @@ namespace orv {
 
 namespace {
 
-// The card keeps every press to itself.
+// The card keeps every press to itself; the modal paints it.
 class ModalCard final : public QWidget {
 public:
-    ModalCard(bool dark, QWidget* parent) : QWidget(parent), dark_(dark) {}
+    explicit ModalCard(QWidget* parent) : QWidget(parent) { markModalCard(this, {.border = true}); }
 
 protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const Qv2Palette p(dark_);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paintBox(painter, QRectF(rect()), 16, p.card(), p.cardBorder());
-    }
     void mousePressEvent(QMouseEvent* e) override { e->accept(); }
     void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
-
-private:
-    bool dark_;
 };
 
 } // namespace
@@ -49,7 +40,7 @@ private:
 ModalShell::ModalShell(QString title, QWidget* child, bool dark, std::function<void()> onClose,
                        int maxWidth, std::optional<int> maxHeight, bool scrollable, QWidget* parent)
     : QWidget(parent), dark_(dark), onClose_(std::move(onClose)), maxWidth_(maxWidth), maxHeight_(maxHeight),
-      card_(new ModalCard(dark, this))
+      card_(new ModalCard(this))
 {
     setObjectName(QStringLiteral("QueueModalShellV2"));
     setFocusPolicy(Qt::StrongFocus);
@@ -80,7 +71,7 @@ ModalShell::ModalShell(QString title, QWidget* child, bool dark, std::function<v
     }, card_);
     close_->setObjectName(QStringLiteral("queueModalClose"));
     close_->setFixedSize(30, 30);
-    close_->setOnTap([this] { close(); });
+    close_->setOnTap([this] { requestClose(); });
     labelIcon(close_, [this] { return AppLocalizations::of(close_->locale()).modalCloseTooltip(); });
     titleRow->addWidget(close_, 0, Qt::AlignTop);
     column->addLayout(titleRow);
@@ -142,21 +133,31 @@ void ModalShell::close()
     leaveThroughGuard(this, onClose_);
 }
 
-void ModalShell::mousePressEvent(QMouseEvent* e)
+void ModalShell::requestClose()
 {
-    e->accept();
-    if (!card_->geometry().contains(e->position().toPoint()))
+    if (ResponsiveModal* modal = attachedModal())
+        modal->requestDismiss();
+    else
         close();
 }
 
-void ModalShell::keyPressEvent(QKeyEvent* e)
+ResponsiveModal* ModalShell::attachedModal()
 {
-    if (e->key() == Qt::Key_Escape) {
-        e->accept();
-        close();
-        return;
+    ResponsiveModal* modal = ResponsiveModal::of(this);
+    if (modal && modal != attached_) {
+        attached_ = modal;
+        modal->setDismissRequest([self = QPointer<ModalShell>(this)] {
+            if (self)
+                self->close();
+        });
     }
-    QWidget::keyPressEvent(e);
+    return modal;
+}
+
+void ModalShell::showEvent(QShowEvent* e)
+{
+    attachedModal();
+    QWidget::showEvent(e);
 }
 
 void ModalShell::resizeEvent(QResizeEvent*) { placeCard(); }

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/theme/qv2_palette.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -14,11 +15,14 @@ class QVBoxLayout;
 namespace orv {
 
 class Qv2HoverBox;
+class ResponsiveModal;
 
-// The frame of every kit dialog, in the filling modal that dims the window:
-// over the whole host (a tap beside the card, or Escape, runs onClose) and,
-// centred in it, the card with its title, close button and body. Taps on
-// the card stay on the card.
+// The titled card of the queue's, reservations' and patients' dialogs, laid
+// out in the window's filling modal: over the whole host and, centred in
+// it, the card with its title, close button and body. The modal paints the
+// card and takes a press beside it or Escape; those and the close button
+// run onClose once the leave guard lets go, never while the modal is busy.
+// Taps on the card stay on the card.
 class ModalShell : public QWidget {
     Q_OBJECT
 public:
@@ -41,8 +45,7 @@ protected:
     // The card's height limit now; a dialog whose limit follows the window
     // (a share of its height) gives it here.
     virtual int maxCardHeight() const { return maxHeight_.value_or(defaultMaxHeight(height())); }
-    void mousePressEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void resizeEvent(QResizeEvent*) override;
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -50,7 +53,11 @@ protected:
 private:
     void placeCard();
     void close();
+    void requestClose();
+    // The modal the shell is in, made to close through the shell.
+    ResponsiveModal* attachedModal();
 
+    QPointer<ResponsiveModal> attached_;
     bool dark_;
     std::function<void()> onClose_;
     int maxWidth_;

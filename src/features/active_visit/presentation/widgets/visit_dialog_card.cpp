@@ -6,7 +6,6 @@
 #include "core/widgets/responsive_modal.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -61,6 +60,7 @@ private:
 
 VisitDialogCard::VisitDialogCard(QWidget* parent) : QWidget(parent)
 {
+    markModalCard(this);
     setMaximumWidth(400);
     column_ = new QVBoxLayout(this);
     column_->setContentsMargins(24, 24, 24, 18);
@@ -153,7 +153,7 @@ void VisitDialogCard::setLocked(bool locked)
 {
     locked_ = locked;
     if (auto* modal = ResponsiveModal::of(this))
-        modal->setBarrierDismisses(!locked);
+        modal->setBusy(locked);
 }
 
 void VisitDialogCard::close(std::optional<bool> answer)
@@ -165,26 +165,6 @@ void VisitDialogCard::close(std::optional<bool> answer)
         modal->finish(*answer);
     else
         modal->dismiss();
-}
-
-void VisitDialogCard::paintEvent(QPaintEvent*)
-{
-    const ResponsiveModal* modal = ResponsiveModal::of(this);
-    if (modal && modal->form() == ResponsiveModal::Form::sheet)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintBox(p, QRectF(rect()), 16, Qv2Palette::of(this).card());
-}
-
-void VisitDialogCard::keyPressEvent(QKeyEvent* e)
-{
-    // The modal closes on Escape; not while the dialog's request runs.
-    if (locked_ && e->key() == Qt::Key_Escape) {
-        e->accept();
-        return;
-    }
-    QWidget::keyPressEvent(e);
 }
 
 VisitDangerButton::VisitDangerButton(QString label, std::function<void()> onTap, QWidget* parent)

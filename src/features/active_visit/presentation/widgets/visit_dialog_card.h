@@ -16,9 +16,10 @@ namespace orv {
 
 class Qv2Spinner;
 
-// The card of the visit page's small dialogs (at most 400 wide, rounded
-// 16): an optional badge, a heading, a message, further rows and a row of
-// equal buttons. While locked, neither Escape nor a tap outside closes it.
+// The layout of the visit page's small dialogs on the modal's card (at most
+// 400 wide, rounded 16): an optional badge, a heading, a message, further
+// rows and a row of equal buttons. Locked while its request runs: the modal
+// is busy and nothing but the dialog's answer closes it.
 class VisitDialogCard : public QWidget {
     Q_OBJECT
 public:
@@ -43,10 +44,6 @@ public:
     QSize sizeHint() const override;
     // Closes the modal that holds the card (with an answer when given).
     void close(std::optional<bool> answer = std::nullopt);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     QVBoxLayout* column_;

@@ -139,6 +139,7 @@ ClinicalRecordSheetBody::ClinicalRecordSheetBody(ClinicalRecordSheet::Options op
     : QWidget(parent), options_(std::move(options)), dragHandle_(dragHandle),
       drafts_(std::make_shared<ClinicalDraftSet>(*options_.clock))
 {
+    markModalCard(this, {.sheetFill = true, .border = true, .inset = 0.5});
     setObjectName(QStringLiteral("ClinicalRecordSheet"));
     guard_ = new LeaveGuard(this, [this] { return saving_ || !drafts_->isEmpty(); }, [](const AppLocalizations& l) {
         return LeaveQuestion{l.clinicalRecordDiscardTitle(), l.clinicalRecordDiscardBody(),
@@ -498,17 +499,6 @@ void ClinicalRecordSheetBody::changeEvent(QEvent* e)
         if (e->type() == QEvent::LocaleChange)
             QTimer::singleShot(0, this, [this] { rebuildStages(); });
     }
-}
-
-void ClinicalRecordSheetBody::paintEvent(QPaintEvent*)
-{
-    if (dragHandle_)
-        return;
-    // The dialog's card; the bottom sheet's surface is the modal's.
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const Qv2Palette pal = Qv2Palette::of(this);
-    paintBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, pal.sheet(), pal.cardBorder());
 }
 
 } // namespace orv

@@ -993,6 +993,7 @@ void LabComposer::changeEvent(QEvent* e)
 
 LabSwitchConfirm::LabSwitchConfirm(QWidget* parent) : QWidget(parent)
 {
+    markModalCard(this);
     setObjectName(QStringLiteral("LabSwitchConfirm"));
     const AppLocalizations& l10n = labComposerTexts(parent ? parent : this);
     const Qv2Palette pal = Qv2Palette::of(parent ? parent : this);
@@ -1038,16 +1039,6 @@ LabSwitchConfirm::LabSwitchConfirm(QWidget* parent) : QWidget(parent)
         keep_->setLabel(l.labSwitchKeep());
         go_->setLabel(l.labSwitchGo());
     });
-}
-
-void LabSwitchConfirm::paintEvent(QPaintEvent*)
-{
-    const ResponsiveModal* modal = ResponsiveModal::of(this);
-    if (modal && modal->form() == ResponsiveModal::Form::sheet)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintBox(p, QRectF(rect()), 16, Qv2Palette::of(this).card());
 }
 
 QCoro::Task<bool> showSwitchLabConfirm(QWidget* context)

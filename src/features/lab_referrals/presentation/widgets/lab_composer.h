@@ -243,9 +243,6 @@ public:
     Qv2RowButton* keepButton() const { return keep_; }
     Qv2RowButton* switchButton() const { return go_; }
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-
 private:
     Qv2RowButton* keep_;
     Qv2RowButton* go_;

@@ -46,8 +46,6 @@ constexpr int kPhaseFadeMs = 180;
 const AppLocalizations& medicalReportComposerTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 QColor medicalReportComposerGreen() { return QColor::fromRgba(brand::primary); }
 
-
-
 // The header's X: white on red while pressed.
 class CloseControl final : public Qv2Hover {
 public:
@@ -156,6 +154,7 @@ MedicalReportComposer::MedicalReportComposer(MedicalReportBloc& bloc, MedicalRep
     : QWidget(parent), bloc_(&bloc), services_(std::move(services)), args_(std::move(args)),
       shownStatus_(bloc.state().actionStatus)
 {
+    markModalCard(this, {.radius = 18});
     setObjectName(QStringLiteral("MedicalReportComposer"));
     // The modal asks this guard before a click outside or Escape closes it.
     guard_ = new LeaveGuard(this, [this] { return hasUnsavedText(); }, [](const AppLocalizations& l) {
@@ -908,8 +907,6 @@ QSize MedicalReportComposer::sizeHint() const
     const int h = header + content + 6 + 22 + 2;
     return {w, std::min(h, int(windowHeight * 0.86))};
 }
-
-void MedicalReportComposer::paintEvent(QPaintEvent*) { paintReportCard(this, 18); }
 
 void MedicalReportComposer::changeEvent(QEvent* e)
 {

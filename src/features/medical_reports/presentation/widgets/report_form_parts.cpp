@@ -21,16 +21,6 @@ QLabel* reportPlainLabel(QWidget* parent, bool wrap)
     return label;
 }
 
-void paintReportCard(QWidget* w, double radius)
-{
-    const ResponsiveModal* modal = ResponsiveModal::of(w);
-    if (modal && modal->form() == ResponsiveModal::Form::sheet)
-        return;
-    QPainter p(w);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintBox(p, QRectF(w->rect()), radius, Qv2Palette::of(w).card());
-}
-
 void styleReportFieldLabel(QLabel* label, const QString& text)
 {
     label->setText(text.toUpper());
@@ -62,6 +52,7 @@ void setReportControlActive(QWidget* control, bool active)
 
 ReportQuestionCard::ReportQuestionCard(QWidget* parent) : QWidget(parent)
 {
+    markModalCard(this);
     heading_ = reportPlainLabel(this);
     heading_->setAlignment(Qt::AlignCenter);
     text_ = reportPlainLabel(this);
@@ -98,8 +89,6 @@ void ReportQuestionCard::setTexts(const QString& heading, const QString& text)
     if (tile_)
         tile_->update();
 }
-
-void ReportQuestionCard::paintEvent(QPaintEvent*) { paintReportCard(this); }
 
 void ReportQuestionCard::changeEvent(QEvent* e)
 {

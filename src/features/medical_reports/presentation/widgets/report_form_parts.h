@@ -8,10 +8,6 @@ namespace orv {
 
 // A wrapping (or one-line) label of plain text.
 QLabel* reportPlainLabel(QWidget* parent, bool wrap = true);
-// The modal's rounded card behind w, unless the modal is a bottom sheet
-// (then the sheet is the surface).
-void paintReportCard(QWidget* w, double radius = 16);
-
 // Small bold muted capitals above a field.
 void styleReportFieldLabel(QLabel* label, const QString& text);
 // One line of small red text, shown or hidden.
@@ -29,7 +25,6 @@ protected:
     void build(QWidget* tile, QWidget* first, QWidget* second);
     void setTexts(const QString& heading, const QString& text);
     virtual void refresh() = 0;
-    void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* e) override;
 
     QWidget* tile_ = nullptr;

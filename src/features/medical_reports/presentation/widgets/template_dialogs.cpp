@@ -35,8 +35,6 @@ QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
 const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
-
-
 void fitWidth(QWidget* content, QWidget* host, int width)
 {
     content->setMaximumWidth(width);
@@ -166,6 +164,7 @@ void TemplateDialogField::changeEvent(QEvent* e)
 TemplateFormDialog::TemplateFormDialog(TemplateCubit& cubit, QWidget* parent)
     : QWidget(parent), cubit_(&cubit), shownStatus_(cubit.state().actionStatus)
 {
+    markModalCard(this);
     heading_ = reportPlainLabel(this);
     banner_ = reportPlainLabel(this);
     banner_->setContentsMargins(12, 10, 12, 10);
@@ -245,8 +244,6 @@ void TemplateFormDialog::onState()
     }
     refresh();
 }
-
-void TemplateFormDialog::paintEvent(QPaintEvent*) { paintReportCard(this); }
 
 void TemplateFormDialog::changeEvent(QEvent* e)
 {

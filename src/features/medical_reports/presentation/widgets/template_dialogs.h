@@ -77,7 +77,6 @@ protected:
     virtual void refresh() = 0;
     void refreshCommon(const QString& submitLabel);
     void buildButtons(QLayout* into);
-    void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* e) override;
 
     bool showErrors_ = false;

@@ -451,6 +451,7 @@ QCoro::Task<> RevokeButton::revoke()
 
 RevokeConfirmDialog::RevokeConfirmDialog(QWidget* parent) : QWidget(parent)
 {
+    markModalCard(this);
     setObjectName(QStringLiteral("RevokeConfirmDialog"));
     setMaximumWidth(400);
     const Qv2Palette pal = Qv2Palette::of(parent);
@@ -499,16 +500,6 @@ RevokeConfirmDialog::RevokeConfirmDialog(QWidget* parent) : QWidget(parent)
     buttons->addWidget(cancel_, 1);
     buttons->addWidget(revoke_, 1);
     col->addLayout(buttons);
-}
-
-void RevokeConfirmDialog::paintEvent(QPaintEvent*)
-{
-    const ResponsiveModal* modal = ResponsiveModal::of(this);
-    if (modal && modal->form() == ResponsiveModal::Form::sheet)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintBox(p, QRectF(rect()), 16, Qv2Palette::of(this).card());
 }
 
 } // namespace orv

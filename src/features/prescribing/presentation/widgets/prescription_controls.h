@@ -151,9 +151,6 @@ public:
     Qv2RowButton* cancelButton() const { return cancel_; }
     QWidget* revokeButton() const { return revoke_; }
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-
 private:
     Qv2RowButton* cancel_;
     QWidget* revoke_;

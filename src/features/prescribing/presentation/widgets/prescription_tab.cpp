@@ -122,17 +122,6 @@ DrugCoded<Member> choiceAt(const std::array<Member, N>& members, int index, cons
     return std::size_t(index) < N ? DrugCoded<Member>(members[std::size_t(index)]) : unknown;
 }
 
-// The content card of a dialog of this editor (the sheet paints its own surface).
-void paintDialogCard(QWidget* w, double radius)
-{
-    const ResponsiveModal* modal = ResponsiveModal::of(w);
-    if (modal && modal->form() == ResponsiveModal::Form::sheet)
-        return;
-    QPainter p(w);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintBox(p, QRectF(w->rect()), radius, Qv2Palette::of(w).card());
-}
-
 void prescriptionTabFinishModal(QWidget* content, std::optional<bool> answer)
 {
     if (ResponsiveModal* modal = ResponsiveModal::of(content)) {
@@ -704,6 +693,7 @@ void DrugFormColumn::refresh(const DrugLines& lines, bool locked, std::function<
 
 AmendConfirmDialog::AmendConfirmDialog(QWidget* parent) : QWidget(parent)
 {
+    markModalCard(this);
     setObjectName(QStringLiteral("AmendConfirmDialog"));
     setMaximumWidth(400);
     const Qv2Palette pal = Qv2Palette::of(parent);
@@ -747,10 +737,9 @@ AmendConfirmDialog::AmendConfirmDialog(QWidget* parent) : QWidget(parent)
     });
 }
 
-void AmendConfirmDialog::paintEvent(QPaintEvent*) { paintDialogCard(this, 16); }
-
 LoadChoiceDialog::LoadChoiceDialog(QWidget* parent) : QWidget(parent)
 {
+    markModalCard(this);
     setObjectName(QStringLiteral("LoadChoiceDialog"));
     setMaximumWidth(400);
     const Qv2Palette pal = Qv2Palette::of(parent);
@@ -804,8 +793,6 @@ LoadChoiceDialog::LoadChoiceDialog(QWidget* parent) : QWidget(parent)
             b->update();
     });
 }
-
-void LoadChoiceDialog::paintEvent(QPaintEvent*) { paintDialogCard(this, 16); }
 
 // ---------------------------------------------------------------- editor
 

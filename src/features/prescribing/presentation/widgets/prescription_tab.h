@@ -217,9 +217,6 @@ public:
     Qv2RowButton* keepButton() const { return keep_; }
     Qv2RowButton* continueButton() const { return continue_; }
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-
 private:
     Qv2RowButton* keep_;
     Qv2RowButton* continue_;
@@ -233,9 +230,6 @@ public:
     QWidget* cancelButton() const { return cancel_; }
     QWidget* addButton() const { return add_; }
     QWidget* replaceButton() const { return replace_; }
-
-protected:
-    void paintEvent(QPaintEvent*) override;
 
 private:
     QWidget* cancel_;

@@ -107,16 +107,8 @@ void ReferralFormField::changeEvent(QEvent* e)
 
 ReferralDialogSurface::ReferralDialogSurface(int maxWidth, QWidget* parent) : QWidget(parent)
 {
+    markModalCard(this);
     setMaximumWidth(maxWidth);
-}
-
-void ReferralDialogSurface::paintEvent(QPaintEvent*)
-{
-    const ResponsiveModal* modal = ResponsiveModal::of(this);
-    if (modal && modal->form() == ResponsiveModal::Form::sheet)
-        return;
-    QPainter p(this);
-    paintBox(p, QRectF(rect()), 16, Qv2Palette::of(this).card());
 }
 
 void ReferralDialogSurface::changeEvent(QEvent* e)

@@ -65,7 +65,6 @@ public:
     explicit ReferralDialogSurface(int maxWidth, QWidget* parent = nullptr);
 
 protected:
-    void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* e) override;
     // Texts and colours again, after a language or theme change.
     virtual void refresh() = 0;

@@ -18,6 +18,7 @@ namespace orv {
 
 SettingsLogoutDialog::SettingsLogoutDialog(QWidget* parent) : QWidget(parent)
 {
+    markModalCard(this, {.radius = 18});
     setObjectName(QStringLiteral("SettingsLogoutDialog"));
     setMaximumWidth(kWidth);
     auto* col = new QVBoxLayout(this);
@@ -101,16 +102,6 @@ void SettingsLogoutDialog::close(bool confirmed)
         modal->finish(true);
     else
         modal->dismiss();
-}
-
-void SettingsLogoutDialog::paintEvent(QPaintEvent*)
-{
-    const ResponsiveModal* modal = ResponsiveModal::of(this);
-    if (modal && modal->form() == ResponsiveModal::Form::sheet)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    paintBox(p, QRectF(rect()), 18, Qv2Palette::of(this).card());
 }
 
 void SettingsLogoutDialog::changeEvent(QEvent* e)

@@ -23,7 +23,6 @@ public:
     QString message() const;
 
 protected:
-    void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* e) override;
 
 private:

@@ -479,6 +479,7 @@ void VisitNoteEditor::changeEvent(QEvent* e)
 
 DeleteNoteDialog::DeleteNoteDialog(QWidget* parent) : QWidget(parent)
 {
+    markModalCard(this, {.border = true});
     setObjectName(QStringLiteral("DeleteNoteDialog"));
     setMaximumWidth(380);
     setMinimumWidth(qMin(380, parent ? parent->window()->width() - 48 : 380));
@@ -550,16 +551,6 @@ void DeleteNoteDialog::refresh()
     cancel_->update();
     confirm_->update();
     updateGeometry();
-}
-
-void DeleteNoteDialog::paintEvent(QPaintEvent*)
-{
-    const ResponsiveModal* modal = ResponsiveModal::of(this);
-    if (modal && modal->form() == ResponsiveModal::Form::sheet)
-        return;
-    const Qv2Palette p = Qv2Palette::of(this);
-    QPainter painter(this);
-    paintBox(painter, rect(), 16, p.card(), p.cardBorder());
 }
 
 void DeleteNoteDialog::changeEvent(QEvent* e)

@@ -116,7 +116,6 @@ public:
     QWidget* barrier() const;
 
 protected:
-    void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* e) override;
 
 private:

@@ -408,6 +408,7 @@ void AddNote::paintEvent(QPaintEvent*)
 
 MembersDialogFrame::MembersDialogFrame(int maxWidth, QWidget* parent) : QWidget(parent), maxWidth_(maxWidth)
 {
+    markModalCard(this, {.radius = 18, .sheetFill = true, .border = true});
     setMaximumWidth(maxWidth);
 }
 
@@ -415,17 +416,6 @@ QSize MembersDialogFrame::sizeHint() const
 {
     const int h = layout() ? layout()->heightForWidth(maxWidth_) : -1;
     return {maxWidth_, h > 0 ? h : QWidget::sizeHint().height()};
-}
-
-void MembersDialogFrame::paintEvent(QPaintEvent*)
-{
-    const auto* modal = ResponsiveModal::of(this);
-    if (modal && modal->form() == ResponsiveModal::Form::sheet)
-        return;
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const Qv2Palette pal = Qv2Palette::of(this);
-    paintBox(p, QRectF(rect()), 18, pal.sheet(), pal.cardBorder());
 }
 
 namespace {

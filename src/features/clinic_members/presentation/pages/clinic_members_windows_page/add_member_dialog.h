@@ -158,9 +158,6 @@ public:
     MembersDialogFrame(int maxWidth, QWidget* parent);
     QSize sizeHint() const override;
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-
 private:
     int maxWidth_;
 };

@@ -160,6 +160,7 @@ public:
     ConfirmDialog(const QString& title, const QString& message, const QString& confirmLabel, QWidget* parent)
         : QWidget(parent)
     {
+        markModalCard(this, {.radius = 18, .sheetFill = true, .border = true});
         setObjectName(QStringLiteral("rolesConfirmDialog"));
         setMaximumWidth(kWidth);
         const Qv2Palette pal = Qv2Palette::of(parent);
@@ -205,19 +206,6 @@ public:
     {
         const int h = layout()->heightForWidth(kWidth);
         return {kWidth, h > 0 ? h : QWidget::sizeHint().height()};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        // A sheet draws its own surface.
-        const auto* modal = ResponsiveModal::of(this);
-        if (modal && modal->form() == ResponsiveModal::Form::sheet)
-            return;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const Qv2Palette pal = Qv2Palette::of(this);
-        paintBox(p, QRectF(rect()), 18, pal.sheet(), pal.cardBorder());
     }
 
 private:

@@ -20,6 +20,7 @@ namespace orv {
 ContactDeleteDialog::ContactDeleteDialog(ContactsBloc& bloc, Contact contact, QWidget* parent)
     : QWidget(parent), bloc_(&bloc), contact_(std::move(contact))
 {
+    markModalCard(this, {.border = true});
     setObjectName(QStringLiteral("contactDeleteDialog"));
     setFixedWidth(400);
     auto* col = new QVBoxLayout(this);
@@ -82,17 +83,6 @@ void ContactDeleteDialog::onBlocState()
     cancel_->setActive(!mutating);
     delete_->setActive(!mutating);
     delete_->setBusy(mutating);
-}
-
-void ContactDeleteDialog::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const auto pal = Qv2Palette::of(this);
-    const auto* modal = ResponsiveModal::of(this);
-    if (modal && modal->form() == ResponsiveModal::Form::sheet)
-        return;
-    paintBox(p, QRectF(rect()), 16, pal.card(), pal.cardBorder());
 }
 
 void ContactDeleteDialog::changeEvent(QEvent* e)
