@@ -21,11 +21,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace orv {
 namespace {
@@ -66,7 +69,8 @@ protected:
         window.reset();
     }
 
-    ClinicalStagesView* open(QList<StageView> given, int width = 800, int height = 700)
+    ClinicalStagesView* open(QList<StageView> given, int width = 800, int height = 700,
+                             std::optional<int> hostWidth = std::nullopt)
     {
         window = std::make_unique<QWidget>();
         window->resize(width, height);
@@ -76,6 +80,7 @@ protected:
         o.stagesStream = feed.stream();
         o.sending = sending.stream();
         o.clock = &time;
+        o.width = hostWidth;
         o.record = [this](QString id, int, Json value) -> QCoro::Task<> {
             records << id + u' ' + QString::fromStdString(value.dump());
             co_await gate.pass();
@@ -85,6 +90,9 @@ protected:
             }
         };
         view = new ClinicalStagesView(std::move(o), window.get());
+        firstCards.clear();
+        for (auto* card : view->cards())
+            firstCards << card;
         view->setGeometry(0, 0, width, height);
         window->show();
         QApplication::processEvents();
@@ -116,6 +124,8 @@ protected:
     test::HeldCalls<> gate;
     std::unique_ptr<QWidget> window;
     ClinicalStagesView* view = nullptr;
+    // The cards the view was constructed with.
+    QList<QPointer<ClinicalStageCard>> firstCards;
 };
 
 TEST_F(StagesViewTest, EmptyStatesTellWhetherTheClinicCollectsAnything)
@@ -175,6 +185,35 @@ TEST_F(StagesViewTest, TheArrangementAndDockFollowTheWidth)
     open({clinicalStagesViewStage("check_in", {QStringLiteral("dob_estimated_v1")})}, 500);
     EXPECT_EQ(view->horizontalRail(), nullptr);
     EXPECT_EQ(view->backButton(), nullptr);
+}
+
+// Building the stages is most of a visit's first frame: a view told its
+// host's width builds once, and the stream's first value, which repeats the
+// stages it was given, builds nothing again.
+TEST_F(StagesViewTest, AViewToldItsWidthIsBuiltOnceForItAndTheStreamsRepeatKeepsIt)
+{
+    const auto kept = [this] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !firstCards.isEmpty() && firstCards.first() && view->cards().value(0) == firstCards.first().data();
+    };
+    open(stages(), 800, 700, 800);
+    EXPECT_EQ(view->arrangement(), Arrangement::list);
+    EXPECT_EQ(view->current(), 1);
+    EXPECT_TRUE(kept()) << "the first resize built it again";
+    feed.add(stages());
+    QApplication::processEvents();
+    EXPECT_TRUE(kept()) << "the stream's repeat built it again";
+    // Stages that changed are shown.
+    QList<StageView> changed = stages();
+    changed[1].satisfied = true;
+    feed.add(changed);
+    QApplication::processEvents();
+    EXPECT_FALSE(kept());
+    EXPECT_EQ(view->cards().size(), 4);
+
+    // A host whose width was a guess still gets the arrangement of the real one.
+    open(stages(), 500, 700, 800);
+    EXPECT_EQ(view->arrangement(), Arrangement::steps);
 }
 
 TEST_F(StagesViewTest, TheRailFollowsTheReadingPositionAndAChoiceScrollsAndOpens)

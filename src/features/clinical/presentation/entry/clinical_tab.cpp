@@ -96,6 +96,8 @@ QCoro::Task<> ClinicalTab::load(QPointer<ClinicalTab> self, qint64 patientId)
     options.sending = data->watchSending();
     options.appOutdated = outdated;
     options.clock = &clinicalClock();
+    // It fills the tab, which is laid out by now.
+    options.width = self->width();
     options.record = clinicalRecordFor(data, clinicId, patientId);
     auto* view = new ClinicalStagesView(std::move(options), self);
     self->view_ = view;

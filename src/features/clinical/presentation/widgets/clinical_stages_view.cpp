@@ -30,6 +30,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <utility>
 
 namespace orv {
 
@@ -290,6 +291,17 @@ void ClinicalVerticalRail::paintEvent(QPaintEvent*)
 
 // ---- ClinicalStagesView
 
+namespace {
+
+QString arrangementLine(bool wide, bool dockWide, int width)
+{
+    return (wide ? QStringLiteral("list") : QStringLiteral("steps"))
+           + (dockWide ? QStringLiteral(", floating dock") : QStringLiteral(", full-width dock"))
+           + QStringLiteral(" at width ") + QString::number(width);
+}
+
+} // namespace
+
 QList<clinical::StageView> ClinicalStagesView::writableOnly(const QList<clinical::StageView>& stages)
 {
     QList<clinical::StageView> out;
@@ -314,9 +326,15 @@ ClinicalStagesView::ClinicalStagesView(Options options, QWidget* parent)
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    wide_ = width() >= kListFrom;
-    dockWide_ = width() >= kFloatingDockFrom;
+    const int startWidth = options_.width.value_or(width());
+    wide_ = startWidth >= kListFrom;
+    dockWide_ = startWidth >= kFloatingDockFrom;
     rebuild();
+    if (options_.width) {
+        clinicalStagesViewLog().fine(arrangementLine(wide_, dockWide_, startWidth));
+        if (wide_)
+            goTo(current_);
+    }
 }
 
 ClinicalStagesView::~ClinicalStagesView() = default;
@@ -671,6 +689,8 @@ void ClinicalStagesView::syncRailToScroll()
 
 void ClinicalStagesView::onStages(const QList<clinical::StageView>& stages)
 {
+    if (std::exchange(firstStages_, false) && stages == options_.stages)
+        return;
     drafts_->setStages(writableOnly(stages), locale());
     current_ = std::clamp(current_, 0, std::max(0, int(drafts_->stages().size()) - 1));
     const int scroll = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
@@ -802,9 +822,7 @@ void ClinicalStagesView::resizeEvent(QResizeEvent* e)
     if (wide != wide_ || dockWide != dockWide_) {
         wide_ = wide;
         dockWide_ = dockWide;
-        clinicalStagesViewLog().fine((wide_ ? QStringLiteral("list") : QStringLiteral("steps"))
-                                     + (dockWide_ ? QStringLiteral(", floating dock") : QStringLiteral(", full-width dock"))
-                                     + QStringLiteral(" at width ") + QString::number(width()));
+        clinicalStagesViewLog().fine(arrangementLine(wide_, dockWide_, width()));
         // A width step comes from the view's own size, never from inside the
         // working area, so that area can go at once: moved out of the window
         // first, as a rebuild from inside it needs, every widget of it would

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QScrollArea;
@@ -86,6 +87,10 @@ public:
         ClinicalRecordAction record;
         bool appOutdated = false;
         const Clock* clock = nullptr;
+        // The width its host lays it out at, when the host knows it: the
+        // first build takes that arrangement instead of one the first resize
+        // builds again.
+        std::optional<int> width;
     };
     enum class Arrangement { steps, list };
 
@@ -150,6 +155,8 @@ private:
     bool wide_ = true;
     bool dockWide_ = true;
     bool built_ = false;
+    // The stream's first value repeats the stages the view was built with.
+    bool firstStages_ = true;
     bool scrolling_ = false;
     bool relaying_ = false;
 
