@@ -394,17 +394,23 @@ open_visit() {
   sign_in 07701234567
   route_opened "$1" /patient-visits/1101
 }
-# visit_check_in <x> <y> <age> <shot>: on the Queue tab, the card's check-in
-# marker at x, y (English places, mirrored in the language $lang) opens the
-# check-in sheet; an age typed and saved checks the patient in.
+# visit_check_in <patient> <age> <shot>: on the Queue tab, the check-in
+# button of the patient's card (named by the label the local service's
+# clinics give their check-in stage) opens the check-in sheet; an age typed
+# and saved checks the patient in, at the service too.
 visit_check_in() {
-  click "$(at "$lang" "$1")" "$2"
-  settle 2
-  click "$(at "$lang" 633)" 505
-  xdotool type --delay 40 "$3"
-  shot "$4" 0.5
-  click "$(at "$lang" 719)" 568
+  local sheet=@clinical.clinicalRecordTitle recorded stage=Check-in
+  [ "$lang" = ar ] && stage=الاستقبال
+  recorded=$(count_requests POST '/patients/[0-9]+/data-entry-events/$')
+  press button "$stage" --in item "~$1"
+  see dialog "$sheet"
+  type_into field @clinical.clinicalAgeHint "$2" --in dialog "$sheet"
+  see field @clinical.clinicalAgeHint --text "$2" --in dialog "$sheet"
   park_pointer
+  shot "$3"
+  press button @clinical.clinicalRecordSave --in dialog "$sheet"
+  expect_more_requests "$recorded" "the age at check-in" POST '/patients/[0-9]+/data-entry-events/$' '"dob_estimated_v1"'
+  unseen dialog "$sheet"
 }
 # requests_over <count> <method> <path pattern> [body pattern]: more than that many by now.
 requests_over() { local n=$1; shift; [ "$(count_requests "$@")" -gt "$n" ]; }

@@ -1,11 +1,23 @@
 # Sourced by scripts/e2e with its steps (scripts/e2e.d/lib.sh); "scripts/e2e visit" runs it alone.
 set -euo pipefail
+e2e_tree=1
 # --- the visit page -------------------------------------------------------------
 # Patient 1101's visit page opened by its route (open_visit): the file held
 # back shows the loading outline, a refused one the failed view; End visit
-# opens its dialog over the loaded page.
-# The actions column stands at the end side; End visit is its last row.
-end_visit_x() { if [ "$1" = ar ]; then echo 130; else echo $((1440 - 130)); fi; }
+# opens its question over the loaded page.
+visit_patient="أحمد كريم العبيدي"
+# The top bar's pill: how many patients wait.
+visit_pill() { read_ui any "~$(say @active_visit.visitPatientsWaiting --rx)\$"; }
+visit_page() { # <patient> [open]: their page, loaded (with End visit for the visit in progress)
+  see label "$1" --timeout 20
+  see_state tab @design_system.visitDraftClinical selected
+  [ -z "${2:-}" ] || see button @active_visit.visitEndVisit
+}
+visit_back() {
+  press button @active_visit.visitBackToQueue
+  unseen button @active_visit.visitBackToQueue
+  see item "~$visit_patient"
+}
 for look in ${VISIT_LOOKS:-en-light en-dark ar-light ar-dark}; do
   lang=${look%-*}
   dark=false
@@ -15,72 +27,93 @@ for look in ${VISIT_LOOKS:-en-light en-dark ar-light ar-dark}; do
   # VISIT_FROM_QUEUE=1 leaves out the page opened by its route.
   if [ -z "${VISIT_FROM_QUEUE:-}" ]; then
     open_visit "$user"
+    visit_page "$visit_patient" open
+    park_pointer
     shot "visit-$look-1-loaded"
-    click "$(end_visit_x "$lang")" 862
+    press button @active_visit.visitEndVisit
+    see dialog @active_visit.visitEndVisit
+    see button @active_visit.visitEndVisit --in dialog @active_visit.visitEndVisit
     shot "visit-$look-2-end-dialog"
     key Escape
+    unseen dialog @active_visit.visitEndVisit
+    tally service
+    [ "$(count_requests POST '/visits/[0-9]+/close/$')" -eq 0 ] || screen_failed "the dismissed question ended the visit"
     stop_client
+    # The file held back: the page's outline, with nothing of the patient yet.
     open_visit "$user" '{"method": "GET", "path": "/11/patients/1101/profile/", "delay_ms": 6000, "times": 0}'
+    see button @active_visit.visitBackToQueue
+    unseen label "$visit_patient" --timeout 0
+    unseen button @active_visit.visitEndVisit --timeout 0
     shot "visit-$look-3-skeleton" 0
     stop_client
     open_visit "$user" '{"method": "GET", "path": "/11/patients/1101/profile/", "status": 503, "body": {"code": "SERVICE_UNAVAILABLE"}, "times": 0}'
+    see label @active_visit.visitLoadFailedTitle
+    see button @design_system.errorStateTryAgain
+    unseen button @active_visit.visitEndVisit --timeout 0
     shot "visit-$look-4-failed"
     stop_client
   fi
   # From the Queue tab. The card of the patient with the doctor carries the
-  # check-in marker in place of "View visit": an age recorded in its sheet
+  # check-in button in place of "View visit": an age recorded in its sheet
   # checks the patient in, and "View visit" opens the visit of the entry in
   # progress, whose waiting pill follows a walk-in added to the queue.
   start_client "$user"
   sign_in 07701234567
+  see item "~$visit_patient"
+  visit_check_in "$visit_patient" 40 "visit-$look-5-check-in"
+  see button @queue.queueCardViewVisit --in item "~$visit_patient"
+  shot "visit-$look-5-checked-in"
+  press button @queue.queueCardViewVisit --in item "~$visit_patient"
+  visit_page "$visit_patient" open
   park_pointer
-  visit_check_in 1233 305 40 "visit-$look-5-check-in"
-  shot "visit-$look-5-checked-in" 2
-  click "$(at "$lang" 1233)" 305
-  park_pointer
-  shot "visit-$look-6-from-queue" 3
+  shot "visit-$look-6-from-queue"
+  pill=$(visit_pill)
   fake_post queue-walk-in '{"clinic": 11, "full_name": "Samir Adnan"}'
-  shot "visit-$look-7-pill-follows" 2
-  click "$(at "$lang" 60)" 27
-  settle 2
+  unseen any "$pill"
+  see any "~$(say @active_visit.visitPatientsWaiting --rx)\$"
+  shot "visit-$look-7-pill-follows"
+  visit_back
   # A waiting patient with a file, at the end of the day's list: checked in
-  # the same way, "View visit" opens their visits.
-  xdotool mousemove 800 500 click --repeat 60 5
+  # the same way, "View visit" opens their page.
+  visit_check_in "Aya Karim" 35 "visit-$look-8-check-in"
+  see button @queue.queueCardViewVisit --in item "~Aya Karim"
+  shot "visit-$look-8-waiting-checked-in"
+  press button @queue.queueCardViewVisit --in item "~Aya Karim"
+  visit_page "Aya Karim"
   park_pointer
-  settle 2
-  visit_check_in 1224 560 35 "visit-$look-8-check-in"
-  shot "visit-$look-8-waiting-checked-in" 2
-  click "$(at "$lang" 1224)" 560
-  park_pointer
-  shot "visit-$look-8-waiting-history" 3
-  click "$(at "$lang" 60)" 27
-  settle 2
+  shot "visit-$look-8-waiting-history"
+  visit_back
   # The service away: "View visit" shows the failed view; with the service
   # back, "Try again" loads the page.
-  xdotool mousemove 800 500 click --repeat 60 4
-  park_pointer
   stop_service
-  settle 3
-  click "$(at "$lang" 1233)" 305
+  press button @queue.queueCardViewVisit --in item "~$visit_patient"
+  see label @active_visit.visitLoadFailedTitle --timeout 20
+  see button @design_system.errorStateTryAgain
   park_pointer
-  shot "visit-$look-9-failed-offline" 3
+  shot "visit-$look-9-failed-offline"
   start_service
-  settle 2
-  click 720 598
+  profiles=$(count_requests GET '^/api/11/patients/1101/profile/$')
+  press button @design_system.errorStateTryAgain
+  expect_more_requests "$profiles" "the page again" GET '^/api/11/patients/1101/profile/$'
+  visit_page "$visit_patient" open
+  unseen label @active_visit.visitLoadFailedTitle
   park_pointer
-  shot "visit-$look-9-retried" 3
+  shot "visit-$look-9-retried"
   stop_client
   # The front desk is refused patient files ("DOCTOR_REQUIRED"): checked in
   # from the queue, the waiting patient's "View visit" opens the page from the
   # queue's summary of them.
   start_client "$user"
   sign_in 07702220000
+  see item "~Zainab Ali Hussein"
+  visit_check_in "Zainab Ali Hussein" 35 "visit-$look-10-front-desk-check-in"
+  see button @queue.queueCardViewVisit --in item "~Zainab Ali Hussein"
+  shot "visit-$look-10-front-desk-queue"
+  press button @queue.queueCardViewVisit --in item "~Zainab Ali Hussein"
+  see label "Zainab Ali Hussein" --timeout 20
+  see_state tab @design_system.visitDraftClinical selected
   park_pointer
-  visit_check_in 1234 334 35 "visit-$look-10-front-desk-check-in"
-  shot "visit-$look-10-front-desk-queue" 2
-  click "$(at "$lang" 1234)" 334
-  park_pointer
-  shot "visit-$look-10-front-desk-seeded" 3
+  shot "visit-$look-10-front-desk-seeded"
   stop_client
   expect_log "$user" "=== CLEAN SHUTDOWN"
 done

@@ -34,13 +34,12 @@ lab_from_queue() {
   sign_in 07701234567
   park_pointer
   lab_before POST '^/api/11/patients/1101/data-entry-events/$'
-  visit_check_in 1233 305 40 "lab-$look-14-check-in"
+  visit_check_in "أحمد كريم العبيدي" 40 "lab-$look-14-check-in"
   lab_wait "the check-in" POST '^/api/11/patients/1101/data-entry-events/$'
-  settle 2
-  click "$(lx "$lang" 1233)" 305
+  press button @queue.queueCardViewVisit --in item "~أحمد كريم العبيدي"
   expect_log "$user" "push /active-visit/[0-9]* (from /)"
+  see label "أحمد كريم العبيدي"
   park_pointer
-  settle 2
   lab_before GET '^/api/11/patients/1101/lab-referrals/$'
   click "$(lx "$lang" "$LAB_TAB_X")" "$LAB_TAB_Y"
   lab_wait "the Lab tab" GET '^/api/11/patients/1101/lab-referrals/$'
