@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace orv {
 namespace {
@@ -148,6 +149,62 @@ TEST(Qv2AccessibleTest, PlainWidgetsAreNamedByWhatTheyShow)
     EXPECT_EQ(accessible(row)->role(), QAccessible::ListItem);
     EXPECT_EQ(accessible(row)->text(QAccessible::Name), QStringLiteral("Mona Adel 0770 123 4567"));
     EXPECT_EQ(accessible(edit)->text(QAccessible::Name), QStringLiteral("Edit"));
+}
+
+// A list that builds its rows only near the view holds every row in the
+// tree all the same: a row reached off the view is built then, read by its
+// texts, and its action pressed through the tree; asking where a row is
+// builds none.
+TEST(Qv2AccessibleTest, AListBuiltNearTheViewHoldsEveryRowWithItsActions)
+{
+    QWidget window;
+    auto* list = new QWidget(&window);
+    list->setAccessibleName(QStringLiteral("Patients"));
+    auto* column = new QVBoxLayout(list);
+    std::vector<QWidget*> rows(30, nullptr);
+    int pressed = -1;
+    const auto make = [&](int i) {
+        auto* row = new QWidget(list);
+        setAccessibleRoleOf(row, QAccessible::ListItem);
+        auto* inRow = new QHBoxLayout(row);
+        inRow->addWidget(new QLabel(QStringLiteral("Patient %1").arg(i), row));
+        inRow->addWidget(new Qv2RowButton(QStringLiteral("Open"), std::nullopt, Qv2SecondaryKind::ghost,
+                                          [&pressed, i] { pressed = i; }, row));
+        column->addWidget(row);
+        rows[std::size_t(i)] = row;
+    };
+    for (int i = 0; i < 3; ++i)
+        make(i);
+    exposeListRows(list, {[] { return 30; }, [&](int i, bool build) -> QWidget* {
+                              if (!rows[std::size_t(i)] && build)
+                                  make(i);
+                              return rows[std::size_t(i)];
+                          }});
+    (new QVBoxLayout(&window))->addWidget(list);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QAccessibleInterface* tree = accessible(list);
+    EXPECT_EQ(tree->role(), QAccessible::List);
+    EXPECT_EQ(tree->text(QAccessible::Name), QStringLiteral("Patients"));
+    EXPECT_EQ(tree->childCount(), 30);
+    EXPECT_EQ(tree->indexOfChild(accessible(rows[1])), 1);
+    EXPECT_EQ(rows[20], nullptr) << "finding a row builds none";
+
+    QAccessibleInterface* far = tree->child(20);
+    ASSERT_NE(far, nullptr);
+    ASSERT_NE(rows[20], nullptr);
+    EXPECT_EQ(far->role(), QAccessible::ListItem);
+    EXPECT_EQ(far->text(QAccessible::Name), QStringLiteral("Patient 20"));
+    EXPECT_EQ(tree->indexOfChild(far), 20);
+    QAccessibleInterface* open = nullptr;
+    for (int i = 0; i < far->childCount(); ++i)
+        if (far->child(i)->role() == QAccessible::Button)
+            open = far->child(i);
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->text(QAccessible::Name), QStringLiteral("Open"));
+    open->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(pressed, 20);
 }
 
 TEST(Qv2RowButtonTest, BusyButtonIgnoresTapsButStillShowsGhostHover)

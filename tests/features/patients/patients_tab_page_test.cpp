@@ -27,6 +27,7 @@
 #include "support/accessibility_sweep.h"
 #include "support/layout_check.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
@@ -232,6 +233,16 @@ TEST_F(PatientsTabPageTest, OnlyCardsNearTheViewAreBuiltAndScrollingBuildsTheRes
     EXPECT_GT(built(), 3);
     EXPECT_LT(built(), 30) << "the rows far below the view wait";
     PatientRowCard* first = list->builtCard(0);
+    // A screen reader finds every row all the same: one far below is built
+    // as it is reached.
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(list);
+    EXPECT_EQ(tree->childCount(), 40);
+    ASSERT_EQ(list->builtCard(35), nullptr);
+    QAccessibleInterface* far = tree->child(35);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(far->object(), list->builtCard(35));
+    EXPECT_EQ(far->role(), QAccessible::ListItem);
+    settle();
 
     // Scrolled to the end: the last card is there before anything is painted,
     // inside the view, and the range did not move under the scroll.

@@ -596,6 +596,21 @@ TEST_F(QueuePageTest, OnlyTheCardsNearTheViewAreBuilt)
     settle();
     ASSERT_TRUE(built(80));
     EXPECT_EQ(built(80)->y(), lastTop) << "the rows kept the heights of their cards";
+
+    // A screen reader finds every entry all the same: one far above the
+    // view is built as it is reached, as a named list item.
+    ASSERT_FALSE(built(5));
+    QAccessibleInterface* tree = QAccessible::queryAccessibleInterface(page->body()->scrollArea()->widget());
+    EXPECT_EQ(tree->role(), QAccessible::List);
+    EXPECT_GE(tree->childCount(), 80);
+    QAccessibleInterface* fifth = nullptr;
+    for (int i = 0; i < tree->childCount() && !fifth; ++i)
+        if (auto* card = qobject_cast<QueueCardV2*>(tree->child(i) ? tree->child(i)->object() : nullptr);
+            card && card->entry().id == 5)
+            fifth = tree->child(i);
+    ASSERT_NE(fifth, nullptr);
+    EXPECT_EQ(fifth->role(), QAccessible::ListItem);
+    EXPECT_TRUE(fifth->text(QAccessible::Name).contains(day[4].fullName));
 }
 
 // The list's items lie one under the next with no gap or overlap, each as

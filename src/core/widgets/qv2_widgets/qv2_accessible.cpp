@@ -345,6 +345,71 @@ private:
 };
 
 
+// Holds a list's rows, as its child.
+class RowsSource : public QObject {
+public:
+    RowsSource(ListRows rows, QWidget* list) : QObject(list), rows(std::move(rows)) { setObjectName(name()); }
+    static QString name() { return QStringLiteral("orvListRows"); }
+    ListRows rows;
+};
+
+RowsSource* rowsSourceOf(const QWidget* list)
+{
+    return list ? dynamic_cast<RowsSource*>(list->findChild<QObject*>(RowsSource::name(), Qt::FindDirectChildrenOnly))
+                : nullptr;
+}
+
+class ListAccessible : public QAccessibleWidget {
+public:
+    explicit ListAccessible(QWidget* list) : QAccessibleWidget(list, QAccessible::List) {}
+
+    int childCount() const override
+    {
+        const ListRows* r = rows();
+        return r && r->count ? r->count() : 0;
+    }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const ListRows* r = rows();
+        if (!r || !r->row || index < 0 || index >= childCount())
+            return nullptr;
+        return QAccessible::queryAccessibleInterface(r->row(index, true));
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const ListRows* r = rows();
+        if (!r || !r->row || !child)
+            return -1;
+        // Only a built row can be asked about.
+        for (int i = 0, n = childCount(); i < n; ++i)
+            if (QWidget* w = r->row(i, false); w && w == child->object())
+                return i;
+        return -1;
+    }
+
+    QAccessibleInterface* childAt(int x, int y) const override
+    {
+        const ListRows* r = rows();
+        if (!r || !r->row)
+            return nullptr;
+        const QPoint at(x, y);
+        for (int i = 0, n = childCount(); i < n; ++i)
+            if (QWidget* w = r->row(i, false);
+                w && w->isVisible() && QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(at))
+                return QAccessible::queryAccessibleInterface(w);
+        return nullptr;
+    }
+
+private:
+    const ListRows* rows() const
+    {
+        const RowsSource* source = rowsSourceOf(widget());
+        return source ? &source->rows : nullptr;
+    }
+};
+
 // Reads the texts a widget paints, in the order it paints them, by painting
 // it on a device that draws nothing.
 class TextRecorder : public QPaintDevice {
@@ -489,6 +554,8 @@ QAccessibleInterface* kitFactory(const QString& className, QObject* object)
     // first answer wins over Qt's own plain widget.
     if (auto* control = qobject_cast<Qv2Hover*>(object))
         return new KitControlAccessible(control);
+    if (object->isWidgetType() && rowsSourceOf(static_cast<QWidget*>(object)))
+        return new ListAccessible(static_cast<QWidget*>(object));
     // A widget marked with a role is read as a plain control whatever Qt
     // would make of its class.
     if (object->isWidgetType() && object->property(kRoleProperty).isValid())
@@ -703,6 +770,19 @@ QString paintedText(QWidget* widget)
     if (effectOn)
         effect->setEnabled(true);
     return recorder.texts().join(u' ');
+}
+
+void exposeListRows(QWidget* list, ListRows rows)
+{
+    if (!list)
+        return;
+    installKitAccessibility();
+    delete rowsSourceOf(list);
+    new RowsSource(std::move(rows), list);
+    // An interface the tree made before (as its rows were added) is of a
+    // plain widget: the next question makes the list's.
+    if (QAccessibleInterface* before = QAccessible::queryAccessibleInterface(list))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(before));
 }
 
 void setAccessibleRoleOf(QWidget* widget, QAccessible::Role role)

@@ -74,4 +74,16 @@ struct PaintedOption {
 // next one.
 void exposePaintedOptions(QWidget* control, std::function<std::vector<PaintedOption>()> options);
 
+// A list that builds the widgets of its rows only near the view: the tree
+// holds every row all the same, in reading order, each with its own role,
+// name and actions (the row's controls). `count` is the number of rows;
+// `row(i, build)` is row i's widget, built first when `build` asks and it
+// is not yet (a screen reader reaching a row off the view), else null when
+// it is not built. The list is a list named by its accessible name.
+struct ListRows {
+    std::function<int()> count;
+    std::function<QWidget*(int index, bool build)> row;
+};
+void exposeListRows(QWidget* list, ListRows rows);
+
 } // namespace orv

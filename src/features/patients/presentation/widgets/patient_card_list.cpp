@@ -22,6 +22,16 @@ PatientCardList::PatientCardList(RowBuilder builder, int gap, QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleRoleOf(this, QAccessible::List);
+    exposeListRows(this, {[this] { return int(rows_.size()); },
+                          [this](int row, bool make) -> QWidget* {
+                              if (row < 0 || row >= cards_.size())
+                                  return nullptr;
+                              if (!cards_[row] && make) {
+                                  build(row);
+                                  place();
+                              }
+                              return cards_[row];
+                          }});
 }
 
 void PatientCardList::setRows(const QList<PatientProfile>& rows)

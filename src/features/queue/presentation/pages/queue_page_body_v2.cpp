@@ -6,6 +6,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/widgets/qv2_widgets/qv2_chips.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
@@ -644,6 +645,24 @@ void QueuePageBodyV2::buildList(const QueueV2Loaded& s, bool dark, const Context
         list_ = new QWidget(scroll_);
         listColumn_ = new QueueListColumn(list_);
         listColumn_->setContentsMargins(28, 0, 28, 0);
+        // A screen reader finds every entry, its card built when it is
+        // reached off the view.
+        nameByText(list_, [this] { return queuePageBodyV2Texts(this).queuePageTitle(); });
+        exposeListRows(list_, {[this] { return listColumn_->count(); },
+                               [this](int index, bool make) -> QWidget* {
+                                   QLayoutItem* item = index >= 0 && index < listColumn_->count()
+                                                           ? listColumn_->itemAt(index)
+                                                           : nullptr;
+                                   QWidget* w = item ? item->widget() : nullptr;
+                                   for (const std::shared_ptr<Row>& row : std::as_const(rows_))
+                                       if (w && row->stand == w && !row->card) {
+                                           if (!make)
+                                               return nullptr;
+                                           buildCard(*row);
+                                           return row->card.data();
+                                       }
+                                   return w;
+                               }});
         scroll_->setWidget(list_);
         list_->setAutoFillBackground(false);
         // Once laid out, and as the view changes, the cards near the view
