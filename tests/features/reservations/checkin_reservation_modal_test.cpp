@@ -3,7 +3,6 @@
 #include "core/widgets/modal_kit/modal_actions.h"
 #include "core/widgets/modal_kit/modal_shell.h"
 
-#include "features/reservations/presentation/widgets/reservation_inline_error.h"
 #include "features/reservations/reservation_view_fixture.h"
 
 #include "core/widgets/qv2_widgets/qv2_hover.h"

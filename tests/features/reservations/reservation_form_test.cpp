@@ -3,7 +3,6 @@
 #include "core/widgets/modal_kit/modal_actions.h"
 #include "features/reservations/presentation/widgets/reservation_created_dialog.h"
 
-#include "features/reservations/presentation/widgets/reservation_inline_error.h"
 #include "features/reservations/reservation_view_fixture.h"
 
 #include "core/l10n/digit_localization.h"

@@ -225,24 +225,41 @@ QLabel* ModalFormField::errorLabel() const { return error_->isVisibleTo(this) ? 
 
 // ---- inline error -------------------------------------------------------------
 
-ModalInlineError::ModalInlineError(QString message, bool dark, QWidget* parent)
-    : QWidget(parent), dark_(dark)
+namespace {
+constexpr int kAlertIcon = 16;
+}
+
+ModalInlineError::ModalInlineError(QString message, bool dark, QWidget* parent, InlineErrorLook look)
+    : QWidget(parent), look_(std::move(look))
 {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(12, 10, 12, 10);
-    label_ = styledLabel(message, qv2Text(this, {.size = 13, .weight = weight::semibold,
-                                                  .color = Qv2Palette(dark).pillRed().fg}),
-                         this);
+    QMargins insets = look_.insets;
+    // The icon is painted in the leading margin.
+    if (look_.alertIcon)
+        insets.setLeft(insets.left() + kAlertIcon + 8);
+    layout->setContentsMargins(insets);
+    TextSpec style = look_.text;
+    style.color = Qv2Palette(dark).pillRed().fg;
+    label_ = styledLabel(message, qv2Text(this, style), this);
     label_->setObjectName(QStringLiteral("queueModalInlineError"));
     label_->setWordWrap(true);
+    if (look_.alignment)
+        label_->setAlignment(look_.alignment);
     layout->addWidget(label_);
 }
 
 void ModalInlineError::paintEvent(QPaintEvent*)
 {
+    const Qv2Pill red = Qv2Palette::of(this).pillRed();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    paintBox(painter, QRectF(rect()), 10, Qv2Palette(dark_).pillRed().bg);
+    paintBox(painter, QRectF(rect()), look_.radius, red.bg);
+    if (look_.alertIcon) {
+        const int start = look_.insets.left();
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRectF icon(rtl ? width() - start - kAlertIcon : start, look_.insets.top() + 1, kAlertIcon, kAlertIcon);
+        paintIcon(painter, icons::circleAlert(), icon, red.fg);
+    }
 }
 
 // ---- patient line -------------------------------------------------------------

@@ -1,6 +1,8 @@
 #pragma once
+#include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 
@@ -86,18 +88,29 @@ private:
     QWidget* gap_;
 };
 
-// A failure message inside a dialog, wrapped over as many lines as needed.
+// How a dialog's failure box is drawn; the defaults are the kit's dialogs'.
+struct InlineErrorLook {
+    TextSpec text{.size = 13, .weight = weight::semibold};
+    Qt::Alignment alignment = {};
+    double radius = 10;
+    QMargins insets{12, 10, 12, 10};
+    // The alert icon in the leading margin (the booking dialogs).
+    bool alertIcon = false;
+};
+
+// A failure message inside a dialog, in a light red box, wrapped over as
+// many lines as needed: the one failure box of every dialog.
 class ModalInlineError : public QWidget {
     Q_OBJECT
 public:
-    ModalInlineError(QString message, bool dark, QWidget* parent = nullptr);
+    ModalInlineError(QString message, bool dark, QWidget* parent = nullptr, InlineErrorLook look = {});
     QLabel* label() const { return label_; }
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
-    bool dark_;
+    InlineErrorLook look_;
     QLabel* label_;
 };
 

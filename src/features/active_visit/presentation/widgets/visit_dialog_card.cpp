@@ -1,6 +1,7 @@
 #include "features/active_visit/presentation/widgets/visit_dialog_card.h"
 
 #include "core/theme/app_text.h"
+#include "core/widgets/modal_kit/modal_shell.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/responsive_modal.h"
@@ -35,25 +36,6 @@ protected:
 private:
     QString icon_;
     Qv2Pill colors_;
-};
-
-class ErrorBox final : public QLabel {
-public:
-    ErrorBox(double radius, QWidget* parent) : QLabel(parent), radius_(radius) {}
-
-protected:
-    void paintEvent(QPaintEvent* e) override
-    {
-        {
-            QPainter p(this);
-            p.setRenderHint(QPainter::Antialiasing);
-            paintBox(p, QRectF(rect()), radius_, Qv2Palette::of(this).pillRed().bg);
-        }
-        QLabel::paintEvent(e);
-    }
-
-private:
-    double radius_;
 };
 
 } // namespace
@@ -112,24 +94,26 @@ QLabel* VisitDialogCard::addErrorBox(int spacingBefore, double radius, QMargins 
     auto* holder = new QWidget(this);
     auto* layout = new QVBoxLayout(holder);
     layout->setContentsMargins(0, spacingBefore, 0, 0);
-    auto* box = new ErrorBox(radius, holder);
-    box->setObjectName(QStringLiteral("dialogError"));
-    applyTextStyle(box, qv2Text(this, {.size = 12, .color = Qv2Palette::of(this).pillRed().fg, .height = 1.4}));
-    box->setAlignment(Qt::AlignCenter);
-    box->setWordWrap(true);
-    box->setContentsMargins(insets);
-    layout->addWidget(box);
+    auto* error = new ModalInlineError(QString(), Qv2Palette::of(this).isDark(), holder,
+                                       {.text = {.size = 12, .height = 1.4}, .alignment = Qt::AlignCenter,
+                                        .radius = radius, .insets = insets});
+    error->setObjectName(QStringLiteral("dialogError"));
+    layout->addWidget(error);
     column_->addWidget(holder);
     // The holder carries the spacing, so a hidden box leaves none.
     holder->hide();
-    return box;
+    return error->label();
 }
 
 void VisitDialogCard::setError(QLabel* box, const std::optional<QString>& text)
 {
     if (text)
         box->setText(*text);
-    box->parentWidget()->setVisible(text.has_value());
+    // The holder, the card's own child, carries the box and its spacing.
+    QWidget* holder = box;
+    while (holder->parentWidget() && holder->parentWidget() != this)
+        holder = holder->parentWidget();
+    holder->setVisible(text.has_value());
     if (auto* modal = ResponsiveModal::of(this))
         modal->relayout();
 }

@@ -1,7 +1,6 @@
 #include "features/reservations/presentation/widgets/checkin_reservation_modal.h"
 
 #include "features/reservations/presentation/state/reservation_bloc.h"
-#include "features/reservations/presentation/widgets/reservation_inline_error.h"
 
 #include "core/error/failure_resolver.h"
 #include "core/l10n/app_localizations.h"
@@ -140,7 +139,7 @@ void CheckinReservationModal::follow()
     inlineError_ = nullptr;
     const std::optional<Failure> failure = s ? s->actionError : std::nullopt;
     if (failure) {
-        inlineError_ = new ReservationInlineError(FailureResolver::toMessage(*failure, checkinReservationModalTexts(this)), dark_, errorSlot_);
+        inlineError_ = new ModalInlineError(FailureResolver::toMessage(*failure, checkinReservationModalTexts(this)), dark_, errorSlot_, {.alertIcon = true});
         errorSlot_->layout()->addWidget(inlineError_);
     }
     errorSlot_->setVisible(failure.has_value());

@@ -14,7 +14,7 @@ namespace orv {
 
 class MobileModalSheet;
 class ModalActions;
-class ReservationInlineError;
+class ModalInlineError;
 class ModalShell;
 class ReservationBloc;
 
@@ -36,7 +36,7 @@ public:
     ModalShell* shell() const { return shell_; }
     MobileModalSheet* sheet() const { return sheet_; }
     ModalActions* actions() const { return actions_; }
-    ReservationInlineError* inlineError() const { return inlineError_; }
+    ModalInlineError* inlineError() const { return inlineError_; }
     QLabel* question() const { return question_; }
     QLabel* phone() const { return phone_; }
     QSize sizeHint() const override;
@@ -59,7 +59,7 @@ private:
     QLabel* question_ = nullptr;
     QLabel* phone_ = nullptr;
     QWidget* errorSlot_ = nullptr;
-    ReservationInlineError* inlineError_ = nullptr;
+    ModalInlineError* inlineError_ = nullptr;
     ModalActions* actions_ = nullptr;
     bool busy_ = false;
     bool lastLoaded_ = false;

@@ -1,8 +1,8 @@
 #include "features/reservations/presentation/widgets/reservation_form.h"
 
 #include "features/reservations/presentation/state/reservation_bloc.h"
-#include "features/reservations/presentation/widgets/reservation_inline_error.h"
 
+#include "core/widgets/modal_kit/modal_shell.h"
 #include "core/error/failure_resolver.h"
 #include "core/forms/date_input_field.h"
 #include "core/forms/day_picker.h"
@@ -821,7 +821,7 @@ void ReservationCreateForm::setFailure(std::optional<Failure> failure)
     delete inlineError_;
     inlineError_ = nullptr;
     if (failure) {
-        inlineError_ = new ReservationInlineError(FailureResolver::toMessage(*failure, reservationFormTexts(this)), dark_, errorSlot_);
+        inlineError_ = new ModalInlineError(FailureResolver::toMessage(*failure, reservationFormTexts(this)), dark_, errorSlot_, {.alertIcon = true});
         errorSlot_->layout()->addWidget(inlineError_);
     }
     errorSlot_->setVisible(failure.has_value());

@@ -28,7 +28,7 @@ class LimitedPhoneInputFilter;
 class ModalGenderPicker;
 class ModalActions;
 class ModalFormField;
-class ReservationInlineError;
+class ModalInlineError;
 class ReservationBloc;
 class ResponsiveModal;
 
@@ -180,7 +180,7 @@ public:
     ModalGenderPicker* genderPicker() const { return genderPicker_; }
     ReservationDateField* dateField() const { return dateField_; }
     ModalActions* actions() const { return actions_; }
-    ReservationInlineError* inlineError() const { return inlineError_; }
+    ModalInlineError* inlineError() const { return inlineError_; }
     ReservationScrollableFields* scrollableFields() const { return scroll_; }
     QWidget* body() const { return body_; }
 
@@ -244,7 +244,7 @@ private:
     QPlainTextEdit* notes_;
     ReservationScrollableFields* scroll_;
     QWidget* errorSlot_;
-    ReservationInlineError* inlineError_ = nullptr;
+    ModalInlineError* inlineError_ = nullptr;
     ModalActions* actions_;
 };
 
