@@ -8,6 +8,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
@@ -178,6 +179,9 @@ PropertyRow::PropertyRow(const PropertyOffer& property, bool busy, bool enabled,
     row->addLayout(texts, 1);
     if (enabled && !busy)
         setOnTap(std::move(onTap));
+    // A screen reader tells the row as the tick it shows.
+    setAccessibleRole(QAccessible::CheckBox);
+    setAccessibleChecked(this, property.collected);
 }
 
 void PropertyRow::paintEvent(QPaintEvent*)
