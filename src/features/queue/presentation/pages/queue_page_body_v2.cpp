@@ -116,6 +116,15 @@ QSize QueueListColumn::sizeHint() const
     return *hint_;
 }
 
+QSize QueueListColumn::minimumSize() const
+{
+    int width = 0;
+    for (const QLayoutItem* item : items_)
+        width = std::max(width, item->minimumSize().width());
+    const QMargins m = contentsMargins();
+    return {width + m.left() + m.right(), sizeHint().height()};
+}
+
 bool QueueListColumn::hasHeightForWidth() const
 {
     if (!heightForWidth_)

@@ -52,7 +52,8 @@ public:
     QLayoutItem* replaceWidget(QWidget* from, QWidget* to,
                                Qt::FindChildOptions options = Qt::FindChildrenRecursively) override;
     QSize sizeHint() const override;
-    QSize minimumSize() const override { return sizeHint(); }
+    // As narrow as its narrowest-allowed card, as high as its rows stand.
+    QSize minimumSize() const override;
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
     void setGeometry(const QRect& rect) override;
