@@ -156,7 +156,9 @@ Json FakeService::requestLog() const
     for (const auto& r : log_) {
         Json entry{{"method", toStd(r.method)}, {"path", toStd(r.path)}, {"query", toStd(r.query)},
                    {"headers", headersJson(r.headers)}};
-        entry["body"] = !r.json.is_null() ? r.json : Json(r.raw.toStdString());
+        // A file's bytes are no text: read as UTF-8 with replacements, so the
+        // log of an upload still makes a JSON answer.
+        entry["body"] = !r.json.is_null() ? r.json : Json(toStd(QString::fromUtf8(r.raw)));
         out.push_back(std::move(entry));
     }
     return out;

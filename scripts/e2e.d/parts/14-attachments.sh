@@ -1,11 +1,14 @@
 # Sourced by scripts/e2e with its steps (scripts/e2e.d/lib.sh); "scripts/e2e attachments" runs it alone.
 set -euo pipefail
+e2e_tree=1
 # --- the attachments panel ---------------------------------------------------------
 # Demo patient 1101's open visit: the panel at the top of the actions column
 # lists the visit's files with today's patient documents. Three files are
 # added through the file dialog (the first upload is scripted to fail once
 # and retried), the image and the PDF open in their viewers, one file is
 # deleted, then a past visit and "All visits" with the patient documents.
+# The filter's menu is a popup, which the accessibility tree does not list:
+# its rows are clicked at their places under the found filter.
 att_files=$work/attach-files
 mkdir -p "$att_files"
 python3 - "$att_files" <<'PY'
@@ -32,15 +35,34 @@ out += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(o
 open(folder + "/lab-report.pdf", "wb").write(out)
 open(folder + "/referral-notes.txt", "w").write("Patient referred for dermatology review.\n")
 PY
-# The panel's cards are 52 high with 8 between, from y 217 under the add button.
-att_card_y() { echo $((243 + 60 * ($1 - 1))); }
-att_pick() { # file name: the open-file dialog takes a folder, then the name
-  click "$(at "$lang" 1309)" 184
-  wait_for 10 xdotool search --onlyvisible --pid "$client_pid" --name "Open|فتح" || die "att $look: no open-file dialog for $1"
-  settle
-  xdotool type --delay 20 "$att_files/$1"
+att_dialog="~^(Open|فتح)\$"
+att_url='^/api/11/patients/1101/upload-url/$'
+# att_pick <file>: the open-file dialog takes the file's path; the panel shows its card.
+att_pick() {
+  local asked
+  asked=$(count_requests POST "$att_url")
+  press button @active_visit.visitAddAttachment
+  see dialog "$att_dialog"
+  type_into field '*' "$att_files/$1" --in dialog "$att_dialog"
   key Return
-  settle 3
+  unseen dialog "$att_dialog"
+  expect_more_requests "$asked" "the upload of $1" POST "$att_url"
+  # (A long name is cut on the card: found by its start.)
+  see button "~^${1:0:10}"
+}
+# att_menu_row <filter> <row>: the filter (named by what it shows) opened,
+# then a row of its menu under it: "all" (All visits, the first) or "past"
+# (the first past visit, the third, with its date on a second line).
+att_menu_row() {
+  local x y w h below=30
+  [ "$2" = past ] && below=120
+  read -r x y w h < <(ui find button "$1")
+  tally coords
+  click $((x + w / 2)) $((y + h / 2))
+  settle 0.5
+  tally coords
+  click $((x + w / 2)) $((y + h + below))
+  park_pointer
 }
 for look in ${ATT_LOOKS:-en-light en-dark ar-light ar-dark}; do
   lang=${look%-*}
@@ -49,42 +71,52 @@ for look in ${ATT_LOOKS:-en-light en-dark ar-light ar-dark}; do
   user=att-$look
   preset "$user" "$lang" "$dark"
   open_visit "$user"
+  see button @active_visit.visitAddAttachment
+  see button "~^referral-letter.jpg "
   park_pointer
   shot "att-$look-1-panel"
   att_pick lab-report.pdf
   att_pick referral-notes.txt
   control POST '{"method": "POST", "path": "/11/patients/1101/upload-url/", "status": 500, "body": {"code": "SERVER_ERROR"}, "times": 1}' scripts
   att_pick rash-photo.png
+  see button @active_visit.visitRetryUpload --in button "~^rash-photo"
   park_pointer
   shot "att-$look-2-upload-failed"
-  click "$(at "$lang" 1367)" "$(att_card_y 3)"
-  settle 3
+  asked=$(count_requests POST "$att_url")
+  press button @active_visit.visitRetryUpload --in button "~^rash-photo"
+  expect_more_requests "$asked" "the upload again" POST "$att_url"
+  unseen button @active_visit.visitRetryUpload
   park_pointer
   shot "att-$look-3-uploaded"
-  click "$(at "$lang" 1260)" "$(att_card_y 3)"
-  shot "att-$look-4-image-viewer" 3
+  press button "~^rash-photo"
+  see button @viewers.attachmentViewerClose --timeout 15
+  shot "att-$look-4-image-viewer"
   key Escape
-  settle
-  click "$(at "$lang" 1260)" "$(att_card_y 1)"
-  shot "att-$look-5-pdf-viewer" 3
+  unseen button @viewers.attachmentViewerClose
+  press button "~^lab-report.pdf "
+  see button @viewers.attachmentViewerClose --timeout 15
+  shot "att-$look-5-pdf-viewer"
   key Escape
-  settle
-  click "$(at "$lang" 1400)" "$(att_card_y 2)"
+  unseen button @viewers.attachmentViewerClose
+  press button @active_visit.visitRemoveAttachment --in button "~^referral-notes.txt "
+  see dialog @active_visit.visitDeleteAttachmentTitle
   shot "att-$look-6-delete-question"
-  click "$(at "$lang" 820)" 530
-  settle 2
+  press button @active_visit.visitDeleteAction --in dialog @active_visit.visitDeleteAttachmentTitle
+  expect_request "the delete" DELETE '/11/patients/1101/'
+  unseen button "~^referral-notes.txt "
   park_pointer
   shot "att-$look-7-deleted"
-  click "$(at "$lang" 1309)" 133
-  shot "att-$look-8-filter-menu"
-  click "$(at "$lang" 1309)" 269
-  park_pointer
-  shot "att-$look-9-past-visit" 2
-  click "$(at "$lang" 1309)" 133
-  settle
-  click "$(at "$lang" 1309)" 183
-  park_pointer
-  shot "att-$look-10-all-visits" 2
+  # A past visit: its own files, without today's.
+  att_menu_row @active_visit.visitCurrentVisitTitle past
+  see button Follow-up
+  unseen button "~^lab-report.pdf "
+  shot "att-$look-9-past-visit"
+  # All visits, with the patient documents.
+  att_menu_row Follow-up all
+  see button @active_visit.visitAllVisits
+  see button "~^lab-report.pdf "
+  see button "~^referral-letter.jpg "
+  shot "att-$look-10-all-visits"
   stop_client
   expect_log "$user" "=== CLEAN SHUTDOWN"
 done
