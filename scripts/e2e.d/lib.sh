@@ -106,6 +106,23 @@ stop_service() {
 }
 
 # --- one client run -----------------------------------------------------------
+# start_bus <home> <folder>: run_env for a program of that HOME, on a session
+# bus of its own (its address kept in the folder) with the accessibility bus
+# on it, which the program joins and screen.py reads.
+start_bus() {
+  local home=$1 keys=$2
+  run_env=(env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data"
+           XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=xcb
+           PATH="$work/bin:$PATH")
+  "${run_env[@]}" dbus-daemon --session --nofork --print-address=1 >"$keys/bus" 2>/dev/null &
+  pids+=($!)
+  wait_for 10 test -s "$keys/bus" || die "no session bus"
+  run_env+=(DBUS_SESSION_BUS_ADDRESS="$(head -1 "$keys/bus")")
+  "${run_env[@]}" /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  pids+=($!)
+  wait_for 10 "${run_env[@]}" dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+    org.freedesktop.DBus.GetNameOwner string:org.a11y.Bus || die "no accessibility bus"
+}
 # start_client <user> [NAME=value...]: the user's HOME keeps preferences and
 # logs; the bus and keyring are new, so no session token survives from an
 # earlier run. The assignments go to the client's environment.
@@ -116,19 +133,7 @@ start_client() {
   mkdir -p "$home/runtime"
   chmod 700 "$home/runtime"
   keys=$(mktemp -d "$work/keyring.XXXX")
-  # Environment of the run: the bus, the keyring and the client.
-  run_env=(env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data"
-           XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=xcb
-           PATH="$work/bin:$PATH")
-  "${run_env[@]}" dbus-daemon --session --nofork --print-address=1 >"$keys/bus" 2>/dev/null &
-  pids+=($!)
-  wait_for 10 test -s "$keys/bus" || die "no session bus"
-  run_env+=(DBUS_SESSION_BUS_ADDRESS="$(head -1 "$keys/bus")")
-  # The accessibility bus on it, which the client joins and screen.py reads.
-  "${run_env[@]}" /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-  pids+=($!)
-  wait_for 10 "${run_env[@]}" dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-    org.freedesktop.DBus.GetNameOwner string:org.a11y.Bus || die "no accessibility bus"
+  start_bus "$home" "$keys"
   # A throw-away keyring in its own folder, unlocked with a random password.
   head -c 16 /dev/urandom | od -An -tx1 | tr -d ' \n' |
     "${run_env[@]}" XDG_DATA_HOME="$keys" gnome-keyring-daemon --foreground --unlock --components=secrets \

@@ -1,5 +1,6 @@
 # Sourced by scripts/e2e with its steps (scripts/e2e.d/lib.sh); "scripts/e2e printing" runs it alone.
 set -euo pipefail
+e2e_tree=1
 # --- printing -------------------------------------------------------------------
 mkdir -p "$work/print-runtime"
 chmod 700 "$work/print-runtime"
@@ -40,30 +41,27 @@ done
 # is kept; the system dialog (Qt's, printing to a PDF file here) follows and
 # carries the job name; the second print asks nothing.
 print_run() {
-  local lang=$1 home=$work/print-$1 main dialog x y w h
+  local lang=$1 home=$work/print-$1 dialog
   mkdir -p "$home/runtime"
   chmod 700 "$home/runtime"
   local prefs=$home/prefs.ini pdf=$home/sheet-specimen.pdf
-  env HOME="$home" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=xcb \
+  # On an accessibility bus of its own, so its question is read like the client's.
+  start_bus "$home" "$home"
+  "${run_env[@]}" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
     "$specimen" --lang "$lang" --prefs "$prefs" >"$work/print-$lang.out" 2>&1 &
-  local pid=$!
-  pids+=("$pid")
+  client_pid=$!
+  pids+=("$client_pid")
   park_pointer
   wait_for 20 xdotool search --onlyvisible --name "Orvessa sheet specimen" || die "no specimen window"
-  main=$(xdotool search --onlyvisible --name "Orvessa sheet specimen" | head -1)
-  settle
+  see label @print.paperSizeTitle --timeout 20
+  see any @print.paperSizeA5Caption
   shot "print-$lang-1-question"
-  # The question is centred in the window; A5 stands at the start side.
-  eval "$(xdotool getwindowgeometry --shell "$main")"
-  local start=-93
-  [ "$lang" = ar ] && start=93
-  x=$((X + WIDTH / 2 + start))
-  y=$((Y + HEIGHT / 2 + 12))
-  click "$x" "$y"
+  press any @print.paperSizeA5
+  unseen label @print.paperSizeTitle --timeout 20
   for run in 1 2; do
     wait_for 20 xdotool search --onlyvisible --name "^sheet-specimen$" || die "print $run: no print dialog"
     dialog=$(xdotool search --onlyvisible --name "^sheet-specimen$" | head -1)
-    settle
+    see any "*" --in dialog "~." --timeout 20
     xwd -id "$dialog" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$shots/print-$lang-$((run + 1))-dialog.png"
     step "screenshot print-$lang-$((run + 1))-dialog"
     wait_for 10 grep -q "paperSize=s, a5" "$prefs" || die "print $run: the chosen paper size was not kept"
@@ -74,8 +72,11 @@ print_run() {
     pdfinfo "$pdf" | grep -q "A5" || die "print $run: not on A5"
     mv "$pdf" "$work/print-$lang-$run.pdf"
   done
-  wait_for 20 bash -c "! kill -0 $pid" || die "specimen did not exit"
+  wait_for 20 bash -c "! kill -0 $client_pid" || die "specimen did not exit"
+  client_pid=""
   grep -c "printed on a5" "$work/print-$lang.out" | grep -qx 2 || die "specimen did not print twice"
 }
+lang=en look=print-en
 print_run en
+lang=ar look=print-ar
 print_run ar
