@@ -54,17 +54,6 @@ void TitledPage::setTitle(const QString& text)
                                           .color = Qv2Palette::of(this).heading()}));
 }
 
-QWidget* TitledPage::spinnerBody(const QString& spinnerName, QWidget* parent)
-{
-    auto* holder = new QWidget(parent);
-    auto* l = new QVBoxLayout(holder);
-    auto* spinner = new Qv2Spinner(28, 3, holder);
-    spinner->setColor(QColor::fromRgba(brand::primary));
-    spinner->setObjectName(spinnerName);
-    l->addWidget(spinner, 0, Qt::AlignCenter);
-    return holder;
-}
-
 void TitledPage::paintEvent(QPaintEvent*)
 {
     QPainter p(this);

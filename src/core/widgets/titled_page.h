@@ -20,8 +20,6 @@ protected:
     // Sets and styles the title; call it again when the look or the language changes.
     void setTitle(const QString& text);
     QVBoxLayout* bodyColumn() const { return bodyColumn_; }
-    // The centred progress spinner of a loading body.
-    static QWidget* spinnerBody(const QString& spinnerName, QWidget* parent);
     void paintEvent(QPaintEvent*) override;
 
 private:

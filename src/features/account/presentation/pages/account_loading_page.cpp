@@ -8,13 +8,13 @@
 #include "core/services/clinic_preferences_service.h"
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/page_body.h"
 #include "core/widgets/shared_controls.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -33,7 +33,7 @@ AccountLoadingPage::AccountLoadingPage(std::shared_ptr<AccountBloc> bloc,
       nav_(std::move(navigation))
 {
     auto* outer = new QVBoxLayout(this);
-    body_ = new QStackedWidget(this);
+    body_ = new PageBody(this);
     outer->addWidget(body_);
 
     auto* loading = new QWidget(body_);
@@ -47,9 +47,9 @@ AccountLoadingPage::AccountLoadingPage(std::shared_ptr<AccountBloc> bloc,
     loadingText_->setAlignment(Qt::AlignCenter);
     lcol->addWidget(loadingText_);
     lcol->addStretch(1);
-    body_->addWidget(loading);
-
-    body_->addWidget(new QWidget(body_)); // the error card, built for each failure
+    // The logo's motion runs on through a language or look change.
+    body_->setLoadingView(loading);
+    connect(body_, &PageBody::retryRequested, this, &AccountLoadingPage::retry);
 
     connect(bloc_.get(), &StateHolderBase::stateChanged, this, &AccountLoadingPage::onState);
     refresh();
@@ -111,19 +111,13 @@ void AccountLoadingPage::refresh()
     const Qv2Palette pal = Qv2Palette::of(this);
     const AccountState& state = bloc_->state();
     const auto* error = std::get_if<AccountError>(&state);
-    body_->setCurrentIndex(error ? 1 : 0);
     loadingText_->setText(l10n.accountLoading());
     loadingText_->setFont(qv2Text(this, {.size = 15, .weight = weight::semibold}).font(font()));
     loadingText_->setStyleSheet(QStringLiteral("color: %1;").arg(css(pal.muted())));
-    if (error) {
-        QWidget* old = body_->widget(1);
-        errorCard_ = new Qv2ErrorState(std::nullopt, l10n.accountLoadError(),
-                                       FailureResolver::toMessage(error->failure, l10n), [this] { retry(); }, body_);
-        body_->insertWidget(1, errorCard_);
-        body_->removeWidget(old);
-        old->deleteLater();
-        body_->setCurrentIndex(1);
-    }
+    if (error)
+        errorCard_ = body_->showError(l10n.accountLoadError(), FailureResolver::toMessage(error->failure, l10n));
+    else
+        body_->showLoading();
 }
 
 void AccountLoadingPage::changeEvent(QEvent* e)

@@ -7,13 +7,13 @@
 #include <memory>
 
 class QLabel;
-class QStackedWidget;
 
 namespace orv {
 
 class AccountBloc;
 class AnalyticsService;
 class ClinicPreferencesService;
+class PageBody;
 class Qv2ErrorState;
 
 // The screen of "/account": loads the account once when created (and on
@@ -44,7 +44,7 @@ private:
     PageNavigation nav_;
     bool left_ = false;
 
-    QStackedWidget* body_;
+    PageBody* body_;
     QLabel* loadingText_;
     QPointer<Qv2ErrorState> errorCard_;
 };

@@ -9,6 +9,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/app_snackbar.h"
+#include "core/widgets/page_body.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/responsive_modal.h"
 #include "core/widgets/shared_controls.h"
@@ -93,28 +94,14 @@ std::optional<MembersNotice> clinic_members::membersNotice(const ClinicMembersLo
     return std::nullopt;
 }
 
-namespace {
-
-enum BodyKind { kSpinner, kForbidden, kError, kRoster };
-
-int kindOf(const ClinicMembersState& s)
-{
-    if (std::holds_alternative<ClinicMembersForbidden>(s))
-        return kForbidden;
-    if (std::holds_alternative<ClinicMembersError>(s))
-        return kError;
-    if (std::holds_alternative<ClinicMembersLoaded>(s))
-        return kRoster;
-    return kSpinner;
-}
-
-} // namespace
-
 ClinicMembersWindowsPage::ClinicMembersWindowsPage(std::shared_ptr<ClinicMembersBloc> bloc, QWidget* parent)
-    : TitledPage(820, QStringLiteral("members"), parent), bloc_(std::move(bloc))
+    : TitledPage(820, QStringLiteral("members"), parent), bloc_(std::move(bloc)), body_(new PageBody(this))
 {
     setObjectName(QStringLiteral("ClinicMembersWindowsPage"));
     restyleHeader();
+    body_->setSpinnerName(QStringLiteral("membersSpinner"));
+    bodyColumn()->addWidget(body_, 1);
+    connect(body_, &PageBody::retryRequested, this, [this] { bloc_->add(ClinicMembersLoadRequested{}); });
 
     connect(bloc_.get(), &StateHolderBase::stateChanged, this, [this] { onState(); });
     showBody();
@@ -123,7 +110,9 @@ ClinicMembersWindowsPage::ClinicMembersWindowsPage(std::shared_ptr<ClinicMembers
 
 ClinicMembersWindowsPage::~ClinicMembersWindowsPage() { bloc_->close(); }
 
-RosterPane* ClinicMembersWindowsPage::roster() const { return qobject_cast<RosterPane*>(body_); }
+QWidget* ClinicMembersWindowsPage::body() const { return body_->current(); }
+
+RosterPane* ClinicMembersWindowsPage::roster() const { return qobject_cast<RosterPane*>(body_->current()); }
 
 void ClinicMembersWindowsPage::restyleHeader()
 {
@@ -136,65 +125,43 @@ void ClinicMembersWindowsPage::onState()
     showNotice();
 }
 
-void ClinicMembersWindowsPage::showBody()
+void ClinicMembersWindowsPage::showBody(bool rebuild)
 {
     const ClinicMembersState& state = bloc_->state();
-    const int kind = kindOf(state);
-    if (kind == kRoster && bodyKind_ == kRoster) {
-        roster()->setState(std::get<ClinicMembersLoaded>(state));
-        return;
-    }
-    if (body_) {
-        bodyColumn()->removeWidget(body_);
-        body_->deleteLater();
-    }
-    bodyKind_ = kind;
     const auto& l10n = AppLocalizations::of(locale());
-    switch (kind) {
-    case kForbidden:
-        body_ = forbiddenNotice(Qv2Palette::of(this).isDark(), locale(), this);
-        break;
-    case kError: {
-        const Failure& failure = std::get<ClinicMembersError>(state).failure;
-        QPointer<ClinicMembersBloc> bloc(bloc_.get());
-        auto* error = new Qv2ErrorState(std::nullopt, l10n.clinicMembersLoadError(),
-                                        FailureResolver::toMessage(failure, l10n), [bloc] {
-            if (bloc)
-                bloc->add(ClinicMembersLoadRequested{});
-        }, this);
-        error->setObjectName(QStringLiteral("membersError"));
-        body_ = error;
-        break;
+    if (std::holds_alternative<ClinicMembersForbidden>(state)) {
+        body_->showRefused(forbiddenNotice(Qv2Palette::of(this).isDark(), locale(), this));
+    } else if (const auto* failed = std::get_if<ClinicMembersError>(&state)) {
+        body_->showError(l10n.clinicMembersLoadError(), FailureResolver::toMessage(failed->failure, l10n))
+            ->setObjectName(QStringLiteral("membersError"));
+    } else if (const auto* loaded = std::get_if<ClinicMembersLoaded>(&state)) {
+        RosterPane* pane = rebuild ? nullptr : qobject_cast<RosterPane*>(body_->loaded());
+        if (!pane) {
+            MemberActions actions;
+            QPointer<ClinicMembersWindowsPage> self(this);
+            actions.add = [self] {
+                if (!self)
+                    return;
+                if (const auto* loaded = std::get_if<ClinicMembersLoaded>(&self->bloc_->state()))
+                    self->openAddMemberDialog(loaded->roster.roleOptions);
+            };
+            actions.changeRole = [self](const ClinicMember& m) {
+                if (!self)
+                    return;
+                if (const auto* loaded = std::get_if<ClinicMembersLoaded>(&self->bloc_->state()))
+                    self->openChangeRoleDialog(m, loaded->roster.roleOptions);
+            };
+            actions.remove = [self](const ClinicMember& m) {
+                if (self)
+                    self->openRemoveMemberDialog(m);
+            };
+            pane = new RosterPane(std::move(actions), this);
+        }
+        pane->setState(*loaded);
+        body_->showLoaded(pane);
+    } else {
+        body_->showLoading();
     }
-    case kRoster: {
-        MemberActions actions;
-        QPointer<ClinicMembersWindowsPage> self(this);
-        actions.add = [self] {
-            if (!self)
-                return;
-            if (const auto* loaded = std::get_if<ClinicMembersLoaded>(&self->bloc_->state()))
-                self->openAddMemberDialog(loaded->roster.roleOptions);
-        };
-        actions.changeRole = [self](const ClinicMember& m) {
-            if (!self)
-                return;
-            if (const auto* loaded = std::get_if<ClinicMembersLoaded>(&self->bloc_->state()))
-                self->openChangeRoleDialog(m, loaded->roster.roleOptions);
-        };
-        actions.remove = [self](const ClinicMember& m) {
-            if (self)
-                self->openRemoveMemberDialog(m);
-        };
-        auto* pane = new RosterPane(std::move(actions), this);
-        pane->setState(std::get<ClinicMembersLoaded>(state));
-        body_ = pane;
-        break;
-    }
-    default:
-        body_ = spinnerBody(QStringLiteral("membersSpinner"), this);
-        break;
-    }
-    bodyColumn()->addWidget(body_, 1);
 }
 
 void ClinicMembersWindowsPage::showNotice()
@@ -258,8 +225,7 @@ void ClinicMembersWindowsPage::changeEvent(QEvent* e)
     if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange) {
         restyleHeader();
         // Rebuilt in the new look.
-        bodyKind_ = -1;
-        showBody();
+        showBody(true);
     }
 }
 

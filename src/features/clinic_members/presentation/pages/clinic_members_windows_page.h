@@ -9,6 +9,7 @@
 namespace orv {
 
 class ClinicMembersBloc;
+class PageBody;
 class ResponsiveModal;
 
 class AppLocalizations;
@@ -37,7 +38,7 @@ public:
 
     ClinicMembersBloc& bloc() const { return *bloc_; }
     // The body of the current state (spinner, notice, error or roster).
-    QWidget* body() const { return body_; }
+    QWidget* body() const;
     clinic_members::RosterPane* roster() const;
 
     // The member actions; each opens its modal over the page's window.
@@ -50,13 +51,13 @@ protected:
 
 private:
     void onState();
-    void showBody();
+    // `rebuild` makes the roster again, in a new look.
+    void showBody(bool rebuild = false);
     void showNotice();
     void restyleHeader();
 
     std::shared_ptr<ClinicMembersBloc> bloc_;
-    QWidget* body_ = nullptr;
-    int bodyKind_ = -1;
+    PageBody* body_;
     bool noticeShown_ = false;
 };
 

@@ -9,7 +9,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/centered_notice.h"
-#include "core/widgets/discard_widget.h"
+#include "core/widgets/page_body.h"
 #include "core/widgets/shared_controls.h"
 
 #include <QEvent>
@@ -20,28 +20,14 @@ namespace orv {
 
 using clinic_roles::RoleEditor;
 
-namespace {
-
-enum BodyKind { kSpinner, kForbidden, kError, kEditor };
-
-int kindOf(const ClinicRolesState& s)
-{
-    if (std::holds_alternative<ClinicRolesForbidden>(s))
-        return kForbidden;
-    if (std::holds_alternative<ClinicRolesError>(s))
-        return kError;
-    if (std::holds_alternative<ClinicRolesLoaded>(s))
-        return kEditor;
-    return kSpinner;
-}
-
-} // namespace
-
 ClinicRolesWindowsPage::ClinicRolesWindowsPage(std::shared_ptr<ClinicRolesBloc> bloc, QWidget* parent)
-    : TitledPage(1080, QStringLiteral("roles"), parent), bloc_(std::move(bloc))
+    : TitledPage(1080, QStringLiteral("roles"), parent), bloc_(std::move(bloc)), body_(new PageBody(this))
 {
     setObjectName(QStringLiteral("ClinicRolesWindowsPage"));
     restyleHeader();
+    body_->setSpinnerName(QStringLiteral("rolesSpinner"));
+    bodyColumn()->addWidget(body_, 1);
+    connect(body_, &PageBody::retryRequested, this, [this] { bloc_->add(ClinicRolesLoadRequested{}); });
 
     connect(bloc_.get(), &StateHolderBase::stateChanged, this, [this] { onState(); });
     showBody();
@@ -50,7 +36,9 @@ ClinicRolesWindowsPage::ClinicRolesWindowsPage(std::shared_ptr<ClinicRolesBloc> 
 
 ClinicRolesWindowsPage::~ClinicRolesWindowsPage() { bloc_->close(); }
 
-RoleEditor* ClinicRolesWindowsPage::editor() const { return qobject_cast<RoleEditor*>(body_); }
+QWidget* ClinicRolesWindowsPage::body() const { return body_->current(); }
+
+RoleEditor* ClinicRolesWindowsPage::editor() const { return qobject_cast<RoleEditor*>(body_->current()); }
 
 void ClinicRolesWindowsPage::restyleHeader()
 {
@@ -66,51 +54,29 @@ void ClinicRolesWindowsPage::onState()
 void ClinicRolesWindowsPage::showBody()
 {
     const ClinicRolesState& state = bloc_->state();
-    const int kind = kindOf(state);
-    if (kind == kEditor && bodyKind_ == kEditor) {
-        const auto& loaded = std::get<ClinicRolesLoaded>(state);
-        editor()->setDocument(loaded.data, loaded.busy);
-        return;
-    }
-    discardWidget(body_);
-    bodyKind_ = kind;
     const auto& l10n = AppLocalizations::of(locale());
-    switch (kind) {
-    case kForbidden: {
+    if (std::holds_alternative<ClinicRolesForbidden>(state)) {
         auto* notice = new CenteredNotice(QStringLiteral("lock"), l10n.clinicRolesForbiddenTitle(),
                                           l10n.clinicRolesForbiddenMessage(), this);
         notice->setObjectName(QStringLiteral("rolesForbidden"));
-        body_ = notice;
-        break;
+        body_->showRefused(notice);
+    } else if (const auto* failed = std::get_if<ClinicRolesError>(&state)) {
+        body_->showError(l10n.clinicRolesLoadError(), FailureResolver::toMessage(failed->failure, l10n))
+            ->setObjectName(QStringLiteral("rolesError"));
+    } else if (const auto* loaded = std::get_if<ClinicRolesLoaded>(&state)) {
+        auto* editor = qobject_cast<RoleEditor*>(body_->loaded());
+        if (!editor) {
+            QPointer<ClinicRolesBloc> bloc(bloc_.get());
+            editor = new RoleEditor([bloc](ClinicRolesEvent event) {
+                if (bloc)
+                    bloc->add(std::move(event));
+            }, this);
+        }
+        editor->setDocument(loaded->data, loaded->busy);
+        body_->showLoaded(editor);
+    } else {
+        body_->showLoading();
     }
-    case kError: {
-        const Failure& failure = std::get<ClinicRolesError>(state).failure;
-        QPointer<ClinicRolesBloc> bloc(bloc_.get());
-        auto* error = new Qv2ErrorState(std::nullopt, l10n.clinicRolesLoadError(),
-                                        FailureResolver::toMessage(failure, l10n), [bloc] {
-            if (bloc)
-                bloc->add(ClinicRolesLoadRequested{});
-        }, this);
-        error->setObjectName(QStringLiteral("rolesError"));
-        body_ = error;
-        break;
-    }
-    case kEditor: {
-        QPointer<ClinicRolesBloc> bloc(bloc_.get());
-        auto* editor = new RoleEditor([bloc](ClinicRolesEvent event) {
-            if (bloc)
-                bloc->add(std::move(event));
-        }, this);
-        const auto& loaded = std::get<ClinicRolesLoaded>(state);
-        editor->setDocument(loaded.data, loaded.busy);
-        body_ = editor;
-        break;
-    }
-    default:
-        body_ = spinnerBody(QStringLiteral("rolesSpinner"), this);
-        break;
-    }
-    bodyColumn()->addWidget(body_, 1);
 }
 
 void ClinicRolesWindowsPage::showMutationError()
@@ -127,11 +93,9 @@ void ClinicRolesWindowsPage::changeEvent(QEvent* e)
     QWidget::changeEvent(e);
     if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange) {
         restyleHeader();
-        if (bodyKind_ != kEditor) {
-            // Rebuilt in the new look; the editor keeps its draft.
-            bodyKind_ = -1;
+        // Rebuilt in the new look; the editor keeps its draft.
+        if (body_->state() != PageBody::State::loaded)
             showBody();
-        }
     }
 }
 

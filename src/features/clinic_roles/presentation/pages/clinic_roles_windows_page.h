@@ -6,6 +6,7 @@
 namespace orv {
 
 class ClinicRolesBloc;
+class PageBody;
 
 namespace clinic_roles {
 class RoleEditor;
@@ -22,7 +23,7 @@ public:
 
     ClinicRolesBloc& bloc() const { return *bloc_; }
     // The body of the current state (spinner, notice, error or editor).
-    QWidget* body() const { return body_; }
+    QWidget* body() const;
     clinic_roles::RoleEditor* editor() const;
 
 protected:
@@ -35,8 +36,7 @@ private:
     void restyleHeader();
 
     std::shared_ptr<ClinicRolesBloc> bloc_;
-    QWidget* body_ = nullptr;
-    int bodyKind_ = -1;
+    PageBody* body_;
 };
 
 } // namespace orv

@@ -11,7 +11,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/destructive_confirm.h"
-#include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/page_body.h"
 #include "core/widgets/shared_controls.h"
 
 #include <QBoxLayout>
@@ -50,9 +50,13 @@ ClinicalSettingsWindowsPage::ClinicalSettingsWindowsPage(std::shared_ptr<Clinica
     header->addWidget(title_, 1, Qt::AlignVCenter);
     col->addLayout(header);
 
-    body_ = new QWidget(column);
-    auto* bodyLayout = new QVBoxLayout(body_);
-    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    body_ = new PageBody(column);
+    body_->setLoadingView([](QWidget* parent) {
+        QWidget* loading = PageBody::spinner({}, parent);
+        loading->setObjectName(QStringLiteral("clinicalSettingsLoading"));
+        return loading;
+    });
+    connect(body_, &PageBody::retryRequested, this, [this] { bloc_->add(ClinicalSettingsLoadRequested{}); });
     col->addWidget(body_, 1);
 
     connect(bloc_.get(), &StateHolderBase::stateChanged, this, &ClinicalSettingsWindowsPage::onState);
@@ -110,29 +114,17 @@ void ClinicalSettingsWindowsPage::rebuild()
 
     // The list keeps its place across a write.
     const int scrolled = scroll_ ? scroll_->verticalScrollBar()->value() : 0;
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = nullptr;
     scroll_ = nullptr;
 
     const ClinicalSettingsState& state = bloc_->state();
     QWidget* next = nullptr;
     if (std::holds_alternative<ClinicalSettingsInitial>(state) || std::holds_alternative<ClinicalSettingsLoading>(state)) {
-        next = new QWidget(body_);
-        auto* l = new QVBoxLayout(next);
-        auto* spinner = new Qv2Spinner(28, 3, next);
-        spinner->setColor(QColor::fromRgba(brand::primary));
-        l->addWidget(spinner, 0, Qt::AlignCenter);
-        next->setObjectName(QStringLiteral("clinicalSettingsLoading"));
+        body_->showLoading();
     } else if (std::holds_alternative<ClinicalSettingsForbidden>(state)) {
-        next = forbiddenNotice(body_);
+        body_->showRefused(forbiddenNotice(body_));
     } else if (const auto* error = std::get_if<ClinicalSettingsError>(&state)) {
-        next = new Qv2ErrorState(pal.isDark(), l10n.clinicalSettingsLoadError(),
-                                 FailureResolver::toMessage(error->failure, l10n),
-                                 [bloc = bloc_] { bloc->add(ClinicalSettingsLoadRequested{}); }, body_);
-        next->setObjectName(QStringLiteral("clinicalSettingsError"));
+        body_->showError(l10n.clinicalSettingsLoadError(), FailureResolver::toMessage(error->failure, l10n))
+            ->setObjectName(QStringLiteral("clinicalSettingsError"));
     } else if (const auto* loaded = std::get_if<ClinicalSettingsLoaded>(&state)) {
         const ClinicalSettings& s = *loaded->settings;
         if (s.collectedStages.isEmpty() && s.stageRows.isEmpty() && s.collectionRows.isEmpty()) {
@@ -188,11 +180,9 @@ void ClinicalSettingsWindowsPage::rebuild()
             next = scroll_;
         }
     }
-    if (!next)
-        return;
-    content_ = next;
-    body_->layout()->addWidget(next);
-    next->show();
+    if (next)
+        body_->showLoaded(next);
+    content_ = body_->current();
     if (scroll_) {
         QScrollArea* area = scroll_;
         area->widget()->adjustSize();

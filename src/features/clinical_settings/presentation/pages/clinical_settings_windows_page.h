@@ -6,11 +6,11 @@
 
 class QLabel;
 class QScrollArea;
-class QStackedLayout;
 
 namespace orv {
 
 class ClinicalSettingsBloc;
+class PageBody;
 
 namespace clinical_settings {
 class PermissionGridSection;
@@ -46,7 +46,7 @@ private:
 
     std::shared_ptr<ClinicalSettingsBloc> bloc_;
     QLabel* title_;
-    QWidget* body_;
+    PageBody* body_;
     QWidget* content_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     bool optionalOpen_ = false;
