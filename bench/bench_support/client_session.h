@@ -26,7 +26,7 @@
 #include "features/clinical/clinical_registration.h"
 #include "features/queue/presentation/pages/queue_visit_door.h"
 #include "features/queue/presentation/widgets/queue_card_v2.h"
-#include "features/notifications/presentation/state/notifications_bloc.h"
+#include "features/notifications/notifications_registration.h"
 
 #include "demo_service.h"
 
@@ -139,14 +139,14 @@ public:
         connectClinicalEditors(s);
         setUpLookAndPages(session_);
         s.get<AuthStatusNotifier>()->setAuthenticated();
-        session_.notifications = s.get<NotificationsBloc>();
+        session_.closeNotifications = startNotifications(s);
         showRoot(session_);
     }
 
     ~ClientSession()
     {
-        if (session_.notifications)
-            session_.notifications->close();
+        if (session_.closeNotifications)
+            session_.closeNotifications();
         session_.router.reset();
         session_.window.reset();
         session_.lifecycle.reset();

@@ -17,7 +17,6 @@
 #include "core/updater/windows_update_watcher.h"
 #include "core/widgets/leave_guard.h"
 #include "core/widgets/navigator.h"
-#include "features/notifications/presentation/widgets/notification_toaster.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -52,9 +51,9 @@ void applyRootLook(const LocaleCubit& locale, const ThemeCubit& theme)
     appliedLook() = look;
 }
 
-RootWindow::RootWindow(LocaleCubit& locale, ThemeCubit& theme, NotificationsBloc& notifications, TimerSource& timers,
-                       QWidget* parent)
-    : QMainWindow(parent), locale_(locale), theme_(theme), notifications_(notifications)
+RootWindow::RootWindow(LocaleCubit& locale, ThemeCubit& theme,
+                       const std::function<QWidget*(QWidget* pages)>& announcing, TimerSource& timers, QWidget* parent)
+    : QMainWindow(parent), locale_(locale), theme_(theme)
 {
     setWindowTitle(QStringLiteral("Orvessa"));
     resize(1280, 800);
@@ -62,12 +61,12 @@ RootWindow::RootWindow(LocaleCubit& locale, ThemeCubit& theme, NotificationsBloc
     // Closing the window asks first while any page or dialog holds unsaved work.
     guardWindowClose(this);
     // Every route sits under the update watcher: a check after the first
-    // frame, then every two hours. Every new notification of the holder is
-    // announced by a toast.
+    // frame, then every two hours. Every new notification is announced by a
+    // toast.
     pages_ = new QWidget;
     auto* pagesLayout = new QVBoxLayout(pages_);
     pagesLayout->setContentsMargins(0, 0, 0, 0);
-    setCentralWidget(new WindowsUpdateWatcher(new NotificationToastHost(pages_, notifications_, timers), timers));
+    setCentralWidget(new WindowsUpdateWatcher(announcing(pages_), timers));
     fontScope_ = new FontScope(this);
     localeSub_ = locale_.stateStream().listen([this](const QString&) { applyLook(); });
     themeSub_ = theme_.stateStream().listen([this](bool) { applyLook(); });

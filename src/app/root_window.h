@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace orv {
@@ -11,7 +12,6 @@ namespace orv {
 class AppRouter;
 class FontScope;
 class LocaleCubit;
-class NotificationsBloc;
 class ThemeCubit;
 class TimerSource;
 
@@ -19,12 +19,13 @@ class TimerSource;
 // whole application whenever the theme, the language or the font
 // configuration changes; open pages keep their state. The window comes
 // first and the router is made in `pageColumn()`, so the first page is
-// built in its final place and styled once.
+// built in its final place and styled once. `announcing` puts the pages
+// under what announces the user's notifications.
 class RootWindow : public QMainWindow {
     Q_OBJECT
 public:
-    RootWindow(LocaleCubit& locale, ThemeCubit& theme, NotificationsBloc& notifications, TimerSource& timers,
-               QWidget* parent = nullptr);
+    RootWindow(LocaleCubit& locale, ThemeCubit& theme, const std::function<QWidget*(QWidget* pages)>& announcing,
+               TimerSource& timers, QWidget* parent = nullptr);
     ~RootWindow() override;
 
     // Where the router's host is to be made.
@@ -38,7 +39,6 @@ private:
     QWidget* pages_ = nullptr;
     LocaleCubit& locale_;
     ThemeCubit& theme_;
-    NotificationsBloc& notifications_;
     FontScope* fontScope_ = nullptr;
     Subscription localeSub_;
     Subscription themeSub_;

@@ -34,9 +34,9 @@
 #include "features/clinic_roles/clinic_roles_page_registration.h"
 #include "features/conversations/conversations_page_registration.h"
 #include "features/clinical_settings/clinical_settings_registration.h"
-#include "features/active_visit/presentation/pages/active_visit_windows_page.h"
+#include "features/active_visit/active_visit_registration.h"
 #include "features/diagnostics/diagnostics_registration.h"
-#include "features/notifications/presentation/state/notifications_bloc.h"
+#include "features/notifications/notifications_registration.h"
 #include "features/medical_reports/medical_reports_registration.h"
 #include "features/queue/queue_page_registration.h"
 #include "features/reservations/reservations_registration.h"
@@ -57,8 +57,8 @@ AppSession::~AppSession()
 {
     // The user's channel is let go first, while the window that shows its
     // arrivals still exists.
-    if (notifications)
-        notifications->close();
+    if (closeNotifications)
+        closeNotifications();
 }
 
 namespace {
@@ -109,8 +109,10 @@ void showRoot(AppSession& session)
     static NavLogObserver navLog;
     // The window is made before the router, so the first page is built
     // inside it rather than moved there.
-    session.window = std::make_unique<RootWindow>(*session.locale, *session.theme, *session.notifications,
-                                                  *s.get<SessionEnvironment>()->timers);
+    TimerSource& timers = *s.get<SessionEnvironment>()->timers;
+    session.window = std::make_unique<RootWindow>(
+        *session.locale, *session.theme,
+        [&s, &timers](QWidget* routes) { return withNotificationToasts(routes, s, timers); }, timers);
     session.router = buildWindowsRouter({[status] { return status->isAuthenticated(); },
                                          status.get(),
                                          &s.get<ClinicPreferencesService>()->revision(),
@@ -188,7 +190,7 @@ QCoro::Task<> startUp(AppSession& session)
             Logger(QStringLiteral("Auth")).info(st->isAuthenticated() ? QStringLiteral("authenticated")
                                                                      : QStringLiteral("unauthenticated"));
         });
-        session.notifications = s.get<NotificationsBloc>();
+        session.closeNotifications = startNotifications(s);
         Logger(QStringLiteral("App")).info(QStringLiteral("startup complete, launching UI (")
                                            + QString::number(stopwatch.elapsed()) + QStringLiteral("ms)"));
         showRoot(session);

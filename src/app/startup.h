@@ -3,6 +3,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 
 namespace orv {
@@ -10,7 +11,6 @@ namespace orv {
 class AppRouter;
 class ServiceLocator;
 class LocaleCubit;
-class NotificationsBloc;
 class RootWindow;
 class ThemeCubit;
 class LifecycleLogger;
@@ -19,8 +19,9 @@ class LifecycleLogger;
 struct AppSession {
     std::shared_ptr<LocaleCubit> locale;
     std::shared_ptr<ThemeCubit> theme;
-    // Process-wide, never closed; the root view shows its arrivals.
-    std::shared_ptr<NotificationsBloc> notifications;
+    // Lets the user's channel go; its holder is process-wide and the root
+    // view shows its arrivals.
+    std::function<void()> closeNotifications;
     std::unique_ptr<AppRouter> router;
     std::unique_ptr<RootWindow> window;
     std::unique_ptr<LifecycleLogger> lifecycle;

@@ -38,6 +38,9 @@ orv_library(orv_features_b_presentation
 ''',
     'src/features/b/presentation/widgets/other.cpp':
         '#include "features/a/domain/entities/thing.h"\n#include "features/a/presentation/entry/thing_cubit.h"\n',
+    'src/app/CMakeLists.txt': 'orv_library(orv_app SOURCES wiring.cpp\n'
+                              '    DEPS orv_core_di orv_features_a orv_features_a_domain orv_features_a_entry\n'
+                              '    WIDGETS)\n',
     'src/core/time/clock.h': 'Clock& clock = SystemClock::instance();\n',
     'src/core/widgets/view.h': '// void f(Clock& c = SystemClock::instance());\n',
 }
@@ -67,6 +70,9 @@ BREAKS = [
                                        '    DEPS orv_features_a_domain\n         orv_features_a_presentation)\n'},
      'src/features/b/CMakeLists.txt:3: orv_features_b_presentation links orv_features_a_presentation, '
      'the presentation of a'),
+    ({'src/app/CMakeLists.txt': 'orv_library(orv_app SOURCES wiring.cpp\n'
+                                '    DEPS orv_features_a\n         orv_features_a_presentation)\n'},
+     'src/app/CMakeLists.txt:3: orv_app links orv_features_a_presentation, the presentation of a'),
     ({'src/core/widgets/view.h': 'struct View {\n    void show(TimerSource& t = QtTimerSource::instance());\n};\n'},
      'src/core/widgets/view.h:2: default argument reaches for QtTimerSource::instance()'),
     ({'src/core/widgets/view.h': 'struct View {\n    RandomSource* random{&SecureRandom::instance()};\n};\n'},

@@ -7,6 +7,7 @@
 #include "features/notifications/presentation/pages/notifications_page.h"
 #include "features/notifications/presentation/state/notifications_bloc.h"
 #include "features/notifications/presentation/widgets/notification_bell.h"
+#include "features/notifications/presentation/widgets/notification_toaster.h"
 #include "features/notifications/presentation/widgets/notification_visuals.h"
 
 #include "core/auth/api_client.h"
@@ -64,6 +65,16 @@ void provideNotificationShellWidgets(AppSidebarV2Deps& deps, ServiceLocator& loc
         return new NotificationsPage(*notifications, *clock);
     };
     deps.notificationOpenSignal = &notificationOpenSignal();
+}
+
+std::function<void()> startNotifications(ServiceLocator& locator)
+{
+    return [notifications = locator.get<NotificationsBloc>()] { notifications->close(); };
+}
+
+QWidget* withNotificationToasts(QWidget* pages, ServiceLocator& locator, TimerSource& timers)
+{
+    return new NotificationToastHost(pages, *locator.get<NotificationsBloc>(), timers);
 }
 
 } // namespace orv

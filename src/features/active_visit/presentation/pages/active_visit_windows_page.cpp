@@ -669,44 +669,4 @@ bool ActiveVisitWindowsPage::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void provideActiveVisitPages(ServiceLocator& s)
-{
-    ServiceLocator* locator = &s;
-    s.get<PageRegistry>()->provide(QStringLiteral("ActiveVisitWindowsPage"), [locator](const PageRegistry::Args& a) -> QWidget* {
-        const auto args = activeVisitPageArgs(a.route);
-        // Both paths are built from integer ids; a hand-typed malformed one shows an empty page.
-        if (!args)
-            return new QWidget(a.parent);
-        ActiveVisitPageServices services;
-        services.closeVisit = locator->get<CloseVisitUseCase>();
-        services.completeEntry = locator->get<CompleteQueueEntryUseCase>();
-        services.clock = locator->get<Clock>();
-        if (locator->isRegistered<VisitTabHosts>())
-            services.tabHosts = locator->get<VisitTabHosts>();
-        services.preferences = locator->get<ClinicPreferencesService>();
-        services.launcher = locator->get<UrlLauncher>();
-        services.timers = locator->get<TimerSource>();
-        services.contact = ContactCallDeps{services.launcher.get(), clickToChatUrlSetting(), services.timers.get()};
-        services.help = HelpSupportDeps{supportPhoneNumberSetting(), clickToChatUrlSetting(), services.launcher.get(),
-                                        services.timers.get()};
-        services.visitsTable = [locator] { return locator->get<VisitsTableCubit>(); };
-        services.analytics = locator->get<AnalyticsService>();
-        if (locator->isRegistered<DocumentPicker>())
-            services.picker = locator->get<DocumentPicker>();
-        services.viewer = defaultAttachmentViewerDeps();
-        if (locator->isRegistered<VisitNotesBloc>())
-            services.notesBloc = [locator] { return locator->get<VisitNotesBloc>(); };
-        services.close = [](std::optional<bool> result) {
-            if (auto* router = RootNavigator::router()) {
-                if (result)
-                    router->pop(*result);
-                else
-                    router->pop();
-            }
-        };
-        return new ActiveVisitWindowsPage(*args, locator->get<ActiveVisitBloc>(), locator->get<PrescriptionBloc>(),
-                                          std::move(services), a.dark || Qv2Palette::of(nullptr).isDark(), a.parent);
-    });
-}
-
 } // namespace orv

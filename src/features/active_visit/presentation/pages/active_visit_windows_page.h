@@ -168,7 +168,4 @@ private:
     int lastActionStatus_ = 0;
 };
 
-// Provides the page to the page registry under "ActiveVisitWindowsPage".
-void provideActiveVisitPages(ServiceLocator& s);
-
 } // namespace orv
