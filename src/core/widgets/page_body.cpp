@@ -15,6 +15,20 @@ PageBody::PageBody(QWidget* parent)
     column_->setSpacing(0);
 }
 
+PageBody::~PageBody()
+{
+    for (const QPointer<QWidget>& view : discarded_)
+        delete view.data();
+}
+
+void PageBody::discard(QWidget* view)
+{
+    std::erase_if(discarded_, [](const QPointer<QWidget>& v) { return v.isNull(); });
+    column_->removeWidget(view);
+    discardWidget(view);
+    discarded_.emplace_back(view);
+}
+
 QWidget* PageBody::spinner(const QString& name, QWidget* parent)
 {
     auto* holder = new QWidget(parent);
@@ -46,31 +60,37 @@ void PageBody::showRefused(QWidget* notice)
 {
     // What the user may no longer see is not kept behind the notice.
     if (loaded_ && loaded_ != notice) {
-        column_->removeWidget(loaded_);
-        discardWidget(loaded_);
+        discard(loaded_);
     }
     show(notice, State::refused);
 }
 
-Qv2ErrorState* PageBody::showError(const QString& title, const QString& message)
+Qv2ErrorState* PageBody::errorView(const QString& title, const QString& message, QWidget* parent,
+                                   std::optional<bool> dark)
 {
     QPointer<PageBody> self(this);
-    auto* error = new Qv2ErrorState(std::nullopt, title, message, [self] {
+    return new Qv2ErrorState(dark, title, message, [self] {
         // A second tap before the view goes finds the body loading already.
         if (!self || self->state_ != State::error)
             return;
         self->showLoading();
         Q_EMIT self->retryRequested();
-    }, this);
-    show(error, State::error);
+    }, parent);
+}
+
+Qv2ErrorState* PageBody::showError(const QString& title, const QString& message)
+{
+    Qv2ErrorState* error = errorView(title, message, this);
+    showError(error);
     return error;
 }
+
+void PageBody::showError(QWidget* frame) { show(frame, State::error); }
 
 void PageBody::showLoaded(QWidget* content)
 {
     if (loaded_ && loaded_ != content) {
-        column_->removeWidget(loaded_);
-        discardWidget(loaded_);
+        discard(loaded_);
     }
     loaded_ = content;
     show(content, State::loaded);
@@ -99,8 +119,7 @@ void PageBody::show(QWidget* view, State state)
         old->hide();
         return;
     }
-    column_->removeWidget(old);
-    discardWidget(old);
+    discard(old);
 }
 
 } // namespace orv

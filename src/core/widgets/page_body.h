@@ -3,6 +3,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QVBoxLayout;
 
@@ -13,7 +15,8 @@ class Qv2ErrorState;
 // The body of a page whose data loads: one of loading, refused, error with a
 // retry, or the loaded content, and only that one shown. The loading,
 // refused and error views are made again for each change and freed after it
-// (hidden and taken out first, so a restyle walk never meets a freed widget).
+// (hidden and taken out first, so a restyle walk never meets a freed widget,
+// and at the latest with the body).
 // The loaded content stays while the page loads again or shows an error, so
 // showing the same content again keeps its scroll; a refusal or other
 // content frees it.
@@ -23,6 +26,7 @@ public:
     enum class State { empty, loading, refused, error, loaded };
 
     explicit PageBody(QWidget* parent = nullptr);
+    ~PageBody() override;
 
     // The centred spinner of the loading view takes this object name.
     void setSpinnerName(const QString& name) { spinnerName_ = name; }
@@ -37,6 +41,11 @@ public:
     // The error view with its retry: a tap shows loading and emits
     // retryRequested, once.
     Qv2ErrorState* showError(const QString& title, const QString& message);
+    // For a page that frames the error view its own way: the view, its retry
+    // wired as above, then the frame holding it shown as the error.
+    Qv2ErrorState* errorView(const QString& title, const QString& message, QWidget* parent,
+                             std::optional<bool> dark = std::nullopt);
+    void showError(QWidget* frame);
     void showLoaded(QWidget* content);
 
     State state() const { return state_; }
@@ -53,6 +62,7 @@ Q_SIGNALS:
 
 private:
     void show(QWidget* view, State state);
+    void discard(QWidget* view);
 
     QVBoxLayout* column_;
     QString spinnerName_;
@@ -60,6 +70,9 @@ private:
     QPointer<QWidget> current_;
     QPointer<QWidget> loaded_;
     QPointer<QWidget> keptLoading_;
+    // Views taken out and not freed yet; they go with the body at the latest,
+    // since they may use what the page owns.
+    std::vector<QPointer<QWidget>> discarded_;
     State state_ = State::empty;
 };
 

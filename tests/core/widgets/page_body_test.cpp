@@ -153,6 +153,23 @@ TEST_F(PageBodyTest, TheLoadedContentKeepsItsScrollThroughALoadOrAnErrorAndNotOt
     EXPECT_FALSE(old);
 }
 
+// A replaced view may use what its page owns; it must not outlive the page
+// when the page goes before the event loop frees it.
+TEST(PageBodyLifetime, ReplacedViewsGoWithTheBody)
+{
+    auto* body = new PageBody;
+    QPointer<QWidget> error = body->showError(QStringLiteral("Title"), QStringLiteral("Message"));
+    QPointer<QWidget> content = new QLabel(QStringLiteral("rows"));
+    body->showLoaded(content);
+    body->showLoaded(new QLabel(QStringLiteral("other rows")));
+    ASSERT_TRUE(error);
+    ASSERT_TRUE(content);
+    EXPECT_EQ(error->parent(), nullptr);
+    delete body;
+    EXPECT_FALSE(error);
+    EXPECT_FALSE(content);
+}
+
 TEST_F(PageBodyTest, TheRetryIsAButtonNamedByItsLabelInEachLanguage)
 {
     for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::Arabic)}) {

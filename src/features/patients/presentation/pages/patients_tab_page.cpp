@@ -24,6 +24,7 @@
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
+#include "core/widgets/page_body.h"
 #include "core/widgets/shared_controls.h"
 
 #include <QCoroFuture>
@@ -84,10 +85,16 @@ PatientsTabPage::PatientsTabPage(bool dark, PatientsPageDeps deps, QWidget* pare
     barRow->addWidget(searchBar_);
     column->addLayout(barRow);
     column->addSpacing(12);
-    listHost_ = new QWidget(scope_);
+    listHost_ = new PageBody(scope_);
     listHost_->setObjectName(QStringLiteral("patientsListHost"));
-    auto* hostColumn = new QVBoxLayout(listHost_);
-    hostColumn->setContentsMargins(0, 0, 0, 0);
+    listHost_->setLoadingView([this](QWidget*) { return skeletonBody(); });
+    connect(listHost_, &PageBody::retryRequested, this, [this] {
+        clearBody();
+        bodyKind_ = Body::skeletons;
+        body_ = listHost_->current();
+        scroll_ = qobject_cast<QScrollArea*>(body_);
+        bloc_->add(PatientsStarted{});
+    });
     column->addWidget(listHost_, 1);
     searchBody_ = new PatientsSearchBody(*bloc_, dark_, QMargins(kSide, 0, kSide, 28),
                                          [this](const PatientProfile& p, QWidget* parent) { return buildRow(p, parent); },
@@ -246,10 +253,7 @@ void PatientsTabPage::refreshCount()
 
 void PatientsTabPage::clearBody()
 {
-    if (body_) {
-        body_->hide();
-        body_->deleteLater();
-    }
+    // The body frees the views it replaces.
     body_ = nullptr;
     scroll_ = nullptr;
     cards_ = nullptr;
@@ -289,20 +293,8 @@ void PatientsTabPage::refreshBody(bool force)
         return;
     }
     if (want == Body::skeletons) {
-        scroll_ = plainScroll(listHost_);
-        auto* list = new QWidget(scroll_);
-        list->setAutoFillBackground(false);
-        auto* column = new QVBoxLayout(list);
-        column->setContentsMargins(kSide, 0, kSide, 28);
-        column->setSpacing(10);
-        for (int i = 0; i < kSkeletonCount; ++i)
-            column->addWidget(new PatientSkeletonCard(dark_, list));
-        column->addStretch(1);
-        scroll_->setWidget(list);
-        list->setAutoFillBackground(false);
-        makePullable(scroll_->viewport());
-        body_ = scroll_;
-        listHost_->layout()->addWidget(body_);
+        listHost_->showLoading();
+        body_ = listHost_->current();
         return;
     }
     auto* holder = new QWidget(listHost_);
@@ -312,8 +304,8 @@ void PatientsTabPage::refreshBody(bool force)
     if (want == Body::error) {
         holder->setObjectName(QStringLiteral("patientsError"));
         const auto* error = std::get_if<PatientsError>(&state.value);
-        auto* view = new Qv2ErrorState(dark_, l10n.patientsLoadError(), FailureResolver::toMessage(error->failure, l10n),
-                                       [this] { bloc_->add(PatientsStarted{}); }, holder);
+        auto* view = listHost_->errorView(l10n.patientsLoadError(), FailureResolver::toMessage(error->failure, l10n),
+                                          holder, dark_);
         column->addWidget(view, 0, Qt::AlignHCenter);
     } else {
         holder->setObjectName(QStringLiteral("patientsEmpty"));
@@ -343,7 +335,27 @@ void PatientsTabPage::refreshBody(bool force)
     column->addStretch(2);
     makePullable(holder);
     body_ = holder;
-    listHost_->layout()->addWidget(body_);
+    if (want == Body::error)
+        listHost_->showError(holder);
+    else
+        listHost_->showLoaded(holder);
+}
+
+QWidget* PatientsTabPage::skeletonBody()
+{
+    scroll_ = plainScroll(listHost_);
+    auto* list = new QWidget(scroll_);
+    list->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(kSide, 0, kSide, 28);
+    column->setSpacing(10);
+    for (int i = 0; i < kSkeletonCount; ++i)
+        column->addWidget(new PatientSkeletonCard(dark_, list));
+    column->addStretch(1);
+    scroll_->setWidget(list);
+    list->setAutoFillBackground(false);
+    makePullable(scroll_->viewport());
+    return scroll_;
 }
 
 void PatientsTabPage::buildRowsBody()
@@ -364,7 +376,7 @@ void PatientsTabPage::buildRowsBody()
     connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, &PatientsTabPage::onScroll);
     makePullable(scroll_->viewport());
     body_ = scroll_;
-    listHost_->layout()->addWidget(body_);
+    listHost_->showLoaded(body_);
 }
 
 void PatientsTabPage::refreshFooter()

@@ -20,6 +20,7 @@ namespace orv {
 
 class Clock;
 class EditPatientBasicInfoCubit;
+class PageBody;
 class PatientCardList;
 class PatientRowCard;
 class PatientSkeletonCard;
@@ -108,6 +109,8 @@ private:
     void refreshBody(bool force);
     void clearBody();
     void buildRowsBody();
+    // The placeholder cards while the first page loads.
+    QWidget* skeletonBody();
     void refreshFooter();
     void onScroll();
     void makePullable(QWidget* area);
@@ -130,7 +133,7 @@ private:
     Qv2RefreshButton* refresh_ = nullptr;
     QWidget* gap_ = nullptr;
     PatientsSearchBar* searchBar_ = nullptr;
-    QWidget* listHost_ = nullptr;
+    PageBody* listHost_ = nullptr;
     PatientsSearchBody* searchBody_ = nullptr;
     Body bodyKind_ = Body::none;
     QWidget* body_ = nullptr;
