@@ -188,9 +188,8 @@ TEST_F(StagesViewTest, TheArrangementAndDockFollowTheWidth)
 }
 
 // Building the stages is most of a visit's first frame: a view told its
-// host's width builds once, and the stream's first value, which repeats the
-// stages it was given, builds nothing again.
-TEST_F(StagesViewTest, AViewToldItsWidthIsBuiltOnceForItAndTheStreamsRepeatKeepsIt)
+// host's width is not built again by its first resize.
+TEST_F(StagesViewTest, AViewToldItsWidthIsBuiltOnceForIt)
 {
     const auto kept = [this] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -200,9 +199,6 @@ TEST_F(StagesViewTest, AViewToldItsWidthIsBuiltOnceForItAndTheStreamsRepeatKeeps
     EXPECT_EQ(view->arrangement(), Arrangement::list);
     EXPECT_EQ(view->current(), 1);
     EXPECT_TRUE(kept()) << "the first resize built it again";
-    feed.add(stages());
-    QApplication::processEvents();
-    EXPECT_TRUE(kept()) << "the stream's repeat built it again";
     // Stages that changed are shown.
     QList<StageView> changed = stages();
     changed[1].satisfied = true;

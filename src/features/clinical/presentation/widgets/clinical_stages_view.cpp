@@ -30,7 +30,6 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
-#include <utility>
 
 namespace orv {
 
@@ -689,8 +688,6 @@ void ClinicalStagesView::syncRailToScroll()
 
 void ClinicalStagesView::onStages(const QList<clinical::StageView>& stages)
 {
-    if (std::exchange(firstStages_, false) && stages == options_.stages)
-        return;
     drafts_->setStages(writableOnly(stages), locale());
     current_ = std::clamp(current_, 0, std::max(0, int(drafts_->stages().size()) - 1));
     const int scroll = scroll_ ? scroll_->verticalScrollBar()->value() : 0;

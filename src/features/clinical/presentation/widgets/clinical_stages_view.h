@@ -155,8 +155,6 @@ private:
     bool wide_ = true;
     bool dockWide_ = true;
     bool built_ = false;
-    // The stream's first value repeats the stages the view was built with.
-    bool firstStages_ = true;
     bool scrolling_ = false;
     bool relaying_ = false;
 
