@@ -40,6 +40,8 @@ protected:
         deps.bloc = [this] { return bloc; };
         deps.preferences = preferences;
         deps.clock = std::shared_ptr<const Clock>(&pageClock, [](const Clock*) {});
+        // The contact modal's copy button runs on the page's timers, as the registration hands them.
+        deps.contact.timers = &pageClock;
         deps.pickDate = [this](QWidget*, QDate first, QDate last, QDate initial, DayPicked done) {
             pickerCalls << QList<QDate>{first, last, initial};
             done(picked);
