@@ -2,6 +2,7 @@
 
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/discard_widget.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/shared_controls.h"
 
 #include <QVBoxLayout>

@@ -12,6 +12,7 @@
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/page_body.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/shared_controls.h"
 
 #include <QBoxLayout>
