@@ -23,6 +23,7 @@
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/responsive_modal.h"
+#include "core/widgets/page_body.h"
 #include "core/widgets/shared_controls.h"
 
 #include <QEvent>
@@ -159,9 +160,13 @@ ReservationWindowsPage::ReservationWindowsPage(bool dark, ReservationPageDeps de
     column->setSpacing(0);
     buildTopBar();
     column->addWidget(topBar_);
-    bodyHost_ = new QWidget(this);
-    auto* hostColumn = new QVBoxLayout(bodyHost_);
-    hostColumn->setContentsMargins(0, 0, 0, 0);
+    bodyHost_ = new PageBody(this);
+    bodyHost_->setLoadingView([this](QWidget*) { return listBody(nullptr); });
+    connect(bodyHost_, &PageBody::retryRequested, this, [this] {
+        clearBody();
+        body_ = bodyHost_->current();
+        bloc_->add(ReservationRefreshRequested{});
+    });
     column->addWidget(bodyHost_, 1);
 
     bloc_ = deps_.bloc();
@@ -400,11 +405,8 @@ void ReservationWindowsPage::placeFilters()
 void ReservationWindowsPage::clearBody()
 {
     emptyAdd_ = nullptr;
-    if (body_) {
-        body_->hide();
-        body_->deleteLater();
-        body_ = nullptr;
-    }
+    // The body frees the view it replaces.
+    body_ = nullptr;
 }
 
 void ReservationWindowsPage::refreshBody()
@@ -415,13 +417,13 @@ void ReservationWindowsPage::refreshBody()
     const ReservationState& state = bloc_->state();
 
     if (const auto* error = std::get_if<ReservationError>(&state)) {
-        body_ = new Qv2ErrorState(dark_, l10n.reservationsLoadError(), FailureResolver::toMessage(error->failure, l10n),
-                                  [this] { bloc_->add(ReservationRefreshRequested{}); }, bodyHost_);
         auto* holder = new QWidget(bodyHost_);
         auto* holderColumn = new QVBoxLayout(holder);
-        holderColumn->addWidget(body_, 0, Qt::AlignCenter);
+        holderColumn->addWidget(bodyHost_->errorView(l10n.reservationsLoadError(),
+                                                     FailureResolver::toMessage(error->failure, l10n), holder, dark_),
+                                0, Qt::AlignCenter);
         body_ = holder;
-        bodyHost_->layout()->addWidget(body_);
+        bodyHost_->showError(holder);
         return;
     }
 
@@ -458,10 +460,21 @@ void ReservationWindowsPage::refreshBody()
         column->addWidget(addSlot, 0, Qt::AlignHCenter);
         column->addStretch(2);
         body_ = empty;
-        bodyHost_->layout()->addWidget(body_);
+        bodyHost_->showLoaded(body_);
         return;
     }
 
+    if (s && !s->isListLoading) {
+        body_ = listBody(s);
+        bodyHost_->showLoaded(body_);
+    } else {
+        bodyHost_->showLoading();
+        body_ = bodyHost_->current();
+    }
+}
+
+QWidget* ReservationWindowsPage::listBody(const ReservationLoaded* s)
+{
     auto* scroll = new QScrollArea(bodyHost_);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -472,7 +485,7 @@ void ReservationWindowsPage::refreshBody()
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(28, 4, 28, 28);
     column->setSpacing(10);
-    if (s && !s->isListLoading) {
+    if (s) {
         for (const Reservation& r : s->reservations) {
             auto* row = new ReservationRowWindows(
                 r, dark_, [this, r](ReservationCardAction action) { handleCardAction(action, r); },
@@ -486,8 +499,7 @@ void ReservationWindowsPage::refreshBody()
     column->addStretch(1);
     scroll->setWidget(list);
     list->setAutoFillBackground(false);
-    body_ = scroll;
-    bodyHost_->layout()->addWidget(body_);
+    return scroll;
 }
 
 void ReservationWindowsPage::handleCardAction(ReservationCardAction action, const Reservation& reservation)

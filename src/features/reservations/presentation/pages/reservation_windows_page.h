@@ -26,10 +26,12 @@ namespace orv {
 class ClinicPreferencesService;
 class Clock;
 class ModalActions;
+class PageBody;
 class Qv2ErrorState;
 class Qv2Hover;
 class Qv2RefreshButton;
 class ReservationBloc;
+struct ReservationLoaded;
 class ReservationDateStrip;
 class ReservationFilterSegments;
 class ReservationRowWindows;
@@ -133,6 +135,8 @@ private:
     void refreshTopBar();
     void refreshBody();
     void clearBody();
+    // The list's rows, or its placeholder cards without them.
+    QWidget* listBody(const ReservationLoaded* rows);
     void showCreatedDialog(const Reservation& booking);
     void dispatchLater(std::function<void()> action);
 
@@ -154,7 +158,7 @@ private:
     QWidget* divider_ = nullptr;
     Qv2Hover* add_ = nullptr;
     ReservationDateStrip* strip_ = nullptr;
-    QWidget* bodyHost_ = nullptr;
+    PageBody* bodyHost_ = nullptr;
     QWidget* body_ = nullptr;
     Qv2Hover* emptyAdd_ = nullptr;
 };
