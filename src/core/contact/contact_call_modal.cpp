@@ -20,8 +20,8 @@ namespace {
 // A centred label cut with an ellipsis after two lines.
 class NameLabel : public QWidget {
 public:
-    NameLabel(QString text, QFont font, QColor color, QWidget* parent)
-        : QWidget(parent), text_(std::move(text)), color_(color)
+    NameLabel(QString text, QFont font, Qv2Color color, QWidget* parent)
+        : QWidget(parent), text_(std::move(text)), color_(std::move(color))
     {
         setFont(font);
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -62,7 +62,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setPen(color_);
+        p.setPen(color_.of(this));
         const int lh = QFontMetrics(font()).lineSpacing();
         int y = 0;
         for (const QString& line : lines()) {
@@ -73,7 +73,7 @@ protected:
 
 private:
     QString text_;
-    QColor color_;
+    Qv2Color color_;
 };
 
 } // namespace
@@ -116,9 +116,9 @@ void GenderAvatar::paintEvent(QPaintEvent*)
     paintIcon(p, icon(), QRectF(c.x() - iconSize_ / 2, c.y() - iconSize_ / 2, iconSize_, iconSize_), iconColor());
 }
 
-ContactCallModal::ContactCallModal(QString name, QString phone, std::optional<QString> gender, bool isDark,
+ContactCallModal::ContactCallModal(QString name, QString phone, std::optional<QString> gender,
                                    QString title, std::function<void()> onClose, ContactCallDeps deps, QWidget* parent)
-    : ContactModalBase(isDark, std::move(onClose), parent), name_(std::move(name)), phone_(std::move(phone)),
+    : ContactModalBase(std::move(onClose), parent), name_(std::move(name)), phone_(std::move(phone)),
       gender_(std::move(gender)), title_(std::move(title)), deps_(std::move(deps))
 {
     rebuild();
@@ -138,7 +138,6 @@ void ContactCallModal::call()
 
 void ContactCallModal::buildHeading(QVBoxLayout* col, QWidget* body)
 {
-    const Qv2Palette pal(isDark_);
     col->setContentsMargins(0, isCard() ? 0 : 8, 0, 0);
     col->addWidget(new GenderAvatar(gender_, isCard() ? 34 : 31.92, body), 0, Qt::AlignHCenter);
     col->addSpacing(16);
@@ -146,7 +145,7 @@ void ContactCallModal::buildHeading(QVBoxLayout* col, QWidget* body)
         name_,
         qv2Text(this, {.size = isCard() ? 21.0 : 20.0, .weight = weight::extraBold, .letterSpacing = -0.3})
             .font(font()),
-        pal.heading(), body);
+        &Qv2Palette::heading, body);
     nameLabel->setObjectName(QStringLiteral("contactCallName"));
     col->addWidget(nameLabel);
 }
@@ -158,7 +157,7 @@ ContactModalBase::Actions ContactCallModal::actions() const
             l10n.contactCallCancel(), QStringLiteral("contactCall"), deps_.timers};
 }
 
-QCoro::Task<> showContactCallModal(QWidget* context, std::optional<QString> gender, bool isDark, QString name,
+QCoro::Task<> showContactCallModal(QWidget* context, std::optional<QString> gender, QString name,
                                    QString phone, QString title, ContactCallDeps deps)
 {
     ResponsiveModal* modal = ResponsiveModal::open(
@@ -166,7 +165,7 @@ QCoro::Task<> showContactCallModal(QWidget* context, std::optional<QString> gend
         [=](QWidget* host) -> QWidget* {
             QPointer<QWidget> guard(host);
             return new ContactCallModal(
-                name, phone, gender, isDark, title,
+                name, phone, gender, title,
                 [guard] {
                     if (guard) {
                         if (ResponsiveModal* m = ResponsiveModal::of(guard))
@@ -175,7 +174,7 @@ QCoro::Task<> showContactCallModal(QWidget* context, std::optional<QString> gend
                 },
                 deps, host);
         },
-        Qv2Palette(isDark).appBg());
+        &Qv2Palette::appBg);
     if (!modal)
         co_return;
     // A dismissal and a window going away both end it without a value.

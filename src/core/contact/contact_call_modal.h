@@ -28,7 +28,7 @@ struct ContactCallDeps {
 class ContactCallModal : public ContactModalBase {
     Q_OBJECT
 public:
-    ContactCallModal(QString name, QString phone, std::optional<QString> gender, bool isDark, QString title,
+    ContactCallModal(QString name, QString phone, std::optional<QString> gender, QString title,
                      std::function<void()> onClose, ContactCallDeps deps, QWidget* parent = nullptr);
 
     void whatsApp() override;
@@ -66,7 +66,7 @@ private:
 };
 
 // Opens the modal over context's window; completes when it closes.
-QCoro::Task<> showContactCallModal(QWidget* context, std::optional<QString> gender, bool isDark, QString name,
+QCoro::Task<> showContactCallModal(QWidget* context, std::optional<QString> gender, QString name,
                                    QString phone, QString title, ContactCallDeps deps);
 
 } // namespace orv

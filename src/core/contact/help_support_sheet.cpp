@@ -22,7 +22,7 @@ QString headset() { return QStringLiteral("headset"); }
 
 class SupportAvatar : public QWidget {
 public:
-    SupportAvatar(bool dark, QWidget* parent) : QWidget(parent), dark_(dark) { setFixedSize(76, 76); }
+    explicit SupportAvatar(QWidget* parent) : QWidget(parent) { setFixedSize(76, 76); }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -30,21 +30,18 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(Qv2Palette(dark_).navActiveBg());
+        p.setBrush(Qv2Palette::of(this).navActiveBg());
         p.drawEllipse(QRectF(rect()));
         const double s = 33.44;
         paintIcon(p, headset(), QRectF((width() - s) / 2, (height() - s) / 2, s, s),
                   QColor::fromRgba(brand::primaryDark));
     }
-
-private:
-    bool dark_;
 };
 
 } // namespace
 
-HelpSupportSheet::HelpSupportSheet(bool isDark, std::function<void()> onClose, HelpSupportDeps deps, QWidget* parent)
-    : ContactModalBase(isDark, std::move(onClose), parent), deps_(std::move(deps))
+HelpSupportSheet::HelpSupportSheet(std::function<void()> onClose, HelpSupportDeps deps, QWidget* parent)
+    : ContactModalBase(std::move(onClose), parent), deps_(std::move(deps))
 {
     rebuild();
 }
@@ -64,21 +61,20 @@ void HelpSupportSheet::call()
 void HelpSupportSheet::buildHeading(QVBoxLayout* col, QWidget* body)
 {
     const auto& l10n = AppLocalizations::of(locale());
-    const Qv2Palette pal(isDark_);
     const bool card = isCard();
     col->setContentsMargins(card ? 24 : 20, card ? 24 : 8, card ? 24 : 20, card ? 20 : 16);
-    col->addWidget(new SupportAvatar(isDark_, body), 0, Qt::AlignHCenter);
+    col->addWidget(new SupportAvatar(body), 0, Qt::AlignHCenter);
     col->addSpacing(16);
     col->addWidget(centredModalText(body, l10n.helpSupportTitle(),
                                     qv2Text(this, {.size = card ? 21.0 : 20.0, .weight = weight::extraBold,
                                                    .height = card ? std::nullopt : std::optional<double>(1.2),
                                                    .letterSpacing = -0.3}),
-                                    pal.heading()));
+                                    &Qv2Palette::heading));
     if (!card) {
         col->addSpacing(6);
         auto* subtitle = centredModalText(body, l10n.helpSupportSubtitle(),
                                           qv2Text(this, {.size = 13, .weight = weight::semibold, .height = 1.4}),
-                                          pal.muted());
+                                          &Qv2Palette::muted);
         subtitle->setObjectName(QStringLiteral("helpSupportSubtitle"));
         col->addWidget(subtitle);
     }
@@ -96,13 +92,11 @@ QString HelpSupportSheet::sheetTitle() const { return AppLocalizations::of(local
 
 void showHelpSupportSheet(QWidget* context, const HelpSupportDeps& deps)
 {
-    const bool dark = Qv2Palette::of(context).isDark();
     ResponsiveModal::open(
         context,
-        [dark, deps](QWidget* host) -> QWidget* {
+        [deps](QWidget* host) -> QWidget* {
             QPointer<QWidget> guard(host);
             return new HelpSupportSheet(
-                dark,
                 [guard] {
                     if (guard) {
                         if (ResponsiveModal* modal = ResponsiveModal::of(guard))
@@ -111,7 +105,7 @@ void showHelpSupportSheet(QWidget* context, const HelpSupportDeps& deps)
                 },
                 deps, host);
         },
-        Qv2Palette(dark).appBg());
+        &Qv2Palette::appBg);
 }
 
 HelpSupportIconButton::HelpSupportIconButton(int size, HelpSupportDeps deps, QWidget* parent)

@@ -29,7 +29,7 @@ struct HelpSupportDeps {
 class HelpSupportSheet : public ContactModalBase {
     Q_OBJECT
 public:
-    HelpSupportSheet(bool isDark, std::function<void()> onClose, HelpSupportDeps deps, QWidget* parent = nullptr);
+    HelpSupportSheet(std::function<void()> onClose, HelpSupportDeps deps, QWidget* parent = nullptr);
 
     void whatsApp() override;
     void call() override;

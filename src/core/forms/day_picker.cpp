@@ -128,7 +128,7 @@ void DayPickerCard::paintEvent(QPaintEvent*)
     paintBox(p, QRectF(rect()), kRadius, pal.card(), pal.cardBorder());
 
     // Header: the month between its arrows.
-    const TextStyle titleStyle = qv2Text(this, {.size = 15, .weight = weight::bold, .color = pal.heading()});
+    const TextStyle titleStyle = qv2Text(this, {.size = 15, .weight = weight::bold, .color = &Qv2Palette::heading});
     p.setFont(titleStyle.font(font()));
     p.setPen(titleStyle.colorOr(pal.heading()));
     p.drawText(QRect(kPad + kArrow, kPad, width() - 2 * (kPad + kArrow), kHeader), Qt::AlignCenter, title());

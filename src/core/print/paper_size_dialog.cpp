@@ -70,14 +70,13 @@ bool PaperOption::hovered() const { return hovered_; }
 
 void PaperOption::refresh()
 {
-    const Qv2Palette pal = Qv2Palette::of(this);
     const AppLocalizations& l10n = AppLocalizations::of(locale());
     label_->setTextFormat(Qt::PlainText);
     caption_->setTextFormat(Qt::PlainText);
     label_->setText(size_ == PaperSize::a4 ? l10n.paperSizeA4() : l10n.paperSizeA5());
     caption_->setText(size_ == PaperSize::a4 ? l10n.paperSizeA4Caption() : l10n.paperSizeA5Caption());
-    applyTextStyle(label_, qv2Text(this, {.size = 15, .weight = weight::extraBold, .color = pal.heading()}));
-    applyTextStyle(caption_, qv2Text(this, {.size = 11.5, .weight = weight::semibold, .color = pal.muted()}));
+    applyTextStyle(label_, qv2Text(this, {.size = 15, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
+    applyTextStyle(caption_, qv2Text(this, {.size = 11.5, .weight = weight::semibold, .color = &Qv2Palette::muted}));
     update();
 }
 
@@ -146,7 +145,7 @@ PaperSizeDialog::PaperSizeDialog(QWidget* parent) : QWidget(parent)
             paintBox(p, r, 8, pal.subtleHoverBg());
         paintRow(p, cancel_, r, {RowPiece::text(AppLocalizations::of(locale()).paperSizeCancel(),
                                                 qv2Text(this, {.size = 13.5, .weight = weight::semibold,
-                                                               .color = pal.muted()}))});
+                                                               .color = &Qv2Palette::muted}))});
     }, this);
     cancel_->setObjectName(QStringLiteral("paperSizeCancel"));
     cancel_->setOnTap([this] { choose(std::nullopt); });
@@ -159,14 +158,13 @@ PaperSizeDialog::PaperSizeDialog(QWidget* parent) : QWidget(parent)
 
 void PaperSizeDialog::refresh()
 {
-    const Qv2Palette pal = Qv2Palette::of(this);
     const AppLocalizations& l10n = AppLocalizations::of(locale());
     title_->setTextFormat(Qt::PlainText);
     subtitle_->setTextFormat(Qt::PlainText);
     title_->setText(l10n.paperSizeTitle());
     subtitle_->setText(l10n.paperSizeSubtitle());
-    applyTextStyle(title_, qv2Text(this, {.size = 16, .weight = weight::bold, .color = pal.heading()}));
-    applyTextStyle(subtitle_, qv2Text(this, {.size = 13, .weight = weight::semibold, .color = pal.muted()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 16, .weight = weight::bold, .color = &Qv2Palette::heading}));
+    applyTextStyle(subtitle_, qv2Text(this, {.size = 13, .weight = weight::semibold, .color = &Qv2Palette::muted}));
     const TextStyle cancelStyle = qv2Text(this, {.size = 13.5, .weight = weight::semibold});
     cancel_->setFixedWidth(int(std::ceil(measureRow(cancel_, {RowPiece::text(l10n.paperSizeCancel(), cancelStyle)})
                                              .width())) + 24);

@@ -75,15 +75,27 @@ bool registerBundledFonts()
 
 } // namespace
 
-TextStyle AppText::base(const TextSpec& spec)
+namespace {
+
+TextStyle styleOf(const QWidget* widget, const TextSpec& spec)
 {
-    return TextStyle{{}, spec.size, spec.weight, spec.color, spec.height, spec.letterSpacing, false};
+    TextStyle style{{}, spec.size, spec.weight, std::nullopt, spec.height, spec.letterSpacing, false, {}};
+    if (spec.color) {
+        style.color = spec.color->of(widget);
+        if (spec.color->followsTheme())
+            style.themeColor = *spec.color;
+    }
+    return style;
 }
+
+} // namespace
+
+TextStyle AppText::base(const TextSpec& spec) { return styleOf(nullptr, spec); }
 
 TextStyle AppText::font(const QWidget* widget, const TextSpec& spec)
 {
     const FontConfig config = FontScope::of(widget);
-    TextStyle style = base(spec);
+    TextStyle style = styleOf(widget, spec);
     style.families = familiesFor(config, isArabicContext(widget));
     return style;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/theme/app_fonts.h"
+#include "core/theme/qv2_palette.h"
 
 #include <QColor>
 #include <QFont>
@@ -19,10 +20,13 @@ struct TextStyle {
     QStringList families;
     std::optional<double> size;          // logical px
     std::optional<int> weight;           // 100..900
-    std::optional<QColor> color;
+    std::optional<QColor> color;         // in the theme the style was made under
     std::optional<double> height;        // line height as a multiple of the size
     std::optional<double> letterSpacing; // logical px
     bool tabular = false;                // digits of equal width
+    // The colour's role, when it has one: a label or painted text in this
+    // style takes it again from the theme it is shown under.
+    Qv2Color themeColor;
 
     // The style over a base font.
     QFont font(const QFont& base = QFont()) const;
@@ -32,16 +36,23 @@ struct TextStyle {
     {
         auto s = *this;
         s.color = c;
+        s.themeColor = {};
         return s;
+    }
+    // The colour in the theme a widget is shown under.
+    std::optional<QColor> colorFor(const QWidget* widget) const
+    {
+        return themeColor.followsTheme() ? std::optional<QColor>(themeColor.of(widget)) : color;
     }
 };
 
 // The optional properties of a style, for designated initializers:
-// qv2Text(w, {.size = 13.5, .weight = 700, .color = p.text()}).
+// qv2Text(w, {.size = 13.5, .weight = 700, .color = &Qv2Palette::text}); a
+// colour of the palette is given by its role, so the text follows a switch.
 struct TextSpec {
     std::optional<double> size;
     std::optional<int> weight;
-    std::optional<QColor> color;
+    std::optional<Qv2Color> color;
     std::optional<double> height;
     std::optional<double> letterSpacing;
 };

@@ -17,6 +17,8 @@ constexpr std::array<QRgb, Qv2Palette::chatAvatarFills> kChatAvatarDarkFills = {
 
 Qv2Palette Qv2Palette::of(const QWidget* widget)
 {
+    while (widget && widget->testAttribute(Qt::WA_SetPalette) && !widget->isWindow() && widget->parentWidget())
+        widget = widget->parentWidget();
     const QPalette pal = widget ? widget->palette() : QGuiApplication::palette();
     // A dark theme has a dark window behind light text.
     return Qv2Palette(pal.color(QPalette::Window).lightness() < pal.color(QPalette::WindowText).lightness());
@@ -33,5 +35,16 @@ QColor withOpacity(QColor c, double opacity)
     c.setAlphaF(float(c.alphaF() * opacity));
     return c;
 }
+
+template <class T>
+T Qv2Themed<T>::in(const Qv2Palette& p) const
+{
+    if (role_)
+        return (p.*role_)();
+    return make_ ? make_(p) : fixed_;
+}
+
+template class Qv2Themed<QColor>;
+template class Qv2Themed<Qv2Pill>;
 
 } // namespace orv

@@ -1,6 +1,9 @@
 #pragma once
 #include <QColor>
 
+#include <concepts>
+#include <functional>
+
 class QWidget;
 
 namespace orv {
@@ -119,7 +122,8 @@ public:
     explicit constexpr Qv2Palette(bool dark) : dark_(dark) {}
 
     // The palette of a widget follows the brightness of the theme it is shown
-    // under (its QPalette), not the stored preference.
+    // under (its QPalette), not the stored preference; a widget that set a
+    // palette of its own (a label's text colour) is shown under its parent's.
     static Qv2Palette of(const QWidget* widget);
 
     constexpr bool isDark() const { return dark_; }
@@ -148,5 +152,48 @@ private:
 
 // A colour at the given opacity (0..1) of its own alpha.
 QColor withOpacity(QColor c, double opacity);
+
+// A colour (or a pill) a widget keeps: its role in the design palette,
+// looked up in the theme the widget is shown under each time it is used, so
+// a theme switch reaches it; or a fixed value, the same in both themes (a
+// brand colour, white on a brand fill).
+template <class T>
+class Qv2Themed {
+public:
+    using Role = T (Qv2Palette::*)() const;
+    Qv2Themed() = default;
+    Qv2Themed(Role role) : role_(role) {}
+    // A plain colour converts: it is the same in both themes.
+    Qv2Themed(QColor fixed) requires std::same_as<T, QColor> : fixed_(fixed) {}
+    Qv2Themed(Qt::GlobalColor fixed) requires std::same_as<T, QColor> : fixed_(fixed) {}
+    static Qv2Themed fixed(T value)
+    {
+        Qv2Themed t;
+        t.fixed_ = std::move(value);
+        return t;
+    }
+    // A value made from the palette (a pill's foreground, a role at an opacity).
+    static Qv2Themed from(std::function<T(const Qv2Palette&)> make)
+    {
+        Qv2Themed t;
+        t.make_ = std::move(make);
+        return t;
+    }
+
+    bool followsTheme() const { return role_ || make_; }
+    T in(const Qv2Palette& p) const;
+    // In the theme the widget is shown under.
+    T of(const QWidget* widget) const { return followsTheme() ? in(Qv2Palette::of(widget)) : fixed_; }
+
+private:
+    T fixed_{};
+    Role role_ = nullptr;
+    std::function<T(const Qv2Palette&)> make_;
+};
+
+extern template class Qv2Themed<QColor>;
+extern template class Qv2Themed<Qv2Pill>;
+using Qv2Color = Qv2Themed<QColor>;
+using Qv2PillColor = Qv2Themed<Qv2Pill>;
 
 } // namespace orv

@@ -15,7 +15,6 @@ namespace orv {
 CenteredNotice::CenteredNotice(QString icon, const QString& title, const QString& text, QWidget* parent)
     : QWidget(parent)
 {
-    const Qv2Palette pal = Qv2Palette::of(this);
     auto* col = new QVBoxLayout(this);
     col->addStretch(1);
     auto* tile = new Qv2HoverBox([this, icon](QPainter& p, const QRect& r, bool, bool) {
@@ -27,12 +26,12 @@ CenteredNotice::CenteredNotice(QString icon, const QString& title, const QString
     tile->setFixedSize(96, 96);
     col->addWidget(tile, 0, Qt::AlignHCenter);
     col->addSpacing(18);
-    title_ = styledLabel(title, qv2Text(this, {.size = 20, .weight = weight::extraBold, .color = pal.heading()}), this);
+    title_ = styledLabel(title, qv2Text(this, {.size = 20, .weight = weight::extraBold, .color = &Qv2Palette::heading}), this);
     title_->setObjectName(QStringLiteral("noticeTitle"));
     title_->setAlignment(Qt::AlignCenter);
     col->addWidget(title_, 0, Qt::AlignHCenter);
     col->addSpacing(6);
-    text_ = styledLabel(text, qv2Text(this, {.size = 14, .weight = weight::medium, .color = pal.muted()}), this);
+    text_ = styledLabel(text, qv2Text(this, {.size = 14, .weight = weight::medium, .color = &Qv2Palette::muted}), this);
     text_->setObjectName(QStringLiteral("noticeText"));
     text_->setAlignment(Qt::AlignCenter);
     text_->setWordWrap(true);

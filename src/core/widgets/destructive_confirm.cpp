@@ -38,12 +38,12 @@ DestructiveConfirm::DestructiveConfirm(TextsOf texts, QWidget* parent) : QWidget
     mark->setFixedSize(38, 38);
     mark->setAttribute(Qt::WA_TransparentForMouseEvents);
     top->addWidget(mark);
-    title_ = styledLabel(texts_.title, qv2Text(ctx, {.size = 16, .weight = weight::bold, .color = pal.heading()}), this, {.wrap = true, .startEdge = true});
+    title_ = styledLabel(texts_.title, qv2Text(ctx, {.size = 16, .weight = weight::bold, .color = &Qv2Palette::heading}), this, {.wrap = true, .startEdge = true});
     top->addWidget(title_, 1);
     column->addLayout(top);
     column->addSpacing(14);
     // A longer text wraps instead of running out of the card.
-    body_ = styledLabel(texts_.body, qv2Text(ctx, {.size = 13, .weight = weight::medium, .color = pal.muted(), .height = 1.5}), this, {.wrap = true, .startEdge = true});
+    body_ = styledLabel(texts_.body, qv2Text(ctx, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted, .height = 1.5}), this, {.wrap = true, .startEdge = true});
     column->addWidget(body_);
     column->addSpacing(22);
     auto* row = new QHBoxLayout;

@@ -164,7 +164,7 @@ EndVisitDialog::EndVisitDialog(QString fullName, ConfirmAction onConfirm, std::o
         paintBox(p, r, 10, hovered && !busy_ ? pal.btnHover() : pal.btnGhostBg(), pal.btnGhostBorder());
         paintRow(p, cancel_, r, {RowPiece::text(AppLocalizations::of(locale()).endVisitCancel(),
                                                 qv2Text(this, {.size = 13.5, .weight = weight::semibold,
-                                                               .color = pal.btnText()}))});
+                                                               .color = &Qv2Palette::btnText}))});
     }, this);
     confirm_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool hovered, bool) {
         const auto c = endVisitButtonColors(Qv2Palette::of(this).isDark());
@@ -204,12 +204,12 @@ void EndVisitDialog::refresh()
     const Qv2Palette p = Qv2Palette::of(this);
     const AppLocalizations& l10n = AppLocalizations::of(locale());
     title_->setText(l10n.endVisitTitle());
-    applyTextStyle(title_, qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = p.heading(),
+    applyTextStyle(title_, qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = &Qv2Palette::heading,
                                           .letterSpacing = -0.3}));
     question_->setText(l10n.endVisitQuestion(fullName_));
-    applyTextStyle(question_, qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = p.text(), .height = 1.5}));
+    applyTextStyle(question_, qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = &Qv2Palette::text, .height = 1.5}));
     explanation_->setText(l10n.endVisitExplanation());
-    applyTextStyle(explanation_, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = p.muted(), .height = 1.5}));
+    applyTextStyle(explanation_, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = &Qv2Palette::muted, .height = 1.5}));
     if (noticeBox_) {
         noticeLabel_->setText(*notice_);
         static_cast<WarningBox*>(noticeBox_)->restyle();

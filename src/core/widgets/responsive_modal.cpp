@@ -73,8 +73,8 @@ void markModalCard(QWidget* card, ModalCardLook look)
     }
 }
 
-ResponsiveModal::ResponsiveModal(QWidget* window, Form form, std::optional<QColor> surface)
-    : QWidget(window), form_(form), surface_(surface), frame_(new QWidget(this)),
+ResponsiveModal::ResponsiveModal(QWidget* window, Form form, std::optional<Qv2Color> surface)
+    : QWidget(window), form_(form), surface_(std::move(surface)), frame_(new QWidget(this)),
       promise_(std::make_shared<QPromise<std::any>>())
 {
     setObjectName(QStringLiteral("ResponsiveModal"));
@@ -96,7 +96,7 @@ ResponsiveModal::~ResponsiveModal()
     }
 }
 
-ResponsiveModal* ResponsiveModal::open(QWidget* context, const Builder& builder, std::optional<QColor> surface)
+ResponsiveModal* ResponsiveModal::open(QWidget* context, const Builder& builder, std::optional<Qv2Color> surface)
 {
     QWidget* window = RootNavigator::windowFor(context);
     if (!window || !builder)
@@ -164,7 +164,7 @@ void ResponsiveModal::setBusy(bool busy)
     Q_EMIT busyChanged(busy);
 }
 
-QColor ResponsiveModal::surfaceColor() const { return surface_.value_or(Qv2Palette::of(this).card()); }
+QColor ResponsiveModal::surfaceColor() const { return surface_ ? surface_->of(this) : Qv2Palette::of(this).card(); }
 
 void ResponsiveModal::finish(std::any result)
 {
@@ -276,16 +276,15 @@ bool ResponsiveModal::eventFilter(QObject* watched, QEvent* event)
 
 // ---- MobileModalSheet
 
-MobileModalSheet::MobileModalSheet(QString title, QWidget* child, bool isDark, std::function<void()> onClose,
-                                   bool scrollable, bool showHeader, QWidget* parent)
-    : QWidget(parent), dark_(isDark), child_(child)
+MobileModalSheet::MobileModalSheet(QString title, QWidget* child, std::function<void()> onClose, bool scrollable,
+                                   bool showHeader, QWidget* parent)
+    : QWidget(parent), child_(child)
 {
-    const Qv2Palette p(isDark);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 8, 0, 0);
     column->setSpacing(0);
-    auto* handle = new Qv2HoverBox([p](QPainter& painter, const QRect& r, bool, bool) {
-        paintBox(painter, QRectF(r.center().x() - 20, r.top(), 40, 4), 2, p.border());
+    auto* handle = new Qv2HoverBox([this](QPainter& painter, const QRect& r, bool, bool) {
+        paintBox(painter, QRectF(r.center().x() - 20, r.top(), 40, 4), 2, Qv2Palette::of(this).border());
     }, this);
     handle->setFixedHeight(4);
     column->addWidget(handle);
@@ -294,9 +293,10 @@ MobileModalSheet::MobileModalSheet(QString title, QWidget* child, bool isDark, s
         header_ = new QWidget(this);
         auto* row = new QHBoxLayout(header_);
         row->setContentsMargins(20, 8, 12, 8);
-        title_ = styledLabel(title, qv2Text(this, {.size = 17, .weight = weight::bold, .color = p.heading()}), header_);
+        title_ = styledLabel(title, qv2Text(this, {.size = 17, .weight = weight::bold, .color = &Qv2Palette::heading}), header_);
         row->addWidget(title_, 1);
-        auto* close = new Qv2HoverBox([p](QPainter& painter, const QRect& r, bool, bool pressed) {
+        auto* close = new Qv2HoverBox([this](QPainter& painter, const QRect& r, bool, bool pressed) {
+            const Qv2Palette p = Qv2Palette::of(this);
             paintBox(painter, r, 8, pressed ? p.pillRed().fg : p.btnGhostBg());
             paintIcon(painter, icons::close(), QRectF(r.center().x() - 9, r.center().y() - 9, 18, 18),
                       pressed ? QColor(Qt::white) : p.muted());
@@ -307,8 +307,8 @@ MobileModalSheet::MobileModalSheet(QString title, QWidget* child, bool isDark, s
         close_ = close;
         row->addWidget(close);
         column->addWidget(header_);
-        auto* divider = new Qv2HoverBox([p](QPainter& painter, const QRect& r, bool, bool) {
-            painter.fillRect(r, p.divider());
+        auto* divider = new Qv2HoverBox([this](QPainter& painter, const QRect& r, bool, bool) {
+            painter.fillRect(r, Qv2Palette::of(this).divider());
         }, this);
         divider->setFixedHeight(1);
         column->addWidget(divider);
@@ -348,11 +348,10 @@ QSize MobileModalSheet::sizeHint() const
 
 // ---- ContactCardShell
 
-ContactCardShell::ContactCardShell(bool isDark, int maxWidth, std::function<void()> onClose, QWidget* child,
-                                   QWidget* parent)
-    : QWidget(parent), dark_(isDark), maxWidth_(maxWidth), onClose_(std::move(onClose)),
-      card_(new Qv2HoverBox([isDark](QPainter& p, const QRect& r, bool, bool) {
-          const Qv2Palette pal(isDark);
+ContactCardShell::ContactCardShell(int maxWidth, std::function<void()> onClose, QWidget* child, QWidget* parent)
+    : QWidget(parent), maxWidth_(maxWidth), onClose_(std::move(onClose)),
+      card_(new Qv2HoverBox([this](QPainter& p, const QRect& r, bool, bool) {
+          const Qv2Palette pal = Qv2Palette::of(this);
           paintBox(p, r, 26, pal.card(), pal.cardBorder());
       }, this)),
       enter_(new AnimatedValue(this, 0.0, 220, QEasingCurve::OutCubic, [this](double) { resizeEvent(nullptr); }))
@@ -410,8 +409,8 @@ void ContactCardShell::mousePressEvent(QMouseEvent* e)
 
 // ---- NumberPanel
 
-NumberPanel::NumberPanel(QString number, bool isDark, bool large, QWidget* parent)
-    : QWidget(parent), number_(std::move(number)), dark_(isDark), large_(large), label_(new QLabel(this))
+NumberPanel::NumberPanel(QString number, bool large, QWidget* parent)
+    : QWidget(parent), number_(std::move(number)), large_(large), label_(new QLabel(this))
 {
     auto* layout = new QVBoxLayout(this);
     const int inset = large ? 18 : 16;
@@ -426,15 +425,14 @@ QString NumberPanel::shownText() const { return label_->text(); }
 
 void NumberPanel::refresh()
 {
-    const Qv2Palette p(dark_);
     label_->setText(phoneGroupsInOrder(LocalizedPhoneDisplay::toLocalizedPhone(number_, locale())));
     applyTextStyle(label_, qv2Tabular(qv2Text(this, {.size = large_ ? 26.0 : 22.0, .weight = weight::extraBold,
-                                                     .color = p.text(), .letterSpacing = large_ ? 1.0 : 0.5})));
+                                                     .color = &Qv2Palette::text, .letterSpacing = large_ ? 1.0 : 0.5})));
 }
 
 void NumberPanel::paintEvent(QPaintEvent*)
 {
-    const Qv2Palette p(dark_);
+    const Qv2Palette p = Qv2Palette::of(this);
     QPainter painter(this);
     paintBox(painter, rect(), large_ ? 16 : 14, large_ ? p.numNeutral().bg : p.card(), p.border());
 }
@@ -448,9 +446,9 @@ void NumberPanel::changeEvent(QEvent* e)
 
 // ---- CopyNumberButton
 
-CopyNumberButton::CopyNumberButton(QString number, std::optional<bool> dark, TimerSource& timers, QWidget* parent)
+CopyNumberButton::CopyNumberButton(QString number, TimerSource& timers, QWidget* parent)
     : QWidget(parent), number_(std::move(number)), timers_(&timers),
-      pill_(new Qv2OutlinePill({}, {}, {}, dark, [this] { copy(); }, this))
+      pill_(new Qv2OutlinePill({}, {}, {}, [this] { copy(); }, this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -476,11 +474,10 @@ void CopyNumberButton::copy()
 void CopyNumberButton::refresh()
 {
     const AppLocalizations& l10n = AppLocalizations::of(locale());
-    const Qv2Palette p = Qv2Palette::of(this);
     if (copied_)
-        pill_->setContent(l10n.copyNumberCopied(), icons::check(), p.doneChipText());
+        pill_->setContent(l10n.copyNumberCopied(), icons::check(), &Qv2Palette::doneChipText);
     else
-        pill_->setContent(l10n.copyNumber(), icons::copy(), p.btnText());
+        pill_->setContent(l10n.copyNumber(), icons::copy(), &Qv2Palette::btnText);
 }
 
 void CopyNumberButton::changeEvent(QEvent* e)
@@ -497,21 +494,20 @@ void makeCopyable(QLabel* label)
     label->setContextMenuPolicy(Qt::DefaultContextMenu);
 }
 
-QLabel* centredModalText(QWidget* parent, const QString& text, const TextStyle& style, QColor color)
+QLabel* centredModalText(QWidget* parent, const QString& text, const TextStyle& style, Qv2Color color)
 {
-    auto* l = new QLabel(text, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
+    TextStyle colored = style;
+    colored.color = color.of(parent);
+    colored.themeColor = std::move(color);
+    QLabel* l = styledLabel(text, colored, parent, {.wrap = true});
     l->setAlignment(Qt::AlignCenter);
-    l->setFont(style.font(parent->font()));
-    l->setStyleSheet(QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb)));
     return l;
 }
 
 // ---- ContactModalBase
 
-ContactModalBase::ContactModalBase(bool isDark, std::function<void()> onClose, QWidget* parent)
-    : QWidget(parent), isDark_(isDark), onClose_(std::move(onClose))
+ContactModalBase::ContactModalBase(std::function<void()> onClose, QWidget* parent)
+    : QWidget(parent), onClose_(std::move(onClose))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -544,28 +540,27 @@ void ContactModalBase::rebuild()
     addActions(col, body);
 
     if (card_)
-        form_ = new ContactCardShell(isDark_, 364, [this] { cancel(); }, body, this);
+        form_ = new ContactCardShell(364, [this] { cancel(); }, body, this);
     else
-        form_ = new MobileModalSheet(sheetTitle(), body, isDark_, [this] { cancel(); }, false, false, this);
+        form_ = new MobileModalSheet(sheetTitle(), body, [this] { cancel(); }, false, false, this);
     layout()->addWidget(form_);
 }
 
 void ContactModalBase::addActions(QVBoxLayout* col, QWidget* body)
 {
     const Actions a = actions();
-    const Qv2Palette pal(isDark_);
     auto named = [&a](QWidget* w, const char* part) {
         w->setObjectName(a.namePrefix + QLatin1String(part));
         return w;
     };
 
     col->addSpacing(card_ ? 18 : 16);
-    col->addWidget(named(new NumberPanel(a.phone, isDark_, card_, body), "Number"));
+    col->addWidget(named(new NumberPanel(a.phone, card_, body), "Number"));
     if (card_) {
         col->addSpacing(14);
         col->addWidget(named(centredModalText(body, a.note,
                                               qv2Text(this, {.size = 13, .weight = weight::medium, .height = 1.4}),
-                                              pal.muted()),
+                                              &Qv2Palette::muted),
                              "Note"));
         col->addSpacing(20);
         col->addWidget(named(new Qv2FilledPill(a.whatsApp, QColor::fromRgba(brand::messaging),
@@ -577,21 +572,21 @@ void ContactModalBase::addActions(QVBoxLayout* col, QWidget* body)
         col->addSpacing(22);
         auto* row = new QHBoxLayout();
         row->setSpacing(10);
-        row->addWidget(named(new Qv2TintPill(a.call, icons::phone(), pal.btnGhostBg(), pal.btnHover(),
-                                             QColor::fromRgba(brand::primary), pal.btnGhostBorder(),
+        row->addWidget(named(new Qv2TintPill(a.call, icons::phone(), &Qv2Palette::btnGhostBg, &Qv2Palette::btnHover,
+                                             QColor::fromRgba(brand::primary), &Qv2Palette::btnGhostBorder,
                                              [this] { call(); }, body),
                              "Call"),
                        1);
-        row->addWidget(named(new Qv2TintPill(a.whatsApp, icons::chat(), pal.btnGhostBg(), pal.btnHover(),
-                                             pal.doneChipText(), pal.btnGhostBorder(), [this] { whatsApp(); }, body),
+        row->addWidget(named(new Qv2TintPill(a.whatsApp, icons::chat(), &Qv2Palette::btnGhostBg, &Qv2Palette::btnHover,
+                                             &Qv2Palette::doneChipText, &Qv2Palette::btnGhostBorder, [this] { whatsApp(); }, body),
                              "WhatsApp"),
                        1);
         col->addLayout(row);
     }
     col->addSpacing(10);
-    col->addWidget(named(new CopyNumberButton(a.phone, isDark_, *a.timers, body), "Copy"));
+    col->addWidget(named(new CopyNumberButton(a.phone, *a.timers, body), "Copy"));
     col->addSpacing(6);
-    col->addWidget(named(new Qv2TextPill(a.cancel, pal.muted(), [this] { cancel(); }, !card_, body), "Cancel"));
+    col->addWidget(named(new Qv2TextPill(a.cancel, &Qv2Palette::muted, [this] { cancel(); }, !card_, body), "Cancel"));
 }
 
 bool ContactModalBase::eventFilter(QObject* watched, QEvent* event)

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/theme/qv2_palette.h"
 #include "core/time/timer_source.h"
 
 #include <QCoroFuture>
@@ -53,7 +54,7 @@ public:
     static Form formFor(int windowWidth) { return windowWidth >= 600 ? Form::dialog : Form::sheet; }
 
     static ResponsiveModal* open(QWidget* context, const Builder& builder,
-                                 std::optional<QColor> sheetSurfaceColor = std::nullopt);
+                                 std::optional<Qv2Color> sheetSurfaceColor = std::nullopt);
     // Content that fills the window and lays its card out itself: the host
     // paints the barrier under it, and barrier taps and Escape are left to
     // the content, which decides when it may close, unless it marks its card
@@ -109,14 +110,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    ResponsiveModal(QWidget* window, Form form, std::optional<QColor> surface);
+    ResponsiveModal(QWidget* window, Form form, std::optional<Qv2Color> surface);
     void place();
     bool besideCard(const QPoint& pos) const;
     friend void markModalCard(QWidget* card, ModalCardLook look);
 
     Form form_;
     bool fills_ = false;
-    std::optional<QColor> surface_;
+    std::optional<Qv2Color> surface_;
     QWidget* frame_;
     QWidget* content_ = nullptr;
     std::shared_ptr<QPromise<std::any>> promise_;
@@ -131,7 +132,7 @@ private:
 // when dismissed).
 template <typename T>
 QCoro::Task<std::optional<T>> showResponsiveModal(QWidget* context, ResponsiveModal::Builder builder,
-                                                  std::optional<QColor> sheetSurfaceColor = std::nullopt)
+                                                  std::optional<Qv2Color> sheetSurfaceColor = std::nullopt)
 {
     ResponsiveModal* modal = ResponsiveModal::open(context, builder, sheetSurfaceColor);
     if (!modal)
@@ -149,8 +150,8 @@ QCoro::Task<std::optional<T>> showResponsiveModal(QWidget* context, ResponsiveMo
 class MobileModalSheet : public QWidget {
     Q_OBJECT
 public:
-    MobileModalSheet(QString title, QWidget* child, bool isDark, std::function<void()> onClose, bool scrollable,
-                     bool showHeader, QWidget* parent = nullptr);
+    MobileModalSheet(QString title, QWidget* child, std::function<void()> onClose, bool scrollable, bool showHeader,
+                     QWidget* parent = nullptr);
 
     QWidget* header() const { return header_; }
     QWidget* closeButton() const { return close_; }
@@ -159,7 +160,6 @@ public:
     void setTitle(const QString& title);
 
 private:
-    bool dark_;
     QLabel* title_ = nullptr;
     QWidget* header_ = nullptr;
     QWidget* close_ = nullptr;
@@ -171,8 +171,7 @@ private:
 class ContactCardShell : public QWidget {
     Q_OBJECT
 public:
-    ContactCardShell(bool isDark, int maxWidth, std::function<void()> onClose, QWidget* child,
-                     QWidget* parent = nullptr);
+    ContactCardShell(int maxWidth, std::function<void()> onClose, QWidget* child, QWidget* parent = nullptr);
     QWidget* card() const { return card_; }
     // The card and its margin: the modal it opens in sizes its frame by it.
     QSize sizeHint() const override;
@@ -183,7 +182,6 @@ protected:
     void resizeEvent(QResizeEvent*) override;
 
 private:
-    bool dark_;
     int maxWidth_;
     std::function<void()> onClose_;
     QWidget* card_;
@@ -195,7 +193,7 @@ private:
 class NumberPanel : public QWidget {
     Q_OBJECT
 public:
-    NumberPanel(QString number, bool isDark, bool large, QWidget* parent = nullptr);
+    NumberPanel(QString number, bool large, QWidget* parent = nullptr);
     QString shownText() const;
 
 protected:
@@ -205,7 +203,6 @@ protected:
 private:
     void refresh();
     QString number_;
-    bool dark_;
     bool large_;
     QLabel* label_;
 };
@@ -215,7 +212,7 @@ private:
 class CopyNumberButton : public QWidget {
     Q_OBJECT
 public:
-    CopyNumberButton(QString number, std::optional<bool> dark, TimerSource& timers, QWidget* parent = nullptr);
+    CopyNumberButton(QString number, TimerSource& timers, QWidget* parent = nullptr);
 
     bool copied() const { return copied_; }
     Qv2OutlinePill* pill() const { return pill_; }
@@ -238,7 +235,7 @@ private:
 void makeCopyable(QLabel* label);
 
 // A centred, wrapped label in plain text, as the contact cards write them.
-QLabel* centredModalText(QWidget* parent, const QString& text, const TextStyle& style, QColor color);
+QLabel* centredModalText(QWidget* parent, const QString& text, const TextStyle& style, Qv2Color color);
 
 // What the help and the contact modals share: the card on windows at least
 // 600 wide, the sheet on narrower ones, built again in the other form when
@@ -267,7 +264,7 @@ protected:
         TimerSource* timers = nullptr;
     };
 
-    ContactModalBase(bool isDark, std::function<void()> onClose, QWidget* parent);
+    ContactModalBase(std::function<void()> onClose, QWidget* parent);
 
     // Everything above the number panel, and the body's margins.
     virtual void buildHeading(QVBoxLayout* col, QWidget* body) = 0;
@@ -281,8 +278,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
-
-    const bool isDark_;
 
 private:
     bool wideWindow() const;

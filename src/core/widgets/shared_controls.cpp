@@ -396,10 +396,9 @@ Qv2ErrorState::Qv2ErrorState(std::optional<bool> dark, QString title, QString me
 
 void Qv2ErrorState::refresh()
 {
-    const Qv2Palette p = dark_ ? Qv2Palette(*dark_) : Qv2Palette::of(this);
-    applyTextStyle(title_, qv2Text(this, {.size = 24, .weight = weight::extraBold, .color = p.heading(),
+    applyTextStyle(title_, qv2Text(this, {.size = 24, .weight = weight::extraBold, .color = &Qv2Palette::heading,
                                           .letterSpacing = -0.4}));
-    applyTextStyle(message_, qv2Text(this, {.size = 15, .weight = weight::medium, .color = p.muted(), .height = 1.5}));
+    applyTextStyle(message_, qv2Text(this, {.size = 15, .weight = weight::medium, .color = &Qv2Palette::muted, .height = 1.5}));
     // Centred in the column, a wrapping label is laid out at a narrow width
     // of its own and clipped: it keeps one line while that fits, and the
     // height of its lines at that width.

@@ -104,10 +104,10 @@ UnsavedWorkDialog::UnsavedWorkDialog(bool dark, const QString& summary, QWidget*
         this);
     badge->setFixedSize(48, 48);
     column->addWidget(badge, 0, Qt::AlignHCenter);
-    auto* title = styledLabel(l.visitUnsavedTitle(), qv2Text(this, {.size = 17, .weight = weight::bold, .color = pal.heading()}), this);
+    auto* title = styledLabel(l.visitUnsavedTitle(), qv2Text(this, {.size = 17, .weight = weight::bold, .color = &Qv2Palette::heading}), this);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* text = styledLabel(message_, qv2Text(this, {.size = 13.5, .color = pal.muted()}), this);
+    auto* text = styledLabel(message_, qv2Text(this, {.size = 13.5, .color = &Qv2Palette::muted}), this);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);

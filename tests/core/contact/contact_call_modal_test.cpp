@@ -1,6 +1,7 @@
 #include "core/contact/contact_call_modal.h"
 
 #include "core/platform/url_launcher.h"
+#include "core/theme/app_theme.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_action_pills.h"
@@ -19,14 +20,17 @@ namespace {
 class ContactCallModalTest : public ::testing::Test {
 protected:
     void SetUp() override { Motion::setEnabled(false); }
+    void TearDown() override { AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp); }
 
     ContactCallModal* open(int width, std::optional<QString> gender = std::nullopt, bool dark = false,
                            QString name = QStringLiteral("Sara Ali"))
     {
+        // The modal takes the brightness of the theme it opens under.
+        AppTheme::apply(AppTheme::of(dark, QLocale(QLocale::English)), qApp);
         window.resize(width, 700);
         window.show();
         closed = std::make_shared<bool>(false);
-        showContactCallModal(&window, std::move(gender), dark, std::move(name), QStringLiteral("+9647701234567"),
+        showContactCallModal(&window, std::move(gender), std::move(name), QStringLiteral("+9647701234567"),
                              QStringLiteral("Contact"), {&launcher, QStringLiteral("https://chat.example/"), &time})
             .then([flag = closed] { *flag = true; });
         for (int i = 0; i < 3; ++i)

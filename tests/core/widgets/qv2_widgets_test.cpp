@@ -1,3 +1,4 @@
+#include "core/theme/app_theme.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/qv2_widgets/qv2_accessible.h"
@@ -338,7 +339,7 @@ TEST(Qv2SectionHeaderTest, CountChipOnlyWithACountAndNoSpacingInArabic)
     EXPECT_FALSE(plain.countChip()->isVisible());
     EXPECT_GT(plain.labelWidget()->font().letterSpacing(), 1.0);
 
-    Qv2SectionHeader counted(Qt::red, QStringLiteral("WAITING"), Qv2SectionHeader::Count{12, Qv2Palette(false).neutralChip()}, 0);
+    Qv2SectionHeader counted(Qt::red, QStringLiteral("WAITING"), Qv2SectionHeader::Count{12, &Qv2Palette::neutralChip}, 0);
     counted.setLocale(QLocale(QStringLiteral("ar")));
     counted.show();
     EXPECT_TRUE(counted.countChip()->isVisible());
@@ -348,13 +349,40 @@ TEST(Qv2SectionHeaderTest, CountChipOnlyWithACountAndNoSpacingInArabic)
 
 TEST(Qv2ChipsTest, NumbersFollowTheWidgetsLanguage)
 {
-    Qv2CountChip chip(1234567, Qv2Palette(false).neutralChip());
+    Qv2CountChip chip(1234567, &Qv2Palette::neutralChip);
     EXPECT_EQ(chip.text(), QStringLiteral("1,234,567"));
-    Qv2NumBadge badge(7, Qt::black, Qt::white, 46, 18);
+    Qv2NumBadge badge(7, Qv2PillColor::fixed({Qt::black, Qt::white}), 46, 18);
     badge.setLocale(QLocale(QStringLiteral("ar")));
     EXPECT_EQ(badge.text(), QString(QChar(0x200E)) + QChar(0x0667) + QChar(0x200E));
     EXPECT_EQ(badge.sizeHint(), QSize(46, 46));
 }
 
 } // namespace
+
+TEST(Qv2ThemeColorTest, ARoleFollowsASwitchWithoutRebuildingAndAFixedColourStays)
+{
+    const auto apply = [](bool dark) { AppTheme::apply(AppTheme::of(dark, QLocale(QLocale::English)), qApp); };
+    apply(false);
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    QLabel* muted = styledLabel(QStringLiteral("muted"), qv2Text(&window, {.color = &Qv2Palette::muted}), &window);
+    QLabel* brandText = styledLabel(QStringLiteral("brand"), qv2Text(&window, {.color = QColor::fromRgba(brand::primary)}), &window);
+    // Styled again with a fixed colour: the role it had no longer applies.
+    QLabel* restyled = styledLabel(QStringLiteral("restyled"), qv2Text(&window, {.color = &Qv2Palette::text}), &window);
+    applyTextStyle(restyled, qv2Text(&window, {.color = QColor(Qt::red)}));
+    auto* badge = new Qv2NumBadge(7, &Qv2Palette::numNeutral, 46, 18, &window);
+    for (QWidget* w : std::initializer_list<QWidget*>{muted, brandText, restyled, badge})
+        column->addWidget(w);
+    window.show();
+
+    for (const bool dark : {true, false}) {
+        apply(dark);
+        const Qv2Palette p(dark);
+        EXPECT_EQ(muted->palette().color(QPalette::WindowText), p.muted()) << dark;
+        EXPECT_EQ(brandText->palette().color(QPalette::WindowText), QColor::fromRgba(brand::primary)) << dark;
+        EXPECT_EQ(restyled->palette().color(QPalette::WindowText), QColor(Qt::red)) << dark;
+        EXPECT_EQ(badge->grab().toImage().pixelColor(23, 3), p.numNeutral().bg) << dark;
+    }
+}
+
 } // namespace orv

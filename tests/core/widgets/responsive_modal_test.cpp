@@ -121,7 +121,7 @@ TEST_F(ResponsiveModalTest, SheetFrameIsAtMostNinetyPercentHighAndHeaderIsOption
     auto* tall = new QWidget;
     tall->setMinimumHeight(2000);
     int closes = 0;
-    auto* sheet = new MobileModalSheet(QStringLiteral("Help"), tall, false, [&] { ++closes; }, true, true, &window);
+    auto* sheet = new MobileModalSheet(QStringLiteral("Help"), tall, [&] { ++closes; }, true, true, &window);
     EXPECT_LE(sheet->sizeHint().height(), 540);
     ASSERT_TRUE(sheet->closeButton());
     sheet->resize(400, 540);
@@ -129,14 +129,14 @@ TEST_F(ResponsiveModalTest, SheetFrameIsAtMostNinetyPercentHighAndHeaderIsOption
     QTest::mouseClick(sheet->closeButton(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_EQ(closes, 1);
 
-    MobileModalSheet bare(QStringLiteral("Help"), new QLabel(QStringLiteral("x")), false, {}, false, false);
+    MobileModalSheet bare(QStringLiteral("Help"), new QLabel(QStringLiteral("x")), {}, false, false);
     EXPECT_EQ(bare.header(), nullptr);
 }
 
 TEST_F(ResponsiveModalTest, CardShellClosesOnTheDimmedAreaOnly)
 {
     int closes = 0;
-    ContactCardShell shell(false, 364, [&] { ++closes; }, new QLabel(QStringLiteral("card")), &window);
+    ContactCardShell shell(364, [&] { ++closes; }, new QLabel(QStringLiteral("card")), &window);
     shell.resize(800, 600);
     shell.show();
     EXPECT_LE(shell.card()->width(), 364);
@@ -149,7 +149,7 @@ TEST_F(ResponsiveModalTest, CardShellClosesOnTheDimmedAreaOnly)
 TEST_F(ResponsiveModalTest, CopyPutsTheLocalAsciiFormAndShowsCopiedForTwoSecondsFromTheFirstPress)
 {
     test::VirtualTime time;
-    CopyNumberButton button(QStringLiteral("+9647701234567"), false, time, &window);
+    CopyNumberButton button(QStringLiteral("+9647701234567"), time, &window);
     button.setLocale(QLocale(QLocale::Arabic));
     EXPECT_EQ(button.pill()->label(), QStringLiteral("نسخ الرقم"));
     button.copy();
@@ -162,7 +162,7 @@ TEST_F(ResponsiveModalTest, CopyPutsTheLocalAsciiFormAndShowsCopiedForTwoSeconds
     EXPECT_FALSE(button.copied());
     EXPECT_EQ(button.pill()->label(), QStringLiteral("نسخ الرقم"));
 
-    NumberPanel panel(QStringLiteral("+9647701234567"), false, true);
+    NumberPanel panel(QStringLiteral("+9647701234567"), true);
     panel.setLocale(QLocale(QLocale::Arabic));
     EXPECT_TRUE(panel.shownText().contains(QChar(0x0660))) << "Arabic-Indic digits, local form";
 }

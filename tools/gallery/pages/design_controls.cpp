@@ -62,61 +62,56 @@ const Register buttons(QStringLiteral("qv2-buttons"), {760, 260}, [](QWidget& wi
 });
 
 const Register chips(QStringLiteral("qv2-chips"), {760, 240}, [](QWidget& window, const Look& look) {
-    const Qv2Palette colors(look.dark);
     auto* column = page(window);
     auto* status = row(column);
-    const std::pair<QString, Qv2Pill> pills[] = {
-        {look.pick(QStringLiteral("Waiting"), QStringLiteral("بالانتظار")), colors.pillAmber()},
-        {look.pick(QStringLiteral("With doctor"), QStringLiteral("مع الطبيب")), colors.pillBlue()},
-        {look.pick(QStringLiteral("Paid"), QStringLiteral("مدفوع")), colors.pillPaid()},
-        {look.pick(QStringLiteral("Cancelled"), QStringLiteral("ملغى")), colors.pillRed()},
-        {look.pick(QStringLiteral("Lab"), QStringLiteral("مختبر")), colors.pillTeal()},
-        {look.pick(QStringLiteral("Draft"), QStringLiteral("مسودة")), colors.pillNeutral()},
+    const std::pair<QString, Qv2PillColor::Role> pills[] = {
+        {look.pick(QStringLiteral("Waiting"), QStringLiteral("بالانتظار")), &Qv2Palette::pillAmber},
+        {look.pick(QStringLiteral("With doctor"), QStringLiteral("مع الطبيب")), &Qv2Palette::pillBlue},
+        {look.pick(QStringLiteral("Paid"), QStringLiteral("مدفوع")), &Qv2Palette::pillPaid},
+        {look.pick(QStringLiteral("Cancelled"), QStringLiteral("ملغى")), &Qv2Palette::pillRed},
+        {look.pick(QStringLiteral("Lab"), QStringLiteral("مختبر")), &Qv2Palette::pillTeal},
+        {look.pick(QStringLiteral("Draft"), QStringLiteral("مسودة")), &Qv2Palette::pillNeutral},
     };
     for (const auto& [label, pill] : pills)
         status->addWidget(new Qv2StatusPill(label, pill, 12));
     auto* counts = row(column);
-    for (const auto& [n, pill] : {std::pair{qint64(3), colors.greenChip()}, std::pair{qint64(12), colors.amberChip()},
-                                  std::pair{qint64(1250), colors.neutralChip()}})
+    for (const auto& [n, pill] : {std::pair{qint64(3), &Qv2Palette::greenChip}, std::pair{qint64(12), &Qv2Palette::amberChip},
+                                  std::pair{qint64(1250), &Qv2Palette::neutralChip}})
         counts->addWidget(new Qv2CountChip(n, pill));
-    const Qv2Pill num = colors.numNeutral();
-    counts->addWidget(new Qv2NumBadge(7, num.bg, num.fg, 28, 13));
-    const Qv2Pill muted = colors.numMuted();
-    counts->addWidget(new Qv2NumBadge(42, muted.bg, muted.fg, 28, 13));
+    counts->addWidget(new Qv2NumBadge(7, &Qv2Palette::numNeutral, 28, 13));
+    counts->addWidget(new Qv2NumBadge(42, &Qv2Palette::numMuted, 28, 13));
     auto* times = row(column);
-    times->addWidget(new Qv2TimeChip(look.pick(QStringLiteral("10:45 AM"), QStringLiteral("١٠:٤٥ ص")), colors.pillNeutral()));
-    times->addWidget(new Qv2TimeChip(look.pick(QStringLiteral("12 min"), QStringLiteral("١٢ دقيقة")), colors.pillAmber()));
-    times->addWidget(new Qv2TimeText(look.pick(QStringLiteral("2 h ago"), QStringLiteral("قبل ساعتين")), colors.muted()));
+    times->addWidget(new Qv2TimeChip(look.pick(QStringLiteral("10:45 AM"), QStringLiteral("١٠:٤٥ ص")), &Qv2Palette::pillNeutral));
+    times->addWidget(new Qv2TimeChip(look.pick(QStringLiteral("12 min"), QStringLiteral("١٢ دقيقة")), &Qv2Palette::pillAmber));
+    times->addWidget(new Qv2TimeText(look.pick(QStringLiteral("2 h ago"), QStringLiteral("قبل ساعتين")), &Qv2Palette::muted));
     finish(column);
 });
 
 const Register actionPills(QStringLiteral("qv2-action-pills"), {420, 330}, [](QWidget& window, const Look& look) {
-    const Qv2Palette colors(look.dark);
     auto* column = page(window);
     column->addWidget(new Qv2FilledPill(look.pick(QStringLiteral("WhatsApp"), QStringLiteral("واتساب")),
                                         QColor::fromRgba(brand::messaging), QColor::fromRgba(brand::messagingHover),
                                         withOpacity(QColor::fromRgba(brand::messaging), 0.3), [] {},
                                         QStringLiteral("message-circle")));
     column->addWidget(new Qv2TintPill(look.pick(QStringLiteral("Call"), QStringLiteral("اتصال")), QStringLiteral("phone"),
-                                      colors.docCardBg(), colors.pickerRowSelBg(), colors.navActiveText(),
-                                      colors.docCardBorder(), [] {}));
+                                      &Qv2Palette::docCardBg, &Qv2Palette::pickerRowSelBg, &Qv2Palette::navActiveText,
+                                      &Qv2Palette::docCardBorder, [] {}));
     column->addWidget(new Qv2OutlinePill(look.pick(QStringLiteral("Copy number"), QStringLiteral("نسخ الرقم")),
-                                         QStringLiteral("copy"), colors.muted(), std::nullopt, [] {}));
-    column->addWidget(new Qv2TextPill(look.pick(QStringLiteral("Cancel"), QStringLiteral("إلغاء")), colors.muted(), [] {}, true));
+                                         QStringLiteral("copy"), &Qv2Palette::muted, [] {}));
+    column->addWidget(new Qv2TextPill(look.pick(QStringLiteral("Cancel"), QStringLiteral("إلغاء")), &Qv2Palette::muted, [] {}, true));
     column->addStretch();
 });
 
 const Register sectionHeaders(QStringLiteral("qv2-section-header"), {640, 200}, [](QWidget& window, const Look& look) {
-    const Qv2Palette colors(look.dark);
     auto* column = page(window);
     column->addWidget(new Qv2SectionHeader(QColor::fromRgba(brand::primary),
                                            look.pick(QStringLiteral("In the clinic"), QStringLiteral("في العيادة")),
-                                           Qv2SectionHeader::Count{4, colors.greenChip()}, 0));
+                                           Qv2SectionHeader::Count{4, &Qv2Palette::greenChip}, 0));
     column->addWidget(new Qv2SectionHeader(QColor::fromRgba(brand::amber),
                                            look.pick(QStringLiteral("Waiting"), QStringLiteral("بالانتظار")),
-                                           Qv2SectionHeader::Count{11, colors.amberChip()}, 8,
+                                           Qv2SectionHeader::Count{11, &Qv2Palette::amberChip}, 8,
                                            new Qv2RefreshButton(QString(), [] {}, false)));
-    column->addWidget(new Qv2SectionHeader(colors.muted(), look.pick(QStringLiteral("Done"), QStringLiteral("منتهية")),
+    column->addWidget(new Qv2SectionHeader(&Qv2Palette::muted, look.pick(QStringLiteral("Done"), QStringLiteral("منتهية")),
                                            std::nullopt, 8));
     column->addStretch();
 });

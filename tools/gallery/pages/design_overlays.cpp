@@ -44,7 +44,7 @@ const Register modalDialog(QStringLiteral("responsive-modal-dialog"), {800, 500}
 const Register modalSheet(QStringLiteral("responsive-modal-sheet"), {420, 640}, [](QWidget& window, const Look& look) {
     ResponsiveModal::open(&window, [&look](QWidget* host) {
         return new MobileModalSheet(look.pick(QStringLiteral("Visit summary"), QStringLiteral("ملخص الزيارة")),
-                                    modalBody(nullptr, look), look.dark, [] {}, false, true, host);
+                                    modalBody(nullptr, look), [] {}, false, true, host);
     });
 });
 
@@ -60,7 +60,7 @@ const Register endVisit(QStringLiteral("end-visit-dialog"), {800, 560}, [](QWidg
 // The contact modal fills the window: a card on a wide one, a sheet on a narrow one.
 void contactModal(QWidget& window, const Look& look)
 {
-    auto* modal = new ContactCallModal(patientName(look), kPhone, QStringLiteral("female"), look.dark,
+    auto* modal = new ContactCallModal(patientName(look), kPhone, QStringLiteral("female"),
                                        look.pick(QStringLiteral("Contact"), QStringLiteral("تواصل")), [] {},
                                        ContactCallDeps{nullptr, {}, &QtTimerSource::instance()}, &window);
     modal->setGeometry(window.rect());

@@ -29,7 +29,7 @@ ModalActions::ModalActions(QString cancelLabel, QString confirmLabel, std::funct
         paintBox(painter, QRectF(r), 10, hovered && !busy_ ? p.btnHover() : p.btnGhostBg(), p.btnGhostBorder());
         paintRow(painter, this, QRectF(r),
                  {RowPiece::text(cancelLabel_, qv2Text(this, {.size = 13.5, .weight = weight::semibold,
-                                                             .color = p.btnText()}))});
+                                                             .color = &Qv2Palette::btnText}))});
     }, this);
     cancel_->setObjectName(QStringLiteral("queueModalCancel"));
     confirm_ = new Qv2HoverBox([this](QPainter& painter, const QRect& r, bool, bool) {

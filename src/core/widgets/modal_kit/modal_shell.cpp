@@ -53,7 +53,7 @@ ModalShell::ModalShell(QString title, QWidget* child, bool dark, std::function<v
     auto* titleRow = new QHBoxLayout();
     titleRow->setContentsMargins(24, 20, 16, 0);
     titleRow->setSpacing(8);
-    auto* titleLabel = styledLabel(title, qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = p.heading(),
+    auto* titleLabel = styledLabel(title, qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = &Qv2Palette::heading,
                                                          .letterSpacing = -0.3}),
                                    card_);
     titleLabel->setObjectName(QStringLiteral("queueModalTitle"));
@@ -186,7 +186,7 @@ ModalFormField::ModalFormField(QString label, QWidget* child, bool dark, std::op
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    label_ = styledLabel(label, qv2Text(this, {.size = 12.5, .weight = weight::bold, .color = p.btnSubtleText()}),
+    label_ = styledLabel(label, qv2Text(this, {.size = 12.5, .weight = weight::bold, .color = &Qv2Palette::btnSubtleText}),
                          this);
     column->addWidget(label_);
     column->addSpacing(6);

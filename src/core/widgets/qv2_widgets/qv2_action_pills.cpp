@@ -49,10 +49,10 @@ void Qv2ActionPill::paintEvent(QPaintEvent*)
     paintRow(p, this, QRectF(rect()).adjusted(12, 0, -12, 0), pieces());
 }
 
-Qv2FilledPill::Qv2FilledPill(QString label, QColor color, QColor hoverColor, QColor shadowColor,
+Qv2FilledPill::Qv2FilledPill(QString label, Qv2Color color, Qv2Color hoverColor, Qv2Color shadowColor,
                              std::function<void()> onTap, QString icon, QWidget* parent)
-    : Qv2ActionPill(50, std::move(onTap), parent), label_(std::move(label)), icon_(std::move(icon)), color_(color),
-      hover_(hoverColor), shadow_(shadowColor)
+    : Qv2ActionPill(50, std::move(onTap), parent), label_(std::move(label)), icon_(std::move(icon)), color_(std::move(color)),
+      hover_(std::move(hoverColor)), shadow_(std::move(shadowColor))
 {
 }
 
@@ -66,14 +66,15 @@ void Qv2FilledPill::paintFrame(QPainter& p) const
 {
     // The shadow needs room below; it is drawn within the widget's own box.
     const QRectF box = rect();
-    paintShadow(p, box.adjusted(4, 4, -4, -4), 14, withOpacity(shadow_, 0.5), 3, 9);
-    paintBox(p, box, 14, hovered() ? hover_ : color_);
+    const Qv2Palette pal = Qv2Palette::of(this);
+    paintShadow(p, box.adjusted(4, 4, -4, -4), 14, withOpacity(shadow_.in(pal), 0.5), 3, 9);
+    paintBox(p, box, 14, (hovered() ? hover_ : color_).in(pal));
 }
 
-Qv2TintPill::Qv2TintPill(QString label, QString icon, QColor bg, QColor hoverBg, QColor fg, QColor border,
+Qv2TintPill::Qv2TintPill(QString label, QString icon, Qv2Color bg, Qv2Color hoverBg, Qv2Color fg, Qv2Color border,
                          std::function<void()> onTap, QWidget* parent)
-    : Qv2ActionPill(50, std::move(onTap), parent), label_(std::move(label)), icon_(std::move(icon)), bg_(bg),
-      hoverBg_(hoverBg), fg_(fg), border_(border)
+    : Qv2ActionPill(50, std::move(onTap), parent), label_(std::move(label)), icon_(std::move(icon)), bg_(std::move(bg)),
+      hoverBg_(std::move(hoverBg)), fg_(std::move(fg)), border_(std::move(border))
 {
 }
 
@@ -83,40 +84,41 @@ RowPieces Qv2TintPill::pieces() const
             RowPiece::text(label_, qv2Text(this, {.size = 15, .weight = weight::bold, .color = fg_}))};
 }
 
-void Qv2TintPill::paintFrame(QPainter& p) const { paintBox(p, rect(), 14, hovered() ? hoverBg_ : bg_, border_); }
+void Qv2TintPill::paintFrame(QPainter& p) const
+{
+    const Qv2Palette pal = Qv2Palette::of(this);
+    paintBox(p, rect(), 14, (hovered() ? hoverBg_ : bg_).in(pal), border_.in(pal));
+}
 
-Qv2OutlinePill::Qv2OutlinePill(QString label, QString icon, QColor iconColor, std::optional<bool> dark,
-                               std::function<void()> onTap, QWidget* parent)
+Qv2OutlinePill::Qv2OutlinePill(QString label, QString icon, Qv2Color iconColor, std::function<void()> onTap, QWidget* parent)
     : Qv2ActionPill(48, std::move(onTap), parent), label_(std::move(label)), icon_(std::move(icon)),
-      iconColor_(iconColor), dark_(dark)
+      iconColor_(std::move(iconColor))
 {
 }
 
-void Qv2OutlinePill::setContent(QString label, QString icon, QColor iconColor)
+void Qv2OutlinePill::setContent(QString label, QString icon, Qv2Color iconColor)
 {
     label_ = std::move(label);
     icon_ = std::move(icon);
-    iconColor_ = iconColor;
+    iconColor_ = std::move(iconColor);
     updateGeometry();
     update();
 }
 
-Qv2Palette Qv2OutlinePill::palette() const { return dark_ ? Qv2Palette(*dark_) : Qv2Palette::of(this); }
-
 RowPieces Qv2OutlinePill::pieces() const
 {
     return {RowPiece::icon(icon_, 16, iconColor_), RowPiece::gap(9),
-            RowPiece::text(label_, qv2Text(this, {.size = 14.5, .weight = weight::bold, .color = palette().btnText()}))};
+            RowPiece::text(label_, qv2Text(this, {.size = 14.5, .weight = weight::bold, .color = &Qv2Palette::btnText}))};
 }
 
 void Qv2OutlinePill::paintFrame(QPainter& p) const
 {
-    const Qv2Palette pal = palette();
+    const Qv2Palette pal = Qv2Palette::of(this);
     paintBox(p, rect(), 14, hovered() ? pal.btnHover() : pal.btnGhostBg(), pal.btnGhostBorder());
 }
 
-Qv2TextPill::Qv2TextPill(QString label, QColor color, std::function<void()> onTap, bool ripple, QWidget* parent)
-    : Qv2ActionPill(44, std::move(onTap), parent), label_(std::move(label)), color_(color), ripple_(ripple)
+Qv2TextPill::Qv2TextPill(QString label, Qv2Color color, std::function<void()> onTap, bool ripple, QWidget* parent)
+    : Qv2ActionPill(44, std::move(onTap), parent), label_(std::move(label)), color_(std::move(color)), ripple_(ripple)
 {
 }
 
@@ -129,7 +131,7 @@ void Qv2TextPill::paintFrame(QPainter& p) const
 {
     // The ripple form shows a press highlight; the plain form shows nothing.
     if (ripple_ && pressed())
-        paintBox(p, rect(), 14, withOpacity(color_, 0.12));
+        paintBox(p, rect(), 14, withOpacity(color_.of(this), 0.12));
 }
 
 } // namespace orv

@@ -29,7 +29,7 @@ private:
 class Qv2FilledPill : public Qv2ActionPill {
     Q_OBJECT
 public:
-    Qv2FilledPill(QString label, QColor color, QColor hoverColor, QColor shadowColor, std::function<void()> onTap,
+    Qv2FilledPill(QString label, Qv2Color color, Qv2Color hoverColor, Qv2Color shadowColor, std::function<void()> onTap,
                   QString icon, QWidget* parent = nullptr);
 
 protected:
@@ -38,14 +38,14 @@ protected:
 
 private:
     QString label_, icon_;
-    QColor color_, hover_, shadow_;
+    Qv2Color color_, hover_, shadow_;
 };
 
 // A tinted fill with a border; icon and label in the foreground.
 class Qv2TintPill : public Qv2ActionPill {
     Q_OBJECT
 public:
-    Qv2TintPill(QString label, QString icon, QColor bg, QColor hoverBg, QColor fg, QColor border,
+    Qv2TintPill(QString label, QString icon, Qv2Color bg, Qv2Color hoverBg, Qv2Color fg, Qv2Color border,
                 std::function<void()> onTap, QWidget* parent = nullptr);
 
 protected:
@@ -54,37 +54,33 @@ protected:
 
 private:
     QString label_, icon_;
-    QColor bg_, hoverBg_, fg_, border_;
+    Qv2Color bg_, hoverBg_, fg_, border_;
 };
 
-// A ghost-button outline; its palette comes from the dark flag when given,
-// else from the context.
+// A ghost-button outline.
 class Qv2OutlinePill : public Qv2ActionPill {
     Q_OBJECT
 public:
-    Qv2OutlinePill(QString label, QString icon, QColor iconColor, std::optional<bool> dark,
-                   std::function<void()> onTap, QWidget* parent = nullptr);
-    void setContent(QString label, QString icon, QColor iconColor);
+    Qv2OutlinePill(QString label, QString icon, Qv2Color iconColor, std::function<void()> onTap, QWidget* parent = nullptr);
+    void setContent(QString label, QString icon, Qv2Color iconColor);
     QString label() const { return label_; }
     QString icon() const { return icon_; }
-    QColor iconColor() const { return iconColor_; }
+    QColor iconColor() const { return iconColor_.of(this); }
 
 protected:
     RowPieces pieces() const override;
     void paintFrame(QPainter& p) const override;
 
 private:
-    Qv2Palette palette() const;
     QString label_, icon_;
-    QColor iconColor_;
-    std::optional<bool> dark_;
+    Qv2Color iconColor_;
 };
 
 // The label alone in a 44 high full-width box; no change on hover or press.
 class Qv2TextPill : public Qv2ActionPill {
     Q_OBJECT
 public:
-    Qv2TextPill(QString label, QColor color, std::function<void()> onTap, bool ripple, QWidget* parent = nullptr);
+    Qv2TextPill(QString label, Qv2Color color, std::function<void()> onTap, bool ripple, QWidget* parent = nullptr);
 
 protected:
     RowPieces pieces() const override;
@@ -92,7 +88,7 @@ protected:
 
 private:
     QString label_;
-    QColor color_;
+    Qv2Color color_;
     bool ripple_;
 };
 

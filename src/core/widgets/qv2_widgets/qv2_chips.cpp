@@ -8,6 +8,15 @@
 
 namespace orv {
 
+namespace {
+
+Qv2Color foregroundOf(const Qv2PillColor& pill)
+{
+    return Qv2Color::from([pill](const Qv2Palette& p) { return pill.in(p).fg; });
+}
+
+} // namespace
+
 Qv2Chip::Qv2Chip(QWidget* parent) : QWidget(parent)
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -41,8 +50,8 @@ void Qv2Chip::changeEvent(QEvent* e)
     }
 }
 
-Qv2StatusPill::Qv2StatusPill(QString label, Qv2Pill pill, double fontSize, QWidget* parent)
-    : Qv2Chip(parent), label_(std::move(label)), pill_(pill), fontSize_(fontSize)
+Qv2StatusPill::Qv2StatusPill(QString label, Qv2PillColor pill, double fontSize, QWidget* parent)
+    : Qv2Chip(parent), label_(std::move(label)), pill_(std::move(pill)), fontSize_(fontSize)
 {
     // Painted: the accessibility tree reads the state it shows by this name.
     setAccessibleName(label_);
@@ -56,16 +65,17 @@ void Qv2StatusPill::setLabel(QString label)
     update();
 }
 
-void Qv2StatusPill::setPill(Qv2Pill pill)
+void Qv2StatusPill::setPill(Qv2PillColor pill)
 {
-    pill_ = pill;
+    pill_ = std::move(pill);
     update();
 }
 
 RowPieces Qv2StatusPill::pieces() const
 {
-    return {RowPiece::dot(5, pill_.fg), RowPiece::gap(5),
-            RowPiece::text(label_, qv2Text(this, {.size = fontSize_, .weight = weight::bold, .color = pill_.fg}))};
+    const Qv2Color fg = foregroundOf(pill_);
+    return {RowPiece::dot(5, fg), RowPiece::gap(5),
+            RowPiece::text(label_, qv2Text(this, {.size = fontSize_, .weight = weight::bold, .color = fg}))};
 }
 
 QString localizedNumber(const QWidget* widget, qint64 n)
@@ -73,8 +83,8 @@ QString localizedNumber(const QWidget* widget, qint64 n)
     return NumLocalization::toLocalized(n, widget ? widget->locale() : QLocale(QLocale::English));
 }
 
-Qv2CountChip::Qv2CountChip(qint64 count, Qv2Pill pill, QWidget* parent)
-    : Qv2Chip(parent), count_(count), pill_(pill)
+Qv2CountChip::Qv2CountChip(qint64 count, Qv2PillColor pill, QWidget* parent)
+    : Qv2Chip(parent), count_(count), pill_(std::move(pill))
 {
 }
 
@@ -85,9 +95,9 @@ void Qv2CountChip::setCount(qint64 count)
     update();
 }
 
-void Qv2CountChip::setPill(Qv2Pill pill)
+void Qv2CountChip::setPill(Qv2PillColor pill)
 {
-    pill_ = pill;
+    pill_ = std::move(pill);
     update();
 }
 
@@ -95,11 +105,11 @@ QString Qv2CountChip::text() const { return localizedNumber(this, count_); }
 
 RowPieces Qv2CountChip::pieces() const
 {
-    return {RowPiece::text(text(), qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = pill_.fg}))};
+    return {RowPiece::text(text(), qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = foregroundOf(pill_)}))};
 }
 
-Qv2NumBadge::Qv2NumBadge(qint64 number, QColor bg, QColor fg, int side, double fontSize, QWidget* parent)
-    : QWidget(parent), number_(number), bg_(bg), fg_(fg), side_(side), fontSize_(fontSize)
+Qv2NumBadge::Qv2NumBadge(qint64 number, Qv2PillColor pill, int side, double fontSize, QWidget* parent)
+    : QWidget(parent), number_(number), pill_(std::move(pill)), side_(side), fontSize_(fontSize)
 {
     setFixedSize(side, side);
 }
@@ -115,9 +125,10 @@ QString Qv2NumBadge::text() const { return localizedNumber(this, number_); }
 void Qv2NumBadge::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    paintBox(p, rect(), 12, bg_);
+    const Qv2Pill pill = pill_.of(this);
+    paintBox(p, rect(), 12, pill.bg);
     paintRow(p, this, rect(),
-             {RowPiece::text(text(), qv2Text(this, {.size = fontSize_, .weight = weight::extraBold, .color = fg_}))});
+             {RowPiece::text(text(), qv2Text(this, {.size = fontSize_, .weight = weight::extraBold, .color = pill.fg}))});
 }
 
 void Qv2NumBadge::changeEvent(QEvent* e)
@@ -127,34 +138,35 @@ void Qv2NumBadge::changeEvent(QEvent* e)
         update();
 }
 
-Qv2TimeChip::Qv2TimeChip(QString text, Qv2Pill pill, QWidget* parent)
-    : Qv2Chip(parent), text_(std::move(text)), pill_(pill)
+Qv2TimeChip::Qv2TimeChip(QString text, Qv2PillColor pill, QWidget* parent)
+    : Qv2Chip(parent), text_(std::move(text)), pill_(std::move(pill))
 {
 }
 
-void Qv2TimeChip::setTime(QString text, Qv2Pill pill)
+void Qv2TimeChip::setTime(QString text, Qv2PillColor pill)
 {
     text_ = std::move(text);
-    pill_ = pill;
+    pill_ = std::move(pill);
     updateGeometry();
     update();
 }
 
 RowPieces Qv2TimeChip::pieces() const
 {
-    return {RowPiece::icon(icons::clock(), 13, pill_.fg), RowPiece::gap(6),
-            RowPiece::text(text_, qv2Text(this, {.size = 12.5, .weight = weight::bold, .color = pill_.fg}))};
+    const Qv2Color fg = foregroundOf(pill_);
+    return {RowPiece::icon(icons::clock(), 13, fg), RowPiece::gap(6),
+            RowPiece::text(text_, qv2Text(this, {.size = 12.5, .weight = weight::bold, .color = fg}))};
 }
 
-Qv2TimeText::Qv2TimeText(QString text, QColor color, QWidget* parent)
-    : Qv2Chip(parent), text_(std::move(text)), color_(color)
+Qv2TimeText::Qv2TimeText(QString text, Qv2Color color, QWidget* parent)
+    : Qv2Chip(parent), text_(std::move(text)), color_(std::move(color))
 {
 }
 
-void Qv2TimeText::setTime(QString text, QColor color)
+void Qv2TimeText::setTime(QString text, Qv2Color color)
 {
     text_ = std::move(text);
-    color_ = color;
+    color_ = std::move(color);
     updateGeometry();
     update();
 }

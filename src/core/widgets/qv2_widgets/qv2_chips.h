@@ -27,20 +27,20 @@ protected:
 class Qv2StatusPill : public Qv2Chip {
     Q_OBJECT
 public:
-    Qv2StatusPill(QString label, Qv2Pill pill, double fontSize, QWidget* parent = nullptr);
+    Qv2StatusPill(QString label, Qv2PillColor pill, double fontSize, QWidget* parent = nullptr);
     void setLabel(QString label);
-    void setPill(Qv2Pill pill);
+    void setPill(Qv2PillColor pill);
     QString label() const { return label_; }
 
 protected:
     RowPieces pieces() const override;
-    QColor fill() const override { return pill_.bg; }
+    QColor fill() const override { return pill_.of(this).bg; }
     QMarginsF padding() const override { return {9, 3, 9, 3}; }
     double radius() const override { return 7; }
 
 private:
     QString label_;
-    Qv2Pill pill_;
+    Qv2PillColor pill_;
     double fontSize_;
 };
 
@@ -48,28 +48,28 @@ private:
 class Qv2CountChip : public Qv2Chip {
     Q_OBJECT
 public:
-    Qv2CountChip(qint64 count, Qv2Pill pill, QWidget* parent = nullptr);
+    Qv2CountChip(qint64 count, Qv2PillColor pill, QWidget* parent = nullptr);
     void setCount(qint64 count);
-    void setPill(Qv2Pill pill);
+    void setPill(Qv2PillColor pill);
     qint64 count() const { return count_; }
     QString text() const;
 
 protected:
     RowPieces pieces() const override;
-    QColor fill() const override { return pill_.bg; }
+    QColor fill() const override { return pill_.of(this).bg; }
     QMarginsF padding() const override { return {9, 1, 9, 1}; }
     double radius() const override { return 20; }
 
 private:
     qint64 count_;
-    Qv2Pill pill_;
+    Qv2PillColor pill_;
 };
 
 // A square with a localized number centred in it.
 class Qv2NumBadge : public QWidget {
     Q_OBJECT
 public:
-    Qv2NumBadge(qint64 number, QColor bg, QColor fg, int side, double fontSize, QWidget* parent = nullptr);
+    Qv2NumBadge(qint64 number, Qv2PillColor pill, int side, double fontSize, QWidget* parent = nullptr);
     void setNumber(qint64 number);
     QString text() const;
     QSize sizeHint() const override { return {side_, side_}; }
@@ -80,7 +80,7 @@ protected:
 
 private:
     qint64 number_;
-    QColor bg_, fg_;
+    Qv2PillColor pill_;
     int side_;
     double fontSize_;
 };
@@ -89,33 +89,33 @@ private:
 class Qv2TimeChip : public Qv2Chip {
     Q_OBJECT
 public:
-    Qv2TimeChip(QString text, Qv2Pill pill, QWidget* parent = nullptr);
-    void setTime(QString text, Qv2Pill pill);
+    Qv2TimeChip(QString text, Qv2PillColor pill, QWidget* parent = nullptr);
+    void setTime(QString text, Qv2PillColor pill);
 
 protected:
     RowPieces pieces() const override;
-    QColor fill() const override { return pill_.bg; }
+    QColor fill() const override { return pill_.of(this).bg; }
     QMarginsF padding() const override { return {11, 5, 11, 5}; }
     double radius() const override { return 8; }
 
 private:
     QString text_;
-    Qv2Pill pill_;
+    Qv2PillColor pill_;
 };
 
 // A clock and the time text in tabular figures, without a background.
 class Qv2TimeText : public Qv2Chip {
     Q_OBJECT
 public:
-    Qv2TimeText(QString text, QColor color, QWidget* parent = nullptr);
-    void setTime(QString text, QColor color);
+    Qv2TimeText(QString text, Qv2Color color, QWidget* parent = nullptr);
+    void setTime(QString text, Qv2Color color);
 
 protected:
     RowPieces pieces() const override;
 
 private:
     QString text_;
-    QColor color_;
+    Qv2Color color_;
 };
 
 // Digits of a number as shown in the widget's language.

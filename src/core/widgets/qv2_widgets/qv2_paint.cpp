@@ -4,6 +4,7 @@
 #include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
+#include "core/widgets/qv2_widgets/theme_follow.h"
 
 #include <QFontMetricsF>
 #include <QApplication>
@@ -108,6 +109,7 @@ void paintRow(QPainter& p, const QWidget* widget, const QRectF& box, const RowPi
     x = qMax(x, box.left());
     double remaining = box.right() - x;
     const double cy = box.center().y();
+    const Qv2Palette pal = Qv2Palette::of(widget);
     const qsizetype count = measured.widths.size();
     for (qsizetype n = 0; n < count; ++n) {
         const qsizetype i = rtl ? count - 1 - n : n;
@@ -116,17 +118,17 @@ void paintRow(QPainter& p, const QWidget* widget, const QRectF& box, const RowPi
         const double w = qMin(full, remaining);
         switch (piece.kind) {
         case RowPiece::Kind::Icon:
-            paintIcon(p, piece.value, QRectF(x, cy - piece.size / 2, piece.size, piece.size), piece.color);
+            paintIcon(p, piece.value, QRectF(x, cy - piece.size / 2, piece.size, piece.size), piece.color.in(pal));
             break;
         case RowPiece::Kind::Dot:
             p.setPen(Qt::NoPen);
-            p.setBrush(piece.color);
+            p.setBrush(piece.color.in(pal));
             p.drawEllipse(QRectF(x, cy - piece.size / 2, piece.size, piece.size));
             break;
         case RowPiece::Kind::Text: {
             const QFont f = piece.style.font(widget->font());
             p.setFont(f);
-            p.setPen(piece.color);
+            p.setPen(piece.color.in(pal));
             const QFontMetricsF fm(f);
             const double h = fm.height();
             // Only a text cut short is elided: eliding lays it out again.
@@ -181,10 +183,17 @@ void applyTextStyle(QLabel* label, const TextStyle& style)
     // Over the surroundings' font, not the label's own earlier style.
     const QWidget* parent = label->parentWidget();
     label->setFont(style.font(parent ? parent->font() : QApplication::font()));
-    if (style.color) {
+    const auto setColor = [label](const QColor& c) {
         QPalette pal = label->palette();
-        pal.setColor(QPalette::WindowText, *style.color);
+        pal.setColor(QPalette::WindowText, c);
         label->setPalette(pal);
+    };
+    if (style.themeColor.followsTheme())
+        followTheme(label, "textColor", [setColor, role = style.themeColor](const Qv2Palette& p) { setColor(role.in(p)); });
+    else {
+        followTheme(label, "textColor", nullptr);
+        if (style.color)
+            setColor(*style.color);
     }
 }
 

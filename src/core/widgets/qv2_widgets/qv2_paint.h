@@ -22,13 +22,17 @@ struct RowPiece {
     Kind kind = Kind::Gap;
     QString value; // icon name or text
     double size = 0; // icon side, dot diameter or gap width
-    QColor color;
+    Qv2Color color;  // taken from the theme the row is painted under
     TextStyle style;
 
-    static RowPiece icon(QString name, double side, QColor c) { return {Kind::Icon, std::move(name), side, c, {}}; }
-    static RowPiece dot(double diameter, QColor c) { return {Kind::Dot, {}, diameter, c, {}}; }
+    static RowPiece icon(QString name, double side, Qv2Color c) { return {Kind::Icon, std::move(name), side, std::move(c), {}}; }
+    static RowPiece dot(double diameter, Qv2Color c) { return {Kind::Dot, {}, diameter, std::move(c), {}}; }
     static RowPiece gap(double width) { return {Kind::Gap, {}, width, {}, {}}; }
-    static RowPiece text(QString t, TextStyle s) { return {Kind::Text, std::move(t), 0, s.colorOr(Qt::black), s}; }
+    static RowPiece text(QString t, TextStyle s)
+    {
+        Qv2Color c = s.themeColor.followsTheme() ? s.themeColor : Qv2Color(s.colorOr(Qt::black));
+        return {Kind::Text, std::move(t), 0, std::move(c), std::move(s)};
+    }
 };
 
 using RowPieces = std::vector<RowPiece>;

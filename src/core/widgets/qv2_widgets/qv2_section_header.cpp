@@ -29,16 +29,16 @@ protected:
 
 } // namespace
 
-Qv2SectionHeader::Qv2SectionHeader(QColor dot, QString label, std::optional<Count> count, int topPadding,
+Qv2SectionHeader::Qv2SectionHeader(Qv2Color dot, QString label, std::optional<Count> count, int topPadding,
                                    QWidget* trailing, QWidget* parent)
-    : QWidget(parent), dotColor_(dot), count_(count)
+    : QWidget(parent), dotColor_(std::move(dot)), count_(std::move(count))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(2, topPadding, 2, 12);
     row->setSpacing(0);
 
     auto* dotBox = new FillBox(this);
-    dotBox->color = [this] { return dotColor_; };
+    dotBox->color = [this, dotBox] { return dotColor_.of(dotBox); };
     dotBox->radius = 3.5;
     dotBox->setFixedSize(7, 7);
     dot_ = dotBox;
@@ -52,7 +52,7 @@ Qv2SectionHeader::Qv2SectionHeader(QColor dot, QString label, std::optional<Coun
     chipGap_ = new QWidget(this);
     chipGap_->setFixedWidth(11);
     row->addWidget(chipGap_);
-    chip_ = new Qv2CountChip(0, {}, this);
+    chip_ = new Qv2CountChip(0, &Qv2Palette::neutralChip, this);
     row->addWidget(chip_, 0, Qt::AlignVCenter);
 
     row->addSpacing(11);
@@ -72,14 +72,13 @@ Qv2SectionHeader::Qv2SectionHeader(QColor dot, QString label, std::optional<Coun
 
 void Qv2SectionHeader::setCount(std::optional<Count> count)
 {
-    count_ = count;
+    count_ = std::move(count);
     refresh();
 }
 
 void Qv2SectionHeader::refresh()
 {
-    const Qv2Palette p = Qv2Palette::of(this);
-    const TextStyle style = qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = p.navText(),
+    const TextStyle style = qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = &Qv2Palette::navText,
                                            .letterSpacing = 1.2});
     applyTextStyle(label_, style);
     chipGap_->setVisible(count_.has_value());

@@ -19,10 +19,10 @@ class Qv2SectionHeader : public QWidget {
 public:
     struct Count {
         qint64 value;
-        Qv2Pill pill;
+        Qv2PillColor pill;
     };
 
-    Qv2SectionHeader(QColor dot, QString label, std::optional<Count> count, int topPadding,
+    Qv2SectionHeader(Qv2Color dot, QString label, std::optional<Count> count, int topPadding,
                      QWidget* trailing = nullptr, QWidget* parent = nullptr);
 
     void setCount(std::optional<Count> count);
@@ -36,7 +36,7 @@ protected:
 private:
     void refresh();
 
-    QColor dotColor_;
+    Qv2Color dotColor_;
     QWidget* dot_;
     QLabel* label_;
     QWidget* chipGap_;

@@ -11,9 +11,11 @@ namespace {
 
 class ThemeFollower : public QObject {
 public:
-    ThemeFollower(QWidget* widget, std::function<void(const Qv2Palette&)> apply)
+    ThemeFollower(QWidget* widget, std::function<void(const Qv2Palette&)> apply, const char* key = nullptr)
         : QObject(widget), widget_(widget), apply_(std::move(apply)), dark_(Qv2Palette::of(widget).isDark())
     {
+        if (key)
+            setObjectName(QString::fromLatin1(key));
         widget->installEventFilter(this);
         apply_(Qv2Palette(dark_));
     }
@@ -44,6 +46,18 @@ void followTheme(QWidget* widget, std::function<void(const Qv2Palette&)> apply)
 {
     if (widget && apply)
         new ThemeFollower(widget, std::move(apply));
+}
+
+void followTheme(QWidget* widget, const char* key, std::function<void(const Qv2Palette&)> apply)
+{
+    if (!widget)
+        return;
+    const QString name = QString::fromLatin1(key);
+    for (QObject* child : widget->children())
+        if (child->objectName() == name && dynamic_cast<ThemeFollower*>(child))
+            delete child;
+    if (apply)
+        new ThemeFollower(widget, std::move(apply), key);
 }
 
 } // namespace orv

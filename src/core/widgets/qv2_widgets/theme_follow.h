@@ -15,5 +15,8 @@ class Qv2Palette;
 // widget. A widget that only paints needs none of it: it asks
 // `Qv2Palette::of(this)` when it paints.
 void followTheme(QWidget* widget, std::function<void(const Qv2Palette&)> apply);
+// The same, in place of what an earlier call with the same key set up on the
+// widget (a label styled again keeps one colour); no `apply` only ends it.
+void followTheme(QWidget* widget, const char* key, std::function<void(const Qv2Palette&)> apply);
 
 } // namespace orv

@@ -325,7 +325,7 @@ void SidebarLogo::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const TextStyle style =
-        qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = palette_.heading(), .letterSpacing = -0.3});
+        qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = &Qv2Palette::heading, .letterSpacing = -0.3});
     const QFont f = style.font(font());
     const QRectF r = nameRect();
     p.setFont(f);

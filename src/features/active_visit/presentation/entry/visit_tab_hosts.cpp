@@ -74,18 +74,17 @@ public:
     {
         setObjectName(visitTabBodyName(args.tab));
         const auto& l = AppLocalizations::of(parent ? parent->locale() : locale());
-        const Qv2Palette pal = Qv2Palette::of(parent);
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(10);
         column->addStretch(1);
         auto* name = styledLabel(visitTabLabel(args.tab, l),
-                                 qv2Text(this, {.size = 15, .weight = weight::semibold, .color = pal.text()}), this);
+                                 qv2Text(this, {.size = 15, .weight = weight::semibold, .color = &Qv2Palette::text}), this);
         name->setObjectName(QStringLiteral("standInName"));
         name->setAlignment(Qt::AlignCenter);
         column->addWidget(name);
         auto* note = styledLabel(args.readOnly ? l.visitReadOnly() : l.visitStandIn(),
-                                 qv2Text(this, {.size = 12, .color = pal.mutedLight()}), this);
+                                 qv2Text(this, {.size = 12, .color = &Qv2Palette::mutedLight}), this);
         note->setObjectName(QStringLiteral("standInFlag"));
         note->setAlignment(Qt::AlignCenter);
         column->addWidget(note);

@@ -521,7 +521,7 @@ QWidget* ActiveVisitWindowsPage::actionsColumn(const ActiveVisitLoaded& page)
                                       pal.btnGhostBorder(), pal.mutedLight(), {});
             off->setToolTip(l.visitEndNoPermission());
             auto* reason = styledLabel(l.visitEndNoPermission(),
-                                       qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted()}), panel);
+                                       qv2Text(this, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::muted}), panel);
             reason->setObjectName(QStringLiteral("endVisitReason"));
             reason->setWordWrap(true);
             reason->setAlignment(Qt::AlignHCenter);

@@ -129,8 +129,8 @@ void WaitingCountPill::paintEvent(QPaintEvent*)
     const RowPieces pieces{
         RowPiece::icon(QStringLiteral("users"), 18, QColor::fromRgba(brand::primary)), RowPiece::gap(8),
         RowPiece::text(NumLocalization::toLocalized(*count_, locale()),
-                       qv2Text(this, {.size = 13, .weight = weight::bold, .color = pal.text()})),
-        RowPiece::text(l.visitPatientsWaiting(), qv2Text(this, {.size = 13, .color = pal.muted()}))};
+                       qv2Text(this, {.size = 13, .weight = weight::bold, .color = &Qv2Palette::text})),
+        RowPiece::text(l.visitPatientsWaiting(), qv2Text(this, {.size = 13, .color = &Qv2Palette::muted}))};
     paintRow(p, this, rect(), pieces);
 }
 

@@ -86,14 +86,14 @@ void ChiefComplaintSuggestions::refresh()
         auto* spinner = new Qv2Spinner(14, 2, body);
         spinner->setColor(p.muted());
         row->addWidget(spinner);
-        row->addWidget(styledLabel(l.complaintSuggestionsLoading(), qv2Text(this, {.size = 12.5, .color = p.muted()}), body));
+        row->addWidget(styledLabel(l.complaintSuggestionsLoading(), qv2Text(this, {.size = 12.5, .color = &Qv2Palette::muted}), body));
         row->addStretch(1);
     } else if (std::holds_alternative<ChiefComplaintsError>(state)) {
         auto* row = new QHBoxLayout(body);
         row->setContentsMargins(0, 2, 0, 2);
         row->setSpacing(8);
         row->addWidget(new ErrorIcon(p.pillRed().fg, body));
-        row->addWidget(styledLabel(l.complaintSuggestionsError(), qv2Text(this, {.size = 12.5, .color = p.muted()}), body));
+        row->addWidget(styledLabel(l.complaintSuggestionsError(), qv2Text(this, {.size = 12.5, .color = &Qv2Palette::muted}), body));
         auto* retry = new TextButton(l.complaintSuggestionsRetry(), QColor::fromRgba(brand::primary), 12.5, body);
         retry->setObjectName(QStringLiteral("complaintSuggestionsRetry"));
         connect(retry, &QAbstractButton::clicked, this, [this] {
@@ -113,7 +113,7 @@ void ChiefComplaintSuggestions::refresh()
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(0, 2, 0, 2);
         column->setSpacing(8);
-        column->addWidget(styledLabel(l.complaintSuggestionsCaption().toUpper(), qv2Text(this, {.size = 11, .weight = weight::bold, .color = p.mutedLight(),
+        column->addWidget(styledLabel(l.complaintSuggestionsCaption().toUpper(), qv2Text(this, {.size = 11, .weight = weight::bold, .color = &Qv2Palette::mutedLight,
                                                    .letterSpacing = 0.6}), body));
         auto* wrapHost = new QWidget(body);
         auto* wrap = new WrapLayout(8, wrapHost);

@@ -37,21 +37,20 @@ public:
     {
         setObjectName(QStringLiteral("removeMemberDialog"));
         const auto& l10n = AppLocalizations::of(locale());
-        const Qv2Palette pal = Qv2Palette::of(parent);
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(24, 24, 24, 24);
         col->setSpacing(0);
         auto* title = new QLabel(l10n.clinicMembersRemoveTitle(), this);
         title->setTextFormat(Qt::PlainText);
         title->setWordWrap(true);
-        applyTextStyle(title, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = pal.heading()}));
+        applyTextStyle(title, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
         col->addWidget(title);
         col->addSpacing(10);
         auto* body = new QLabel(l10n.clinicMembersRemoveBody(member_.fullName), this);
         body->setObjectName(QStringLiteral("removeMemberBody"));
         body->setTextFormat(Qt::PlainText);
         body->setWordWrap(true);
-        applyTextStyle(body, qv2Text(this, {.size = 14, .weight = weight::medium, .color = pal.muted()}));
+        applyTextStyle(body, qv2Text(this, {.size = 14, .weight = weight::medium, .color = &Qv2Palette::muted}));
         col->addWidget(body);
         col->addSpacing(22);
         col->addWidget(new DialogActions(l10n.clinicMembersCancel(), l10n.clinicMembersRemove(),

@@ -100,7 +100,7 @@ ClinicalFlagsStrip::FlagGroup::FlagGroup(clinical::ComponentView flag, bool coll
         const Qv2Palette pal = Qv2Palette::of(this);
         const RowPieces pieces{RowPiece::dot(7, dotColor()), RowPiece::gap(8),
                                RowPiece::text(title(), qv2Text(this, {.size = 11.5, .weight = weight::extraBold,
-                                                                      .color = pal.muted(), .letterSpacing = 0.6}))};
+                                                                      .color = &Qv2Palette::muted, .letterSpacing = 0.6}))};
         paintRow(p, this, QRectF(r).adjusted(0, 0, -22, 0), pieces, false);
         // Down while collapsed, a half turn up while open.
         const bool rtl = layoutDirection() == Qt::RightToLeft;

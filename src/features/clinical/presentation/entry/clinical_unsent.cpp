@@ -237,7 +237,6 @@ QCoro::Task<> ClinicalUnsentTray::show(QWidget* context, qint64 clinicId, std::s
 {
     if (!context || !data)
         co_return;
-    const bool dark = Qv2Palette::of(context).isDark();
     auto modal = std::make_shared<QPointer<ResponsiveModal>>();
     // The modal dims the window; a tap on it, or outside the card, closes.
     ResponsiveModal* opened = ResponsiveModal::open(context, [&](QWidget* host) -> QWidget* {
@@ -246,7 +245,7 @@ QCoro::Task<> ClinicalUnsentTray::show(QWidget* context, qint64 clinicId, std::s
                 (*modal)->dismiss();
         };
         auto* tray = new ClinicalUnsentTray(data, clinicId, close, host);
-        auto* shell = new ContactCardShell(dark, kMaxWidth, close, tray, host);
+        auto* shell = new ContactCardShell(kMaxWidth, close, tray, host);
         shell->setObjectName(QStringLiteral("ClinicalUnsentTrayShell"));
         shell->setFocusProxy(tray);
         return shell;
@@ -312,11 +311,10 @@ void ClinicalUnsentTray::rebuildRows()
 
 void ClinicalUnsentTray::restyle()
 {
-    const Qv2Palette pal = Qv2Palette::of(this);
     const auto& l = texts(this);
     title_->setText(l.clinicalUnsentTitle());
-    applyTextStyle(title_, qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = pal.heading()}));
-    applyTextStyle(waiting_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.text()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
+    applyTextStyle(waiting_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::text}));
     close_->setText(l.clinicalClose());
     refreshWaiting();
 }
@@ -357,7 +355,7 @@ ClinicalUnsentTray::RefusedRow::RefusedRow(clinical::RejectedEntryView entry,
 
     auto* first = new QHBoxLayout;
     label_ = styledLabel(clinicalLabel(loc, entry_.labelAr, entry_.labelEn),
-                         qv2Text(parent, {.size = 13.5, .weight = weight::bold, .color = pal.heading()}), this);
+                         qv2Text(parent, {.size = 13.5, .weight = weight::bold, .color = &Qv2Palette::heading}), this);
     label_->setWordWrap(true);
     first->addWidget(label_, 1);
     // "MMMd" is known only as a whole skeleton.
@@ -367,13 +365,13 @@ ClinicalUnsentTray::RefusedRow::RefusedRow(clinical::RejectedEntryView entry,
     // Each half comes isolated left to right; between two such halves the
     // day would run into the time in a right-to-left line.
     when.remove(QChar(0x200E));
-    time_ = styledLabel(when, qv2Tabular(qv2Text(parent, {.size = 12, .weight = weight::medium, .color = pal.muted()})),
+    time_ = styledLabel(when, qv2Tabular(qv2Text(parent, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::muted})),
                         this);
     first->addWidget(time_, 0, Qt::AlignTop);
     column->addLayout(first);
 
     if (const auto value = clinicalValueText(loc, entry_.componentId, entry_.value, clinicalClock())) {
-        value_ = styledLabel(*value, qv2Text(parent, {.size = 17, .weight = weight::extraBold, .color = pal.text()}), this);
+        value_ = styledLabel(*value, qv2Text(parent, {.size = 17, .weight = weight::extraBold, .color = &Qv2Palette::text}), this);
         value_->setWordWrap(true);
         alignClinicalValueToStart(value_, loc.textDirection());
         column->addWidget(value_);
@@ -403,7 +401,7 @@ ClinicalUnsentTray::RefusedRow::RefusedRow(clinical::RejectedEntryView entry,
         last->addWidget(sendAgain_);
     } else {
         permission_ = styledLabel(l.clinicalUnsentNeedsPermission(),
-                                  qv2Text(parent, {.size = 12, .weight = weight::medium, .color = pal.muted()}), this);
+                                  qv2Text(parent, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::muted}), this);
         permission_->setWordWrap(true);
         last->addWidget(permission_, 1);
     }

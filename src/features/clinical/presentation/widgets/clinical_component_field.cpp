@@ -238,13 +238,13 @@ void ClinicalComponentField::refreshFrame()
     const auto pal = Qv2Palette::of(this);
     const auto& l = AppLocalizations::of(locale());
     if (label_) {
-        applyTextStyle(label_, qv2Text(this, {.size = 13, .weight = weight::bold, .color = pal.heading()}));
+        applyTextStyle(label_, qv2Text(this, {.size = 13, .weight = weight::bold, .color = &Qv2Palette::heading}));
         label_->setText(clinicalLabel(locale(), component_.labelAr, component_.labelEn));
         if (editor_)
             nameByLabel(label_, editor_);
     }
     if (auto* empty = content_->findChild<QLabel*>(QStringLiteral("clinicalNothingRecorded"))) {
-        auto style = qv2Text(this, {.size = 13, .color = pal.muted()});
+        auto style = qv2Text(this, {.size = 13, .color = &Qv2Palette::muted});
         applyTextStyle(empty, style);
         QFont f = empty->font();
         f.setItalic(true);
@@ -252,7 +252,7 @@ void ClinicalComponentField::refreshFrame()
         empty->setText(l.clinicalNothingRecorded());
     }
     if (auto* value = content_->findChild<QLabel*>(QStringLiteral("clinicalValueText"))) {
-        applyTextStyle(value, qv2Text(this, {.size = 17, .weight = weight::bold, .color = pal.text()}));
+        applyTextStyle(value, qv2Text(this, {.size = 17, .weight = weight::bold, .color = &Qv2Palette::text}));
         value->setText(clinicalValueText(locale(), component_.componentId, component_.value, *clock_)
                            .value_or(QStringLiteral("—")));
         alignClinicalValueToStart(value, layoutDirection());

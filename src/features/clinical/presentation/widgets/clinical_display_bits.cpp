@@ -283,7 +283,7 @@ void ClinicalUnsupportedField::refresh()
 {
     const auto p = Qv2Palette::of(this);
     icon_->set(icon_->name(), p.muted());
-    applyTextStyle(label_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = p.muted()}));
+    applyTextStyle(label_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}));
     label_->setText(l10n(this).clinicalUnsupported());
     update();
 }

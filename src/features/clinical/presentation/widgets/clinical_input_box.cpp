@@ -137,7 +137,7 @@ bool ClinicalInputBox::eventFilter(QObject* watched, QEvent* e)
 void ClinicalInputBox::restyle()
 {
     const auto p = Qv2Palette::of(this);
-    const TextStyle style = qv2Text(this, {.size = 14, .weight = weight::medium, .color = p.text()});
+    const TextStyle style = qv2Text(this, {.size = 14, .weight = weight::medium, .color = &Qv2Palette::text});
     edit_->setFont(style.font(font()));
     // The box draws the frame; the application's field frame would draw a second one inside it.
     edit_->setStyleSheet(QStringLiteral("QLineEdit,QLineEdit:focus{background:transparent;border:none;"
@@ -149,7 +149,7 @@ void ClinicalInputBox::restyle()
     pal.setColor(QPalette::PlaceholderText, p.mutedLight());
     edit_->setPalette(pal);
     edit_->setPlaceholderText(options_.hint);
-    applyTextStyle(unit_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = p.muted()}));
+    applyTextStyle(unit_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}));
     unit_->setText(options_.unit);
     unit_->setVisible(!options_.unit.isEmpty());
     update();

@@ -484,9 +484,8 @@ QCoro::Task<> ClinicalRecordSheetBody::runSave(QPointer<ClinicalRecordSheetBody>
 
 void ClinicalRecordSheetBody::restyle()
 {
-    const Qv2Palette p = Qv2Palette::of(this);
     title_->setText(clinicalRecordSheetTexts(this).clinicalRecordTitle());
-    applyTextStyle(title_, qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = p.heading()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
     close_->setToolTip(clinicalRecordSheetTexts(this).clinicalClose());
     update();
 }

@@ -173,7 +173,7 @@ void ClinicalStepRail::setSteps(QList<clinical::StageView> stages, int current, 
                 paintRow(p, this, circle, {RowPiece::text(clinicalStagePartsDigits(i + 1, locale()), number)});
             }
             const TextStyle label = isCurrent
-                ? qv2Text(this, {.size = 11.5, .weight = weight::extraBold, .color = pal.heading()})
+                ? qv2Text(this, {.size = 11.5, .weight = weight::extraBold, .color = &Qv2Palette::heading})
                 : qv2Text(this, {.size = 11.5, .weight = weight::semibold,
                                  .color = style_.tabLook ? pal.muted() : pal.mutedLight()});
             p.setFont(label.font(font()));

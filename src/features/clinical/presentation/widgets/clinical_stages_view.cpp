@@ -93,7 +93,7 @@ ClinicalStageCard::ClinicalStageCard(clinical::StageView stage, const ClinicalDr
         const Qv2Palette pal = Qv2Palette::of(this);
         RowPieces pieces{RowPiece::dot(7, stage_.satisfied ? pal.divider() : clinicalStagesViewPrimary()), RowPiece::gap(10),
                          RowPiece::text(clinicalLabel(locale(), stage_.labelAr, stage_.labelEn),
-                                        qv2Text(this, {.size = 14, .weight = weight::extraBold, .color = pal.heading()})),
+                                        qv2Text(this, {.size = 14, .weight = weight::extraBold, .color = &Qv2Palette::heading})),
                          RowPiece::gap(10)};
         if (stage_.satisfied) {
             pieces.push_back(RowPiece::icon(icons::check(), 16, pal.pillPaid().fg));
@@ -258,11 +258,11 @@ void ClinicalVerticalRail::setStages(QList<clinical::StageView> stages, int curr
                 p.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
                 paintRow(p, this, circle, {RowPiece::text(NumLocalization::toLocalized(qint64(i + 1), locale()),
                                                           qv2Text(this, {.size = 11, .weight = weight::extraBold,
-                                                                         .color = pal.muted()}))});
+                                                                         .color = &Qv2Palette::muted}))});
             }
             const TextStyle label = isCurrent
-                ? qv2Text(this, {.size = 12.5, .weight = weight::extraBold, .color = pal.heading()})
-                : qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = pal.muted()});
+                ? qv2Text(this, {.size = 12.5, .weight = weight::extraBold, .color = &Qv2Palette::heading})
+                : qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = &Qv2Palette::muted});
             p.setFont(label.font(font()));
             p.setPen(*label.color);
             const QRectF box = rtl ? QRectF(r.left() + 8, r.top(), circle.left() - r.left() - 18, r.height())

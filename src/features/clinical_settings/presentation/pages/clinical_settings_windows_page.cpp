@@ -109,9 +109,8 @@ QCoro::Task<> ClinicalSettingsWindowsPage::confirmReset()
 void ClinicalSettingsWindowsPage::rebuild()
 {
     const auto& l10n = AppLocalizations::of(locale());
-    const Qv2Palette pal = Qv2Palette::of(this);
     title_->setText(l10n.clinicalSettingsTitle());
-    applyTextStyle(title_, qv2Text(this, {.size = 22, .weight = weight::extraBold, .color = pal.heading()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 22, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
 
     // The list keeps its place across a write.
     const int scrolled = scroll_ ? scroll_->verticalScrollBar()->value() : 0;

@@ -103,7 +103,6 @@ PermissionGridSection::PermissionGridSection(GridKind kind, const QList<Permissi
     const bool recording = kind == GridKind::recording;
     setObjectName(recording ? QStringLiteral("recordingGrid") : QStringLiteral("viewingGrid"));
     const auto& l10n = AppLocalizations::of(parent->locale());
-    const Qv2Palette pal = Qv2Palette::of(parent);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* card = new SectionCard(recording ? l10n.clinicalSettingsRecordingTitle() : l10n.clinicalSettingsViewingTitle(),
@@ -117,7 +116,7 @@ PermissionGridSection::PermissionGridSection(GridKind kind, const QList<Permissi
     header->addStretch(1);
     for (const ClinicRole role : kClinicRoles) {
         auto* title = styledLabel(clinicRoleLabel(parent->locale(), clinicRoleWireText(role)),
-                                  qv2Text(parent, {.size = 12, .weight = weight::bold, .color = pal.muted()}), card);
+                                  qv2Text(parent, {.size = 12, .weight = weight::bold, .color = &Qv2Palette::muted}), card);
         title->setAlignment(Qt::AlignCenter);
         title->setWordWrap(true);
         title->setFixedWidth(PermissionCell::kColumnWidth);
@@ -133,14 +132,14 @@ PermissionGridSection::PermissionGridSection(GridKind kind, const QList<Permissi
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto* label = styledLabel(localizedText(parent, r.labelEn, r.labelAr),
-                                  qv2Text(parent, {.size = 14, .weight = weight::semibold, .color = pal.heading()}), card);
+                                  qv2Text(parent, {.size = 14, .weight = weight::semibold, .color = &Qv2Palette::heading}), card);
         label->setWordWrap(true);
         keepTextAtStartEdge(label);
         texts->addWidget(label);
         const QString description = localizedText(parent, r.descriptionEn, r.descriptionAr);
         if (!description.trimmed().isEmpty()) {
             auto* d = styledLabel(description, qv2Text(parent, {.size = 12.5, .weight = weight::medium,
-                                                                .color = pal.muted()}),
+                                                                .color = &Qv2Palette::muted}),
                                   card);
             d->setWordWrap(true);
             // Text the service gives may be in either language: it keeps to the start side.

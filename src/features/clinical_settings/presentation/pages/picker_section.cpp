@@ -50,7 +50,7 @@ QWidget* stageHeader(const CollectedStage& stage, bool first, QWidget* parent)
     dot->setFixedSize(6, 6);
     row->addWidget(dot, 0, Qt::AlignVCenter);
     auto* label = styledLabel(parent->locale().toUpper(localizedText(parent, stage.labelEn, stage.labelAr)),
-                              qv2Text(parent, {.size = 11.5, .weight = weight::extraBold, .color = pal.muted(),
+                              qv2Text(parent, {.size = 11.5, .weight = weight::extraBold, .color = &Qv2Palette::muted,
                                                .letterSpacing = 0.8}),
                               box);
     label->setObjectName(QStringLiteral("stageHeader"));
@@ -151,7 +151,6 @@ PropertyRow::PropertyRow(const PropertyOffer& property, bool busy, bool enabled,
     : Qv2Hover(parent), key_(property.propertyKey)
 {
     setObjectName(QStringLiteral("propertyRow:") + property.propertyKey);
-    const Qv2Palette pal = Qv2Palette::of(parent);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(8, 8, 8, 8);
     row->setSpacing(12);
@@ -160,7 +159,7 @@ PropertyRow::PropertyRow(const PropertyOffer& property, bool busy, bool enabled,
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* label = styledLabel(localizedText(parent, property.labelEn, property.labelAr),
-                              qv2Text(parent, {.size = 14, .weight = weight::semibold, .color = pal.heading()}), this);
+                              qv2Text(parent, {.size = 14, .weight = weight::semibold, .color = &Qv2Palette::heading}), this);
     label->setObjectName(QStringLiteral("propertyLabel"));
     label->setWordWrap(true);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -168,7 +167,7 @@ PropertyRow::PropertyRow(const PropertyOffer& property, bool busy, bool enabled,
     texts->addWidget(label);
     const QString description = localizedText(parent, property.descriptionEn, property.descriptionAr);
     if (!description.trimmed().isEmpty()) {
-        auto* d = styledLabel(description, qv2Text(parent, {.size = 12.5, .weight = weight::medium, .color = pal.muted()}),
+        auto* d = styledLabel(description, qv2Text(parent, {.size = 12.5, .weight = weight::medium, .color = &Qv2Palette::muted}),
                               this);
         d->setWordWrap(true);
         d->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -13,14 +13,13 @@ namespace orv::clinical_settings {
 
 SectionCard::SectionCard(const QString& title, const QString& subtitle, QWidget* parent) : QWidget(parent)
 {
-    const Qv2Palette pal = Qv2Palette::of(this);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(20, 18, 20, 18);
     col->setSpacing(4);
     auto* t = styledLabel(locale().toUpper(title),
-                          qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = pal.heading(), .letterSpacing = 0.8}),
+                          qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = &Qv2Palette::heading, .letterSpacing = 0.8}),
                           this);
-    auto* s = styledLabel(subtitle, qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.muted()}), this);
+    auto* s = styledLabel(subtitle, qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}), this);
     s->setWordWrap(true);
     col->addWidget(t);
     col->addWidget(s);

@@ -91,14 +91,13 @@ QString SelectPrompt::titleText() const
 
 void SelectPrompt::restyle()
 {
-    const Qv2Palette palette = Qv2Palette::of(this);
     const WaChatColors chat = WaChatColors::of(this);
     const AppLocalizations& l = AppLocalizations::of(locale());
     wallpaper_->setColors(chat.threadBg(), chat.threadDoodle());
     title_->setText(l.conversationsSelectTitle());
-    applyTextStyle(title_, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = palette.heading()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
     body_->setText(l.conversationsSelectBody());
-    applyTextStyle(body_, qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = palette.muted()}));
+    applyTextStyle(body_, qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = &Qv2Palette::muted}));
     icon_->update();
 }
 

@@ -449,7 +449,7 @@ void InboxView::restyle()
     const Qv2Palette palette = Qv2Palette::of(this);
     const AppLocalizations& l = AppLocalizations::of(locale());
     title_->setText(l.conversationsInboxTitle());
-    applyTextStyle(title_, qv2Text(this, {.size = 22, .weight = weight::extraBold, .color = palette.heading()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 22, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
 
     // The empty notice: an icon over two centred lines.
     delete empty_->layout();
@@ -466,10 +466,10 @@ void InboxView::restyle()
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto* title = styledLabel(l.conversationsEmptyTitle(),
-                              qv2Text(this, {.size = 16, .weight = weight::bold, .color = palette.heading()}), empty_);
+                              qv2Text(this, {.size = 16, .weight = weight::bold, .color = &Qv2Palette::heading}), empty_);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto* line = styledLabel(l.conversationsEmptyBody(), qv2Text(this, {.size = 13.5, .color = palette.muted()}), empty_);
+    auto* line = styledLabel(l.conversationsEmptyBody(), qv2Text(this, {.size = 13.5, .color = &Qv2Palette::muted}), empty_);
     line->setAlignment(Qt::AlignCenter);
     line->setWordWrap(true);
     column->addWidget(line);

@@ -205,7 +205,7 @@ void MessageComposer::restyle()
     pal.setColor(QPalette::Highlight, chat.accent());
     field_->setPalette(pal);
     send_->setToolTip(l.conversationsSend());
-    applyTextStyle(bannerText_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = palette.muted(),
+    applyTextStyle(bannerText_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted,
                                                .height = 1.4}));
     fit();
 }

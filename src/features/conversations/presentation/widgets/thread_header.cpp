@@ -83,14 +83,13 @@ void ThreadTitle::onState()
     if (!bloc_)
         return;
     const ConversationThreadState& state = bloc_->state();
-    const Qv2Palette palette = Qv2Palette::of(this);
     avatar_->setVisible(state.conversation.has_value());
     if (state.conversation)
         avatar_->setPerson(state.conversation->patientName, state.conversation->patientPhone);
     fullTitle_ = title(state, locale());
     fullSubtitle_ = subtitle(state, locale(), clock_->now().toLocalTime());
-    applyTextStyle(title_, qv2Text(this, {.size = 15.5, .weight = weight::bold, .color = palette.heading()}));
-    applyTextStyle(subtitle_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = palette.muted()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 15.5, .weight = weight::bold, .color = &Qv2Palette::heading}));
+    applyTextStyle(subtitle_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::muted}));
     title_->setVisible(state.conversation.has_value());
     subtitle_->setVisible(!fullSubtitle_.isEmpty());
     elide();

@@ -203,14 +203,14 @@ void DiagnosticsWindowsPage::refresh()
     verboseRow_->setTitle(l10n.diagnosticsVerboseLogging());
     verboseRow_->toggle()->setOn(verbose_);
     warning_->setText(l10n.diagnosticsVerboseWarning());
-    applyTextStyle(warning_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.muted(), .height = 1.4}));
+    applyTextStyle(warning_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted, .height = 1.4}));
     atOnce_->setText(l10n.diagnosticsVerboseAtOnce());
-    applyTextStyle(atOnce_, qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = pal.muted()}));
+    applyTextStyle(atOnce_, qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = &Qv2Palette::muted}));
 
     openFolder_->setLabel(l10n.diagnosticsOpenLogsFolder());
     copy_->setLabel(l10n.diagnosticsCopyLatestLog());
     summary_->setText(logsSummaryText(snapshot_, locale()));
-    applyTextStyle(summary_, qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = pal.muted()}));
+    applyTextStyle(summary_, qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = &Qv2Palette::muted}));
 }
 
 void DiagnosticsWindowsPage::setVerbose(bool on) { runVerbose(on); }

@@ -39,9 +39,8 @@ QString Section::title() const { return title_->text(); }
 
 void Section::refresh()
 {
-    const Qv2Palette pal = Qv2Palette::of(this);
     title_->setText(locale().toUpper(titleText_()));
-    applyTextStyle(title_, qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = pal.muted(),
+    applyTextStyle(title_, qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = &Qv2Palette::muted,
                                           .letterSpacing = 0.8}));
     update();
 }
@@ -74,13 +73,12 @@ InfoRow::InfoRow(QWidget* parent) : QWidget(parent)
 
 void InfoRow::setTexts(const QString& label, const QString& value)
 {
-    const Qv2Palette pal = Qv2Palette::of(this);
     label_->setText(label);
     value_->setText(value);
     // A Latin value keeps to the start edge in Arabic too.
     keepTextAtStartEdge(value_);
-    applyTextStyle(label_, qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = pal.muted()}));
-    applyTextStyle(value_, qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = pal.heading()}));
+    applyTextStyle(label_, qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = &Qv2Palette::muted}));
+    applyTextStyle(value_, qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = &Qv2Palette::heading}));
 }
 
 // ---- ToggleSwitch

@@ -369,7 +369,7 @@ void LabResultRow::paintEvent(QPaintEvent*)
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     QRectF box = QRectF(rect()).adjusted(14, 0, -14, 0);
     const QString code = test_.code.value_or(QString());
-    const TextStyle codeStyle = qv2Text(this, {.size = 11.5, .weight = weight::medium, .color = pal.mutedLight()});
+    const TextStyle codeStyle = qv2Text(this, {.size = 11.5, .weight = weight::medium, .color = &Qv2Palette::mutedLight});
     if (!code.isEmpty()) {
         const QFontMetricsF fm(codeStyle.font(font()));
         const double w = fm.horizontalAdvance(code) + 1;
@@ -717,7 +717,7 @@ void LabComposer::restyle()
     const AppLocalizations& l10n = labComposerTexts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     title_->setText(l10n.labComposerTitle());
-    applyTextStyle(title_, qv2Text(this, {.size = 15, .weight = weight::extraBold, .color = pal.heading()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 15, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
     close_->setToolTip(l10n.labComposerClose());
     close_->setAccessibleName(l10n.labComposerClose());
     styleCaption(labCaption_, l10n.labPanelCaption());
@@ -784,7 +784,7 @@ void LabComposer::refreshLabRow(const LabReferralState& s)
         applyTextStyle(labMessage_, qv2Text(this, {.size = 13, .weight = weight::semibold, .color = pal.pillRed().fg}));
     } else if (none) {
         labMessage_->setText(l10n.labNoLabs());
-        applyTextStyle(labMessage_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.muted()}));
+        applyTextStyle(labMessage_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}));
     }
     // Chips keyed by lab id, in the order of labs.
     auto* strip = static_cast<QHBoxLayout*>(labStrip_->layout());
@@ -826,7 +826,7 @@ void LabComposer::refreshMenu(const LabReferralState& s)
         applyTextStyle(menuMessage_, qv2Text(this, {.size = 13, .weight = weight::semibold, .color = pal.pillRed().fg}));
     } else {
         menuMessage_->setText(l10n.labMenuEmpty());
-        applyTextStyle(menuMessage_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.muted()}));
+        applyTextStyle(menuMessage_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}));
     }
     QHash<qint64, LabMenuChip*> kept;
     clearLayout(chipLayout_);
@@ -877,7 +877,7 @@ void LabComposer::refreshSearch()
         applyTextStyle(searchMessage_, qv2Text(this, {.size = 13, .weight = weight::semibold, .color = pal.pillRed().fg}));
     } else {
         searchMessage_->setText(l10n.labSearchNoResults());
-        applyTextStyle(searchMessage_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.muted()}));
+        applyTextStyle(searchMessage_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}));
     }
     if (!rows)
         return;
@@ -996,7 +996,6 @@ LabSwitchConfirm::LabSwitchConfirm(QWidget* parent) : QWidget(parent)
     markModalCard(this);
     setObjectName(QStringLiteral("LabSwitchConfirm"));
     const AppLocalizations& l10n = labComposerTexts(parent ? parent : this);
-    const Qv2Palette pal = Qv2Palette::of(parent ? parent : this);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 22, 22, 20);
     column->setSpacing(10);
@@ -1010,11 +1009,11 @@ LabSwitchConfirm::LabSwitchConfirm(QWidget* parent) : QWidget(parent)
     }, this);
     icon->setFixedSize(48, 48);
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto* title = styledLabel(l10n.labSwitchTitle(), qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = pal.heading()}), this);
+    auto* title = styledLabel(l10n.labSwitchTitle(), qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = &Qv2Palette::heading}), this);
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto* body = styledLabel(l10n.labSwitchBody(),
-                             qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = pal.muted(), .height = 1.4}), this);
+                             qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = &Qv2Palette::muted, .height = 1.4}), this);
     body->setWordWrap(true);
     body->setAlignment(Qt::AlignCenter);
     column->addWidget(body);

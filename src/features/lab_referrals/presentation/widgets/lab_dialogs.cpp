@@ -439,11 +439,10 @@ void RemoveTestDialog::confirm()
 void RemoveTestDialog::refresh()
 {
     const AppLocalizations& l10n = texts(this);
-    const Qv2Palette pal = Qv2Palette::of(this);
     title_->setText(l10n.labRemoveTestTitle());
-    applyTextStyle(title_, qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = pal.heading()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
     question_->setText(l10n.labRemoveTestQuestion(test_.name));
-    applyTextStyle(question_, qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = pal.muted(), .height = 1.4}));
+    applyTextStyle(question_, qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = &Qv2Palette::muted, .height = 1.4}));
     errorBox_->setMessage(serverError());
     const bool running = busy();
     cancel_->setLabel(l10n.labDialogCancel());

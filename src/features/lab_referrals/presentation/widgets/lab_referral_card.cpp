@@ -303,8 +303,8 @@ QWidget* LabReferralCard::testChip(const LabReferralLineItem& line, QWidget* par
     const bool custom = !line.labTestId.has_value();
     const QString name = line.testName;
     const QString word = l10n.labCustomTest();
-    const TextStyle nameStyle = qv2Text(this, {.size = 12, .weight = weight::bold, .color = pal.heading()});
-    const TextStyle wordStyle = qv2Text(this, {.size = 9, .weight = weight::bold, .color = pal.mutedLight(), .letterSpacing = 0.3});
+    const TextStyle nameStyle = qv2Text(this, {.size = 12, .weight = weight::bold, .color = &Qv2Palette::heading});
+    const TextStyle wordStyle = qv2Text(this, {.size = 9, .weight = weight::bold, .color = &Qv2Palette::mutedLight, .letterSpacing = 0.3});
     RowPieces pieces{RowPiece::icon(QStringLiteral("flask-conical"), 13, pal.mutedLight()), RowPiece::gap(6),
                      RowPiece::text(name, nameStyle)};
     if (custom) {
@@ -377,7 +377,7 @@ void LabReferralCard::buildExpanded(QVBoxLayout* column)
         noteRow->addWidget(new Qv2Figure({14, 14}, [muted](QPainter& p, const QRect& r) {
             paintIcon(p, QStringLiteral("sticky-note"), QRectF(r), muted);
         }, noteBox), 0, Qt::AlignTop);
-        note_ = styledLabel(notes, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.text(), .height = 1.5}), noteBox, {.wrap = true, .startEdge = true});
+        note_ = styledLabel(notes, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = &Qv2Palette::text, .height = 1.5}), noteBox, {.wrap = true, .startEdge = true});
         noteRow->addWidget(note_, 1);
         column->addWidget(noteBox);
     }
@@ -385,7 +385,7 @@ void LabReferralCard::buildExpanded(QVBoxLayout* column)
     column->addWidget(sectionLabel(l10n.labResultsCaption()));
     column->addSpacing(10);
     if (!referral_.hasResults()) {
-        noResults_ = styledLabel(l10n.labNoResults(), qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.muted()}), body(), {.wrap = true, .startEdge = true});
+        noResults_ = styledLabel(l10n.labNoResults(), qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = &Qv2Palette::muted}), body(), {.wrap = true, .startEdge = true});
         column->addWidget(noResults_);
     } else {
         for (const LabNote& n : referral_.labNotes) {
@@ -397,8 +397,8 @@ void LabReferralCard::buildExpanded(QVBoxLayout* column)
             }, body()), 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(3);
-            texts->addWidget(styledLabel(DateTimeLocalization::toLocalized(n.createdAt, locale(), u"MMMd"), qv2Text(this, {.size = 11, .weight = weight::semibold, .color = pal.mutedLight()}), body(), {.startEdge = true}));
-            QLabel* content = styledLabel(n.content, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.text(), .height = 1.4}), body(), {.wrap = true, .startEdge = true});
+            texts->addWidget(styledLabel(DateTimeLocalization::toLocalized(n.createdAt, locale(), u"MMMd"), qv2Text(this, {.size = 11, .weight = weight::semibold, .color = &Qv2Palette::mutedLight}), body(), {.startEdge = true}));
+            QLabel* content = styledLabel(n.content, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = &Qv2Palette::text, .height = 1.4}), body(), {.wrap = true, .startEdge = true});
             texts->addWidget(content);
             labNotes_.append(content);
             noteRow->addLayout(texts, 1);

@@ -416,14 +416,14 @@ QWidget* LabReferralTab::buildGroup(const LabReferralState& s, const LabVisitGro
             row->addWidget(dot);
         }
         QLabel* label = styledLabel(labVisitGroupLabel(g, locale()),
-                                    qv2Text(this, {.size = 13.5, .weight = g.isCurrent ? weight::extraBold : weight::bold, .color = pal.heading()}),
+                                    qv2Text(this, {.size = 13.5, .weight = g.isCurrent ? weight::extraBold : weight::bold, .color = &Qv2Palette::heading}),
                                     header);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         keepTextAtStartEdge(label);
         row->addWidget(label, 1);
         headers_.append(label);
         row->addWidget(styledLabel(NumLocalization::toLocalized(qint64(g.referrals.size()), locale()),
-                                   qv2Text(this, {.size = 12, .weight = weight::bold, .color = pal.muted()}), header));
+                                   qv2Text(this, {.size = 12, .weight = weight::bold, .color = &Qv2Palette::muted}), header));
         QColor rule = g.isCurrent ? labReferralTabGreen() : pal.divider();
         if (g.isCurrent)
             rule.setAlphaF(0.45f);

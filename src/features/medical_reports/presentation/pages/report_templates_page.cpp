@@ -142,7 +142,7 @@ public:
         column->setSpacing(6);
         auto* titleRow = new QHBoxLayout;
         titleRow->setSpacing(8);
-        auto* title = new ClampedText(t.title, qv2Text(page, {.size = 14.5, .weight = weight::bold, .color = pal.heading()}),
+        auto* title = new ClampedText(t.title, qv2Text(page, {.size = 14.5, .weight = weight::bold, .color = &Qv2Palette::heading}),
                                       1, this);
         title->setObjectName(QStringLiteral("templateTitle"));
         titleRow->addWidget(title, 1);
@@ -158,7 +158,7 @@ public:
             titleRow->addWidget(badge);
         }
         column->addLayout(titleRow);
-        column->addWidget(new ClampedText(t.body, qv2Text(page, {.size = 13, .weight = weight::medium, .color = pal.muted()}),
+        column->addWidget(new ClampedText(t.body, qv2Text(page, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}),
                                           2, this));
         row->addLayout(column, 1);
         if (t.isEditable()) {
@@ -301,7 +301,7 @@ void ReportTemplatesPage::rebuild()
     const Qv2Palette pal = Qv2Palette::of(this);
     const AppLocalizations& l10n = reportTemplatesPageTexts(this);
     title_->setText(l10n.reportTemplatesTitle());
-    applyTextStyle(title_, qv2Text(this, {.size = 22, .weight = weight::extraBold, .color = pal.heading()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 22, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
     while (QLayoutItem* item = listLayout_->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -334,7 +334,6 @@ void ReportTemplatesPage::rebuild()
 
 QWidget* ReportTemplatesPage::buildContent(const TemplateState& s)
 {
-    const Qv2Palette pal = Qv2Palette::of(this);
     const AppLocalizations& l10n = reportTemplatesPageTexts(this);
     auto* scroll = new QScrollArea(list_);
     scroll->setObjectName(QStringLiteral("templatesContent"));
@@ -349,7 +348,7 @@ QWidget* ReportTemplatesPage::buildContent(const TemplateState& s)
     auto* description = new QLabel(l10n.reportTemplatesDescription(), content);
     description->setTextFormat(Qt::PlainText);
     description->setWordWrap(true);
-    applyTextStyle(description, qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = pal.muted(), .height = 1.5}));
+    applyTextStyle(description, qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = &Qv2Palette::muted, .height = 1.5}));
     col->addWidget(description);
     auto* actions = new QHBoxLayout;
     actions->setSpacing(10);
@@ -381,11 +380,11 @@ QWidget* ReportTemplatesPage::buildContent(const TemplateState& s)
         icon->setFixedSize(44, 44);
         e->addWidget(icon, 0, Qt::AlignHCenter);
         auto* title = styledLabel(l10n.reportTemplatesEmptyTitle(),
-                                  qv2Text(this, {.size = 15, .weight = weight::bold, .color = pal.heading()}), empty);
+                                  qv2Text(this, {.size = 15, .weight = weight::bold, .color = &Qv2Palette::heading}), empty);
         title->setAlignment(Qt::AlignCenter);
         e->addWidget(title);
         auto* hint = styledLabel(l10n.reportTemplatesEmptyHint(),
-                                 qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.muted()}), empty);
+                                 qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}), empty);
         hint->setAlignment(Qt::AlignCenter);
         hint->setWordWrap(true);
         e->addWidget(hint);

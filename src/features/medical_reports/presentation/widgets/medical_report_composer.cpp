@@ -879,7 +879,7 @@ void MedicalReportComposer::refreshShare()
     applyTextStyle(sentText_, qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = pal.pillPaid().fg}));
     shareMessage_->setVisible(!publicLink_);
     shareMessage_->setText(l10n.reportComposerSigned());
-    applyTextStyle(shareMessage_, qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = pal.muted()}));
+    applyTextStyle(shareMessage_, qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = &Qv2Palette::muted}));
     print_->setLabel(l10n.reportComposerPrint(), QStringLiteral("printer"));
     print_->setBusy(printing_);
     print_->setAction(printing_ ? std::function<void()>() : [this] { print(); });

@@ -133,12 +133,11 @@ QString MedicalReportCard::dateText() const { return date_ ? date_->text() : QSt
 void MedicalReportCard::refresh()
 {
     const AppLocalizations& l10n = medicalReportTabTexts(this);
-    const Qv2Palette pal = Qv2Palette::of(this);
     // At most two lines, cut with an ellipsis.
     const QFont titleFont = qv2Text(this, {.size = 14.5, .weight = weight::bold}).font(font());
     const int width = std::max(120, this->width() - 16 - 16 - 12 - 20);
     title_->setText(wrapTextLines(report_.title, titleFont, width, 2).join(QLatin1Char('\n')));
-    applyTextStyle(title_, qv2Text(this, {.size = 14.5, .weight = weight::bold, .color = pal.heading()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 14.5, .weight = weight::bold, .color = &Qv2Palette::heading}));
 
     while (QLayoutItem* item = badges_->layout()->takeAt(0)) {
         delete item->widget();
@@ -157,7 +156,7 @@ void MedicalReportCard::refresh()
     if (const std::optional<QDateTime> created = parseServiceTime(QStringView(report_.createdAt))) {
         date_ = plainLabel(badges_, false);
         date_->setText(DateTimeLocalization::toLocalized(*created, locale(), u"d MMM yyyy"));
-        applyTextStyle(date_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted()}));
+        applyTextStyle(date_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::muted}));
         date_->setFixedHeight(22);
         badges_->layout()->addWidget(date_);
     }
@@ -335,7 +334,7 @@ void MedicalReportTab::rebuild()
             header->setSpacing(6);
             caption_ = plainLabel(page_, false);
             caption_->setText((history ? l10n.reportTabCaptionHistory() : l10n.reportTabCaption()).toUpper());
-            applyTextStyle(caption_, qv2Text(this, {.size = 11.5, .weight = weight::extraBold, .color = pal.muted(),
+            applyTextStyle(caption_, qv2Text(this, {.size = 11.5, .weight = weight::extraBold, .color = &Qv2Palette::muted,
                                                     .letterSpacing = 0.6}));
             caption_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             count_ = plainLabel(page_, false);
@@ -345,7 +344,7 @@ void MedicalReportTab::rebuild()
             const QString mark = isRightToLeft() ? QString(QChar(0x200F)) : QString();
             count_->setText(mark + numberSeparator(locale()).trimmed() + u' ' +
                             StringLocalization::toLocalized(QString::number(shown.size()), locale()));
-            applyTextStyle(count_, qv2Text(this, {.size = 11.5, .weight = weight::extraBold, .color = pal.muted()}));
+            applyTextStyle(count_, qv2Text(this, {.size = 11.5, .weight = weight::extraBold, .color = &Qv2Palette::muted}));
             header->addWidget(caption_);
             header->addWidget(count_);
             header->addStretch(1);
@@ -368,13 +367,13 @@ void MedicalReportTab::rebuild()
             emptyTitle_ = plainLabel(page_);
             emptyTitle_->setAlignment(Qt::AlignCenter);
             emptyTitle_->setText(history ? l10n.reportTabEmptyHistory() : l10n.reportTabEmpty());
-            applyTextStyle(emptyTitle_, qv2Text(this, {.size = 15, .weight = weight::bold, .color = pal.heading()}));
+            applyTextStyle(emptyTitle_, qv2Text(this, {.size = 15, .weight = weight::bold, .color = &Qv2Palette::heading}));
             column->addWidget(emptyTitle_);
             if (!history) {
                 emptyHint_ = plainLabel(page_);
                 emptyHint_->setAlignment(Qt::AlignCenter);
                 emptyHint_->setText(l10n.reportTabEmptyHint());
-                applyTextStyle(emptyHint_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.muted()}));
+                applyTextStyle(emptyHint_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}));
                 column->addWidget(emptyHint_);
             }
             column->addStretch(2);

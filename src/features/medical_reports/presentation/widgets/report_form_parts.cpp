@@ -81,11 +81,10 @@ void ReportQuestionCard::build(QWidget* tile, QWidget* first, QWidget* second)
 
 void ReportQuestionCard::setTexts(const QString& heading, const QString& text)
 {
-    const Qv2Palette pal = Qv2Palette::of(this);
     heading_->setText(heading);
-    applyTextStyle(heading_, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = pal.heading()}));
+    applyTextStyle(heading_, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
     text_->setText(text);
-    applyTextStyle(text_, qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = pal.muted(), .height = 1.4}));
+    applyTextStyle(text_, qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = &Qv2Palette::muted, .height = 1.4}));
     if (tile_)
         tile_->update();
 }

@@ -208,7 +208,7 @@ void TemplateFormDialog::refreshCommon(const QString& submitLabel)
 {
     const Qv2Palette pal = Qv2Palette::of(this);
     const AppLocalizations& l10n = texts(this);
-    applyTextStyle(heading_, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = pal.heading()}));
+    applyTextStyle(heading_, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
     const TemplateState* s = cubit_ ? &cubit_->state() : nullptr;
     const bool failed = s && s->actionStatus == TemplateActionStatus::error && s->lastOp && ownsOp(*s->lastOp) &&
                         s->actionError;
@@ -386,10 +386,9 @@ void TemplateFromSampleDialog::submitSample()
 void TemplateFromSampleDialog::refresh()
 {
     const AppLocalizations& l10n = texts(this);
-    const Qv2Palette pal = Qv2Palette::of(this);
     heading_->setText(l10n.templateFromSampleHeading());
     explanation_->setText(l10n.templateFromSampleExplanation());
-    applyTextStyle(explanation_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.muted(), .height = 1.4}));
+    applyTextStyle(explanation_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted, .height = 1.4}));
     styleReportFieldLabel(label_, l10n.templateFromSampleLabel());
     sample_->setHint(l10n.templateFromSampleLabel());
     const bool missing = showErrors_ && sample_->text().trimmed().isEmpty();
@@ -398,7 +397,7 @@ void TemplateFromSampleDialog::refresh()
     const bool running = busy();
     sample_->setEditable(!running);
     progressText_->setText(l10n.templateFromSampleProgress());
-    applyTextStyle(progressText_, qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = pal.muted()}));
+    applyTextStyle(progressText_, qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = &Qv2Palette::muted}));
     progress_->setVisible(running);
     refreshCommon(l10n.templateFromSampleSubmit());
 }

@@ -162,9 +162,8 @@ bool PanelHeader::markAllBusy() const
 void PanelHeader::relabel()
 {
     const AppLocalizations& l = texts(this);
-    const Qv2Palette palette = Qv2Palette::of(this);
-    applyTextStyle(title_, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = palette.heading()}));
-    applyTextStyle(count_, qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = palette.muted()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
+    applyTextStyle(count_, qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = &Qv2Palette::muted}));
     title_->setText(l.notificationsTitle());
     markAll_->setText(l.notificationsMarkAllRead());
     refresh_->setToolTip(l.notificationsRefresh());
@@ -333,7 +332,7 @@ QWidget* NotificationsPage::buildError(const NotificationsState& state)
     const MessageView view = messageView(QStringLiteral("notificationsError"),
                                          new IconBox(icons::circleAlert(), 40, palette.pillRed().fg, nullptr), 10);
     const QString message = state.error ? FailureResolver::toMessage(*state.error, l) : l.notificationsLoadFailed();
-    auto* text = styledLabel(message, qv2Text(this, {.size = 14, .weight = weight::semibold, .color = palette.text()}),
+    auto* text = styledLabel(message, qv2Text(this, {.size = 14, .weight = weight::semibold, .color = &Qv2Palette::text}),
                              nullptr);
     text->setObjectName(QStringLiteral("notificationsErrorText"));
     text->setAlignment(Qt::AlignCenter);
@@ -357,10 +356,10 @@ QWidget* NotificationsPage::buildEmpty()
                                          new IconBox(QStringLiteral("mail-check|inbox"), 44, palette.mutedLight(), nullptr),
                                          8);
     auto* title = styledLabel(l.notificationsEmptyTitle(),
-                              qv2Text(this, {.size = 16, .weight = weight::bold, .color = palette.heading()}), nullptr);
+                              qv2Text(this, {.size = 16, .weight = weight::bold, .color = &Qv2Palette::heading}), nullptr);
     title->setAlignment(Qt::AlignCenter);
     view.layout->addWidget(title);
-    auto* body = styledLabel(l.notificationsEmptyBody(), qv2Text(this, {.size = 13.5, .color = palette.muted()}), nullptr);
+    auto* body = styledLabel(l.notificationsEmptyBody(), qv2Text(this, {.size = 13.5, .color = &Qv2Palette::muted}), nullptr);
     body->setAlignment(Qt::AlignCenter);
     view.layout->addWidget(body);
     return view.host;
@@ -391,7 +390,7 @@ QWidget* NotificationsPage::buildList(const NotificationsState& state)
         if (!first)
             layout->addSpacing(14);
         auto* label = styledLabel(caption, qv2Text(this, {.size = 11.5, .weight = weight::extraBold,
-                                                          .color = palette.mutedLight(), .letterSpacing = 0.8}),
+                                                          .color = &Qv2Palette::mutedLight, .letterSpacing = 0.8}),
                                   column);
         label->setObjectName(QStringLiteral("notificationsGroupCaption"));
         layout->addWidget(label);

@@ -61,17 +61,17 @@ NotificationRow::NotificationRow(AppNotification notification, bool dark, QStrin
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(8);
     title_ = new ClampedText(notification_.title,
-                             {.size = 14, .weight = unread ? weight::bold : weight::semibold, .color = palette.heading()},
+                             {.size = 14, .weight = unread ? weight::bold : weight::semibold, .color = &Qv2Palette::heading},
                              2, this);
     titleRow->addWidget(title_, 1);
     dot_ = new Dot(this);
     dot_->setVisible(unread);
     titleRow->addWidget(dot_, 0, Qt::AlignVCenter);
     column->addLayout(titleRow);
-    body_ = new ClampedText(notification_.body, {.size = 13, .color = palette.muted(), .height = 1.3}, 0, this);
+    body_ = new ClampedText(notification_.body, {.size = 13, .color = &Qv2Palette::muted, .height = 1.3}, 0, this);
     body_->setVisible(!notification_.body.isEmpty());
     column->addWidget(body_);
-    time_ = new ClampedText(std::move(timeText), {.size = 12, .color = palette.mutedLight()}, 1, this);
+    time_ = new ClampedText(std::move(timeText), {.size = 12, .color = &Qv2Palette::mutedLight}, 1, this);
     column->addWidget(time_);
     row->addLayout(column, 1);
 

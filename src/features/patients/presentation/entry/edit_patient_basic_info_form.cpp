@@ -267,7 +267,7 @@ EditPatientBasicInfoModal::EditPatientBasicInfoModal(std::shared_ptr<EditPatient
         auto* column = new QVBoxLayout(body);
         column->setContentsMargins(20, 0, 20, 20);
         column->addWidget(form_);
-        sheet_ = new MobileModalSheet(title, body, dark, [this] { cancel(); }, true, true, this);
+        sheet_ = new MobileModalSheet(title, body, [this] { cancel(); }, true, true, this);
         layout->addWidget(sheet_);
     } else {
         shell_ = new ModalShell(title, form_, dark, [this] { cancel(); }, kMaxWidth, std::nullopt, true, this);

@@ -229,9 +229,9 @@ void PatientsTabPage::refreshTopBar()
 {
     const Qv2Palette p(dark_);
     const AppLocalizations& l10n = patientsTabPageTexts(this);
-    applyTextStyle(title_, qv2Text(this, {.size = 22, .weight = weight::extraBold, .color = p.heading()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 22, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
     title_->setText(l10n.patientsTitle());
-    applyTextStyle(count_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = p.muted()}));
+    applyTextStyle(count_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}));
     refresh_->setToolTip(l10n.patientsRefresh());
     refresh_->setAccessibleName(l10n.patientsRefresh());
     pullSpinner_->setColor(QColor::fromRgba(brand::primary));
@@ -322,12 +322,12 @@ void PatientsTabPage::refreshBody(bool force)
         column->addWidget(tile, 0, Qt::AlignHCenter);
         column->addSpacing(14);
         auto* title = styledLabel(l10n.patientsEmptyTitle(),
-                                  qv2Text(holder, {.size = 17, .weight = weight::extraBold, .color = p.heading()}), holder);
+                                  qv2Text(holder, {.size = 17, .weight = weight::extraBold, .color = &Qv2Palette::heading}), holder);
         title->setObjectName(QStringLiteral("patientsEmptyTitle"));
         column->addWidget(title, 0, Qt::AlignHCenter);
         column->addSpacing(6);
         auto* hint = styledLabel(l10n.patientsEmptyHint(),
-                                 qv2Text(holder, {.size = 13, .weight = weight::medium, .color = p.muted()}), holder);
+                                 qv2Text(holder, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}), holder);
         hint->setWordWrap(true);
         hint->setAlignment(Qt::AlignCenter);
         column->addWidget(hint);
@@ -413,7 +413,7 @@ void PatientsTabPage::refreshFooter()
     } else {
         footer->setObjectName(QStringLiteral("patientsLoadMoreError"));
         row->addWidget(styledLabel(l10n.patientsLoadMoreError(),
-                                   qv2Text(footer, {.size = 13, .weight = weight::semibold, .color = p.muted()}), footer));
+                                   qv2Text(footer, {.size = 13, .weight = weight::semibold, .color = &Qv2Palette::muted}), footer));
         row->addSpacing(8);
         const QString retryText = l10n.patientsRetry();
         const TextStyle style = qv2Text(footer, {.size = 13, .weight = weight::bold,
@@ -482,7 +482,7 @@ PatientRowCard* PatientsTabPage::buildRow(const PatientProfile& profile, QWidget
     PatientRowActions actions;
     actions.contact = [self](const PatientProfile& p) {
         if (self)
-            showContactCallModal(self, p.gender, self->dark_, p.fullName, p.phone, patientsTabPageTexts(self).patientsContact(),
+            showContactCallModal(self, p.gender, p.fullName, p.phone, patientsTabPageTexts(self).patientsContact(),
                                  self->deps_.contact);
     };
     actions.edit = [self](const PatientProfile& p) {

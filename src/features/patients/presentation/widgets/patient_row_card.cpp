@@ -52,7 +52,7 @@ Qv2HoverBox* patientFileButton(QWidget* parent)
         p.setRenderHint(QPainter::Antialiasing);
         paintBox(p, QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 10, hovered ? pal.btnHover() : pal.btnGhostBg(),
                  pal.btnGhostBorder());
-        const TextStyle style = qv2Text(parent, {.size = 12.5, .weight = weight::bold, .color = pal.btnText()});
+        const TextStyle style = qv2Text(parent, {.size = 12.5, .weight = weight::bold, .color = &Qv2Palette::btnText});
         paintRow(p, parent, QRectF(r),
                  {RowPiece::icon(QStringLiteral("file-text"), 15, pal.btnText()), RowPiece::gap(6),
                   RowPiece::text(texts(parent).patientsPatientFile(), style)});
@@ -102,12 +102,11 @@ QString PatientLastVisit::valueText() const { return value_->text(); }
 void PatientLastVisit::refresh()
 {
     const auto& l = texts(this);
-    const Qv2Palette pal = Qv2Palette::of(this);
     label_->setText(l.patientsLastVisit());
-    applyTextStyle(label_, qv2Text(this, {.size = 11, .weight = weight::semibold, .color = pal.muted()}));
+    applyTextStyle(label_, qv2Text(this, {.size = 11, .weight = weight::semibold, .color = &Qv2Palette::muted}));
     if (!when_) {
         value_->setText(l.patientsNoVisitsYet());
-        applyTextStyle(value_, qv2Text(this, {.size = 13, .weight = weight::semibold, .color = pal.muted()}));
+        applyTextStyle(value_, qv2Text(this, {.size = 13, .weight = weight::semibold, .color = &Qv2Palette::muted}));
         return;
     }
     // Hovering shows the other form; a click makes it the resting one.
@@ -117,7 +116,7 @@ void PatientLastVisit::refresh()
                              : StringLocalization::toLocalized(
                                    lastVisitRelativeLabel(l, *when_, localToday(*clock_)), locale());
     value_->setText(text);
-    applyTextStyle(value_, qv2Text(this, {.size = 13, .weight = weight::bold, .color = pal.text()}));
+    applyTextStyle(value_, qv2Text(this, {.size = 13, .weight = weight::bold, .color = &Qv2Palette::text}));
 }
 
 void PatientLastVisit::enterEvent(QEnterEvent*)
@@ -298,9 +297,9 @@ void PatientRowCard::refreshTexts()
     const auto& l = texts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
     name_->setText(profile_.fullName);
-    applyTextStyle(name_, qv2Text(this, {.size = 15, .weight = weight::extraBold, .color = pal.heading()}));
+    applyTextStyle(name_, qv2Text(this, {.size = 15, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
     phone_->setText(LocalizedPhoneDisplay::toLocalizedPhone(profile_.phone, locale()));
-    applyTextStyle(phone_, qv2Tabular(qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.muted()})));
+    applyTextStyle(phone_, qv2Tabular(qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted})));
     contact_->setToolTip(l.patientsContact());
     contact_->setAccessibleName(l.patientsContact());
     edit_->setToolTip(l.patientsEdit());

@@ -156,7 +156,7 @@ void PatientsSearchBody::redraw()
             auto* header = new QHBoxLayout;
             count_ = styledLabel(StringLocalization::toLocalized(l10n.patientsResultsCount(int(results->results.size())),
                                                                   locale()),
-                                 qv2Text(this, {.size = 13.5, .weight = weight::bold, .color = pal.muted()}), inner);
+                                 qv2Text(this, {.size = 13.5, .weight = weight::bold, .color = &Qv2Palette::muted}), inner);
             count_->setObjectName(QStringLiteral("patientsResultsCount"));
             // The count is wrapped as a left-to-right run, which Qt would align to the left.
             keepTextAtStartEdge(count_);
@@ -193,9 +193,9 @@ void PatientsSearchBody::redraw()
             auto* line = new QHBoxLayout;
             line->setSpacing(0);
             message_ = styledLabel(l10n.patientsNoResults() + u' ',
-                                   qv2Text(this, {.size = 14.5, .weight = weight::semibold, .color = pal.text()}), box);
+                                   qv2Text(this, {.size = 14.5, .weight = weight::semibold, .color = &Qv2Palette::text}), box);
             query_ = styledLabel(u'"' + results->query + u'"',
-                                 qv2Text(this, {.size = 14.5, .weight = weight::extraBold, .color = pal.heading()}), box);
+                                 qv2Text(this, {.size = 14.5, .weight = weight::extraBold, .color = &Qv2Palette::heading}), box);
             query_->setObjectName(QStringLiteral("patientsNoResultsQuery"));
             line->addWidget(message_);
             line->addWidget(query_);
@@ -209,7 +209,7 @@ void PatientsSearchBody::redraw()
             column->addWidget(iconBox(icons::warning(), 40, [dark] { return Qv2Palette(dark).danger(); }, box), 0,
                               Qt::AlignHCenter);
             message_ = styledLabel(l10n.patientsSearchFailed(),
-                                   qv2Text(this, {.size = 14.5, .weight = weight::semibold, .color = pal.text()}), box);
+                                   qv2Text(this, {.size = 14.5, .weight = weight::semibold, .color = &Qv2Palette::text}), box);
             column->addWidget(message_, 0, Qt::AlignHCenter);
             const QString retryText = l10n.patientsRetry();
             auto* retry = new Qv2HoverBox([box, retryText, dark](QPainter& p, const QRect& r, bool hovered, bool) {
@@ -243,7 +243,7 @@ void PatientsSearchBody::redraw()
             column->addWidget(iconBox(QStringLiteral("search"), 56, [dark] { return Qv2Palette(dark).mutedLight(); }, box),
                               0, Qt::AlignHCenter);
             message_ = styledLabel(l10n.patientsSearchPrompt(),
-                                   qv2Text(this, {.size = 15, .weight = weight::semibold, .color = pal.muted()}), box);
+                                   qv2Text(this, {.size = 15, .weight = weight::semibold, .color = &Qv2Palette::muted}), box);
             column->addWidget(message_, 0, Qt::AlignHCenter);
             showCentered(box);
         }

@@ -221,9 +221,9 @@ void PaymentsWindowsPage::refreshTopBar()
     const auto& l10n = AppLocalizations::of(locale());
     const Qv2Palette pal(dark_);
     static_cast<OneLineText*>(title_)->set(
-        l10n.paymentsTitle(), qv2Text(this, {.size = 22, .weight = weight::extraBold, .color = pal.heading()}));
+        l10n.paymentsTitle(), qv2Text(this, {.size = 22, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
     static_cast<OneLineText*>(subtitle_)->set(l10n.paymentsSubtitle(),
-                                              qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.muted()}));
+                                              qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}));
     refresh_->setToolTip(l10n.paymentsRefresh());
     static_cast<VerticalRule*>(divider_)->setDark(dark_);
     chip_->setDark(dark_);

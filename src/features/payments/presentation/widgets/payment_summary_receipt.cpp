@@ -51,7 +51,7 @@ QWidget* receiptLine(QWidget* parent, bool dark, QLabel*& label, QLabel*& value,
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    label = styledLabel(labelText, qv2Text(parent, {.size = 14, .weight = weight::medium, .color = pal.text()}), row);
+    label = styledLabel(labelText, qv2Text(parent, {.size = 14, .weight = weight::medium, .color = &Qv2Palette::text}), row);
     value = styledLabel(valueText,
                         qv2Tabular(qv2Text(parent, {.size = 14, .weight = weight::bold, .color = valueColor})), row);
     const QFontMetrics fm(label->font());
@@ -129,10 +129,10 @@ PaymentSummaryReceipt::PaymentSummaryReceipt(const PaymentSummary& summary, bool
     col->setSpacing(0);
 
     heading_ = styledLabel(isArabicLocale(loc) ? l10n.paymentsReceiptHeading() : l10n.paymentsReceiptHeading().toUpper(),
-                           qv2Text(this, {.size = 11.5, .weight = weight::bold, .color = pal.heading(),
+                           qv2Text(this, {.size = 11.5, .weight = weight::bold, .color = &Qv2Palette::heading,
                                           .letterSpacing = 1.6}),
                            this);
-    day_ = styledLabel(formatPaymentDay(loc, day, now), qv2Text(this, {.size = 13, .color = pal.muted()}), this);
+    day_ = styledLabel(formatPaymentDay(loc, day, now), qv2Text(this, {.size = 13, .color = &Qv2Palette::muted}), this);
     col->addWidget(heading_);
     col->addSpacing(4);
     col->addWidget(day_);
@@ -173,7 +173,7 @@ PaymentSummaryReceipt::PaymentSummaryReceipt(const PaymentSummary& summary, bool
     auto* net = new QHBoxLayout;
     net->setContentsMargins(0, 0, 0, 0);
     netLabel_ = styledLabel(isArabicLocale(loc) ? l10n.paymentsNet() : l10n.paymentsNet().toUpper(),
-                            qv2Text(this, {.size = 13, .weight = weight::bold, .color = pal.heading(),
+                            qv2Text(this, {.size = 13, .weight = weight::bold, .color = &Qv2Palette::heading,
                                            .letterSpacing = 1.6}),
                             this);
     netValue_ = styledLabel(paymentMoney(summary.net, loc),
@@ -284,7 +284,7 @@ namespace {
 RowPieces chipPieces(const QWidget* chip, const QString& text, const Qv2Palette& pal)
 {
     return {RowPiece::icon(calendarIcon(), 17, pal.greenChip().fg), RowPiece::gap(9),
-            RowPiece::text(text, qv2Text(chip, {.size = 13.5, .weight = weight::bold, .color = pal.heading()})),
+            RowPiece::text(text, qv2Text(chip, {.size = 13.5, .weight = weight::bold, .color = &Qv2Palette::heading})),
             RowPiece::gap(8), RowPiece::icon(icons::chevronDown(), 14, pal.muted())};
 }
 } // namespace

@@ -113,7 +113,7 @@ QWidget* interactionRow(const DrugInteraction& interaction, bool dark, QColor to
     column->setSpacing(2);
     auto* first = new QHBoxLayout;
     first->setSpacing(0);
-    const TextStyle name = qv2Text(row, {.size = 13, .weight = weight::bold, .color = pal.text()});
+    const TextStyle name = qv2Text(row, {.size = 13, .weight = weight::bold, .color = &Qv2Palette::text});
     first->addWidget(styledLabel(interaction.firstDrugName, name, row, {.wrap = true, .startEdge = true}), 0, Qt::AlignTop);
     first->addWidget(styledLabel(QStringLiteral("  ↔  "), qv2Text(row, {.size = 13, .weight = weight::bold, .color = tone}), row, {.startEdge = true}),
                      0, Qt::AlignTop);
@@ -127,7 +127,7 @@ QWidget* interactionRow(const DrugInteraction& interaction, bool dark, QColor to
     }
     column->addLayout(first);
     if (!interaction.description.isEmpty())
-        column->addWidget(styledLabel(interaction.description, qv2Text(row, {.size = 12, .color = pal.muted()}), row, {.wrap = true, .startEdge = true}));
+        column->addWidget(styledLabel(interaction.description, qv2Text(row, {.size = 12, .color = &Qv2Palette::muted}), row, {.wrap = true, .startEdge = true}));
     return row;
 }
 

@@ -397,7 +397,7 @@ void MedicineSearchDropdown::rebuildBody(const MedicineSearchState& state, const
         line->setContentsMargins(kInset, kInset, kInset, kInset);
         line->setSpacing(8);
         line->addWidget(new IconBox(icons::info(), 16, pal.muted(), body_), 0, Qt::AlignTop);
-        line->addWidget(plainLabel(l.medicineSearchTypeMore(), qv2Text(this, {.size = 13, .color = pal.muted()}), body_), 1);
+        line->addWidget(plainLabel(l.medicineSearchTypeMore(), qv2Text(this, {.size = 13, .color = &Qv2Palette::muted}), body_), 1);
     } else if (std::holds_alternative<MedicineSearchLoading>(state)) {
         body_ = row(QStringLiteral("medicineSearchSearching"));
         auto* line = new QHBoxLayout(body_);
@@ -407,7 +407,7 @@ void MedicineSearchDropdown::rebuildBody(const MedicineSearchState& state, const
         auto* spinner = new Qv2Spinner(16, 2, body_);
         spinner->setColor(medicineSearchDropdownAccent());
         line->addWidget(spinner);
-        line->addWidget(plainLabel(l.medicineSearchSearching(), qv2Text(this, {.size = 13, .color = pal.muted()}), body_,
+        line->addWidget(plainLabel(l.medicineSearchSearching(), qv2Text(this, {.size = 13, .color = &Qv2Palette::muted}), body_,
                                    false));
         line->addStretch(1);
     } else if (const auto* results = std::get_if<MedicineSearchResults>(&state); results && results->medicines.isEmpty()) {
@@ -420,15 +420,15 @@ void MedicineSearchDropdown::rebuildBody(const MedicineSearchState& state, const
         line->setSpacing(0);
         line->addStretch(1);
         line->addWidget(plainLabel(l.medicineSearchNoMatch() + u' ',
-                                   qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.text()}), body_, false),
+                                   qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::text}), body_, false),
                         0, Qt::AlignTop);
         auto* query = plainLabel(u'"' + results->query + u'"',
-                                 qv2Text(this, {.size = 13, .weight = weight::bold, .color = pal.text()}), body_);
+                                 qv2Text(this, {.size = 13, .weight = weight::bold, .color = &Qv2Palette::text}), body_);
         query->setObjectName(QStringLiteral("medicineSearchedQuery"));
         line->addWidget(query, 0, Qt::AlignTop);
         line->addStretch(1);
         column->addLayout(line);
-        auto* hint = plainLabel(l.medicineSearchContinueAsTyped(), qv2Text(this, {.size = 12, .color = pal.muted()}), body_);
+        auto* hint = plainLabel(l.medicineSearchContinueAsTyped(), qv2Text(this, {.size = 12, .color = &Qv2Palette::muted}), body_);
         hint->setAlignment(Qt::AlignHCenter);
         column->addWidget(hint);
     } else if (results) {

@@ -172,7 +172,7 @@ QColor MedicineSearchField::borderColor() const { return static_cast<FieldBox*>(
 void MedicineSearchField::restyle()
 {
     const Qv2Palette pal(dark_);
-    applyTextStyle(label_, qv2Text(this, {.size = 11, .weight = weight::semibold, .color = pal.muted(),
+    applyTextStyle(label_, qv2Text(this, {.size = 11, .weight = weight::semibold, .color = &Qv2Palette::muted,
                                          .letterSpacing = 0.4}));
     // Upper-casing leaves Arabic as it is.
     label_->setText(labelText_.toUpper());

@@ -320,13 +320,12 @@ ShareButton::ShareButton(PrescriptionEnvironment& env, QWidget* parent)
     auto* row = new QHBoxLayout(note_);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
-    const Qv2Palette pal = Qv2Palette::of(parent);
     auto* icon = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool, bool) {
         paintIcon(p, icons::clock(), QRectF(r), Qv2Palette::of(this).muted());
     }, note_);
     icon->setFixedSize(12, 12);
     row->addWidget(icon, 0, Qt::AlignTop);
-    row->addWidget(styledLabel(prescriptionControlsL10n(parent).rxSendOnceNote(), qv2Text(parent, {.size = 11, .weight = weight::medium, .color = pal.muted(),
+    row->addWidget(styledLabel(prescriptionControlsL10n(parent).rxSendOnceNote(), qv2Text(parent, {.size = 11, .weight = weight::medium, .color = &Qv2Palette::muted,
                                                  .height = 1.35}), note_, {.wrap = true}),
                    1);
     note_->hide();
@@ -454,7 +453,6 @@ RevokeConfirmDialog::RevokeConfirmDialog(QWidget* parent) : QWidget(parent)
     markModalCard(this);
     setObjectName(QStringLiteral("RevokeConfirmDialog"));
     setMaximumWidth(400);
-    const Qv2Palette pal = Qv2Palette::of(parent);
     const auto& l = prescriptionControlsL10n(parent);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(20, 20, 20, 20);
@@ -470,12 +468,12 @@ RevokeConfirmDialog::RevokeConfirmDialog(QWidget* parent) : QWidget(parent)
     tile->setFixedSize(36, 36);
     head->addWidget(tile);
     head->addWidget(styledLabel(l.rxRevokeTitle(), qv2Text(parent, {.size = 16, .weight = weight::extraBold,
-                                                                            .color = pal.heading()}), this, {.wrap = true}),
+                                                                            .color = &Qv2Palette::heading}), this, {.wrap = true}),
                     1);
     col->addLayout(head);
     col->addSpacing(12);
     col->addWidget(styledLabel(l.rxRevokeBody(), qv2Text(parent, {.size = 13, .weight = weight::medium,
-                                                                          .color = pal.muted(), .height = 1.45}), this, {.wrap = true}));
+                                                                          .color = &Qv2Palette::muted, .height = 1.45}), this, {.wrap = true}));
     col->addSpacing(20);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);

@@ -139,7 +139,6 @@ class DrugRow : public QWidget {
 public:
     explicit DrugRow(QWidget* parent) : QWidget(parent)
     {
-        const Qv2Palette pal = Qv2Palette::of(parent);
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 8);
         row->setSpacing(8);
@@ -148,9 +147,9 @@ public:
         row->addWidget(number_, 0, Qt::AlignTop);
         auto* col = new QVBoxLayout;
         col->setSpacing(1);
-        title_ = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 12, .weight = weight::bold, .color = pal.heading()}), true);
-        detail_ = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 11, .weight = weight::medium, .color = pal.muted()}), true);
-        notes_ = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 11, .weight = weight::medium, .color = pal.muted()}), true,
+        title_ = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 12, .weight = weight::bold, .color = &Qv2Palette::heading}), true);
+        detail_ = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 11, .weight = weight::medium, .color = &Qv2Palette::muted}), true);
+        notes_ = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 11, .weight = weight::medium, .color = &Qv2Palette::muted}), true,
                             true);
         col->addWidget(title_);
         col->addWidget(detail_);
@@ -213,7 +212,7 @@ QList<PreviewDrug> previewDrugsOf(const QList<PrescriptionDrug>& drugs)
 
 // ---------------------------------------------------------------- small parts
 
-StatusChip::StatusChip(QWidget* parent) : Qv2StatusPill(QString(), Qv2Palette::of(parent).neutralChip(), 10, parent)
+StatusChip::StatusChip(QWidget* parent) : Qv2StatusPill(QString(), &Qv2Palette::neutralChip, 10, parent)
 {
     setObjectName(QStringLiteral("StatusChip"));
     setStatus(PrescriptionStatus::Draft);
@@ -222,20 +221,19 @@ StatusChip::StatusChip(QWidget* parent) : Qv2StatusPill(QString(), Qv2Palette::o
 void StatusChip::setStatus(PrescriptionStatus status)
 {
     status_ = status;
-    const Qv2Palette pal = Qv2Palette::of(this);
     const auto& l = prescriptionPreviewL10n(this);
     switch (status) {
     case PrescriptionStatus::Draft:
         setLabel(l.rxStatusDraft().toUpper());
-        setPill(pal.neutralChip());
+        setPill(&Qv2Palette::neutralChip);
         break;
     case PrescriptionStatus::Signed:
         setLabel(l.rxStatusSigned().toUpper());
-        setPill(pal.greenChip());
+        setPill(&Qv2Palette::greenChip);
         break;
     case PrescriptionStatus::Revoked:
         setLabel(l.rxStatusRevoked().toUpper());
-        setPill(pal.pillRed());
+        setPill(&Qv2Palette::pillRed);
         break;
     }
 }
@@ -274,7 +272,6 @@ void PreviewHeader::reload()
 PreviewPatientInfo::PreviewPatientInfo(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("PreviewPatientInfo"));
-    const Qv2Palette pal = Qv2Palette::of(parent);
     const auto& l = prescriptionPreviewL10n(parent);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
@@ -283,9 +280,9 @@ PreviewPatientInfo::PreviewPatientInfo(QWidget* parent) : QWidget(parent)
         auto* row = new QHBoxLayout;
         row->setSpacing(6);
         auto* label = styledLabel(caption + QStringLiteral(" :"),
-                                  qv2Text(parent, {.size = 12, .weight = weight::semibold, .color = pal.muted()}), this);
+                                  qv2Text(parent, {.size = 12, .weight = weight::semibold, .color = &Qv2Palette::muted}), this);
         row->addWidget(label, 0, Qt::AlignTop);
-        auto* value = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 11, .weight = weight::semibold, .color = pal.text()}),
+        auto* value = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 11, .weight = weight::semibold, .color = &Qv2Palette::text}),
                                  true);
         value->setMaximumHeight(value->fontMetrics().lineSpacing() * 2 + 2);
         row->addWidget(value, 1);
@@ -478,7 +475,6 @@ PrescriptionLikeness::PrescriptionLikeness(const ClinicPreferencesService* prefe
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("PrescriptionLikeness"));
-    const Qv2Palette pal = Qv2Palette::of(parent);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
@@ -510,7 +506,7 @@ PrescriptionLikeness::PrescriptionLikeness(const ClinicPreferencesService* prefe
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(0);
     inner->addLayout(rows_);
-    noDrugs_ = prescriptionPreviewPlainLabel(card, qv2Text(parent, {.size = 11, .weight = weight::semibold, .color = pal.mutedLight()}),
+    noDrugs_ = prescriptionPreviewPlainLabel(card, qv2Text(parent, {.size = 11, .weight = weight::semibold, .color = &Qv2Palette::mutedLight}),
                           true, true);
     noDrugs_->setObjectName(QStringLiteral("previewNoDrugs"));
     noDrugs_->setText(prescriptionPreviewL10n(parent).rxPreviewNoDrugs());
@@ -724,7 +720,6 @@ void PrescriptionPreview::refresh(const DrugLines& lines)
 HistoryActionRail::HistoryActionRail(PrescriptionEnvironment& env, QWidget* parent) : QWidget(parent), env_(&env)
 {
     setObjectName(QStringLiteral("HistoryActionRail"));
-    const Qv2Palette pal = Qv2Palette::of(parent);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -746,7 +741,7 @@ HistoryActionRail::HistoryActionRail(PrescriptionEnvironment& env, QWidget* pare
     revoke_ = new RevokeButton(env, actions_);
     col->addWidget(revoke_);
     auto* note = styledLabel(prescriptionPreviewL10n(parent).rxLinkExpired(),
-                             qv2Text(parent, {.size = 11, .weight = weight::medium, .color = pal.muted(), .height = 1.35}),
+                             qv2Text(parent, {.size = 11, .weight = weight::medium, .color = &Qv2Palette::muted, .height = 1.35}),
                              actions_);
     note->setWordWrap(true);
     note->setObjectName(QStringLiteral("railExpiredNote"));

@@ -696,7 +696,6 @@ AmendConfirmDialog::AmendConfirmDialog(QWidget* parent) : QWidget(parent)
     markModalCard(this);
     setObjectName(QStringLiteral("AmendConfirmDialog"));
     setMaximumWidth(400);
-    const Qv2Palette pal = Qv2Palette::of(parent);
     const auto& l = prescriptionTabL10n(parent);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(22, 22, 22, 20);
@@ -705,13 +704,13 @@ AmendConfirmDialog::AmendConfirmDialog(QWidget* parent) : QWidget(parent)
     head->setSpacing(12);
     head->addWidget(iconTile(this, QStringLiteral("pencil"), 36));
     auto* title = styledLabel(l.rxAmendTitle(), qv2Text(parent, {.size = 16, .weight = weight::extraBold,
-                                                                           .color = pal.heading()}), this, {.wrap = true});
+                                                                           .color = &Qv2Palette::heading}), this, {.wrap = true});
     title->setObjectName(QStringLiteral("amendTitle"));
     head->addWidget(title, 1);
     col->addLayout(head);
     col->addSpacing(12);
     auto* body = styledLabel(l.rxAmendBody(), qv2Text(parent, {.size = 13, .weight = weight::medium,
-                                                                         .color = pal.muted(), .height = 1.45}), this, {.wrap = true});
+                                                                         .color = &Qv2Palette::muted, .height = 1.45}), this, {.wrap = true});
     body->setObjectName(QStringLiteral("amendBody"));
     col->addWidget(body);
     col->addSpacing(20);
@@ -742,7 +741,6 @@ LoadChoiceDialog::LoadChoiceDialog(QWidget* parent) : QWidget(parent)
     markModalCard(this);
     setObjectName(QStringLiteral("LoadChoiceDialog"));
     setMaximumWidth(400);
-    const Qv2Palette pal = Qv2Palette::of(parent);
     const auto& l = prescriptionTabL10n(parent);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(22, 22, 22, 16);
@@ -750,13 +748,13 @@ LoadChoiceDialog::LoadChoiceDialog(QWidget* parent) : QWidget(parent)
     col->addWidget(iconTile(this, QStringLiteral("clipboard-list"), 44), 0, Qt::AlignHCenter);
     col->addSpacing(14);
     auto* title = styledLabel(l.rxLoadChoiceTitle(), qv2Text(parent, {.size = 16, .weight = weight::extraBold,
-                                                                                .color = pal.heading()}), this, {.wrap = true});
+                                                                                .color = &Qv2Palette::heading}), this, {.wrap = true});
     title->setAlignment(Qt::AlignCenter);
     title->setObjectName(QStringLiteral("loadChoiceTitle"));
     col->addWidget(title);
     col->addSpacing(8);
     auto* body = styledLabel(l.rxLoadChoiceBody(), qv2Text(parent, {.size = 13, .weight = weight::medium,
-                                                                              .color = pal.muted(), .height = 1.4}), this, {.wrap = true});
+                                                                              .color = &Qv2Palette::muted, .height = 1.4}), this, {.wrap = true});
     body->setAlignment(Qt::AlignCenter);
     col->addWidget(body);
     col->addSpacing(20);

@@ -612,11 +612,11 @@ void QueuePageBodyV2::buildCompletedHeader(bool expanded, bool dark)
     row->setContentsMargins(rtl ? 8 : 32, 0, rtl ? 32 : 8, 0);
     row->setSpacing(8);
     auto* title = styledLabel(l10n.queueCompletedToday(),
-                              qv2Text(this, {.size = 14, .weight = weight::bold, .color = p.heading()}), header);
+                              qv2Text(this, {.size = 14, .weight = weight::bold, .color = &Qv2Palette::heading}), header);
     title->setObjectName(QStringLiteral("queueCompletedTitle"));
     title->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(title);
-    completedCount_ = new Qv2CountChip(0, p.neutralChip(), header);
+    completedCount_ = new Qv2CountChip(0, &Qv2Palette::neutralChip, header);
     completedCount_->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(completedCount_);
     row->addStretch(1);

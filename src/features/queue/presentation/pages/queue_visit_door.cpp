@@ -117,10 +117,10 @@ public:
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(12);
         column->addWidget(styledLabel(l10n.queueAccessChangedTitle(),
-                                      qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = p.heading()}),
+                                      qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = &Qv2Palette::heading}),
                                       card_));
         auto* text = styledLabel(l10n.queueAccessChangedText(),
-                                 qv2Text(this, {.size = 13.5, .color = p.muted(), .height = 1.5}), card_);
+                                 qv2Text(this, {.size = 13.5, .color = &Qv2Palette::muted, .height = 1.5}), card_);
         text->setWordWrap(true);
         column->addWidget(text);
         column->addSpacing(8);

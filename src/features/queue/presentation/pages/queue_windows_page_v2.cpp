@@ -271,10 +271,10 @@ void QueueWindowsPageV2::refreshTopBar()
     const QString look = QString::number(dark_) + locale().name();
     if (look != topBarLook_) {
         topBarLook_ = look;
-        applyTextStyle(title_, qv2Text(this, {.size = 26, .weight = weight::extraBold, .color = p.heading(),
+        applyTextStyle(title_, qv2Text(this, {.size = 26, .weight = weight::extraBold, .color = &Qv2Palette::heading,
                                               .letterSpacing = -0.6}));
         title_->setText(l10n.queuePageTitle());
-        applyTextStyle(count_, qv2Text(this, {.size = 13, .weight = weight::semibold, .color = p.muted()}));
+        applyTextStyle(count_, qv2Text(this, {.size = 13, .weight = weight::semibold, .color = &Qv2Palette::muted}));
         applyTextStyle(reconnecting_, qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = p.pillAmber().fg}));
         reconnecting_->setText(l10n.queueReconnecting());
         refresh_->setToolTip(l10n.queueRefresh());
@@ -449,7 +449,7 @@ QCoro::Task<> QueueWindowsPageV2::checkInContinuation(QueueEntry entry)
 void QueueWindowsPageV2::showModalCall(const QueueEntry& entry)
 {
     const std::optional<QString> gender = entry.gender.isEmpty() ? std::nullopt : std::optional<QString>(entry.gender);
-    showContactCallModal(this, gender, dark_, entry.fullName, entry.phone, queueWindowsPageV2Texts(this).queueContactTitle(), deps_.contact);
+    showContactCallModal(this, gender, entry.fullName, entry.phone, queueWindowsPageV2Texts(this).queueContactTitle(), deps_.contact);
 }
 
 void QueueWindowsPageV2::showRemoveModal(const QueueEntry& entry)

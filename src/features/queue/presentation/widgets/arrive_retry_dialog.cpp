@@ -65,11 +65,11 @@ ArriveRetryDialog::ArriveRetryDialog(QueueV2Bloc* bloc, qint64 entryId, qint64 p
     tile->setFixedSize(30, 30);
     titleRow->addWidget(tile);
     titleRow->addWidget(styledLabel(l10n.queueRetryTitle(), qv2Text(this, {.size = 17, .weight = weight::extraBold,
-                                                                             .color = p.heading()}),
+                                                                             .color = &Qv2Palette::heading}),
                                     card_),
                         1);
     column->addLayout(titleRow);
-    auto* message = styledLabel(l10n.queueRetryMessage(), qv2Text(this, {.size = 13.5, .color = p.muted()}), card_);
+    auto* message = styledLabel(l10n.queueRetryMessage(), qv2Text(this, {.size = 13.5, .color = &Qv2Palette::muted}), card_);
     message->setWordWrap(true);
     column->addWidget(message);
     errorSlot_ = new QWidget(card_);

@@ -312,7 +312,7 @@ QueueArriveExistingModalV2::QueueArriveExistingModalV2(QueueV2Bloc* bloc, std::s
     }, header);
     badge_->setFixedSize(36, 36);
     headerRow->addWidget(badge_, 0, Qt::AlignVCenter);
-    title_ = styledLabel(QString(), qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = p.heading(),
+    title_ = styledLabel(QString(), qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = &Qv2Palette::heading,
                                                    .letterSpacing = -0.3}),
                          header);
     title_->setObjectName(QStringLiteral("queueArriveTitle"));
@@ -568,11 +568,11 @@ QWidget* QueueArriveExistingModalV2::buildChecking()
     ring->setColor(QColor::fromRgba(brand::primary));
     column->addWidget(ring, 0, Qt::AlignHCenter);
     auto* text = styledLabel(queueArriveExistingModalV2Texts(this).queueArriveCheckingText(),
-                             qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = p.text()}), body);
+                             qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = &Qv2Palette::text}), body);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
-    auto* phone = phoneLabel(entry_.phone, qv2Text(this, {.size = 13, .weight = weight::bold, .color = p.muted()}), body);
+    auto* phone = phoneLabel(entry_.phone, qv2Text(this, {.size = 13, .weight = weight::bold, .color = &Qv2Palette::muted}), body);
     phone->setObjectName(QStringLiteral("queueArrivePhone"));
     column->addWidget(phone, 0, Qt::AlignHCenter);
     return body;
@@ -607,7 +607,7 @@ QWidget* QueueArriveExistingModalV2::buildMatches()
     }
     top->addWidget(pill, 0, Qt::AlignLeading);
     auto* explanation = styledLabel(l10n.queueArriveMatchesExplanation(),
-                                    qv2Text(this, {.size = 13, .color = p.muted(), .height = 1.4}), fixedTop_);
+                                    qv2Text(this, {.size = 13, .color = &Qv2Palette::muted, .height = 1.4}), fixedTop_);
     explanation->setWordWrap(true);
     top->addWidget(explanation);
 
@@ -644,7 +644,7 @@ QWidget* QueueArriveExistingModalV2::buildMatches()
             paintIcon(painter, genderIcon(patient.gender), tileBox.adjusted(10, 10, -10, -10), tile.fg);
             const QRectF textBox = mirrored(QRectF(64, 0, r.width() - 64 - 56, r.height()));
             const Qt::Alignment start = Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft);
-            const TextStyle nameStyle = qv2Text(this, {.size = 14, .weight = weight::bold, .color = p.text()});
+            const TextStyle nameStyle = qv2Text(this, {.size = 14, .weight = weight::bold, .color = &Qv2Palette::text});
             const QFont nameFont = nameStyle.font(font());
             painter.setFont(nameFont);
             painter.setPen(p.text());
@@ -652,7 +652,7 @@ QWidget* QueueArriveExistingModalV2::buildMatches()
             painter.drawText(QRectF(textBox.x(), r.height() / 2.0 - 20, textBox.width(), 20), start | Qt::AlignVCenter,
                              name);
             const TextStyle phoneStyle = qv2Tabular(qv2Text(this, {.size = 12.5, .weight = weight::medium,
-                                                                  .color = p.muted()}));
+                                                                  .color = &Qv2Palette::muted}));
             painter.setFont(phoneStyle.font(font()));
             painter.setPen(p.muted());
             painter.save();
@@ -752,7 +752,7 @@ QWidget* QueueArriveExistingModalV2::buildError()
     // Without a connection the message says so, as the other tabs do.
     const bool offline = searchFailure_ && searchFailure_->kind == FailureKind::Network;
     auto* message = styledLabel(offline ? FailureResolver::toMessage(*searchFailure_, l10n) : l10n.queueArriveSearchFailed(),
-                                qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = p.text(), .height = 1.4}),
+                                qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = &Qv2Palette::text, .height = 1.4}),
                                 body);
     message->setWordWrap(true);
     message->setAlignment(Qt::AlignCenter);

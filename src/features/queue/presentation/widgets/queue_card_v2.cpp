@@ -42,25 +42,30 @@ bool refundable(const QueueEntry& e)
 bool paid(const QueueEntry& e) { return e.payment && e.payment->collected > 0; }
 
 // Paid, unpaid, or neutral while the payment is still being read.
-Qv2StatusPill* moneyPill(const QueueEntry& e, const Qv2Palette& p, const Qv2Pill& paidColours,
-                         const AppLocalizations& l10n, QWidget* parent)
+Qv2StatusPill* moneyPill(const QueueEntry& e, Qv2PillColor::Role paidColours, const AppLocalizations& l10n,
+                         QWidget* parent)
 {
     if (!e.paymentRead && e.paymentReadFailed)
-        return new Qv2StatusPill(l10n.queueCardPaymentReadFailed(), p.pillAmber(), 12, parent);
+        return new Qv2StatusPill(l10n.queueCardPaymentReadFailed(), &Qv2Palette::pillAmber, 12, parent);
     if (!e.paymentRead)
-        return new Qv2StatusPill(l10n.queueCardPaymentReading(), p.pillNeutral(), 12, parent);
+        return new Qv2StatusPill(l10n.queueCardPaymentReading(), &Qv2Palette::pillNeutral, 12, parent);
     return paid(e) ? new Qv2StatusPill(l10n.queueCardPaid(), paidColours, 12, parent)
-                   : new Qv2StatusPill(l10n.queueCardUnpaid(), p.pillRed(), 12, parent);
+                   : new Qv2StatusPill(l10n.queueCardUnpaid(), &Qv2Palette::pillRed, 12, parent);
 }
 
-Qv2Pill toneColours(const Qv2Palette& p, QueueWaitTone tone)
+Qv2PillColor::Role toneColours(QueueWaitTone tone)
 {
     switch (tone) {
-    case QueueWaitTone::red: return p.pillRed();
-    case QueueWaitTone::amber: return p.pillAmber();
+    case QueueWaitTone::red: return &Qv2Palette::pillRed;
+    case QueueWaitTone::amber: return &Qv2Palette::pillAmber;
     case QueueWaitTone::neutral: break;
     }
-    return p.pillNeutral();
+    return &Qv2Palette::pillNeutral;
+}
+
+Qv2Color foreground(Qv2PillColor::Role pill)
+{
+    return Qv2Color::from([pill](const Qv2Palette& p) { return (p.*pill)().fg; });
 }
 
 // A circular phone icon that fills on hover.
@@ -239,11 +244,11 @@ void QueueCardV2::showWait(const QDateTime& now)
         return;
     timeText_ = text;
     tone_ = tone;
-    const Qv2Pill colours = toneColours(Qv2Palette(dark_), tone_);
+    const Qv2PillColor::Role colours = toneColours(tone_);
     if (waitChip_)
         waitChip_->setTime(timeText_, colours);
     else
-        waitText_->setTime(timeText_, colours.fg);
+        waitText_->setTime(timeText_, foreground(colours));
     // A wider or narrower wait moves the name's edge: no paint with the old one.
     layout()->activate();
 }
@@ -262,15 +267,14 @@ void QueueCardV2::buildActive(const QueueCardContext& context)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(inProgress ? 18 : 14);
-    const QColor badgeBg = inProgress ? QColor::fromRgba(brand::primary)
-                                      : (entry_.state == QueueEntryState::pending ? p.numMuted().bg : p.numNeutral().bg);
-    const QColor badgeFg = inProgress ? QColor(Qt::white)
-                                      : (entry_.state == QueueEntryState::pending ? p.numMuted().fg : p.numNeutral().fg);
-    row->addWidget(new Qv2NumBadge(number_, badgeBg, badgeFg, 46, 17, this), 0, Qt::AlignTop);
+    const Qv2PillColor badge = inProgress ? Qv2PillColor::fixed({QColor::fromRgba(brand::primary), QColor(Qt::white)})
+                               : entry_.state == QueueEntryState::pending ? Qv2PillColor(&Qv2Palette::numMuted)
+                                                                          : Qv2PillColor(&Qv2Palette::numNeutral);
+    row->addWidget(new Qv2NumBadge(number_, badge, 46, 17, this), 0, Qt::AlignTop);
 
     auto* info = new QVBoxLayout();
     info->setSpacing(8);
-    name_ = copyableLabel(entry_.fullName, qv2Text(this, {.size = 17, .weight = weight::bold, .color = p.text()}), this);
+    name_ = copyableLabel(entry_.fullName, qv2Text(this, {.size = 17, .weight = weight::bold, .color = &Qv2Palette::text}), this);
     name_->setObjectName(QStringLiteral("queueCardName"));
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name_->setMinimumWidth(1);
@@ -285,17 +289,17 @@ void QueueCardV2::buildActive(const QueueCardContext& context)
     phoneIcon_->setParent(phoneRow);
     phoneLine->addWidget(phoneIcon_);
     phone_ = copyableLabel(LocalizedPhoneDisplay::toLocalizedPhone(entry_.phone, locale()),
-                           qv2Tabular(qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = p.muted()})),
+                           qv2Tabular(qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = &Qv2Palette::muted})),
                            phoneRow);
     phone_->setObjectName(QStringLiteral("queueCardPhone"));
     phone_->setLayoutDirection(Qt::LeftToRight);
     phoneLine->addWidget(phone_);
     wrap->addWidget(phoneRow);
-    wrap->addWidget(moneyPill(entry_, p, p.pillPaid(), l10n, pills_));
+    wrap->addWidget(moneyPill(entry_, &Qv2Palette::pillPaid, l10n, pills_));
     if (entry_.payment && entry_.payment->refunded > 0)
         wrap->addWidget(new Qv2StatusPill(
             l10n.queueCardRefunded() + NumLocalization::toLocalized(qint64(entry_.payment->refunded), locale()),
-            p.pillNeutral(), 12, pills_));
+            &Qv2Palette::pillNeutral, 12, pills_));
     if (entry_.patientId && !context.hasAttentionScope && entry_.requiresVitals) {
         vitals_ = new Qv2VitalsButton(l10n.queueCardAddVitals(), emitAction(QueueCardActionV2::recordVitals), pills_);
         wrap->addWidget(vitals_);
@@ -309,16 +313,16 @@ void QueueCardV2::buildActive(const QueueCardContext& context)
     // The time.
     if (!entry_.arrivedAt) {
         timeText_ = l10n.queueNotArrived();
-        actions->addWidget(new Qv2TimeText(timeText_, p.pillNeutral().fg, this), 0, Qt::AlignTrailing);
+        actions->addWidget(new Qv2TimeText(timeText_, foreground(&Qv2Palette::pillNeutral), this), 0, Qt::AlignTrailing);
     } else {
         const milliseconds waited = entry_.waitedFor(context.now);
         timeText_ = formatQueueWaitLabel(locale(), l10n, waited, *entry_.arrivedAt, inProgress);
         tone_ = queueWaitTone(waited);
-        const Qv2Pill tone = toneColours(p, tone_);
+        const Qv2PillColor::Role tone = toneColours(tone_);
         if (inProgress)
             actions->addWidget(waitChip_ = new Qv2TimeChip(timeText_, tone, this), 0, Qt::AlignTrailing);
         else
-            actions->addWidget(waitText_ = new Qv2TimeText(timeText_, tone.fg, this), 0, Qt::AlignTrailing);
+            actions->addWidget(waitText_ = new Qv2TimeText(timeText_, foreground(tone), this), 0, Qt::AlignTrailing);
     }
     // The buttons.
     auto* buttons = new QHBoxLayout();
@@ -366,7 +370,7 @@ void QueueCardV2::buildActive(const QueueCardContext& context)
         ring->setColor(p.muted());
         chip->addWidget(ring);
         chip->addWidget(styledLabel(l10n.queueCardUploading(),
-                                    qv2Text(this, {.size = 12, .weight = weight::semibold, .color = p.muted()}), uploading_));
+                                    qv2Text(this, {.size = 12, .weight = weight::semibold, .color = &Qv2Palette::muted}), uploading_));
         actions->addWidget(uploading_, 0, Qt::AlignTrailing);
     }
     // The quiet actions, while hovered.
@@ -415,16 +419,17 @@ void QueueCardV2::buildCompleted(const QueueCardContext&)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(12);
-    row->addWidget(new Qv2NumBadge(number_, p.compNumBg(), p.mutedLight(), 34, 14, this), 0, Qt::AlignVCenter);
+    row->addWidget(new Qv2NumBadge(number_, Qv2PillColor::from([](const Qv2Palette& p) { return Qv2Pill{p.compNumBg(), p.mutedLight()}; }), 34, 14, this), 0, Qt::AlignVCenter);
     auto* info = new QVBoxLayout();
     info->setSpacing(4);
     auto* top = new QHBoxLayout();
     top->setSpacing(8);
-    name_ = copyableLabel(entry_.fullName, qv2Text(this, {.size = 16, .weight = weight::bold, .color = p.muted()}), this);
+    name_ = copyableLabel(entry_.fullName, qv2Text(this, {.size = 16, .weight = weight::bold, .color = &Qv2Palette::muted}), this);
     name_->setObjectName(QStringLiteral("queueCardName"));
     top->addWidget(name_);
-    const Qv2Pill green = p.greenChip();
-    auto* done = new Qv2StatusPill(l10n.queueCardDone(), Qv2Pill{Qt::transparent, green.fg}, 12, this);
+    auto* done = new Qv2StatusPill(
+        l10n.queueCardDone(),
+        Qv2PillColor::from([](const Qv2Palette& p) { return Qv2Pill{Qt::transparent, p.greenChip().fg}; }), 12, this);
     top->addWidget(done);
     top->addStretch(1);
     info->addLayout(top);
@@ -439,16 +444,16 @@ void QueueCardV2::buildCompleted(const QueueCardContext&)
     phoneIcon_ = phoneCircle(p, p.mutedLight(), call, pills_);
     line->addWidget(phoneIcon_);
     phone_ = copyableLabel(LocalizedPhoneDisplay::toLocalizedPhone(entry_.phone, locale()),
-                           qv2Tabular(qv2Text(this, {.size = 13, .weight = weight::medium, .color = p.mutedLight()})), pills_);
+                           qv2Tabular(qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::mutedLight})), pills_);
     phone_->setLayoutDirection(Qt::LeftToRight);
     line->addWidget(phone_);
-    line->addWidget(moneyPill(entry_, p, green, l10n, pills_));
+    line->addWidget(moneyPill(entry_, &Qv2Palette::greenChip, l10n, pills_));
     line->addStretch(1);
     info->addWidget(pills_);
     row->addLayout(info, 1);
     const QDateTime at = entry_.arrivedAt.value_or(entry_.createdAt);
     timeText_ = DateTimeLocalization::toLocalized(at, locale(), u"HH:mm");
-    auto* time = styledLabel(timeText_, qv2Tabular(qv2Text(this, {.size = 13, .weight = weight::semibold, .color = p.mutedLight()})),
+    auto* time = styledLabel(timeText_, qv2Tabular(qv2Text(this, {.size = 13, .weight = weight::semibold, .color = &Qv2Palette::mutedLight})),
                              this);
     time->setLayoutDirection(Qt::LeftToRight);
     row->addWidget(time, 0, Qt::AlignVCenter);
@@ -534,8 +539,8 @@ QWidget* makeQueueGroupHeaderV2(const QString& title, qint64 count, bool dark, Q
 {
     const Qv2Palette p(dark);
     const bool mint = accent == QueueGroupAccentV2::mint;
-    return new Qv2SectionHeader(mint ? QColor::fromRgba(brand::primary) : p.amberDot(), title.toUpper(),
-                                Qv2SectionHeader::Count{count, mint ? p.greenChip() : p.amberChip()}, topPadding,
+    return new Qv2SectionHeader(mint ? Qv2Color(QColor::fromRgba(brand::primary)) : Qv2Color(&Qv2Palette::amberDot), title.toUpper(),
+                                Qv2SectionHeader::Count{count, mint ? &Qv2Palette::greenChip : &Qv2Palette::amberChip}, topPadding,
                                 nullptr, parent);
 }
 
@@ -556,13 +561,13 @@ QueueEmptyStateV2::QueueEmptyStateV2(bool dark, QWidget* parent) : QWidget(paren
     tile->setFixedSize(116, 116);
     column->addWidget(tile, 0, Qt::AlignHCenter);
     column->addSpacing(28);
-    auto* title = styledLabel(l10n.queueEmptyTitle(), qv2Text(this, {.size = 24, .weight = weight::extraBold, .color = p.heading()}),
+    auto* title = styledLabel(l10n.queueEmptyTitle(), qv2Text(this, {.size = 24, .weight = weight::extraBold, .color = &Qv2Palette::heading}),
                               this);
     title->setObjectName(QStringLiteral("queueEmptyTitle"));
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     column->addSpacing(12);
-    auto* text = styledLabel(l10n.queueEmptyText(), qv2Text(this, {.size = 15, .color = p.muted(), .height = 1.5}), this);
+    auto* text = styledLabel(l10n.queueEmptyText(), qv2Text(this, {.size = 15, .color = &Qv2Palette::muted, .height = 1.5}), this);
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     // A fixed width and the height of its lines there: centred, a wrapped

@@ -71,7 +71,7 @@ void QueueTextButtonV2::paintEvent(QPaintEvent*)
     if (hovered())
         paintBox(painter, QRectF(rect()), 10, p.subtleHoverBg());
     paintRow(painter, this, QRectF(rect()),
-             {RowPiece::text(label_, qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = p.btnSubtleText()}))});
+             {RowPiece::text(label_, qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = &Qv2Palette::btnSubtleText}))});
 }
 
 QueueNoticeBoxV2::QueueNoticeBoxV2(QString text, bool dark, QWidget* parent) : QWidget(parent), dark_(dark)

@@ -112,7 +112,7 @@ QueueMoneyFormV2::QueueMoneyFormV2(Kind kind, QueueEntry entry, qint64 defaultFe
     amount_ = new QLineEdit(this);
     amount_->setObjectName(QStringLiteral("queueAmount"));
     digitsOnly(amount_);
-    suffix_ = styledLabel(QString(), qv2Text(this, {.size = 13, .weight = weight::semibold, .color = p.muted()}), amount_);
+    suffix_ = styledLabel(QString(), qv2Text(this, {.size = 13, .weight = weight::semibold, .color = &Qv2Palette::muted}), amount_);
     modalInputDecoration(amount_, dark);
     auto* amountColumn = new QWidget(this);
     auto* amountLayout = new QVBoxLayout(amountColumn);
@@ -120,12 +120,12 @@ QueueMoneyFormV2::QueueMoneyFormV2(Kind kind, QueueEntry entry, qint64 defaultFe
     amountLayout->setSpacing(5);
     amountLayout->addWidget(amount_);
     if (refund) {
-        maxLine_ = styledLabel(QString(), qv2Text(this, {.size = 12, .weight = weight::medium, .color = p.muted()}),
+        maxLine_ = styledLabel(QString(), qv2Text(this, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::muted}),
                                amountColumn);
         maxLine_->setObjectName(QStringLiteral("queueMaxRefundable"));
         amountLayout->addWidget(maxLine_);
     } else if (alreadyPaid() > 0) {
-        paidLine_ = styledLabel(QString(), qv2Text(this, {.size = 12, .weight = weight::medium, .color = p.muted()}),
+        paidLine_ = styledLabel(QString(), qv2Text(this, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::muted}),
                                 amountColumn);
         paidLine_->setObjectName(QStringLiteral("queueAlreadyPaid"));
         amountLayout->addWidget(paidLine_);
@@ -156,7 +156,7 @@ QueueMoneyFormV2::QueueMoneyFormV2(Kind kind, QueueEntry entry, qint64 defaultFe
     note_->setMaxLength(kNoteLimit);
     modalInputDecoration(note_, dark, refund ? QString() : l10n.queueNoteHint());
     noteLayout->addWidget(note_);
-    counter_ = styledLabel(QString(), qv2Text(this, {.size = 11, .color = p.muted()}), noteColumn);
+    counter_ = styledLabel(QString(), qv2Text(this, {.size = 11, .color = &Qv2Palette::muted}), noteColumn);
     counter_->setObjectName(QStringLiteral("queueNoteCounter"));
     noteLayout->addWidget(counter_, 0, Qt::AlignTrailing);
     QObject::connect(note_, &QLineEdit::textChanged, this, [this] { refreshCounter(); });
@@ -368,10 +368,10 @@ RemoveModalV2::RemoveModalV2(QueueV2Bloc* bloc, QueueEntry entry, bool dark, std
     column->setSpacing(12);
     column->addWidget(new ModalPatientLine(dark, entry_.fullName, p.pillRed(), body));
     auto* message = styledLabel(l10n.queueRemoveMessage(),
-                                qv2Text(body, {.size = 13.5, .weight = weight::semibold, .color = p.text()}), body);
+                                qv2Text(body, {.size = 13.5, .weight = weight::semibold, .color = &Qv2Palette::text}), body);
     message->setWordWrap(true);
     column->addWidget(message);
-    auto* undone = styledLabel(l10n.queueRemoveUndone(), qv2Text(body, {.size = 12.5, .color = p.muted()}), body);
+    auto* undone = styledLabel(l10n.queueRemoveUndone(), qv2Text(body, {.size = 12.5, .color = &Qv2Palette::muted}), body);
     undone->setWordWrap(true);
     column->addWidget(undone);
     errorSlot_ = new QWidget(body);

@@ -82,12 +82,12 @@ Qv2HoverBox* resultRow(const Patient& patient, bool dark, std::function<void()> 
     layout->addWidget(avatar, 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout();
     lines->setSpacing(2);
-    auto* name = plain(patient.fullName, qv2Text(row, {.size = 15, .weight = weight::bold, .color = p.heading()}), row);
+    auto* name = plain(patient.fullName, qv2Text(row, {.size = 15, .weight = weight::bold, .color = &Qv2Palette::heading}), row);
     name->setWordWrap(true);
     name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 5 + 2);
     lines->addWidget(name);
     auto* phone = plain(LocalizedPhoneDisplay::toLocalizedPhone(patient.phone, row->locale()),
-                        qv2Tabular(qv2Text(row, {.size = 12.5, .color = p.muted()})), row);
+                        qv2Tabular(qv2Text(row, {.size = 12.5, .color = &Qv2Palette::muted})), row);
     phone->setLayoutDirection(Qt::LeftToRight);
     phone->setAlignment(Qt::AlignAbsolute | (row->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
     lines->addWidget(phone);
@@ -214,7 +214,7 @@ void QueueSearchDropdownV2::rebuild()
         row->setSpacing(8);
         row->addWidget(iconBox(icons::circleAlert(), 16, p.danger(), body_));
         row->addWidget(plain(l10n.queueSearchError(), qv2Text(this, {.size = 13, .weight = weight::semibold,
-                                                                      .color = p.danger()}),
+                                                                      .color = &Qv2Palette::danger}),
                              body_),
                        1);
         column->addLayout(row);
@@ -229,14 +229,14 @@ void QueueSearchDropdownV2::rebuild()
             lineRow->setSpacing(0);
             lineRow->addStretch(1);
             lineRow->addWidget(plain(l10n.queueSearchNoResults() + u' ',
-                                     qv2Text(this, {.size = 13, .color = p.muted()}), line));
+                                     qv2Text(this, {.size = 13, .color = &Qv2Palette::muted}), line));
             lineRow->addWidget(plain(u'"' + results->query + u'"',
-                                     qv2Text(this, {.size = 13, .weight = weight::bold, .color = p.text()}), line));
+                                     qv2Text(this, {.size = 13, .weight = weight::bold, .color = &Qv2Palette::text}), line));
             lineRow->addStretch(1);
             column->addWidget(line);
         } else {
             auto* section = plain(l10n.queueSearchSection().toUpper(),
-                                  qv2Text(this, {.size = 11.5, .weight = weight::extraBold, .color = p.muted(),
+                                  qv2Text(this, {.size = 11.5, .weight = weight::extraBold, .color = &Qv2Palette::muted,
                                                  .letterSpacing = 1.2}),
                                   body_);
             section->setContentsMargins(10, 6, 10, 4);

@@ -100,7 +100,7 @@ void ReferralCardFrame::addHeader(QVBoxLayout* column, const Header& h)
     texts->setSpacing(0);
     auto* nameRow = new QHBoxLayout;
     nameRow->setSpacing(8);
-    auto* name = styledLabel(h.name, qv2Text(this, {.size = 14.5, .weight = weight::bold, .color = pal.heading(), .height = 1.2}), body_, {.startEdge = true});
+    auto* name = styledLabel(h.name, qv2Text(this, {.size = 14.5, .weight = weight::bold, .color = &Qv2Palette::heading, .height = 1.2}), body_, {.startEdge = true});
     name->setObjectName(h.nameObject);
     // Shrinks below its text in a narrow column rather than pushing the badge out.
     name->setMinimumWidth(40);
@@ -117,7 +117,7 @@ void ReferralCardFrame::addHeader(QVBoxLayout* column, const Header& h)
     meta->setContentsMargins(0, 0, 0, 0);
     h.urgency->setParent(metaBox);
     meta->addWidget(h.urgency);
-    const TextStyle metaStyle = qv2Text(this, {.size = 11.5, .weight = weight::semibold, .color = pal.muted()});
+    const TextStyle metaStyle = qv2Text(this, {.size = 11.5, .weight = weight::semibold, .color = &Qv2Palette::muted});
     const QColor dot = pal.mutedLight();
     for (const QString& text : h.meta) {
         meta->addWidget(new Qv2Figure({3, 16}, [dot](QPainter& p, const QRect& r) {

@@ -77,7 +77,7 @@ void ReferralFormField::restyle()
 {
     const Qv2Palette pal = Qv2Palette::of(this);
     label_->setText(labelText_.toUpper());
-    applyTextStyle(label_, qv2Text(this, {.size = look_.labelSize, .weight = weight::bold, .color = pal.muted(),
+    applyTextStyle(label_, qv2Text(this, {.size = look_.labelSize, .weight = weight::bold, .color = &Qv2Palette::muted,
                                           .letterSpacing = look_.labelLetterSpacing}));
     const QColor red = look_.dangerRed ? pal.danger() : pal.pillRed().fg;
     const QColor mint = QColor::fromRgba(brand::primary);

@@ -115,10 +115,10 @@ QWidget* ReferralTabFrame::addEmptyState(const QString& icon, const EmptyLook& l
     }, empty_);
     mark->setFixedSize(look.iconSize, look.iconSize);
     box->addWidget(mark, 0, Qt::AlignHCenter);
-    emptyTitle_ = styledLabel(title, qv2Text(this, {.size = 14, .weight = weight::bold, .color = pal.heading()}), empty_);
+    emptyTitle_ = styledLabel(title, qv2Text(this, {.size = 14, .weight = weight::bold, .color = &Qv2Palette::heading}), empty_);
     emptyTitle_->setAlignment(Qt::AlignCenter);
     box->addWidget(emptyTitle_);
-    emptyLine_ = styledLabel(line, qv2Text(this, {.size = look.lineSize, .weight = weight::medium, .color = pal.muted(), .height = 1.5}), empty_);
+    emptyLine_ = styledLabel(line, qv2Text(this, {.size = look.lineSize, .weight = weight::medium, .color = &Qv2Palette::muted, .height = 1.5}), empty_);
     emptyLine_->setWordWrap(true);
     emptyLine_->setAlignment(Qt::AlignCenter);
     box->addWidget(emptyLine_);
@@ -157,13 +157,12 @@ void ReferralTabFrame::clearList()
 
 void ReferralTabFrame::addListHeading(const QString& title, qsizetype count)
 {
-    const Qv2Palette pal = Qv2Palette::of(this);
     auto* headingBox = new QWidget(listBox_);
     auto* headingRow = new QHBoxLayout(headingBox);
     headingRow->setContentsMargins(0, 0, 0, 0);
     headingRow->setSpacing(6);
     heading_ = styledLabel(title.toUpper() + numberSeparator(locale()) + NumLocalization::toLocalized(qint64(count), locale()),
-                           qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = pal.navText(), .letterSpacing = 1.2}),
+                           qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = &Qv2Palette::navText, .letterSpacing = 1.2}),
                            headingBox);
     headingRow->addWidget(heading_, 1);
     auto* refresh = new Qv2RefreshControl(refreshList_, headingBox);

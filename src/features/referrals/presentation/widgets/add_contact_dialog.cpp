@@ -145,11 +145,10 @@ void AddContactDialog::onState()
 void AddContactDialog::refresh()
 {
     const AppLocalizations& l10n = texts(this);
-    const Qv2Palette pal = Qv2Palette::of(this);
     if (showErrors_)
         computeErrors();
     title_->setText(l10n.referralAddDoctorTitle());
-    applyTextStyle(title_, qv2Text(this, {.size = 16, .weight = weight::extraBold, .color = pal.heading()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 16, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
     name_->setLabel(l10n.referralAddDoctorName());
     name_->setHint(l10n.referralAddDoctorNameHint());
     phone_->setLabel(l10n.referralAddDoctorPhone());

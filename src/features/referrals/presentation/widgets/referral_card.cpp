@@ -147,7 +147,7 @@ void ReferralCard::buildCollapsed(QVBoxLayout* column)
     row->addWidget(new Qv2Figure({13, 13}, [muted](QPainter& p, const QRect& r) {
         paintIcon(p, QStringLiteral("mail"), QRectF(r), muted);
     }, body()), 0, Qt::AlignTop);
-    preview_ = styledLabel(QString(), qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.muted(), .height = 1.4}), body(), {.wrap = true, .startEdge = true});
+    preview_ = styledLabel(QString(), qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = &Qv2Palette::muted, .height = 1.4}), body(), {.wrap = true, .startEdge = true});
     // Two lines at most, the second cut with an ellipsis.
     const QFontMetricsF fm(preview_->font());
     const QStringList lines = letter.split(u'\n');
@@ -179,13 +179,13 @@ void ReferralCard::buildExpanded(QVBoxLayout* column)
     column->addSpacing(8);
     const QString letter = referral_.letter.trimmed();
     if (letter.isEmpty()) {
-        letter_ = styledLabel(l10n.referralCardNoLetter(), qv2Text(this, {.size = 12.5, .color = pal.mutedLight()}), body(), {.wrap = true, .startEdge = true});
+        letter_ = styledLabel(l10n.referralCardNoLetter(), qv2Text(this, {.size = 12.5, .color = &Qv2Palette::mutedLight}), body(), {.wrap = true, .startEdge = true});
         column->addWidget(letter_);
     } else {
         auto* box = new Boxed(10, pal.card(), pal.cardBorder(), body());
         auto* inner = new QVBoxLayout(box);
         inner->setContentsMargins(12, 10, 12, 10);
-        letter_ = styledLabel(letter, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.text(), .height = 1.5}), box, {.wrap = true, .startEdge = true});
+        letter_ = styledLabel(letter, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = &Qv2Palette::text, .height = 1.5}), box, {.wrap = true, .startEdge = true});
         letter_->setTextInteractionFlags(Qt::TextSelectableByMouse);
         inner->addWidget(letter_);
         column->addWidget(box);
@@ -211,7 +211,7 @@ void ReferralCard::buildExpanded(QVBoxLayout* column)
             chipRow->addWidget(new Qv2Figure({12, 12}, [muted](QPainter& p, const QRect& r) {
                 paintIcon(p, QStringLiteral("share-2"), QRectF(r), muted);
             }, chip));
-            QLabel* text = styledLabel(phrase, qv2Text(this, {.size = 12, .weight = weight::bold, .color = pal.text()}), chip, {.startEdge = true});
+            QLabel* text = styledLabel(phrase, qv2Text(this, {.size = 12, .weight = weight::bold, .color = &Qv2Palette::text}), chip, {.startEdge = true});
             chipRow->addWidget(text);
             chips_.append(text);
             wrap->addWidget(chip);
@@ -222,7 +222,7 @@ void ReferralCard::buildExpanded(QVBoxLayout* column)
         column->addSpacing(summary.isEmpty() ? 14 : 8);
         erased_ = styledLabel(l10n.referralCardErasedStart() +
                                 DateTimeLocalization::toLocalized(*referral_.snapshotErasedAt, locale(), u"MMMd") +
-                                l10n.referralCardErasedEnd(), qv2Text(this, {.size = 11.5, .color = pal.muted()}), body(), {.wrap = true, .startEdge = true});
+                                l10n.referralCardErasedEnd(), qv2Text(this, {.size = 11.5, .color = &Qv2Palette::muted}), body(), {.wrap = true, .startEdge = true});
         column->addWidget(erased_);
     }
     addRule(column);

@@ -202,10 +202,10 @@ void ReferralContactRow::paintEvent(QPaintEvent*)
         }
         y += height;
     };
-    line(contact_.name, qv2Text(this, {.size = 13.5, .weight = weight::bold, .color = pal.heading()}), 18);
+    line(contact_.name, qv2Text(this, {.size = 13.5, .weight = weight::bold, .color = &Qv2Palette::heading}), 18);
     if (!contact_.specialty.trimmed().isEmpty())
-        line(contact_.specialty, qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted()}), 16);
-    line(phoneText(contact_, locale()), qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted()}), 16,
+        line(contact_.specialty, qv2Text(this, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::muted}), 16);
+    line(phoneText(contact_, locale()), qv2Text(this, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::muted}), 16,
          {RowPiece::icon(icons::phone(), 12, pal.mutedLight()), RowPiece::gap(5)});
 }
 
@@ -587,7 +587,7 @@ void ReferralComposer::restyle()
                                  "#selectedDoctor{background:%3;border:1px solid %4;border-radius:12px;}")
                       .arg(referralComposerCss(pal.card()), referralComposerCss(pal.cardBorder()), referralComposerCss(pal.greenChip().bg), referralComposerCss(referralComposerGreen())));
     title_->setText(l10n.referralComposerTitle());
-    applyTextStyle(title_, qv2Text(this, {.size = 15, .weight = weight::extraBold, .color = pal.heading()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 15, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
     close_->setToolTip(l10n.referralComposerClose());
     close_->setAccessibleName(l10n.referralComposerClose());
     styleCaption(doctorCaption_, l10n.referralComposerDoctor());
@@ -598,7 +598,7 @@ void ReferralComposer::restyle()
     styleCaption(letterCaption_, l10n.referralComposerLetter() + QStringLiteral(" · ") + l10n.referralComposerOptional());
     styleCaption(shareCaption_, l10n.referralComposerShare());
     styleCaption(deliveryCaption_, l10n.referralComposerDelivery());
-    applyTextStyle(shareSummary_, qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = pal.text()}));
+    applyTextStyle(shareSummary_, qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = &Qv2Palette::text}));
     search_->setPlaceholderText(l10n.referralComposerSearchHint());
     search_->setFont(qv2Text(this, {.size = 13.5, .weight = weight::medium}).font(font()));
     search_->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;color:%1;border:none;}").arg(referralComposerCss(pal.text())));
@@ -610,10 +610,10 @@ void ReferralComposer::restyle()
     // The phone reads left to right: every line keeps to the start edge.
     for (QLabel* l : {selectedName_, selectedSpecialty_, selectedPhone_})
         keepTextAtStartEdge(l);
-    applyTextStyle(selectedName_, qv2Text(this, {.size = 14, .weight = weight::bold, .color = pal.heading()}));
-    applyTextStyle(selectedSpecialty_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted()}));
-    applyTextStyle(selectedPhone_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted()}));
-    applyTextStyle(noMatch_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.muted()}));
+    applyTextStyle(selectedName_, qv2Text(this, {.size = 14, .weight = weight::bold, .color = &Qv2Palette::heading}));
+    applyTextStyle(selectedSpecialty_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::muted}));
+    applyTextStyle(selectedPhone_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::muted}));
+    applyTextStyle(noMatch_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}));
     dashes_->setColor(pal.cardBorder());
     for (ReferralUrgencySegment* s : std::as_const(segments_))
         s->update();
@@ -685,7 +685,7 @@ void ReferralComposer::refreshPicker(const ReferralTabState& s)
         applyTextStyle(pickerMessage_, qv2Text(this, {.size = 13, .weight = weight::semibold, .color = pal.pillRed().fg}));
     } else if (none) {
         pickerMessage_->setText(l10n.referralComposerNoContacts());
-        applyTextStyle(pickerMessage_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.muted()}));
+        applyTextStyle(pickerMessage_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}));
     }
     for (ReferralContactRow* row : std::as_const(rows_)) {
         // Later: the tap being handled may be on this row.

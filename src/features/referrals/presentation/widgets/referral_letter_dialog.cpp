@@ -81,12 +81,11 @@ protected:
     void refresh() override
     {
         const AppLocalizations& l10n = referralLetterDialogTexts(this);
-        const Qv2Palette pal = Qv2Palette::of(this);
         title_->setText(l10n.referralAiConfirmTitle());
-        applyTextStyle(title_, qv2Text(this, {.size = 15, .weight = weight::extraBold, .color = pal.heading()}));
+        applyTextStyle(title_, qv2Text(this, {.size = 15, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
         text_->setText(l10n.referralAiConfirmText());
         applyTextStyle(text_,
-                       qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.muted(), .height = 1.45}));
+                       qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted, .height = 1.45}));
         keep_->setLabel(l10n.referralAiConfirmKeep());
         replace_->setLabel(l10n.referralAiConfirmReplace());
     }
@@ -339,22 +338,22 @@ void ReferralAiLetterDialog::refresh()
     const Qv2Palette pal = Qv2Palette::of(this);
     const QColor mint = QColor::fromRgba(brand::primary);
     title_->setText(l10n.referralAiTitle());
-    applyTextStyle(title_, qv2Text(this, {.size = 15, .weight = weight::extraBold, .color = pal.heading()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 15, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
 
     loadingLabel_->setText(l10n.referralAiLoading());
-    applyTextStyle(loadingLabel_, qv2Text(this, {.size = 13, .weight = weight::semibold, .color = pal.muted()}));
+    applyTextStyle(loadingLabel_, qv2Text(this, {.size = 13, .weight = weight::semibold, .color = &Qv2Palette::muted}));
 
     const std::optional<QString> failure = failureMessage();
     bannerLabel_->setText(failure.value_or(QString()));
     applyTextStyle(bannerLabel_,
-                   qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = pal.danger(), .height = 1.4}));
+                   qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = &Qv2Palette::danger, .height = 1.4}));
     banner_->setStyleSheet(QStringLiteral("#LetterErrorBanner{background:%1;border-radius:10px;}").arg(referralLetterDialogCss(pal.dangerBg())));
     banner_->setVisible(failure.has_value());
     if (auto* c = qobject_cast<QVBoxLayout*>(reasonPage_->layout()))
         if (QLayoutItem* gap = c->itemAt(1); gap && gap->spacerItem())
             gap->spacerItem()->changeSize(0, failure ? 14 : 0);
     reasonLabel_->setText(l10n.referralAiReasonLabel());
-    applyTextStyle(reasonLabel_, qv2Text(this, {.size = 12.5, .weight = weight::bold, .color = pal.text()}));
+    applyTextStyle(reasonLabel_, qv2Text(this, {.size = 12.5, .weight = weight::bold, .color = &Qv2Palette::text}));
     reason_->setPlaceholderText(l10n.referralAiReasonHint());
     reason_->setFont(qv2Text(this, {.size = 13}).font(font()));
     const int line = reason_->fontMetrics().lineSpacing();
@@ -364,7 +363,7 @@ void ReferralAiLetterDialog::refresh()
                                           "padding:12px;}QPlainTextEdit:focus{border:1px solid %4;}")
                                .arg(referralLetterDialogCss(pal.mainBg()), referralLetterDialogCss(pal.text()), referralLetterDialogCss(pal.border()), referralLetterDialogCss(mint)));
     note_->setText(l10n.referralAiNote());
-    applyTextStyle(note_, qv2Text(this, {.size = 11.5, .weight = weight::medium, .color = pal.muted(), .height = 1.4}));
+    applyTextStyle(note_, qv2Text(this, {.size = 11.5, .weight = weight::medium, .color = &Qv2Palette::muted, .height = 1.4}));
     const bool withDraft = draft_.has_value();
     cancel_->setVisible(withDraft);
     cancel_->setLabel(l10n.referralAiCancel());
@@ -385,10 +384,10 @@ void ReferralAiLetterDialog::refresh()
         row->setAlignment(primary_, withDraft ? Qt::Alignment() : Qt::AlignRight);
 
     reviewNote_->setText(l10n.referralAiReviewNote());
-    applyTextStyle(reviewNote_, qv2Text(this, {.size = 11.5, .weight = weight::medium, .color = pal.muted()}));
+    applyTextStyle(reviewNote_, qv2Text(this, {.size = 11.5, .weight = weight::medium, .color = &Qv2Palette::muted}));
     if (review_->text() != draft_.value_or(QString()))
         review_->setText(draft_.value_or(QString()));
-    applyTextStyle(review_, qv2Text(this, {.size = 13, .color = pal.text(), .height = 1.55}));
+    applyTextStyle(review_, qv2Text(this, {.size = 13, .color = &Qv2Palette::text, .height = 1.55}));
     reviewScroll_->setStyleSheet(QStringLiteral("#LetterReview{background:transparent;border:1px solid %1;"
                                                 "border-radius:10px;}")
                                      .arg(referralLetterDialogCss(pal.border())));

@@ -219,7 +219,7 @@ void ReferralReplies::rebuild()
     notes_.clear();
     empty_ = nullptr;
     if (!referral_.hasResults()) {
-        empty_ = styledLabel(l10n.referralRepliesNone(), qv2Text(this, {.size = 12, .color = pal.mutedLight()}), this, {.startEdge = true});
+        empty_ = styledLabel(l10n.referralRepliesNone(), qv2Text(this, {.size = 12, .color = &Qv2Palette::mutedLight}), this, {.startEdge = true});
         column->addWidget(empty_);
     }
     for (const ReferralNote& note : referral_.notes) {
@@ -239,12 +239,12 @@ void ReferralReplies::rebuild()
         head->addWidget(icon);
         const QString date = DateTimeLocalization::toLocalized(note.createdAt, locale(), u"MMMd");
         const QString author = note.authorDisplay.trimmed();
-        QLabel* first = styledLabel(author.isEmpty() ? date : author + numberSeparator(locale()) + date, qv2Text(this, {.size = 11, .weight = weight::semibold, .color = pal.muted()}), box, {.startEdge = true});
+        QLabel* first = styledLabel(author.isEmpty() ? date : author + numberSeparator(locale()) + date, qv2Text(this, {.size = 11, .weight = weight::semibold, .color = &Qv2Palette::muted}), box, {.startEdge = true});
         first->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         head->addWidget(first, 1);
         inner->addLayout(head);
         QLabel* content = styledLabel(note.content, qv2Text(this, {.size = 13.5, .weight = weight::semibold,
-                                                                 .color = pal.text(), .height = 1.5}), box, {.wrap = true, .startEdge = true});
+                                                                 .color = &Qv2Palette::text, .height = 1.5}), box, {.wrap = true, .startEdge = true});
         content->setTextInteractionFlags(Qt::TextSelectableByMouse);
         inner->addWidget(content);
         heads_.append(first);

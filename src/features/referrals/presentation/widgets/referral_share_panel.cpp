@@ -113,7 +113,7 @@ ReferralFileRow::ReferralFileRow(const Visit& visit, const VisitAttachment& file
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     icon->setFixedSize(16, 16);
     row->addWidget(icon);
-    name_ = elidedLabel(file.fileName, qv2Text(parent, {.size = 12.5, .weight = weight::medium, .color = pal.text()}), this);
+    name_ = elidedLabel(file.fileName, qv2Text(parent, {.size = 12.5, .weight = weight::medium, .color = &Qv2Palette::text}), this);
     name_->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(name_, 1);
     box_->setAccessibleName(file.fileName);
@@ -198,7 +198,7 @@ ReferralVisitTile::ReferralVisitTile(const Visit& visit, bool current, const Ref
         if (!own.isEmpty())
             title += inPageDirection(numberSeparator(parent->locale()), parent) + own;
         visitName = title;
-        title_ = elidedLabel(title, qv2Text(parent, {.size = 13, .weight = weight::bold, .color = pal.text()}), textBlock_);
+        title_ = elidedLabel(title, qv2Text(parent, {.size = 13, .weight = weight::bold, .color = &Qv2Palette::text}), textBlock_);
         title_->setAttribute(Qt::WA_TransparentForMouseEvents);
         text->addWidget(title_);
     }
@@ -209,7 +209,7 @@ ReferralVisitTile::ReferralVisitTile(const Visit& visit, bool current, const Ref
         second = l10n.referralShareNothingYet();
     if (second) {
         subtitle_ = lineLabel(textBlock_);
-        applyTextStyle(subtitle_, qv2Text(parent, {.size = 11.5, .weight = weight::medium, .color = pal.muted()}));
+        applyTextStyle(subtitle_, qv2Text(parent, {.size = 11.5, .weight = weight::medium, .color = &Qv2Palette::muted}));
         subtitle_->setText(inPageDirection(*second, subtitle_));
         text->addWidget(subtitle_);
     }
@@ -324,7 +324,7 @@ void ReferralSharePanel::rebuild()
         p.setColor(QPalette::Window, pal.compCardBg());
         caption_->setPalette(p);
         applyTextStyle(caption_,
-                       qv2Text(this, {.size = 10.5, .weight = weight::bold, .color = pal.muted(), .letterSpacing = 0.6}));
+                       qv2Text(this, {.size = 10.5, .weight = weight::bold, .color = &Qv2Palette::muted, .letterSpacing = 0.6}));
         column_->addWidget(caption_);
         for (qsizetype i = 0; i < others.size(); ++i) {
             if (i > 0)

@@ -190,7 +190,7 @@ void ReferralTab::buildPage()
     warn->setFixedSize(30, 30);
     warn->setAttribute(Qt::WA_TransparentForMouseEvents);
     error->addWidget(warn, 0, Qt::AlignHCenter);
-    QLabel* message = styledLabel(l10n.referralTabFailed(), qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = pal.text()}), errorBox_);
+    QLabel* message = styledLabel(l10n.referralTabFailed(), qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = &Qv2Palette::text}), errorBox_);
     message->setAlignment(Qt::AlignCenter);
     error->addWidget(message, 0, Qt::AlignHCenter);
     retry_ = new Qv2RowButton(l10n.referralTabRetry(), std::nullopt, Qv2SecondaryKind::ghost, askList_, errorBox_);

@@ -96,10 +96,10 @@ ReservationCancelConfirmDialog::ReservationCancelConfirmDialog(ReservationBloc* 
     column->setSpacing(12);
     column->addWidget(new ModalPatientLine(dark, reservation_.fullName, p.pillRed(), body));
     auto* text = styledLabel(l10n.reservationCancelText(),
-                             qv2Text(body, {.size = 13.5, .weight = weight::semibold, .color = p.text()}), body);
+                             qv2Text(body, {.size = 13.5, .weight = weight::semibold, .color = &Qv2Palette::text}), body);
     text->setWordWrap(true);
     column->addWidget(text);
-    auto* note = styledLabel(l10n.reservationCancelUndone(), qv2Text(body, {.size = 12.5, .color = p.muted()}), body);
+    auto* note = styledLabel(l10n.reservationCancelUndone(), qv2Text(body, {.size = 12.5, .color = &Qv2Palette::muted}), body);
     note->setWordWrap(true);
     column->addWidget(note);
     column->addSpacing(6);
@@ -322,12 +322,12 @@ void ReservationWindowsPage::refreshTopBar()
 {
     const Qv2Palette p(dark_);
     const AppLocalizations& l10n = texts(this);
-    applyTextStyle(title_, qv2Text(this, {.size = 22, .weight = weight::extraBold, .color = p.heading()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 22, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
     title_->setText(l10n.reservationsTitle());
     const ReservationLoaded* s = loadedOf(bloc_.get());
     count_->setVisible(s != nullptr);
     if (s) {
-        applyTextStyle(count_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = p.muted()}));
+        applyTextStyle(count_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}));
         count_->setText(StringLocalization::toLocalized(countText(s->count(), l10n), locale()));
         // The isolated digits would otherwise pull the line to the left.
         keepTextAtStartEdge(count_);
@@ -444,10 +444,10 @@ void ReservationWindowsPage::refreshBody()
         column->addWidget(tile, 0, Qt::AlignHCenter);
         column->addSpacing(6);
         auto* title = styledLabel(l10n.reservationsEmptyTitle(),
-                                  qv2Text(empty, {.size = 17, .weight = weight::extraBold, .color = p.heading()}), empty);
+                                  qv2Text(empty, {.size = 17, .weight = weight::extraBold, .color = &Qv2Palette::heading}), empty);
         column->addWidget(title, 0, Qt::AlignHCenter);
         auto* hint = styledLabel(l10n.reservationsEmptyHint(),
-                                 qv2Text(empty, {.size = 13, .weight = weight::medium, .color = p.muted()}), empty);
+                                 qv2Text(empty, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}), empty);
         column->addWidget(hint, 0, Qt::AlignHCenter);
         column->addSpacing(8);
         auto* addSlot = new QWidget(empty);
@@ -595,7 +595,7 @@ ResponsiveModal* ReservationWindowsPage::showCheckinModal(const Reservation& res
 
 void ReservationWindowsPage::showCallModal(const Reservation& reservation)
 {
-    showContactCallModal(this, reservation.gender, dark_, reservation.fullName, reservation.phone,
+    showContactCallModal(this, reservation.gender, reservation.fullName, reservation.phone,
                          texts(this).reservationsContactTitle(), deps_.contact);
 }
 

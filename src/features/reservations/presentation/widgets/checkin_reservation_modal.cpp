@@ -39,7 +39,7 @@ CheckinReservationModal::CheckinReservationModal(ReservationBloc* bloc, Reservat
     const QString title = checkinReservationModalTexts(parent).reservationCheckinTitle();
     QWidget* body = buildBody(dark, form == ResponsiveModal::Form::sheet);
     if (form == ResponsiveModal::Form::sheet) {
-        sheet_ = new MobileModalSheet(title, body, dark, [this] { cancel(); }, true, true, this);
+        sheet_ = new MobileModalSheet(title, body, [this] { cancel(); }, true, true, this);
         layout->addWidget(sheet_);
     } else {
         shell_ = new ModalShell(title, body, dark, [this] { cancel(); }, kMaxWidth, std::nullopt, true, this);
@@ -79,12 +79,12 @@ QWidget* CheckinReservationModal::buildBody(bool dark, bool inSheet)
     auto* lines = new QVBoxLayout();
     lines->setSpacing(4);
     question_ = styledLabel(l10n.reservationCheckinQuestion(reservation_.fullName),
-                            qv2Text(body, {.size = 15, .weight = weight::bold, .color = p.heading()}), body);
+                            qv2Text(body, {.size = 15, .weight = weight::bold, .color = &Qv2Palette::heading}), body);
     question_->setObjectName(QStringLiteral("reservationCheckinQuestion"));
     question_->setWordWrap(true);
     lines->addWidget(question_);
     phone_ = styledLabel(LocalizedPhoneDisplay::toLocalizedPhone(reservation_.phone, locale()),
-                         qv2Tabular(qv2Text(body, {.size = 13, .weight = weight::medium, .color = p.muted()})), body);
+                         qv2Tabular(qv2Text(body, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted})), body);
     phone_->setObjectName(QStringLiteral("reservationCheckinPhone"));
     // Numbers read left to right in both languages, at the text's start.
     phone_->setLayoutDirection(Qt::LeftToRight);

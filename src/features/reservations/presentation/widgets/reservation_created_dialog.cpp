@@ -153,7 +153,7 @@ void ReservationNumberPanel::paintEvent(QPaintEvent*)
     paintBox(p, QRectF(rect()), 16, pal.numNeutral().bg);
 
     const TextStyle labelStyle =
-        qv2Text(this, {.size = 11.5, .weight = weight::bold, .color = pal.muted(), .letterSpacing = 1.4});
+        qv2Text(this, {.size = 11.5, .weight = weight::bold, .color = &Qv2Palette::muted, .letterSpacing = 1.4});
     p.setFont(labelStyle.font(font()));
     p.setPen(labelStyle.colorOr(pal.muted()));
     p.drawText(QRectF(kPanelPadding, 18, width() - 2 * kPanelPadding, 18), Qt::AlignCenter, labelText());
@@ -231,7 +231,7 @@ ReservationCreatedDialog::ReservationCreatedDialog(const Reservation& reservatio
     col->addWidget(badge_, 0, Qt::AlignHCenter);
     col->addSpacing(18);
     auto* title = styledLabel(l10n.reservationCreatedTitle(),
-                              qv2Text(this, {.size = 20, .weight = weight::extraBold, .color = pal.heading(),
+                              qv2Text(this, {.size = 20, .weight = weight::extraBold, .color = &Qv2Palette::heading,
                                              .letterSpacing = -0.3}),
                               card_);
     title->setAlignment(Qt::AlignCenter);
@@ -239,7 +239,7 @@ ReservationCreatedDialog::ReservationCreatedDialog(const Reservation& reservatio
     col->addWidget(title);
     col->addSpacing(6);
     auto* hint = styledLabel(l10n.reservationCreatedHint(),
-                             qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = pal.muted()}), card_);
+                             qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = &Qv2Palette::muted}), card_);
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
     col->addWidget(hint);

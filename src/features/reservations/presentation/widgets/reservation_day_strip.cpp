@@ -97,7 +97,7 @@ void ReservationCalendarButton::paintEvent(QPaintEvent*)
     paintBox(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, hovered() ? p.hover() : p.card(), p.border());
     paintRow(painter, this, QRectF(rect()),
              {RowPiece::icon(QStringLiteral("calendar"), 18, QColor::fromRgba(brand::primary)), RowPiece::gap(8),
-              RowPiece::text(label(), qv2Text(this, {.size = 13.5, .weight = weight::bold, .color = p.heading()})),
+              RowPiece::text(label(), qv2Text(this, {.size = 13.5, .weight = weight::bold, .color = &Qv2Palette::heading})),
               RowPiece::gap(8), RowPiece::icon(icons::chevronDown(), 14, p.muted())});
 }
 

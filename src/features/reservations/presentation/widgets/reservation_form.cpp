@@ -258,7 +258,7 @@ void ReservationDoctorDropdown::openMenu()
     const int width = std::max(this->width(), 200);
     for (int i = 0; i < doctors_.size(); ++i) {
         auto* action = new QWidgetAction(menu);
-        auto* label = styledLabel(QString(), qv2Text(this, {.size = 14, .weight = weight::semibold, .color = p.text()}),
+        auto* label = styledLabel(QString(), qv2Text(this, {.size = 14, .weight = weight::semibold, .color = &Qv2Palette::text}),
                                   menu);
         // A name takes at most two lines.
         label->setText(wrapTextLines(doctors_[i].name, label->font(), width - 28, 2).join(QLatin1Char('\n')));

@@ -182,7 +182,7 @@ ReservationRowWindows::ReservationRowWindows(Reservation reservation, bool dark,
 
     auto* column = new QVBoxLayout();
     column->setSpacing(3);
-    name_ = elidedLabel(reservation_.fullName, qv2Text(this, {.size = 15, .weight = weight::bold, .color = p.heading()}), this);
+    name_ = elidedLabel(reservation_.fullName, qv2Text(this, {.size = 15, .weight = weight::bold, .color = &Qv2Palette::heading}), this);
     name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     name_->setObjectName(QStringLiteral("reservationName"));
     makeCopyable(name_);
@@ -190,7 +190,7 @@ ReservationRowWindows::ReservationRowWindows(Reservation reservation, bool dark,
     const QString age = reservationFormatAge(reservation_.age, l10n);
     if (!age.isEmpty()) {
         age_ = styledLabel(StringLocalization::toLocalized(l10n.reservationAge(age), locale()),
-                           qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = p.muted()}), this);
+                           qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = &Qv2Palette::muted}), this);
         age_->setObjectName(QStringLiteral("reservationAge"));
         keepTextAtStartEdge(age_);
         column->addWidget(age_);
@@ -220,7 +220,7 @@ ReservationRowWindows::ReservationRowWindows(Reservation reservation, bool dark,
     call_->setOnTap([this] { raise(ReservationCardAction::call); });
     phoneRow->addWidget(call_);
     phone_ = elidedLabel(LocalizedPhoneDisplay::toLocalizedPhone(reservation_.phone, locale()),
-                         qv2Tabular(qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = p.text()})),
+                         qv2Tabular(qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = &Qv2Palette::text})),
                          phoneSlot_);
     phone_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     phone_->setObjectName(QStringLiteral("reservationPhone"));

@@ -222,13 +222,12 @@ void SettingsWindowsPage::confirmSignOut()
 
 void SettingsWindowsPage::refresh()
 {
-    const Qv2Palette pal = Qv2Palette::of(this);
     const auto& l10n = AppLocalizations::of(locale());
     update();
     title_->setText(l10n.settingsTitle());
     subtitle_->setText(l10n.settingsSubtitle());
-    applyTextStyle(title_, qv2Text(this, {.size = 24, .weight = weight::extraBold, .color = pal.heading()}));
-    applyTextStyle(subtitle_, qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = pal.muted()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 24, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
+    applyTextStyle(subtitle_, qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = &Qv2Palette::muted}));
     if (auto* help = findChild<QWidget*>(QStringLiteral("settingsHelpButton")))
         help->setToolTip(l10n.settingsHelpTooltip());
     for (const auto& [head, label] : sections_)

@@ -56,7 +56,7 @@ SettingsLogoutDialog::SettingsLogoutDialog(QWidget* parent) : QWidget(parent)
                  pal.btnGhostBorder());
         paintRow(p, cancel_, QRectF(r),
                  {RowPiece::text(AppLocalizations::of(locale()).settingsSignOutCancel(),
-                                 qv2Text(this, {.size = 14, .weight = weight::semibold, .color = pal.btnText()}))});
+                                 qv2Text(this, {.size = 14, .weight = weight::semibold, .color = &Qv2Palette::btnText}))});
     }, this);
     cancel_->setObjectName(QStringLiteral("settingsLogoutCancel"));
     cancel_->setOnTap([this] { close(false); });
@@ -84,12 +84,11 @@ QString SettingsLogoutDialog::message() const { return message_->text(); }
 
 void SettingsLogoutDialog::refresh()
 {
-    const Qv2Palette pal = Qv2Palette::of(this);
     const auto& l10n = AppLocalizations::of(locale());
     title_->setText(l10n.settingsSignOutTitle());
     message_->setText(l10n.settingsSignOutQuestion());
-    applyTextStyle(title_, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = pal.heading()}));
-    applyTextStyle(message_, qv2Text(this, {.size = 14, .weight = weight::medium, .color = pal.muted()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
+    applyTextStyle(message_, qv2Text(this, {.size = 14, .weight = weight::medium, .color = &Qv2Palette::muted}));
     update();
 }
 

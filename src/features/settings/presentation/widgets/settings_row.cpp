@@ -133,7 +133,7 @@ void SettingsRow::refresh()
     if (multi)
         title_->setMaximumHeight(int(std::ceil(QFontMetricsF(title_->font()).lineSpacing() * fields_.titleMaxLines)));
     applyTitle();
-    applyTextStyle(subtitle_, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.muted()}));
+    applyTextStyle(subtitle_, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = &Qv2Palette::muted}));
     // A Latin clinic name keeps to the start edge in Arabic too.
     keepTextAtStartEdge(title_);
     keepTextAtStartEdge(subtitle_);

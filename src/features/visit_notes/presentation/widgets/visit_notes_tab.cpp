@@ -111,10 +111,9 @@ protected:
 private:
     void restyle() override
     {
-        const Qv2Palette p = Qv2Palette::of(this);
         applyTextStyle(main_, qv2Text(this, {.size = 14, .weight = accented_ ? weight::extraBold : weight::bold,
-                                             .color = p.heading()}));
-        applyTextStyle(second_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = p.muted()}));
+                                             .color = &Qv2Palette::heading}));
+        applyTextStyle(second_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::muted}));
         elide();
     }
     // Each line keeps to one line, cut with an ellipsis.
@@ -164,11 +163,10 @@ public:
 private:
     void restyle() override
     {
-        const Qv2Palette p = Qv2Palette::of(this);
         title_->setText(texts(this).visitNotesEmptyTitle());
         text_->setText(message_(texts(this)));
-        applyTextStyle(title_, qv2Text(this, {.size = 14.5, .weight = weight::bold, .color = p.heading()}));
-        applyTextStyle(text_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = p.muted(), .height = 1.4}));
+        applyTextStyle(title_, qv2Text(this, {.size = 14.5, .weight = weight::bold, .color = &Qv2Palette::heading}));
+        applyTextStyle(text_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted, .height = 1.4}));
         icon_->update();
     }
 
@@ -275,10 +273,9 @@ QString VisitNoteCard::footerText(const VisitNote& note, const QLocale& locale)
 
 void VisitNoteCard::restyle()
 {
-    const Qv2Palette p = Qv2Palette::of(this);
-    applyTextStyle(body_, qv2Text(this, {.size = 14, .weight = weight::medium, .color = p.text(), .height = 1.5}));
+    applyTextStyle(body_, qv2Text(this, {.size = 14, .weight = weight::medium, .color = &Qv2Palette::text, .height = 1.5}));
     footer_->setText(footerText(note_, locale()));
-    applyTextStyle(footer_, qv2Text(this, {.size = 11.5, .weight = weight::medium, .color = p.mutedLight()}));
+    applyTextStyle(footer_, qv2Text(this, {.size = 11.5, .weight = weight::medium, .color = &Qv2Palette::mutedLight}));
     update();
 }
 
@@ -443,7 +440,7 @@ void VisitNoteEditor::refresh()
 {
     const Qv2Palette p = Qv2Palette::of(this);
     const AppLocalizations& l10n = texts(this);
-    TextStyle style = qv2Text(this, {.size = 14, .weight = weight::medium, .color = p.text(), .height = 1.5});
+    TextStyle style = qv2Text(this, {.size = 14, .weight = weight::medium, .color = &Qv2Palette::text, .height = 1.5});
     if (text_->font() != style.font(font())) {
         text_->setFont(style.font(font()));
         fitHeight();
@@ -454,7 +451,7 @@ void VisitNoteEditor::refresh()
     text_->setPlaceholderText(l10n.visitNotesHint());
     const qint64 length = text_->toPlainText().trimmed().size();
     count_->setText(l10n.visitNotesCharacters(NumLocalization::toLocalized(length, locale())));
-    applyTextStyle(count_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = p.muted()}));
+    applyTextStyle(count_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::muted}));
     if (delete_)
         delete_->setBusy(saving_);
 
@@ -512,7 +509,7 @@ DeleteNoteDialog::DeleteNoteDialog(QWidget* parent) : QWidget(parent)
         paintBox(p, r, 10, hovered ? pal.btnHover() : pal.btnGhostBg(), pal.btnGhostBorder());
         paintRow(p, cancel_, r, {RowPiece::text(texts(this).visitNotesCancel(),
                                                 qv2Text(this, {.size = 13.5, .weight = weight::semibold,
-                                                               .color = pal.btnText()}))});
+                                                               .color = &Qv2Palette::btnText}))});
     }, this);
     cancel_->setOnTap([this] { answer(false); });
     confirm_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool hovered, bool) {
@@ -542,12 +539,11 @@ void DeleteNoteDialog::answer(bool confirmed)
 
 void DeleteNoteDialog::refresh()
 {
-    const Qv2Palette p = Qv2Palette::of(this);
     const AppLocalizations& l10n = texts(this);
     title_->setText(l10n.visitNotesDeleteTitle());
-    applyTextStyle(title_, qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = p.heading()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
     message_->setText(l10n.visitNotesDeleteMessage());
-    applyTextStyle(message_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = p.muted(), .height = 1.5}));
+    applyTextStyle(message_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted, .height = 1.5}));
     cancel_->update();
     confirm_->update();
     updateGeometry();

@@ -112,7 +112,7 @@ protected:
         }
         p.drawText(QRect(inner.left(), 8, inner.width(), 20), side,
                    titleMetrics.elidedText(option_.title, Qt::ElideRight, inner.width()));
-        const TextStyle sub = qv2Text(this, {.size = 11, .color = pal.muted()});
+        const TextStyle sub = qv2Text(this, {.size = 11, .color = &Qv2Palette::muted});
         p.setFont(sub.font(font()));
         p.setPen(pal.muted());
         p.drawText(QRect(inner.left(), 28, inner.width(), 16), side,
@@ -183,7 +183,7 @@ void VisitFilterDropdown::paintEvent(QPaintEvent*)
     const QRect chevron = rtl ? QRect(10, (height() - 16) / 2, 16, 16) : QRect(width() - 26, (height() - 16) / 2, 16, 16);
     paintIcon(p, icons::chevronDown(), QRectF(chevron), pal.muted());
     const QRect textBox = rect().adjusted(rtl ? 34 : 12, 0, rtl ? -12 : -34, 0);
-    const TextStyle style = qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = pal.text()});
+    const TextStyle style = qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = &Qv2Palette::text});
     p.setFont(style.font(font()));
     p.setPen(pal.text());
     const QStringList lines = wrapTextLines(shownTitle(), p.font(), textBox.width(), 2);
@@ -384,7 +384,6 @@ void AttachmentsPanel::place(QWidget* w, bool gap)
 
 QWidget* AttachmentsPanel::groupHeader(const QString& title, const QString& second)
 {
-    const Qv2Palette pal = Qv2Palette::of(this);
     auto* box = new QWidget(this);
     box->setObjectName(QStringLiteral("attachmentGroupHeader"));
     auto* column = new QVBoxLayout(box);
@@ -392,10 +391,10 @@ QWidget* AttachmentsPanel::groupHeader(const QString& title, const QString& seco
     column->setSpacing(1);
     auto* main = new ElidedLabel(title, box);
     main->setObjectName(QStringLiteral("groupTitle"));
-    applyTextStyle(main, qv2Text(this, {.size = 12.5, .weight = weight::bold, .color = pal.heading()}));
+    applyTextStyle(main, qv2Text(this, {.size = 12.5, .weight = weight::bold, .color = &Qv2Palette::heading}));
     column->addWidget(main);
     if (!second.isEmpty()) {
-        auto* sub = styledLabel(second, qv2Text(this, {.size = 11, .color = pal.muted()}), box);
+        auto* sub = styledLabel(second, qv2Text(this, {.size = 11, .color = &Qv2Palette::muted}), box);
         sub->setObjectName(QStringLiteral("groupSubtitle"));
         sub->setTextFormat(Qt::PlainText);
         keepTextAtStartEdge(sub);
@@ -464,13 +463,12 @@ void AttachmentsPanel::rebuild()
     }
 
     const auto& l = attachmentsPanelTexts(this);
-    const Qv2Palette pal = Qv2Palette::of(this);
     const PatientDocumentGrouping grouping = groupPatientDocuments(inputs_.documents, inputs_.visits);
     const QList<Visit> visits = visitsNewestFirst();
     const bool canEdit = editable();
 
     const int n = count();
-    header_->setCount(n > 0 ? std::optional(Qv2SectionHeader::Count{n, pal.neutralChip()}) : std::nullopt);
+    header_->setCount(n > 0 ? std::optional(Qv2SectionHeader::Count{n, &Qv2Palette::neutralChip}) : std::nullopt);
 
     filter_->setVisible(!inputs_.visits.isEmpty());
     if (!inputs_.visits.isEmpty()) {
@@ -525,7 +523,7 @@ void AttachmentsPanel::rebuild()
         documentsUnder(docs, canEdit);
     }
     if (!any) {
-        auto* empty = styledLabel(l.visitNoAttachments(), qv2Text(this, {.size = 12, .color = pal.mutedLight()}), this);
+        auto* empty = styledLabel(l.visitNoAttachments(), qv2Text(this, {.size = 12, .color = &Qv2Palette::mutedLight}), this);
         empty->setObjectName(QStringLiteral("EmptyAttachments"));
         empty->setTextFormat(Qt::PlainText);
         place(empty, false);

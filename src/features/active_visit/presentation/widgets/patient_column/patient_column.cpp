@@ -176,7 +176,7 @@ PatientColumn::PatientColumn(const ActiveVisitLoaded& page, ActiveVisitBloc* blo
     top->addWidget(avatar_, 0, Qt::AlignTop);
     auto* who = new QVBoxLayout;
     who->setSpacing(2);
-    name_ = styledLabel(QString(), qv2Text(this, {.size = 16, .weight = weight::bold, .color = pal.heading(),
+    name_ = styledLabel(QString(), qv2Text(this, {.size = 16, .weight = weight::bold, .color = &Qv2Palette::heading,
                                                   .letterSpacing = -0.2}),
                         info);
     name_->setObjectName(QStringLiteral("patientName"));
@@ -184,7 +184,7 @@ PatientColumn::PatientColumn(const ActiveVisitLoaded& page, ActiveVisitBloc* blo
     keepTextAtStartEdge(name_);
     makeCopyable(name_);
     who->addWidget(name_);
-    ageGender_ = styledLabel(QString(), qv2Text(this, {.size = 13, .weight = weight::medium, .color = pal.muted()}), info);
+    ageGender_ = styledLabel(QString(), qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}), info);
     ageGender_->setObjectName(QStringLiteral("patientAgeGender"));
     keepTextAtStartEdge(ageGender_);
     who->addWidget(ageGender_);
@@ -201,7 +201,7 @@ PatientColumn::PatientColumn(const ActiveVisitLoaded& page, ActiveVisitBloc* blo
     contact->setOnTap([this] { openContact(); });
     contact_ = contact;
     phoneRow->addWidget(contact_);
-    phone_ = styledLabel(QString(), qv2Text(this, {.size = 13, .weight = weight::semibold, .color = pal.text()}), info);
+    phone_ = styledLabel(QString(), qv2Text(this, {.size = 13, .weight = weight::semibold, .color = &Qv2Palette::text}), info);
     phone_->setObjectName(QStringLiteral("patientPhone"));
     keepTextAtStartEdge(phone_);
     makeCopyable(phone_);
@@ -281,7 +281,7 @@ void PatientColumn::refreshInfo()
 void PatientColumn::openContact()
 {
     const auto& l = AppLocalizations::of(locale());
-    showContactCallModal(this, patient_.gender, dark_, patient_.fullName, patient_.phone, l.visitContact(),
+    showContactCallModal(this, patient_.gender, patient_.fullName, patient_.phone, l.visitContact(),
                          services_.contact);
 }
 

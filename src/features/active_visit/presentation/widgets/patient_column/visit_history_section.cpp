@@ -250,7 +250,7 @@ VisitHistoryCard::VisitHistoryCard(const Visit& visit, bool selected, bool curre
     auto* second = new QHBoxLayout;
     second->setSpacing(0);
     date_ = styledLabel(DateTimeLocalization::toLocalized(visit.createdAt, locale(), u"yMMMd"),
-                        qv2Text(this, {.size = 12, .weight = weight::semibold, .color = pal.muted()}), this);
+                        qv2Text(this, {.size = 12, .weight = weight::semibold, .color = &Qv2Palette::muted}), this);
     date_->setObjectName(QStringLiteral("visitCardDate"));
     second->addWidget(date_);
     if (rx) {
@@ -452,7 +452,7 @@ VisitHistorySection::VisitHistorySection(ClinicPreferencesService* preferences, 
         chevron->update();
     });
     title_ = new Qv2SectionHeader(QColor::fromRgba(brand::primary), l.visitsHeader().toUpper(),
-                                  Qv2SectionHeader::Count{0, pal.neutralChip()}, 0, chevron, header_);
+                                  Qv2SectionHeader::Count{0, &Qv2Palette::neutralChip}, 0, chevron, header_);
     title_->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* headerRow = new QVBoxLayout(header_);
     headerRow->setContentsMargins(0, 0, 0, 0);
@@ -470,7 +470,7 @@ VisitHistorySection::VisitHistorySection(ClinicPreferencesService* preferences, 
     auto* failureRow = new QHBoxLayout(failure_);
     failureRow->setContentsMargins(0, 4, 0, 0);
     auto* failed = styledLabel(l.visitsRefreshFailed(),
-                               qv2Text(this, {.size = 12, .weight = weight::semibold, .color = pal.muted()}), failure_);
+                               qv2Text(this, {.size = 12, .weight = weight::semibold, .color = &Qv2Palette::muted}), failure_);
     failureRow->addWidget(failed, 1);
     auto* retry = new TextButton(l.visitRetry(), QColor::fromRgba(brand::primary), 12, failure_);
     connect(retry, &QAbstractButton::clicked, this, [this] { if (callbacks_.retry) callbacks_.retry(); });
@@ -527,7 +527,7 @@ void VisitHistorySection::rebuild()
 {
     const Qv2Palette pal(dark_);
     const auto& l = texts(this);
-    title_->setCount(Qv2SectionHeader::Count{inputs_.visits.size(), pal.neutralChip()});
+    title_->setCount(Qv2SectionHeader::Count{inputs_.visits.size(), &Qv2Palette::neutralChip});
     // Cards that still show the same visit stay, so a new selection fades in
     // on them rather than on new cards.
     QHash<qint64, VisitHistoryCard*> kept;
@@ -553,7 +553,7 @@ void VisitHistorySection::rebuild()
     const bool refreshing = inputs_.refresh == VisitsRefreshStatus::refreshing;
     if (inputs_.visits.isEmpty() && !refreshing) {
         empty_ = styledLabel(l.visitNoPrevious(), qv2Text(this, {.size = 12, .weight = weight::semibold,
-                                                                 .color = pal.mutedLight()}),
+                                                                 .color = &Qv2Palette::mutedLight}),
                              body_->content());
         QFont f = empty_->font();
         f.setItalic(true);

@@ -130,11 +130,11 @@ SheetHeader::SheetHeader(bool dark, Actions actions, QWidget* parent)
     row->setSpacing(10);
     row->addWidget(new IconTile(QStringLiteral("history"), this));
     auto* title = styledLabel(AppLocalizations::of(locale()).visitPreviousVisits(),
-                              qv2Text(this, {.size = 15, .weight = weight::bold, .color = pal.heading()}), this);
+                              qv2Text(this, {.size = 15, .weight = weight::bold, .color = &Qv2Palette::heading}), this);
     title->setObjectName(QStringLiteral("previousVisitsTitle"));
     row->addWidget(title);
     count_ = styledLabel(QString(), qv2Tabular(qv2Text(this, {.size = 13, .weight = weight::semibold,
-                                                              .color = pal.muted()})),
+                                                              .color = &Qv2Palette::muted})),
                          this);
     count_->setObjectName(QStringLiteral("previousVisitsCount"));
     count_->hide();
@@ -248,7 +248,7 @@ void SheetBody::setState(const VisitsTableState& state, const JsonTable& table)
     if (state.rows.isEmpty()) {
         if (view_ == QLatin1String("empty"))
             return;
-        auto* text = styledLabel(l.visitNoPreviousVisits(), qv2Text(this, {.size = 13.5, .color = pal.muted()}), this);
+        auto* text = styledLabel(l.visitNoPreviousVisits(), qv2Text(this, {.size = 13.5, .color = &Qv2Palette::muted}), this);
         text->setObjectName(QStringLiteral("visitsTableEmpty"));
         text->setAlignment(Qt::AlignCenter);
         showContent(text, QStringLiteral("empty"));

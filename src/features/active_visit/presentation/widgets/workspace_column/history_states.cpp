@@ -26,7 +26,7 @@ WorkspaceNotice::WorkspaceNotice(QString icon, int iconSide, int gap, const QStr
     iconBox_->setFixedSize(iconSide, iconSide);
     column->addWidget(iconBox_, 0, Qt::AlignHCenter);
     column->addSpacing(gap);
-    text_ = styledLabel(text, qv2Text(this, {.size = 14, .weight = weight::semibold, .color = pal.muted()}), this);
+    text_ = styledLabel(text, qv2Text(this, {.size = 14, .weight = weight::semibold, .color = &Qv2Palette::muted}), this);
     text_->setAlignment(Qt::AlignCenter);
     text_->setWordWrap(true);
     column->addWidget(text_);

@@ -262,7 +262,7 @@ void DialogTextField::restyle()
 {
     const Qv2Palette pal = Qv2Palette::of(this);
     label_->setText(capitals(this, labelText_));
-    applyTextStyle(label_, qv2Text(this, {.size = 11, .weight = weight::bold, .color = pal.muted(),
+    applyTextStyle(label_, qv2Text(this, {.size = 11, .weight = weight::bold, .color = &Qv2Palette::muted,
                                           .letterSpacing = 0.6}));
     QColor border = pal.border();
     if (errorText_)
@@ -271,7 +271,7 @@ void DialogTextField::restyle()
         border = QColor::fromRgba(kFocusBorder);
     box_->setStyleSheet(QStringLiteral("#dialogFieldBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
                             .arg(pal.noteChipBg().name(QColor::HexArgb), border.name(QColor::HexArgb)));
-    const TextStyle text = qv2Text(this, {.size = 14, .weight = weight::medium, .color = pal.text()});
+    const TextStyle text = qv2Text(this, {.size = 14, .weight = weight::medium, .color = &Qv2Palette::text});
     edit_->setFont(text.font());
     edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: %1; }")
                              .arg(pal.text().name(QColor::HexArgb)));
@@ -280,7 +280,7 @@ void DialogTextField::restyle()
     edit_->setPalette(ep);
     error_->setVisible(errorText_.has_value());
     error_->setText(errorText_.value_or(QString()));
-    applyTextStyle(error_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.danger()}));
+    applyTextStyle(error_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::danger}));
 }
 
 // ---- RoleField
@@ -353,13 +353,12 @@ void RoleField::changeEvent(QEvent* e)
 
 void RoleField::restyle()
 {
-    const Qv2Palette pal = Qv2Palette::of(this);
     label_->setText(capitals(this, AppLocalizations::of(locale()).clinicMembersRole()));
-    applyTextStyle(label_, qv2Text(this, {.size = 11, .weight = weight::bold, .color = pal.muted(),
+    applyTextStyle(label_, qv2Text(this, {.size = 11, .weight = weight::bold, .color = &Qv2Palette::muted,
                                           .letterSpacing = 0.6}));
     error_->setVisible(errorText_.has_value());
     error_->setText(errorText_.value_or(QString()));
-    applyTextStyle(error_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.danger()}));
+    applyTextStyle(error_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::danger}));
     box_->update();
 }
 
@@ -572,7 +571,7 @@ void AddMemberDialog::setConfirming(bool confirming)
     delete reviewNumber_;
     reviewNumber_ = nullptr;
     if (confirming_) {
-        reviewNumber_ = new NumberPanel(pendingPhone_, Qv2Palette::of(this).isDark(), true, reviewBox_);
+        reviewNumber_ = new NumberPanel(pendingPhone_, true, reviewBox_);
         reviewNumber_->setObjectName(QStringLiteral("addMemberReviewNumber"));
         reviewBox_->layout()->addWidget(reviewNumber_);
     }
@@ -808,7 +807,6 @@ RolePickerSheet::RolePickerSheet(QWidget* host, const QList<ClinicRoleOption>& o
     setObjectName(QStringLiteral("rolePickerSheet"));
     setFocusPolicy(Qt::StrongFocus);
     setAccessibleRoleOf(this, QAccessible::Dialog);
-    const bool dark = Qv2Palette::of(host).isDark();
     auto* list = new QWidget;
     auto* col = new QVBoxLayout(list);
     col->setContentsMargins(20, 4, 20, 20);
@@ -819,7 +817,7 @@ RolePickerSheet::RolePickerSheet(QWidget* host, const QList<ClinicRoleOption>& o
         rows_.append(row);
         col->addWidget(row);
     }
-    sheet_ = new MobileModalSheet(AppLocalizations::of(host->locale()).clinicMembersRole(), list, dark,
+    sheet_ = new MobileModalSheet(AppLocalizations::of(host->locale()).clinicMembersRole(), list,
                                   [this] { choose(std::nullopt); }, true, true, this);
 }
 

@@ -220,7 +220,7 @@ MemberRow::MemberRow(const ClinicMember& member, const QList<ClinicRoleOption>& 
     text->setSpacing(4);
     auto* first = new QHBoxLayout;
     first->setSpacing(8);
-    auto* name = elidedLabel(member.fullName, qv2Text(this, {.size = 15, .weight = weight::bold, .color = pal.heading()}), this);
+    auto* name = elidedLabel(member.fullName, qv2Text(this, {.size = 15, .weight = weight::bold, .color = &Qv2Palette::heading}), this);
     name->setObjectName(QStringLiteral("memberName"));
     first->addWidget(name, 0);
     if (member.isPhysician)
@@ -233,7 +233,7 @@ MemberRow::MemberRow(const ClinicMember& member, const QList<ClinicRoleOption>& 
     auto* second = new QHBoxLayout;
     second->setSpacing(6);
     const QString roleName = clinicRoleDisplayName(locale(), member.roleNameAr, member.roleNameEn.value_or(QString()));
-    const TextStyle small = qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = pal.muted()});
+    const TextStyle small = qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = &Qv2Palette::muted});
     if (!roleName.isEmpty()) {
         role_ = plainLabel(this);
         role_->setText(roleName);
@@ -319,7 +319,7 @@ CenteredNotice::CenteredNotice(bool dark, QString icon, QString title, QString m
     title_->setObjectName(QStringLiteral("noticeTitle"));
     title_->setAlignment(Qt::AlignCenter);
     title_->setText(title);
-    applyTextStyle(title_, qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = pal.heading()}));
+    applyTextStyle(title_, qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
     col->addWidget(title_);
     col->addSpacing(6);
     message_ = plainLabel(this, true);
@@ -328,7 +328,7 @@ CenteredNotice::CenteredNotice(bool dark, QString icon, QString title, QString m
     message_->setMaximumWidth(380);
     message_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     message_->setText(message);
-    applyTextStyle(message_, qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = pal.muted()}));
+    applyTextStyle(message_, qv2Text(this, {.size = 13.5, .weight = weight::medium, .color = &Qv2Palette::muted}));
     // As wide as the notice allows up to 380, centred, wrapping inside.
     auto* messageRow = new QHBoxLayout;
     messageRow->addStretch(0);
@@ -401,7 +401,7 @@ void RosterPane::setState(const ClinicMembersLoaded& state)
     const Qv2Palette pal = Qv2Palette::of(this);
     const QList<ClinicMember>& members = state.roster.members;
     count_->setText(StringLocalization::toLocalized(l10n.clinicMembersCount(int(members.size())), locale()));
-    applyTextStyle(count_, qv2Text(this, {.size = 14, .weight = weight::semibold, .color = pal.muted()}));
+    applyTextStyle(count_, qv2Text(this, {.size = 14, .weight = weight::semibold, .color = &Qv2Palette::muted}));
     const bool enabled = !state.writing();
     add_->setEnabled(enabled);
 

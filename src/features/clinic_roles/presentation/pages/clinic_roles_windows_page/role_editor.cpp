@@ -163,16 +163,15 @@ public:
         markModalCard(this, {.radius = 18, .sheetFill = true, .border = true});
         setObjectName(QStringLiteral("rolesConfirmDialog"));
         setMaximumWidth(kWidth);
-        const Qv2Palette pal = Qv2Palette::of(parent);
         const auto& l10n = AppLocalizations::of(locale());
         auto* col = new QVBoxLayout(this);
         col->setContentsMargins(24, 24, 24, 24);
         col->setSpacing(0);
-        auto* t = styledLabel(title, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = pal.heading()}), this, {.wrap = true});
+        auto* t = styledLabel(title, qv2Text(this, {.size = 18, .weight = weight::extraBold, .color = &Qv2Palette::heading}), this, {.wrap = true});
         t->setObjectName(QStringLiteral("confirmTitle"));
         col->addWidget(t);
         col->addSpacing(10);
-        auto* m = styledLabel(message, qv2Text(this, {.size = 14, .weight = weight::medium, .color = pal.muted(),
+        auto* m = styledLabel(message, qv2Text(this, {.size = 14, .weight = weight::medium, .color = &Qv2Palette::muted,
                                                     .height = 1.45}), this, {.wrap = true});
         m->setObjectName(QStringLiteral("confirmMessage"));
         col->addWidget(m);
@@ -328,7 +327,7 @@ RoleTile::RoleTile(const RoleDefinition& role, bool selected, bool busy, std::fu
     auto* first = new QHBoxLayout;
     first->setSpacing(6);
     name_ = new ElidedLabel(clinicRoleDisplayName(locale(), role.nameAr, role.nameEn.value_or(QString())), this);
-    applyTextStyle(name_, qv2Text(this, {.size = 14, .weight = weight::bold, .color = pal.heading()}));
+    applyTextStyle(name_, qv2Text(this, {.size = 14, .weight = weight::bold, .color = &Qv2Palette::heading}));
     first->addWidget(name_, 1);
     if (role.managesClinic) {
         shield_ = new IconMark(QStringLiteral("shield-check"), pal.greenChip().fg, 14, this);
@@ -336,7 +335,7 @@ RoleTile::RoleTile(const RoleDefinition& role, bool selected, bool busy, std::fu
         first->addWidget(shield_);
     }
     texts->addLayout(first);
-    count_ = styledLabel(StringLocalization::toLocalized(l10n.clinicRolesMemberCount(int(role.memberCount)), locale()), qv2Text(this, {.size = 12, .weight = weight::medium, .color = pal.muted()}), this);
+    count_ = styledLabel(StringLocalization::toLocalized(l10n.clinicRolesMemberCount(int(role.memberCount)), locale()), qv2Text(this, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::muted}), this);
     texts->addWidget(count_);
     row->addLayout(texts, 1);
     kind_ = new KindBadge(role.isSystem ? l10n.clinicRolesStandard() : l10n.clinicRolesCustom(), this);
@@ -408,7 +407,7 @@ PermissionRow::PermissionRow(const CataloguePermission& permission, bool ticked,
     texts->setSpacing(2);
     auto* first = new QHBoxLayout;
     first->setSpacing(6);
-    label_ = styledLabel(localizedText(parent, permission.labelEn, permission.labelAr), qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = pal.text()}), this, {.wrap = true});
+    label_ = styledLabel(localizedText(parent, permission.labelEn, permission.labelAr), qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = &Qv2Palette::text}), this, {.wrap = true});
     first->addWidget(label_, 0);
     if (restricted_) {
         lock_ = new IconMark(QStringLiteral("lock"), pal.muted(), 13, this);
@@ -421,7 +420,7 @@ PermissionRow::PermissionRow(const CataloguePermission& permission, bool ticked,
     const QString description = localizedText(parent, permission.descriptionEn, permission.descriptionAr);
     if (!description.trimmed().isEmpty()) {
         description_ = styledLabel(description, qv2Text(this, {.size = 12.5, .weight = weight::medium,
-                                                             .color = pal.muted()}), this, {.wrap = true});
+                                                             .color = &Qv2Palette::muted}), this, {.wrap = true});
         texts->addWidget(description_);
     }
     row->addLayout(texts, 1);
@@ -456,12 +455,11 @@ QString PermissionRow::lockTooltip() const { return lock_ ? lock_->toolTip() : Q
 
 RoleNameField::RoleNameField(const QString& label, QWidget* parent) : QWidget(parent)
 {
-    const Qv2Palette pal = Qv2Palette::of(parent);
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
     col->addWidget(styledLabel(locale().toUpper(label), qv2Text(this, {.size = 11, .weight = weight::bold,
-                                                                     .color = pal.muted(), .letterSpacing = 0.6}), this));
+                                                                     .color = &Qv2Palette::muted, .letterSpacing = 0.6}), this));
     edit_ = new QLineEdit(this);
     edit_->setMinimumHeight(44);
     edit_->setFont(qv2Text(this, {.size = 14, .weight = weight::medium}).font(font()));
@@ -469,7 +467,7 @@ RoleNameField::RoleNameField(const QString& label, QWidget* parent) : QWidget(pa
     edit_->setAccessibleName(label);
     edit_->installEventFilter(this);
     col->addWidget(edit_);
-    errorLabel_ = styledLabel(QString(), qv2Text(this, {.size = 12, .weight = weight::semibold, .color = pal.danger()}), this);
+    errorLabel_ = styledLabel(QString(), qv2Text(this, {.size = 12, .weight = weight::semibold, .color = &Qv2Palette::danger}), this);
     errorLabel_->setObjectName(QStringLiteral("roleNameError"));
     errorLabel_->hide();
     col->addWidget(errorLabel_);
@@ -514,7 +512,6 @@ RoleEditor::RoleEditor(std::function<void(ClinicRolesEvent)> send, QWidget* pare
     : QWidget(parent), send_(std::move(send))
 {
     setObjectName(QStringLiteral("roleEditor"));
-    const Qv2Palette pal = Qv2Palette::of(parent);
     const auto& l10n = AppLocalizations::of(locale());
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -527,7 +524,7 @@ RoleEditor::RoleEditor(std::function<void(ClinicRolesEvent)> send, QWidget* pare
     paneColumn->setContentsMargins(16, 18, 16, 0);
     paneColumn->setSpacing(14);
     auto* heading = new QHBoxLayout;
-    heading->addWidget(styledLabel(locale().toUpper(l10n.clinicRolesRolesHeading()), qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = pal.muted(),
+    heading->addWidget(styledLabel(locale().toUpper(l10n.clinicRolesRolesHeading()), qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = &Qv2Palette::muted,
                                                 .letterSpacing = 0.8}), pane),
                        1, Qt::AlignVCenter);
     // Leaving the page asks for an unsaved draft; a switch inside the editor drops it, as designed.
@@ -789,7 +786,6 @@ void RoleEditor::rebuildDetail()
         detailColumn_->addWidget(detail_, 1);
         return;
     }
-    const Qv2Palette pal = Qv2Palette::of(this);
     auto* pane = new QWidget(this);
     pane->setObjectName(QStringLiteral("roleDetailPane"));
     auto* col = new QVBoxLayout(pane);
@@ -836,7 +832,7 @@ void RoleEditor::rebuildDetail()
         auto* cardColumn = new QVBoxLayout(card);
         cardColumn->setContentsMargins(0, 14, 0, 8);
         cardColumn->setSpacing(0);
-        auto* title = styledLabel(locale().toUpper(localizedText(this, domain.labelEn, domain.labelAr)), qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = pal.heading(),
+        auto* title = styledLabel(locale().toUpper(localizedText(this, domain.labelEn, domain.labelAr)), qv2Text(this, {.size = 12, .weight = weight::extraBold, .color = &Qv2Palette::heading,
                                                .letterSpacing = 0.8}), card);
         title->setContentsMargins(16, 0, 16, 6);
         cardColumn->addWidget(title);
