@@ -97,6 +97,13 @@ void PageBody::showLoaded(QWidget* content)
     show(content, State::loaded);
 }
 
+void PageBody::clear()
+{
+    if (loaded_)
+        discard(loaded_);
+    show(nullptr, State::empty);
+}
+
 void PageBody::show(QWidget* view, State state)
 {
     state_ = state;

@@ -47,6 +47,8 @@ public:
                              std::optional<bool> dark = std::nullopt);
     void showError(QWidget* frame);
     void showLoaded(QWidget* content);
+    // Nothing at all, the loaded content freed too.
+    void clear();
 
     State state() const { return state_; }
     // The view shown.

@@ -7,6 +7,7 @@
 #include "core/clinical/access/first_value.h"
 #include "core/l10n/app_localizations.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/page_body.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/shared_controls.h"
 
@@ -17,8 +18,19 @@ namespace orv {
 ClinicalTab::ClinicalTab(qint64 patientId, QWidget* parent) : QWidget(parent), patientId_(patientId)
 {
     setObjectName(QStringLiteral("ClinicalTab"));
-    column_ = new QVBoxLayout(this);
-    column_->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    body_ = new PageBody(this);
+    body_->setLoadingView([](QWidget* parent) {
+        auto* centre = new QWidget(parent);
+        auto* spinner = new Qv2Spinner(28, 2.5, centre);
+        spinner->setColor(QColor::fromRgba(brand::primary));
+        auto* box = new QVBoxLayout(centre);
+        box->addWidget(spinner, 0, Qt::AlignCenter);
+        return centre;
+    });
+    connect(body_, &PageBody::retryRequested, this, &ClinicalTab::startLoad);
+    column->addWidget(body_, 1);
     retry();
 }
 
@@ -27,29 +39,15 @@ Qv2ErrorState* ClinicalTab::errorState() const { return error_.data(); }
 
 void ClinicalTab::retry()
 {
-    auto* spinner = new Qv2Spinner(28, 2.5, this);
-    spinner->setColor(QColor::fromRgba(brand::primary));
-    auto* centre = new QWidget(this);
-    auto* box = new QVBoxLayout(centre);
-    box->addWidget(spinner, 0, Qt::AlignCenter);
-    setContent(centre, Phase::loading);
-    auto run = load(this, patientId_);
-    (void)run;
+    body_->showLoading();
+    startLoad();
 }
 
-void ClinicalTab::setContent(QWidget* content, Phase phase)
+void ClinicalTab::startLoad()
 {
-    // The old content may be the retry button's own state, still in its tap.
-    if (content_) {
-        content_->hide();
-        content_->deleteLater();
-    }
-    content_ = content;
-    phase_ = phase;
-    if (content) {
-        column_->addWidget(content, 1);
-        content->show();
-    }
+    phase_ = Phase::loading;
+    auto run = load(this, patientId_);
+    (void)run;
 }
 
 QCoro::Task<> ClinicalTab::load(QPointer<ClinicalTab> self, qint64 patientId)
@@ -57,8 +55,10 @@ QCoro::Task<> ClinicalTab::load(QPointer<ClinicalTab> self, qint64 patientId)
     const auto engine = clinicalEngine();
     const auto clinic = engine ? engine->activeClinicId() : std::nullopt;
     if (!clinic) {
-        if (self)
-            self->setContent(nullptr, Phase::nothing);
+        if (self) {
+            self->body_->clear();
+            self->phase_ = Phase::nothing;
+        }
         co_return;
     }
     const auto data = engine->data;
@@ -74,15 +74,8 @@ QCoro::Task<> ClinicalTab::load(QPointer<ClinicalTab> self, qint64 patientId)
     if (failed) {
         if (self) {
             const auto& l = AppLocalizations::of(self->locale());
-            QPointer<ClinicalTab> tab = self;
-            auto* error = new Qv2ErrorState(std::nullopt, l.clinicalTabLoadFailed(), l.clinicalTabLoadFailedHint(),
-                                            [tab] {
-                                                if (tab)
-                                                    tab->retry();
-                                            },
-                                            self);
-            self->error_ = error;
-            self->setContent(error, Phase::failed);
+            self->error_ = self->body_->showError(l.clinicalTabLoadFailed(), l.clinicalTabLoadFailedHint());
+            self->phase_ = Phase::failed;
         }
         co_return;
     }
@@ -101,7 +94,8 @@ QCoro::Task<> ClinicalTab::load(QPointer<ClinicalTab> self, qint64 patientId)
     options.record = clinicalRecordFor(data, clinicId, patientId);
     auto* view = new ClinicalStagesView(std::move(options), self);
     self->view_ = view;
-    self->setContent(view, Phase::ready);
+    self->body_->showLoaded(view);
+    self->phase_ = Phase::ready;
 }
 
 } // namespace orv

@@ -9,8 +9,8 @@ class QVBoxLayout;
 namespace orv {
 
 class ClinicalStagesView;
+class PageBody;
 class Qv2ErrorState;
-class Qv2Spinner;
 
 // The visit's Clinical tab for one patient: loads once (the first stages,
 // a live stream and the app-outdated flag) in the active clinic, then shows
@@ -30,12 +30,11 @@ public:
 
 private:
     static QCoro::Task<> load(QPointer<ClinicalTab> self, qint64 patientId);
-    void setContent(QWidget* content, Phase phase);
+    void startLoad();
 
     qint64 patientId_;
     Phase phase_ = Phase::loading;
-    QVBoxLayout* column_;
-    QPointer<QWidget> content_;
+    PageBody* body_;
     QPointer<ClinicalStagesView> view_;
     QPointer<Qv2ErrorState> error_;
 };
