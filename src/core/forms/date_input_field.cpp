@@ -6,6 +6,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/field_look.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
 
@@ -500,13 +501,7 @@ void DateInputField::restyle()
     const std::array<QString, 3> placeholders{l10n.dateInputYear(), l10n.dateInputMonth(), l10n.dateInputDay()};
     for (Seg s : {Seg::year, Seg::month, Seg::day}) {
         QLineEdit* edit = segs_[index(s)];
-        edit->setStyleSheet(QStringLiteral("QLineEdit,QLineEdit:focus{background:transparent;border:none;"
-                                           "padding:0;margin:0;color:%1;}")
-                                .arg(p.text().name(QColor::HexArgb)));
-        QPalette pal = edit->palette();
-        pal.setColor(QPalette::PlaceholderText, p.mutedLight());
-        pal.setColor(QPalette::Text, p.text());
-        edit->setPalette(pal);
+        makeBareField(edit);
         edit->setPlaceholderText(placeholders[index(s)]);
     }
     resizeSegments();

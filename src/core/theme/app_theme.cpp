@@ -142,6 +142,23 @@ QString ThemeData::styleSheet() const
     s += QStringLiteral("QLineEdit:focus,QPlainTextEdit:focus,QTextEdit:focus,QSpinBox:focus,"
                         "QDoubleSpinBox:focus,QComboBox:focus{border:2px solid %1;}")
              .arg(css(scheme.primary));
+    // The field looks of field_look.h.
+    s += QStringLiteral("QLineEdit[orvField=\"bare\"],QLineEdit[orvField=\"bare\"]:focus,"
+                        "QPlainTextEdit[orvField=\"bare\"],QPlainTextEdit[orvField=\"bare\"]:focus"
+                        "{background:transparent;border:none;padding:0;margin:0;}");
+    s += QStringLiteral("QLineEdit[orvField=\"compact\"],QComboBox[orvField=\"compact\"]{background:%1;color:%2;"
+                        "border:1px solid %3;border-radius:8px;padding:6px 8px;}"
+                        "QLineEdit[orvField=\"compact\"]:focus,QComboBox[orvField=\"compact\"]:focus"
+                        "{border:1.4px solid %4;}"
+                        "QComboBox[orvField=\"compact\"]::drop-down{border:none;width:0px;}"
+                        "QComboBox[orvField=\"compact\"] QAbstractItemView{background:%5;color:%2;"
+                        "border:1px solid %6;padding:4px;outline:0;}"
+                        "QComboBox[orvField=\"compact\"] QAbstractItemView::item{min-height:30px;"
+                        "padding:2px 10px;border-radius:6px;}"
+                        "QComboBox[orvField=\"compact\"] QAbstractItemView::item:hover,"
+                        "QComboBox[orvField=\"compact\"] QAbstractItemView::item:selected{background:%7;color:%2;}")
+             .arg(css(p.card()), css(p.text()), css(p.searchBorder()), css(scheme.primary), css(p.pickerBg()),
+                  css(p.border()), css(p.pickerRowSelBg()));
     s += QStringLiteral("QMenu,QComboBox QAbstractItemView{background:%1;color:%2;border:1px solid %3;}"
                         "QMenu::item:selected,QComboBox QAbstractItemView::item:selected{background:%4;}")
              .arg(css(p.pickerBg()), css(p.text()), css(p.border()), css(p.pickerRowSelBg()));

@@ -2,6 +2,7 @@
 
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/field_look.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
 #include <QEvent>
@@ -136,18 +137,10 @@ bool ClinicalInputBox::eventFilter(QObject* watched, QEvent* e)
 
 void ClinicalInputBox::restyle()
 {
-    const auto p = Qv2Palette::of(this);
     const TextStyle style = qv2Text(this, {.size = 14, .weight = weight::medium, .color = &Qv2Palette::text});
     edit_->setFont(style.font(font()));
     // The box draws the frame; the application's field frame would draw a second one inside it.
-    edit_->setStyleSheet(QStringLiteral("QLineEdit,QLineEdit:focus{background:transparent;border:none;"
-                                        "padding:0;margin:0;color:%1;}")
-                             .arg(p.text().name(QColor::HexArgb)));
-    QPalette pal = edit_->palette();
-    pal.setColor(QPalette::Text, p.text());
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::PlaceholderText, p.mutedLight());
-    edit_->setPalette(pal);
+    makeBareField(edit_);
     edit_->setPlaceholderText(options_.hint);
     applyTextStyle(unit_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}));
     unit_->setText(options_.unit);

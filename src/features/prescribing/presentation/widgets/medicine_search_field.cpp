@@ -1,5 +1,6 @@
 #include "features/prescribing/presentation/widgets/medicine_search_field.h"
 
+#include "core/widgets/qv2_widgets/field_look.h"
 #include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/prescribing/presentation/widgets/medicine_search_dropdown.h"
 #include "features/prescribing/presentation/widgets/prescribing_bits.h"
@@ -183,14 +184,7 @@ void MedicineSearchField::restyle()
     edit_->setPlaceholderText(l.medicineSearchHint());
     edit_->setFont(qv2Text(this, {.size = 13.5}).font(font()));
     // The box draws the frame; the application's field frame would draw a second one inside it.
-    edit_->setStyleSheet(QStringLiteral("QPlainTextEdit,QPlainTextEdit:focus{background:transparent;border:none;"
-                                        "padding:0;margin:0;color:%1;}")
-                             .arg(pal.text().name(QColor::HexArgb)));
-    QPalette editPalette = edit_->palette();
-    editPalette.setColor(QPalette::Base, Qt::transparent);
-    editPalette.setColor(QPalette::Text, pal.text());
-    editPalette.setColor(QPalette::PlaceholderText, pal.mutedLight());
-    edit_->setPalette(editPalette);
+    makeBareField(edit_);
     // Any name starts at the start edge of the screen's direction.
     QTextOption option = edit_->document()->defaultTextOption();
     const bool rtl = layoutDirection() == Qt::RightToLeft;

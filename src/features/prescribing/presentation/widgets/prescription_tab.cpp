@@ -1,5 +1,6 @@
 #include "features/prescribing/presentation/widgets/prescription_tab.h"
 
+#include "core/widgets/qv2_widgets/field_look.h"
 #include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/prescribing/presentation/entry/prescription_bloc.h"
 #include "features/prescribing/presentation/state/drug_labels.h"
@@ -41,7 +42,6 @@ namespace {
 
 const AppLocalizations& prescriptionTabL10n(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
-QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 
 // The upper-cased caption above an input (Arabic has no case and stays).
 QLabel* captionLabel(QWidget* parent)
@@ -59,22 +59,6 @@ void styleCaption(QLabel* label, const QString& text)
 }
 
 // The inputs of the drug cards share one sheet, set on the column.
-QString inputSheet(const Qv2Palette& pal)
-{
-    return QStringLiteral("QLineEdit#rxInput, QComboBox#rxInput { background: %1; color: %2; border: 1px solid %3;"
-                          " border-radius: 8px; padding: 6px 8px; }"
-                          "QLineEdit#rxInput:focus, QComboBox#rxInput:focus { border: 1.4px solid %4; }"
-                          "QComboBox#rxInput::drop-down { border: none; width: 0px; }"
-                          "QComboBox#rxInput QAbstractItemView { background: %5; color: %2; border: 1px solid %6;"
-                          " padding: 4px; outline: 0; }"
-                          "QComboBox#rxInput QAbstractItemView::item { min-height: 30px; padding: 2px 10px;"
-                          " border-radius: 6px; }"
-                          "QComboBox#rxInput QAbstractItemView::item:hover,"
-                          " QComboBox#rxInput QAbstractItemView::item:selected { background: %7; color: %2; }")
-        .arg(css(pal.card()), css(pal.text()), css(pal.searchBorder()), css(QColor::fromRgba(brand::primary)),
-             css(pal.pickerBg()), css(pal.border()), css(pal.pickerRowSelBg()));
-}
-
 std::optional<int> prescriptionTabAgeOf(const PatientFullProfile& p)
 {
     return p.age ? std::optional<int>(int(*p.age)) : std::nullopt;
@@ -188,6 +172,7 @@ FieldInput::FieldInput(const QString& label, const QString& initial, const QStri
     col->addWidget(label_);
     edit_ = new QLineEdit(initial, this);
     edit_->setObjectName(QStringLiteral("rxInput"));
+    makeCompactField(edit_);
     edit_->setPlaceholderText(hint);
     edit_->setFrame(false);
     col->addWidget(edit_);
@@ -223,6 +208,7 @@ FieldDropdown::FieldDropdown(const QString& label, QStringList options, int curr
     col->addWidget(label_);
     combo_ = new QComboBox(this);
     combo_->setObjectName(QStringLiteral("rxInput"));
+    makeCompactField(combo_);
     combo_->setFrame(false);
     // The list's rows take the sheet's item rules only through a styled delegate.
     combo_->setItemDelegate(new QStyledItemDelegate(combo_));
@@ -577,7 +563,6 @@ DrugFormColumn::DrugFormColumn(PrescriptionBloc& bloc, Actions actions, Medicine
     scroll_->viewport()->setAutoFillBackground(false);
     content_ = new QWidget(scroll_);
     content_->setObjectName(QStringLiteral("drugColumnContent"));
-    content_->setStyleSheet(inputSheet(Qv2Palette::of(parent)));
     auto* inner = new QVBoxLayout(content_);
     inner->setContentsMargins(0, 0, 6, 20);
     inner->setSpacing(0);

@@ -4,6 +4,7 @@
 #include "core/theme/app_text.h"
 #include "core/theme/qv2_palette.h"
 #include "core/util/iraqi_phone.h"
+#include "core/widgets/qv2_widgets/field_look.h"
 #include "core/widgets/qv2_widgets/language_follow.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
@@ -472,11 +473,7 @@ void QueueSearchFieldV2::restyle()
     input_->setPlaceholderText(searchTexts(this).queueSearchHint());
     input_->setAccessibleName(searchTexts(this).queueSearchHint());
     input_->setFont(qv2Text(this, {.size = 13.5}).font(font()));
-    input_->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;padding:0;color:%1;}")
-                              .arg(p.text().name(QColor::HexArgb)));
-    QPalette palette = input_->palette();
-    palette.setColor(QPalette::PlaceholderText, p.mutedLight());
-    input_->setPalette(palette);
+    makeBareField(input_);
     update();
 }
 

@@ -1,5 +1,6 @@
 #include "features/clinic_members/presentation/pages/clinic_members_windows_page/add_member_dialog.h"
 
+#include "core/widgets/qv2_widgets/field_look.h"
 #include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "features/clinic_members/presentation/state/clinic_members_bloc.h"
 
@@ -273,11 +274,7 @@ void DialogTextField::restyle()
                             .arg(pal.noteChipBg().name(QColor::HexArgb), border.name(QColor::HexArgb)));
     const TextStyle text = qv2Text(this, {.size = 14, .weight = weight::medium, .color = &Qv2Palette::text});
     edit_->setFont(text.font());
-    edit_->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; padding: 0; color: %1; }")
-                             .arg(pal.text().name(QColor::HexArgb)));
-    QPalette ep = edit_->palette();
-    ep.setColor(QPalette::PlaceholderText, pal.mutedLight());
-    edit_->setPalette(ep);
+    makeBareField(edit_);
     error_->setVisible(errorText_.has_value());
     error_->setText(errorText_.value_or(QString()));
     applyTextStyle(error_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::danger}));
