@@ -10,10 +10,10 @@
 #include "core/l10n/app_localizations.h"
 #include "core/time/clock.h"
 #include "core/widgets/app_snackbar.h"
+#include "core/widgets/page_body.h"
 #include "core/widgets/shared_controls.h"
 
 #include <QEvent>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace orv {
@@ -70,17 +70,22 @@ ThreadView::ThreadView(ConversationThreadBloc& bloc, const Clock& clock, QWidget
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* body = new QWidget;
-    stack_ = new QStackedLayout(body);
+    auto* body = new PageBody;
+    body_ = body;
     skeleton_ = new ConversationThreadSkeleton(body);
-    stack_->addWidget(skeleton_);
+    // The shimmer runs on through every change, and the list keeps its place.
+    body->setLoadingView(skeleton_);
+    connect(body, &PageBody::retryRequested, this, [this] {
+        if (bloc_ && bloc_->state().conversation)
+            bloc_->add(ThreadOpened{*bloc_->state().conversation});
+    });
     list_ = new MessageListView(body);
     list_->setOnResend([this](qint64 id) {
         if (bloc_)
             bloc_->add(ThreadResendRequested{id});
     });
     list_->setOnScroll([this] { onScroll(); });
-    stack_->addWidget(list_);
+    list_->hide();
     const WaChatColors chat = WaChatColors::of(this);
     wallpaper_ = new WaChatBackground(chat.threadBg(), chat.threadDoodle(), body, this);
     column->addWidget(wallpaper_, 1);
@@ -96,38 +101,30 @@ ThreadView::ThreadView(ConversationThreadBloc& bloc, const Clock& clock, QWidget
     onState();
 }
 
+Qv2ErrorState* ThreadView::errorState() const
+{
+    return body_->current() == error_ ? error_.data() : nullptr;
+}
+
 void ThreadView::onState()
 {
     if (!bloc_)
         return;
     const ConversationThreadState& state = bloc_->state();
-    if (state.status != shown_ || (state.status == ThreadStatus::error)) {
-        if (error_) {
-            stack_->removeWidget(error_);
-            error_->deleteLater();
-            error_ = nullptr;
-        }
-    }
     shown_ = state.status;
     switch (state.status) {
     case ThreadStatus::loading:
-        stack_->setCurrentWidget(skeleton_);
+        body_->showLoading();
         break;
     case ThreadStatus::loaded:
         list_->setMessages(state.messages, state.isLoadingOlder, localToday(*clock_));
-        stack_->setCurrentWidget(list_);
+        body_->showLoaded(list_);
         break;
     case ThreadStatus::error: {
         const AppLocalizations& l = AppLocalizations::of(locale());
-        QPointer<ConversationThreadBloc> holder = bloc_;
-        error_ = new Qv2ErrorState(std::nullopt, l.conversationsThreadLoadError(),
-                                   state.error ? FailureResolver::toMessage(*state.error, l) : QString(), [holder] {
-                                       if (holder && holder->state().conversation)
-                                           holder->add(ThreadOpened{*holder->state().conversation});
-                                   });
+        error_ = body_->showError(l.conversationsThreadLoadError(),
+                                  state.error ? FailureResolver::toMessage(*state.error, l) : QString());
         error_->setObjectName(QStringLiteral("threadError"));
-        stack_->addWidget(error_);
-        stack_->setCurrentWidget(error_);
         break;
     }
     }

@@ -6,13 +6,13 @@
 #include <QPointer>
 #include <QWidget>
 
-class QStackedLayout;
 
 namespace orv {
 
 class Clock;
 class MessageComposer;
 class MessageListView;
+class PageBody;
 class Qv2ErrorState;
 class WaChatBackground;
 
@@ -46,7 +46,7 @@ public:
     MessageListView* messageList() const { return list_; }
     MessageComposer* composer() const { return composer_; }
     ConversationThreadSkeleton* skeleton() const { return skeleton_; }
-    Qv2ErrorState* errorState() const { return error_; }
+    Qv2ErrorState* errorState() const;
     WaChatBackground* wallpaper() const { return wallpaper_; }
     ThreadStatus shownStatus() const { return shown_; }
     int lastHandledTick() const { return lastTick_; }
@@ -62,10 +62,10 @@ private:
     QPointer<ConversationThreadBloc> bloc_;
     const Clock* clock_;
     WaChatBackground* wallpaper_;
-    QStackedLayout* stack_;
+    PageBody* body_;
     ConversationThreadSkeleton* skeleton_;
     MessageListView* list_;
-    Qv2ErrorState* error_ = nullptr;
+    QPointer<Qv2ErrorState> error_;
     MessageComposer* composer_;
     ThreadStatus shown_ = ThreadStatus::loading;
     int lastTick_ = 0;
