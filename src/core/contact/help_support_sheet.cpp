@@ -6,6 +6,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/util/launchers.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/responsive_modal.h"
 
 #include <QEvent>
@@ -65,16 +66,18 @@ void HelpSupportSheet::buildHeading(QVBoxLayout* col, QWidget* body)
     col->setContentsMargins(card ? 24 : 20, card ? 24 : 8, card ? 24 : 20, card ? 20 : 16);
     col->addWidget(new SupportAvatar(body), 0, Qt::AlignHCenter);
     col->addSpacing(16);
-    col->addWidget(centredModalText(body, l10n.helpSupportTitle(),
-                                    qv2Text(this, {.size = card ? 21.0 : 20.0, .weight = weight::extraBold,
-                                                   .height = card ? std::nullopt : std::optional<double>(1.2),
-                                                   .letterSpacing = -0.3}),
-                                    &Qv2Palette::heading));
+    col->addWidget(styledLabel(l10n.helpSupportTitle(),
+                               qv2Text(this, {.size = card ? 21.0 : 20.0, .weight = weight::extraBold,
+                                              .color = &Qv2Palette::heading,
+                                              .height = card ? std::nullopt : std::optional<double>(1.2),
+                                              .letterSpacing = -0.3}),
+                               body, {.wrap = true, .alignment = Qt::AlignCenter}));
     if (!card) {
         col->addSpacing(6);
-        auto* subtitle = centredModalText(body, l10n.helpSupportSubtitle(),
-                                          qv2Text(this, {.size = 13, .weight = weight::semibold, .height = 1.4}),
-                                          &Qv2Palette::muted);
+        auto* subtitle = styledLabel(l10n.helpSupportSubtitle(),
+                                     qv2Text(this, {.size = 13, .weight = weight::semibold,
+                                                    .color = &Qv2Palette::muted, .height = 1.4}),
+                                     body, {.wrap = true, .alignment = Qt::AlignCenter});
         subtitle->setObjectName(QStringLiteral("helpSupportSubtitle"));
         col->addWidget(subtitle);
     }

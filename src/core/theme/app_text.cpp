@@ -19,6 +19,8 @@ QFont TextStyle::font(const QFont& base) const
         f.setWeight(QFont::Weight(*weight));
     if (letterSpacing)
         f.setLetterSpacing(QFont::AbsoluteSpacing, *letterSpacing);
+    if (italic)
+        f.setItalic(true);
 #if QT_VERSION >= QT_VERSION_CHECK(6, 7, 0)
     if (tabular)
         f.setFeature(QFont::Tag("tnum"), 1);
@@ -131,6 +133,12 @@ TextStyle qv2Text(const QWidget* widget, const TextSpec& spec)
 TextStyle qv2Tabular(TextStyle style)
 {
     style.tabular = true;
+    return style;
+}
+
+TextStyle qv2Italic(TextStyle style)
+{
+    style.italic = true;
     return style;
 }
 

@@ -27,6 +27,7 @@ struct TextStyle {
     // The colour's role, when it has one: a label or painted text in this
     // style takes it again from the theme it is shown under.
     Qv2Color themeColor;
+    bool italic = false;
 
     // The style over a base font.
     QFont font(const QFont& base = QFont()) const;
@@ -89,5 +90,7 @@ public:
 TextStyle qv2Text(const QWidget* widget, const TextSpec& spec = {});
 // Digits that line up (times, amounts).
 TextStyle qv2Tabular(TextStyle style);
+// A slanted note (a dosing note, an empty list's line).
+TextStyle qv2Italic(TextStyle style);
 
 } // namespace orv

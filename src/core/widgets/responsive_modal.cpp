@@ -487,23 +487,6 @@ void CopyNumberButton::changeEvent(QEvent* e)
         refresh();
 }
 
-void makeCopyable(QLabel* label)
-{
-    label->setTextFormat(Qt::PlainText);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    label->setContextMenuPolicy(Qt::DefaultContextMenu);
-}
-
-QLabel* centredModalText(QWidget* parent, const QString& text, const TextStyle& style, Qv2Color color)
-{
-    TextStyle colored = style;
-    colored.color = color.of(parent);
-    colored.themeColor = std::move(color);
-    QLabel* l = styledLabel(text, colored, parent, {.wrap = true});
-    l->setAlignment(Qt::AlignCenter);
-    return l;
-}
-
 // ---- ContactModalBase
 
 ContactModalBase::ContactModalBase(std::function<void()> onClose, QWidget* parent)
@@ -558,9 +541,10 @@ void ContactModalBase::addActions(QVBoxLayout* col, QWidget* body)
     col->addWidget(named(new NumberPanel(a.phone, card_, body), "Number"));
     if (card_) {
         col->addSpacing(14);
-        col->addWidget(named(centredModalText(body, a.note,
-                                              qv2Text(this, {.size = 13, .weight = weight::medium, .height = 1.4}),
-                                              &Qv2Palette::muted),
+        col->addWidget(named(styledLabel(a.note,
+                                         qv2Text(this, {.size = 13, .weight = weight::medium,
+                                                        .color = &Qv2Palette::muted, .height = 1.4}),
+                                         body, {.wrap = true, .alignment = Qt::AlignCenter}),
                              "Note"));
         col->addSpacing(20);
         col->addWidget(named(new Qv2FilledPill(a.whatsApp, QColor::fromRgba(brand::messaging),

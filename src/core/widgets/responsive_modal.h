@@ -230,13 +230,6 @@ private:
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
-// Makes a label's text selectable with the pointer and copyable through the
-// standard context menu.
-void makeCopyable(QLabel* label);
-
-// A centred, wrapped label in plain text, as the contact cards write them.
-QLabel* centredModalText(QWidget* parent, const QString& text, const TextStyle& style, Qv2Color color);
-
 // What the help and the contact modals share: the card on windows at least
 // 600 wide, the sheet on narrower ones, built again in the other form when
 // the window is resized across or the language changes; and, under each

@@ -1,5 +1,10 @@
 #include "core/locale/locale_cubit.h"
 #include "core/platform/preference_store.h"
+#include "core/theme/app_text.h"
+#include "core/theme/app_theme.h"
+#include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/elided_label.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/shared_controls.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
@@ -165,6 +170,114 @@ TEST(StartEdgeTextTest, DataLabelsStandAtTheInterfaceStartSideWhateverTheirScrip
     EXPECT_EQ(inkEdge(label), u"right"_s);
     page.setLayoutDirection(Qt::LeftToRight);
     EXPECT_EQ(inkEdge(label), u"left"_s);
+}
+
+TEST(LabelKitTest, StyleAndColourRoleSetTheFontAndFollowTheThemeWithoutRebuilding)
+{
+    const struct {
+        QLocale locale;
+        TextSpec spec;
+        QColor (Qv2Palette::*role)() const;
+        double letterSpacing;
+    } cases[] = {
+        {QLocale(QLocale::English), {.size = 11, .weight = weight::bold, .letterSpacing = 0.6}, &Qv2Palette::muted, 0.6},
+        {QLocale(QLocale::Arabic), {.size = 11, .weight = weight::bold, .letterSpacing = 0.6}, &Qv2Palette::muted, 0},
+        {QLocale(QLocale::English), {.size = 17, .weight = weight::extraBold}, &Qv2Palette::heading, 0},
+        {QLocale(QLocale::Arabic), {.size = 13.5, .weight = weight::medium}, &Qv2Palette::danger, 0},
+        // Light text in the light theme (on a dark button): the label's own
+        // palette then reads as a dark theme's.
+        {QLocale(QLocale::English), {.size = 13, .weight = weight::bold}, &Qv2Palette::endVisitFg, 0},
+    };
+    for (const auto& c : cases) {
+        for (const bool dark : {false, true}) {
+            AppTheme::apply(AppTheme::of(dark, c.locale), qApp);
+            QWidget page;
+            TextSpec spec = c.spec;
+            spec.color = c.role;
+            QLabel* label = styledLabel(u"Sara Ahmed"_s, qv2Text(&page, spec), &page);
+            page.show();
+            const std::string what = c.locale.name().toStdString() + (dark ? " dark" : " light");
+            EXPECT_DOUBLE_EQ(label->font().pointSizeF(), *c.spec.size * 0.75) << what;
+            EXPECT_EQ(label->font().weight(), QFont::Weight(*c.spec.weight)) << what;
+            // Qt keeps the spacing in 64ths of a pixel.
+            EXPECT_NEAR(label->font().letterSpacing(), c.letterSpacing, 1.0 / 64) << what << ": no spacing in Arabic";
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), (Qv2Palette(dark).*c.role)()) << what;
+            // The other theme reaches the shown label: its colour follows,
+            // both ways, though its own palette still holds the old one.
+            AppTheme::apply(AppTheme::of(!dark, c.locale), qApp);
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), (Qv2Palette(!dark).*c.role)()) << what;
+            AppTheme::apply(AppTheme::of(dark, c.locale), qApp);
+            EXPECT_EQ(label->palette().color(QPalette::WindowText), (Qv2Palette(dark).*c.role)()) << what;
+        }
+    }
+    AppTheme::apply(AppTheme::lightTheme(QLocale(QLocale::English)), qApp);
+}
+
+TEST(LabelKitTest, AnElidedLabelIsCutOnlyWhenItsRowHasNoRoomAndShowsTheWholeTextOnHover)
+{
+    const QString name = u"Zainab Kadhim Al-Musawi"_s;
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        QWidget page;
+        page.setLayoutDirection(direction);
+        QLabel* label = styledLabel(name, qv2Text(&page, {.size = 13}), &page, {.elide = true, .selectable = true});
+        auto* elided = dynamic_cast<ElidedLabel*>(label);
+        ASSERT_NE(elided, nullptr);
+        page.show();
+        label->resize(label->sizeHint());
+        EXPECT_EQ(label->text(), name);
+        EXPECT_EQ(label->toolTip(), name);
+        label->resize(60, label->height());
+        EXPECT_TRUE(elided->isCut());
+        EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+        EXPECT_EQ(label->toolTip(), name);
+        EXPECT_EQ(elided->fullText(), name);
+        EXPECT_TRUE(label->textInteractionFlags() & Qt::TextSelectableByMouse) << "a name stays copyable";
+        label->resize(400, label->height());
+        EXPECT_EQ(label->text(), name);
+        EXPECT_EQ(inkEdge(*label), direction == Qt::RightToLeft ? u"right"_s : u"left"_s);
+    }
+}
+
+TEST(LabelKitTest, DataAndNumbersStandAtTheInterfaceStartSideInBothLanguages)
+{
+    const struct {
+        Qt::LayoutDirection page;
+        QString text;
+        LabelShape shape;
+        QString edge;
+    } cases[] = {
+        {Qt::RightToLeft, u"Sara Ahmed"_s, {.startEdge = true}, u"right"_s},
+        {Qt::LeftToRight, u"سارة أحمد"_s, {.startEdge = true}, u"left"_s},
+        {Qt::RightToLeft, u"متابعة Follow-up 2026"_s, {.wrap = true, .startEdge = true}, u"right"_s},
+        {Qt::LeftToRight, u"Follow-up متابعة"_s, {.wrap = true, .startEdge = true}, u"left"_s},
+        {Qt::RightToLeft, u"0770 123 4567"_s, {.number = true}, u"right"_s},
+        {Qt::LeftToRight, u"0770 123 4567"_s, {.number = true}, u"left"_s},
+    };
+    for (const auto& c : cases) {
+        QWidget page;
+        page.setLayoutDirection(c.page);
+        QLabel* label = styledLabel(c.text, qv2Text(&page, {.size = 13}), &page, c.shape);
+        label->resize(320, 28);
+        page.show();
+        EXPECT_EQ(inkEdge(*label), c.edge) << c.text.toStdString();
+        if (c.shape.number) {
+            EXPECT_EQ(label->layoutDirection(), Qt::LeftToRight) << "a number reads left to right";
+        }
+    }
+    // The language changes while they are shown: a name and a number both
+    // move with the page, the number still reading left to right.
+    QWidget page;
+    QLabel* name = styledLabel(u"Sara Ahmed"_s, {}, &page, {.startEdge = true});
+    QLabel* phone = styledLabel(u"0770 123 4567"_s, {}, &page, {.number = true});
+    name->resize(320, 28);
+    phone->resize(320, 28);
+    page.show();
+    page.setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(inkEdge(*name), u"right"_s);
+    EXPECT_EQ(inkEdge(*phone), u"right"_s);
+    EXPECT_EQ(phone->layoutDirection(), Qt::LeftToRight);
+    page.setLayoutDirection(Qt::LeftToRight);
+    EXPECT_EQ(inkEdge(*phone), u"left"_s);
 }
 
 TEST(AppVersionLabelTest, ShowsTheVersionBetweenMarksOrADash)

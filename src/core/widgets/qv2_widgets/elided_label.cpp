@@ -61,12 +61,10 @@ void ElidedLabel::elide()
         QLabel::setText(shown);
 }
 
-ElidedLabel* elidedLabel(const QString& text, const TextStyle& style, QWidget* parent)
+ElidedLabel* elidedLabel(const QString& text, const TextStyle& style, QWidget* parent, LabelShape shape)
 {
-    auto* label = new ElidedLabel(parent);
-    applyTextStyle(label, style);
-    label->setFullText(text);
-    return label;
+    shape.elide = true;
+    return static_cast<ElidedLabel*>(styledLabel(text, style, parent, shape));
 }
 
 } // namespace orv

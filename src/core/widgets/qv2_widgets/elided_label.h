@@ -1,5 +1,6 @@
 #pragma once
 #include "core/theme/app_text.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
 
 #include <QLabel>
 
@@ -30,7 +31,8 @@ private:
     QString full_;
 };
 
-// An elided label in a style.
-ElidedLabel* elidedLabel(const QString& text, const TextStyle& style, QWidget* parent);
+// An elided label in a style: the kit's label factory with the shape's
+// elision on.
+ElidedLabel* elidedLabel(const QString& text, const TextStyle& style, QWidget* parent, LabelShape shape = {});
 
 } // namespace orv

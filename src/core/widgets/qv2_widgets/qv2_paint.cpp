@@ -1,6 +1,8 @@
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
 #include "core/theme/motion.h"
+#include "core/theme/qv2_palette.h"
+#include "core/widgets/qv2_widgets/elided_label.h"
 #include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
@@ -8,6 +10,7 @@
 
 #include <QFontMetricsF>
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -197,13 +200,50 @@ void applyTextStyle(QLabel* label, const TextStyle& style)
     }
 }
 
+namespace {
+
+bool isEmptyStyle(const TextStyle& s)
+{
+    return s.families.isEmpty() && !s.size && !s.weight && !s.color && !s.height && !s.letterSpacing && !s.tabular
+        && !s.italic && !s.themeColor.followsTheme();
+}
+
+} // namespace
+
+void makeCopyable(QLabel* label)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    label->setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+QLabel* shapeLabel(QLabel* label, const QString& text, const TextStyle& style, const LabelShape& shape)
+{
+    label->setTextFormat(Qt::PlainText);
+    if (!isEmptyStyle(style))
+        applyTextStyle(label, style);
+    label->setWordWrap(shape.wrap && !shape.elide);
+    if (shape.alignment)
+        label->setAlignment(shape.alignment);
+    if (shape.number)
+        keepNumberAtStartEdge(label);
+    else if (shape.startEdge || shape.elide)
+        keepTextAtStartEdge(label);
+    if (shape.selectable)
+        makeCopyable(label);
+    if (shape.passClicks)
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (auto* elided = dynamic_cast<ElidedLabel*>(label))
+        elided->setFullText(text);
+    else
+        label->setText(text);
+    return label;
+}
+
 QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent, LabelShape shape)
 {
-    auto* label = new QLabel(text, parent);
-    applyTextStyle(label, style);
-    label->setWordWrap(shape.wrap);
-    if (shape.startEdge)
-        keepTextAtStartEdge(label);
+    QLabel* label = shape.elide ? new ElidedLabel(parent) : new QLabel(parent);
+    shapeLabel(label, text, style, shape);
     return label;
 }
 

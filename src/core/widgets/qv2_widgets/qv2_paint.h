@@ -16,6 +16,8 @@ class QVariantAnimation;
 
 namespace orv {
 
+class Qv2Palette;
+
 // One piece of a painted content row: an icon, a dot, a text or a gap.
 struct RowPiece {
     enum class Kind { Icon, Dot, Text, Gap };
@@ -64,16 +66,38 @@ QList<PaintedCut> paintedCuts(QWidget* widget);
 
 // Font and colour of a style on a label (plain text only).
 void applyTextStyle(QLabel* label, const TextStyle& style);
-// How a label's text is laid: wrapped onto more lines, and kept at the
-// interface's start side whatever its script (data: names, titles, notes).
+
+// How a label of the design system's text is laid and behaves.
 struct LabelShape {
     bool wrap = false;
+    // Data (names, titles, notes, dates): at the interface's start side
+    // whatever its script, following later direction changes.
     bool startEdge = false;
+    // A number (a phone): read left to right in both languages, at the
+    // interface's start side as other data.
+    bool number = false;
+    // One line of data cut with an ellipsis when its row has no room, the
+    // whole text on hover (an ElidedLabel, at the start edge).
+    bool elide = false;
+    // Text a person copies (a name, a number): selectable, with the
+    // standard context menu.
+    bool selectable = false;
+    // Presses go through to the card or row under the label.
+    bool passClicks = false;
+    // Set before the start edge, which keeps its vertical part.
+    Qt::Alignment alignment = {};
 };
 
-// A label of plain text in a style: the one factory of the design system's
-// text (a line cut with an ellipsis is an ElidedLabel, elided_label.h).
+// The one factory of the design system's text: a plain-text label in a
+// style (an empty style leaves the surroundings' font), laid as the shape
+// says. An ElidedLabel when the shape elides.
 QLabel* styledLabel(const QString& text, const TextStyle& style, QWidget* parent, LabelShape shape = {});
+// The same text, style and shape on a label subclass the caller made.
+QLabel* shapeLabel(QLabel* label, const QString& text, const TextStyle& style, const LabelShape& shape);
+
+// Makes a label's text selectable with the pointer and the keyboard, and
+// copyable through the standard context menu.
+void makeCopyable(QLabel* label);
 
 // The text wrapped to the width, at most maxLines lines (0: all); the last
 // one kept is cut with an ellipsis when text remains.

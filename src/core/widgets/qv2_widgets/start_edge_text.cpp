@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTextDocument>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr const char* kFollowing = "orvStartEdgeFollowing";
 constexpr const char* kLeftToRight = "orvLeftToRightByDesign";
+constexpr const char* kNumber = "orvStartEdgeNumber";
 
 QTextDocument* documentOf(QObject* edit)
 {
@@ -26,9 +28,17 @@ QTextDocument* documentOf(QObject* edit)
     return nullptr;
 }
 
+// A number reads left to right in its own direction; its place is the page's.
+bool isNumber(const QWidget* widget) { return widget->property(kNumber).toBool(); }
+
+const QWidget* pageOf(const QWidget* widget)
+{
+    return isNumber(widget) && widget->parentWidget() ? widget->parentWidget() : widget;
+}
+
 Qt::Alignment startEdge(const QWidget* widget)
 {
-    return (widget->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    return (pageOf(widget)->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
 }
 
 void applyStartEdge(QWidget* edit)
@@ -52,15 +62,41 @@ void applyStartEdge(QWidget* edit)
 
 class StartEdgeFollower : public QObject {
 public:
-    explicit StartEdgeFollower(QWidget* edit) : QObject(edit) { edit->installEventFilter(this); }
+    explicit StartEdgeFollower(QWidget* edit) : QObject(edit), edit_(edit)
+    {
+        edit->installEventFilter(this);
+        watchPage();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::LayoutDirectionChange)
-            applyStartEdge(static_cast<QWidget*>(watched));
+        const bool own = watched == edit_;
+        if (event->type() == QEvent::LayoutDirectionChange || (own && event->type() == QEvent::ParentChange)) {
+            if (own)
+                watchPage();
+            applyStartEdge(edit_);
+        }
         return false;
     }
+
+private:
+    // A number keeps its own direction, so the page's changes reach it
+    // only through its parent.
+    void watchPage()
+    {
+        QWidget* page = isNumber(edit_) ? edit_->parentWidget() : nullptr;
+        if (page == page_)
+            return;
+        if (page_)
+            page_->removeEventFilter(this);
+        page_ = page;
+        if (page_)
+            page_->installEventFilter(this);
+    }
+
+    QWidget* edit_;
+    QPointer<QWidget> page_;
 };
 
 void follow(QWidget* edit)
@@ -88,6 +124,13 @@ void keepTextAtStartEdge(QTextEdit* edit)
 
 void keepTextAtStartEdge(QLabel* label)
 {
+    follow(label);
+}
+
+void keepNumberAtStartEdge(QLabel* label)
+{
+    label->setProperty(kNumber, true);
+    label->setLayoutDirection(Qt::LeftToRight);
     follow(label);
 }
 

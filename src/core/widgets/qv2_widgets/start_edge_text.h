@@ -23,6 +23,10 @@ void keepTextAtStartEdge(QTextEdit* edit);
 // text, keeping its vertical alignment. Qt aligns a plain label by its own
 // text's direction, so an English name on an Arabic page would sit at the left.
 void keepTextAtStartEdge(QLabel* label);
+// A number shown as data (a phone): read left to right in both languages,
+// standing at the page's start side as the label above, following the
+// page's later direction changes.
+void keepNumberAtStartEdge(QLabel* label);
 
 // Drawing flags for painted text that holds data (a name, a message, a
 // note) on a page of the given direction: it stands at the page's start side
