@@ -509,7 +509,7 @@ QWidget* MedicalReportComposer::buildHeader()
     auto* tile = new ReportIcon(36, true, header);
     tile_ = tile;
     row->addWidget(tile);
-    heading_ = reportPlainLabel(header, false);
+    heading_ = styledLabel(QString(), {}, header);
     row->addWidget(heading_, 1);
     close_ = new CloseControl([this] { requestClose(); }, header);
     close_->setObjectName(QStringLiteral("reportComposerClose"));
@@ -525,7 +525,7 @@ QWidget* MedicalReportComposer::buildConfigure()
 
     auto* labelRow = new QHBoxLayout;
     labelRow->setContentsMargins(0, 0, 0, 0);
-    templatesLabel_ = reportPlainLabel(view, false);
+    templatesLabel_ = styledLabel(QString(), {}, view);
     labelRow->addWidget(templatesLabel_, 1);
     auto* manage = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool hovered, bool) {
         p.setRenderHint(QPainter::Antialiasing);
@@ -546,7 +546,7 @@ QWidget* MedicalReportComposer::buildConfigure()
     new WrapLayout(8, chipArea_);
     chipArea_->layout()->setContentsMargins(0, 2, 0, 6);
     column->addWidget(chipArea_);
-    noTemplates_ = reportPlainLabel(view);
+    noTemplates_ = styledLabel(QString(), {}, view, {.wrap = true});
     column->addWidget(noTemplates_);
     auto* spinner = new Qv2Spinner(16, 2, view);
     spinner->setColor(medicalReportComposerGreen());
@@ -554,16 +554,16 @@ QWidget* MedicalReportComposer::buildConfigure()
     column->addWidget(chipSpinner_);
 
     column->addSpacing(6);
-    promptLabel_ = reportPlainLabel(view, false);
+    promptLabel_ = styledLabel(QString(), {}, view);
     column->addWidget(promptLabel_);
     prompt_ = new ReportTextField(2, 4, view);
     prompt_->setObjectName(QStringLiteral("reportComposerPrompt"));
     column->addWidget(prompt_);
-    promptError_ = reportPlainLabel(view);
+    promptError_ = styledLabel(QString(), {}, view, {.wrap = true});
     column->addWidget(promptError_);
 
     column->addSpacing(8);
-    includeLabel_ = reportPlainLabel(view, false);
+    includeLabel_ = styledLabel(QString(), {}, view);
     column->addWidget(includeLabel_);
     const std::array<bool MedicalReportComposer::*, 4> flags{
         &MedicalReportComposer::patientBackground_, &MedicalReportComposer::vitalsHistory_,
@@ -579,7 +579,7 @@ QWidget* MedicalReportComposer::buildConfigure()
     }
 
     column->addSpacing(8);
-    notesLabel_ = reportPlainLabel(view, false);
+    notesLabel_ = styledLabel(QString(), {}, view);
     column->addWidget(notesLabel_);
     notes_ = new ReportSegmented([this](int value) {
         notesBreadth_ = VisitNotesBreadth(value);
@@ -587,7 +587,7 @@ QWidget* MedicalReportComposer::buildConfigure()
     }, view);
     column->addWidget(notes_);
     column->addSpacing(8);
-    languageLabel_ = reportPlainLabel(view, false);
+    languageLabel_ = styledLabel(QString(), {}, view);
     column->addWidget(languageLabel_);
     languageControl_ = new ReportSegmented([this](int value) {
         language_ = ReportLanguage(value);
@@ -623,20 +623,20 @@ QWidget* MedicalReportComposer::buildDraft()
     views_[int(Phase::draft)] = view;
     view->hide();
     auto* column = phaseColumn(view);
-    titleLabel_ = reportPlainLabel(view, false);
+    titleLabel_ = styledLabel(QString(), {}, view);
     column->addWidget(titleLabel_);
     title_ = new ReportTextField(1, 2, view);
     title_->setObjectName(QStringLiteral("reportComposerTitle"));
     column->addWidget(title_);
-    titleError_ = reportPlainLabel(view);
+    titleError_ = styledLabel(QString(), {}, view, {.wrap = true});
     column->addWidget(titleError_);
     column->addSpacing(8);
-    bodyLabel_ = reportPlainLabel(view, false);
+    bodyLabel_ = styledLabel(QString(), {}, view);
     column->addWidget(bodyLabel_);
     body_ = new ReportTextField(8, 18, view);
     body_->setObjectName(QStringLiteral("reportComposerBody"));
     column->addWidget(body_);
-    bodyError_ = reportPlainLabel(view);
+    bodyError_ = styledLabel(QString(), {}, view, {.wrap = true});
     column->addWidget(bodyError_);
     column->addSpacing(6);
     draftBanner_ = new ReportErrorBanner(view);
@@ -680,10 +680,10 @@ QWidget* MedicalReportComposer::buildShare()
     }, sentBanner_);
     chat->setFixedSize(20, 20);
     bannerRow->addWidget(chat, 0, Qt::AlignTop);
-    sentText_ = reportPlainLabel(sentBanner_);
+    sentText_ = styledLabel(QString(), {}, sentBanner_, {.wrap = true});
     bannerRow->addWidget(sentText_, 1);
     column->addWidget(sentBanner_);
-    shareMessage_ = reportPlainLabel(view);
+    shareMessage_ = styledLabel(QString(), {}, view, {.wrap = true});
     shareMessage_->setAlignment(Qt::AlignCenter);
     column->addWidget(shareMessage_);
     print_ = new ReportPrimaryButton(view);

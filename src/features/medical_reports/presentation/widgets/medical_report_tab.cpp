@@ -16,7 +16,6 @@
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/shared_controls.h"
 #include "core/widgets/wrap_layout.h"
-#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -30,14 +29,6 @@ namespace orv {
 namespace {
 
 const AppLocalizations& medicalReportTabTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
-
-// Presses go through to the card.
-QLabel* plainLabel(QWidget* parent, bool wrap = true)
-{
-    QLabel* label = reportPlainLabel(parent, wrap);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
 
 // A small pill: an optional icon and a text in the pill's colours.
 class Badge final : public QWidget {
@@ -93,8 +84,7 @@ MedicalReportCard::MedicalReportCard(MedicalReport report, std::function<void()>
     row->setSpacing(12);
     auto* column = new QVBoxLayout;
     column->setSpacing(8);
-    title_ = plainLabel(this);
-    keepTextAtStartEdge(title_);
+    title_ = styledLabel(QString(), {}, this, {.wrap = true, .startEdge = true, .passClicks = true});
     column->addWidget(title_);
     badges_ = new QWidget(this);
     badges_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -154,7 +144,7 @@ void MedicalReportCard::refresh()
                                                                                   : l10n.reportBadgeEnglish(),
                                            &Qv2Palette::neutralChip, badges_));
     if (const std::optional<QDateTime> created = parseServiceTime(QStringView(report_.createdAt))) {
-        date_ = plainLabel(badges_, false);
+        date_ = styledLabel(QString(), {}, badges_, {.passClicks = true});
         date_->setText(DateTimeLocalization::toLocalized(*created, locale(), u"d MMM yyyy"));
         applyTextStyle(date_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::muted}));
         date_->setFixedHeight(22);
@@ -332,12 +322,12 @@ void MedicalReportTab::rebuild()
         if (!shown.isEmpty()) {
             auto* header = new QHBoxLayout;
             header->setSpacing(6);
-            caption_ = plainLabel(page_, false);
+            caption_ = styledLabel(QString(), {}, page_, {.passClicks = true});
             caption_->setText((history ? l10n.reportTabCaptionHistory() : l10n.reportTabCaption()).toUpper());
             applyTextStyle(caption_, qv2Text(this, {.size = 11.5, .weight = weight::extraBold, .color = &Qv2Palette::muted,
                                                     .letterSpacing = 0.6}));
             caption_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-            count_ = plainLabel(page_, false);
+            count_ = styledLabel(QString(), {}, page_, {.passClicks = true});
             // The localized digits carry left-to-right marks, which would
             // turn "· N" around in a right-to-left header without a mark of
             // its own in front.
@@ -364,13 +354,13 @@ void MedicalReportTab::rebuild()
             }, page_);
             tile->setFixedSize(44, 44);
             column->addWidget(tile, 0, Qt::AlignHCenter);
-            emptyTitle_ = plainLabel(page_);
+            emptyTitle_ = styledLabel(QString(), {}, page_, {.wrap = true, .passClicks = true});
             emptyTitle_->setAlignment(Qt::AlignCenter);
             emptyTitle_->setText(history ? l10n.reportTabEmptyHistory() : l10n.reportTabEmpty());
             applyTextStyle(emptyTitle_, qv2Text(this, {.size = 15, .weight = weight::bold, .color = &Qv2Palette::heading}));
             column->addWidget(emptyTitle_);
             if (!history) {
-                emptyHint_ = plainLabel(page_);
+                emptyHint_ = styledLabel(QString(), {}, page_, {.wrap = true, .passClicks = true});
                 emptyHint_->setAlignment(Qt::AlignCenter);
                 emptyHint_->setText(l10n.reportTabEmptyHint());
                 applyTextStyle(emptyHint_, qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}));

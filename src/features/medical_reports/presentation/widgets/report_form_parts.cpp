@@ -13,14 +13,6 @@
 
 namespace orv {
 
-QLabel* reportPlainLabel(QWidget* parent, bool wrap)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    return label;
-}
-
 void styleReportFieldLabel(QLabel* label, const QString& text)
 {
     label->setText(text.toUpper());
@@ -53,9 +45,9 @@ void setReportControlActive(QWidget* control, bool active)
 ReportQuestionCard::ReportQuestionCard(QWidget* parent) : QWidget(parent)
 {
     markModalCard(this);
-    heading_ = reportPlainLabel(this);
+    heading_ = styledLabel(QString(), {}, this, {.wrap = true});
     heading_->setAlignment(Qt::AlignCenter);
-    text_ = reportPlainLabel(this);
+    text_ = styledLabel(QString(), {}, this, {.wrap = true});
     text_->setAlignment(Qt::AlignCenter);
 }
 

@@ -6,8 +6,6 @@ class QLabel;
 
 namespace orv {
 
-// A wrapping (or one-line) label of plain text.
-QLabel* reportPlainLabel(QWidget* parent, bool wrap = true);
 // Small bold muted capitals above a field.
 void styleReportFieldLabel(QLabel* label, const QString& text);
 // One line of small red text, shown or hidden.

@@ -165,8 +165,8 @@ TemplateFormDialog::TemplateFormDialog(TemplateCubit& cubit, QWidget* parent)
     : QWidget(parent), cubit_(&cubit), shownStatus_(cubit.state().actionStatus)
 {
     markModalCard(this);
-    heading_ = reportPlainLabel(this);
-    banner_ = reportPlainLabel(this);
+    heading_ = styledLabel(QString(), {}, this, {.wrap = true});
+    banner_ = styledLabel(QString(), {}, this, {.wrap = true});
     banner_->setContentsMargins(12, 10, 12, 10);
     banner_->hide();
     connect(&cubit, &StateHolderBase::stateChanged, this, &TemplateFormDialog::onState);
@@ -264,18 +264,18 @@ TemplateEditDialog::TemplateEditDialog(TemplateCubit& cubit, std::optional<Medic
     column->setSpacing(6);
     column->addWidget(heading_);
     column->addSpacing(12);
-    titleLabel_ = reportPlainLabel(this, false);
+    titleLabel_ = styledLabel(QString(), {}, this);
     column->addWidget(titleLabel_);
     title_ = new TemplateDialogField(false, this);
     column->addWidget(title_);
-    titleError_ = reportPlainLabel(this);
+    titleError_ = styledLabel(QString(), {}, this, {.wrap = true});
     column->addWidget(titleError_);
     column->addSpacing(8);
-    bodyLabel_ = reportPlainLabel(this, false);
+    bodyLabel_ = styledLabel(QString(), {}, this);
     column->addWidget(bodyLabel_);
     body_ = new TemplateDialogField(true, this);
     column->addWidget(body_);
-    bodyError_ = reportPlainLabel(this);
+    bodyError_ = styledLabel(QString(), {}, this, {.wrap = true});
     column->addWidget(bodyError_);
     column->addSpacing(6);
     column->addWidget(banner_);
@@ -341,15 +341,15 @@ TemplateFromSampleDialog::TemplateFromSampleDialog(TemplateCubit& cubit, QWidget
     column->setContentsMargins(24, 22, 24, 22);
     column->setSpacing(6);
     column->addWidget(heading_);
-    explanation_ = reportPlainLabel(this);
+    explanation_ = styledLabel(QString(), {}, this, {.wrap = true});
     column->addWidget(explanation_);
     column->addSpacing(12);
-    label_ = reportPlainLabel(this, false);
+    label_ = styledLabel(QString(), {}, this);
     column->addWidget(label_);
     sample_ = new TemplateDialogField(true, this);
     LeaveGuard::forTextFields(this, {sample_->input()}, [this] { return busy(); });
     column->addWidget(sample_);
-    sampleError_ = reportPlainLabel(this);
+    sampleError_ = styledLabel(QString(), {}, this, {.wrap = true});
     column->addWidget(sampleError_);
     progress_ = new QWidget(this);
     auto* progressRow = new QHBoxLayout(progress_);
@@ -358,7 +358,7 @@ TemplateFromSampleDialog::TemplateFromSampleDialog(TemplateCubit& cubit, QWidget
     auto* spinner = new Qv2Spinner(14, 2, progress_);
     spinner->setColor(QColor::fromRgba(brand::primary));
     progressRow->addWidget(spinner);
-    progressText_ = reportPlainLabel(progress_);
+    progressText_ = styledLabel(QString(), {}, progress_, {.wrap = true});
     progressRow->addWidget(progressText_, 1);
     progress_->hide();
     column->addWidget(progress_);
