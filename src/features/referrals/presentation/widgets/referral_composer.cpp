@@ -49,14 +49,6 @@ QString urgencyWords(const AppLocalizations& l10n, ReferralUrgency urgency)
     return l10n.referralUrgencyNormal();
 }
 
-QLabel* referralComposerPlainLabel(QWidget* parent, bool wrap = true)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    return label;
-}
-
 // A caption in small bold capitals.
 void styleCaption(QLabel* label, const QString& text)
 {
@@ -344,7 +336,7 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     auto* header = new QHBoxLayout;
     header->setSpacing(10);
     header->addWidget(iconChip(QStringLiteral("user-round"), 30, 9, this));
-    title_ = referralComposerPlainLabel(this, false);
+    title_ = styledLabel(QString(), {}, this);
     header->addWidget(title_, 1);
     close_ = referralCloseControl(this, 7, ReferralClosePress::redPill, [this] { requestClose(); });
     header->addWidget(close_);
@@ -353,7 +345,7 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     // Doctor panel.
     auto* doctorRow = new QHBoxLayout;
     doctorRow->setSpacing(8);
-    doctorCaption_ = referralComposerPlainLabel(this, false);
+    doctorCaption_ = styledLabel(QString(), {}, this);
     doctorRow->addWidget(doctorCaption_, 1);
     addDoctor_ = new TextAction(icons::plus(), [] { return referralComposerGreen(); }, [this] { addContact(); }, this);
     doctorRow->addWidget(addDoctor_);
@@ -366,7 +358,7 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     pickerSpinner_ = new Qv2Spinner(18, 2, picker_);
     pickerSpinner_->setColor(referralComposerGreen());
     pickerColumn->addWidget(pickerSpinner_, 0, Qt::AlignHCenter);
-    pickerMessage_ = referralComposerPlainLabel(picker_);
+    pickerMessage_ = styledLabel(QString(), {}, picker_, {.wrap = true});
     pickerColumn->addWidget(pickerMessage_);
     searchFrame_ = new FramedBox(10, picker_);
     auto* searchRow = new QHBoxLayout(searchFrame_);
@@ -401,7 +393,7 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     listColumn_->setSpacing(2);
     listScroll_->setWidget(list_);
     pickerColumn->addWidget(listScroll_);
-    noMatch_ = referralComposerPlainLabel(picker_);
+    noMatch_ = styledLabel(QString(), {}, picker_, {.wrap = true});
     pickerColumn->addWidget(noMatch_);
     column->addWidget(picker_);
 
@@ -421,10 +413,10 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     selectedRow->addWidget(tick, 0, Qt::AlignTop);
     auto* selectedTexts = new QVBoxLayout;
     selectedTexts->setSpacing(2);
-    selectedName_ = referralComposerPlainLabel(selected_, false);
+    selectedName_ = styledLabel(QString(), {}, selected_);
     selectedName_->setMinimumWidth(40);
-    selectedSpecialty_ = referralComposerPlainLabel(selected_, false);
-    selectedPhone_ = referralComposerPlainLabel(selected_, false);
+    selectedSpecialty_ = styledLabel(QString(), {}, selected_);
+    selectedPhone_ = styledLabel(QString(), {}, selected_);
     selectedTexts->addWidget(selectedName_);
     selectedTexts->addWidget(selectedSpecialty_);
     selectedTexts->addWidget(selectedPhone_);
@@ -438,7 +430,7 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     auto* restColumn = new QVBoxLayout(rest_);
     restColumn->setContentsMargins(0, 4, 0, 0);
     restColumn->setSpacing(8);
-    urgencyCaption_ = referralComposerPlainLabel(rest_, false);
+    urgencyCaption_ = styledLabel(QString(), {}, rest_);
     restColumn->addWidget(urgencyCaption_);
     auto* track = new FramedBox(10, rest_);
     auto* segments = new QHBoxLayout(track);
@@ -456,7 +448,7 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
 
     auto* letterRow = new QHBoxLayout;
     letterRow->setSpacing(8);
-    letterCaption_ = referralComposerPlainLabel(rest_, false);
+    letterCaption_ = styledLabel(QString(), {}, rest_);
     letterRow->addWidget(letterCaption_, 1);
     generate_ = new TextAction(QStringLiteral("sparkles"),
                                [this] { return currentVisitId_ ? referralComposerGreen() : Qv2Palette::of(this).mutedLight(); },
@@ -478,13 +470,13 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     auto* shareColumn = new QVBoxLayout(shareBox_);
     shareColumn->setContentsMargins(0, 0, 0, 6);
     shareColumn->setSpacing(8);
-    shareCaption_ = referralComposerPlainLabel(shareBox_, false);
+    shareCaption_ = styledLabel(QString(), {}, shareBox_);
     shareColumn->addWidget(shareCaption_);
     panel_ = new ReferralSharePanel(shareBox_);
     shareColumn->addWidget(panel_);
     restColumn->addWidget(shareBox_);
 
-    deliveryCaption_ = referralComposerPlainLabel(rest_, false);
+    deliveryCaption_ = styledLabel(QString(), {}, rest_);
     restColumn->addWidget(deliveryCaption_);
     deliveryBox_ = new FramedBox(12, rest_);
     auto* deliveryColumn = new QVBoxLayout(deliveryBox_);
@@ -504,7 +496,7 @@ ReferralComposer::ReferralComposer(ReferralBloc& bloc, qint64 patientId, std::op
     }
     restColumn->addWidget(deliveryBox_);
     restColumn->addSpacing(6);
-    shareSummary_ = referralComposerPlainLabel(rest_);
+    shareSummary_ = styledLabel(QString(), {}, rest_, {.wrap = true});
     shareSummary_->setObjectName(QStringLiteral("ShareSummary"));
     restColumn->addWidget(shareSummary_);
     send_ = new Qv2RowButton(QString(), Qv2PrimaryKind::green, std::nullopt, [this] { send(); }, rest_);

@@ -31,14 +31,6 @@ namespace {
 const AppLocalizations& referralLetterDialogTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 QString referralLetterDialogCss(const QColor& c) { return c.name(QColor::HexArgb); }
 
-QLabel* plainLabel(QWidget* parent, bool wrap = true)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(wrap);
-    return label;
-}
-
 QWidget* page(QWidget* parent, QVBoxLayout*& column)
 {
     auto* w = new QWidget(parent);
@@ -57,10 +49,10 @@ public:
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(20, 20, 20, 20);
         column->setSpacing(0);
-        title_ = plainLabel(this);
+        title_ = styledLabel(QString(), {}, this, {.wrap = true});
         column->addWidget(title_);
         column->addSpacing(8);
-        text_ = plainLabel(this);
+        text_ = styledLabel(QString(), {}, this, {.wrap = true});
         column->addWidget(text_);
         column->addSpacing(18);
         auto* row = new QHBoxLayout;
@@ -112,7 +104,7 @@ ReferralAiLetterDialog::ReferralAiLetterDialog(ReferralBloc& bloc, qint64 patien
     head->setSpacing(0);
     head->addWidget(new ReferralIconTile(QStringLiteral("sparkles"), 30, 16, 9, this));
     head->addSpacing(10);
-    title_ = plainLabel(this);
+    title_ = styledLabel(QString(), {}, this, {.wrap = true});
     head->addWidget(title_, 1);
     close_ = referralCloseControl(this, 6, ReferralClosePress::danger,
                                   [this] { leaveThroughGuard(this, [this] { closeWith({}); }); });
@@ -136,7 +128,7 @@ ReferralAiLetterDialog::ReferralAiLetterDialog(ReferralBloc& bloc, qint64 patien
     auto* ring = new Qv2Spinner(18, 2, loadingPage_);
     ring->setColor(QColor::fromRgba(brand::primary));
     loadingRow->addWidget(ring);
-    loadingLabel_ = plainLabel(loadingPage_, false);
+    loadingLabel_ = styledLabel(QString(), {}, loadingPage_);
     loadingRow->addWidget(loadingLabel_, 1);
     c->addLayout(loadingRow);
     stack->addWidget(loadingPage_);
@@ -152,11 +144,11 @@ ReferralAiLetterDialog::ReferralAiLetterDialog(ReferralBloc& bloc, qint64 patien
     }, banner_);
     warn->setFixedSize(16, 16);
     bannerRow->addWidget(warn, 0, Qt::AlignTop);
-    bannerLabel_ = plainLabel(banner_);
+    bannerLabel_ = styledLabel(QString(), {}, banner_, {.wrap = true});
     bannerRow->addWidget(bannerLabel_, 1);
     c->addWidget(banner_);
     c->addSpacing(14);
-    reasonLabel_ = plainLabel(reasonPage_, false);
+    reasonLabel_ = styledLabel(QString(), {}, reasonPage_);
     c->addWidget(reasonLabel_);
     c->addSpacing(8);
     reason_ = new QPlainTextEdit(reasonPage_);
@@ -165,7 +157,7 @@ ReferralAiLetterDialog::ReferralAiLetterDialog(ReferralBloc& bloc, qint64 patien
     keepTextAtStartEdge(reason_);
     c->addWidget(reason_);
     c->addSpacing(8);
-    note_ = plainLabel(reasonPage_);
+    note_ = styledLabel(QString(), {}, reasonPage_, {.wrap = true});
     c->addWidget(note_);
     c->addSpacing(18);
     // The lone primary button stands at the right edge in both languages.
@@ -181,7 +173,7 @@ ReferralAiLetterDialog::ReferralAiLetterDialog(ReferralBloc& bloc, qint64 patien
     stack->addWidget(reasonPage_);
 
     reviewPage_ = page(body_, c);
-    reviewNote_ = plainLabel(reviewPage_);
+    reviewNote_ = styledLabel(QString(), {}, reviewPage_, {.wrap = true});
     c->addWidget(reviewNote_);
     c->addSpacing(8);
     reviewScroll_ = new QScrollArea(reviewPage_);
@@ -189,7 +181,7 @@ ReferralAiLetterDialog::ReferralAiLetterDialog(ReferralBloc& bloc, qint64 patien
     reviewScroll_->setWidgetResizable(true);
     reviewScroll_->setFrameShape(QFrame::NoFrame);
     reviewScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    review_ = plainLabel(reviewScroll_);
+    review_ = styledLabel(QString(), {}, reviewScroll_, {.wrap = true});
     review_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     // Every line at the page's start edge, each read in its own script.
     review_->setAlignment(Qt::AlignTop);

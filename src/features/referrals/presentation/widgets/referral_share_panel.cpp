@@ -25,18 +25,10 @@ QColor accent() { return QColor::fromRgba(brand::primary); }
 
 // A line read in the page's direction: a date or count opened by a
 // left-to-right mark, or a Latin title, would otherwise make an Arabic line
-// read left to right from the left edge.
+// read left to right (its place is the label's start edge).
 QString inPageDirection(const QString& text, const QWidget* w)
 {
     return w->layoutDirection() == Qt::RightToLeft && !text.isEmpty() ? QChar(0x200F) + text : text;
-}
-
-QLabel* lineLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
 }
 
 ReferralTriCheckbox::Mark visitMark(const Visit& visit, const ReferralShareInput& in)
@@ -208,9 +200,9 @@ ReferralVisitTile::ReferralVisitTile(const Visit& visit, bool current, const Ref
     else if (current)
         second = l10n.referralShareNothingYet();
     if (second) {
-        subtitle_ = lineLabel(textBlock_);
-        applyTextStyle(subtitle_, qv2Text(parent, {.size = 11.5, .weight = weight::medium, .color = &Qv2Palette::muted}));
-        subtitle_->setText(inPageDirection(*second, subtitle_));
+        subtitle_ = styledLabel(inPageDirection(*second, textBlock_),
+                                qv2Text(parent, {.size = 11.5, .weight = weight::medium, .color = &Qv2Palette::muted}),
+                                textBlock_, {.startEdge = true, .passClicks = true});
         text->addWidget(subtitle_);
     }
     row->addWidget(textBlock_, 1);
