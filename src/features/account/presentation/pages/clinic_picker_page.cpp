@@ -35,14 +35,6 @@ namespace {
 
 QString clinicPickerPageCss(const QColor& c) { return c.name(QColor::HexArgb); }
 
-QLabel* plainLabel(QWidget* parent)
-{
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(true);
-    return l;
-}
-
 } // namespace
 
 // Accent when it can act, ghost when not; a white spinner while confirming.
@@ -143,13 +135,13 @@ ClinicPickerPage::ClinicPickerPage(std::shared_ptr<AccountBloc> bloc, std::share
     });
     col->addWidget(back_, 0, Qt::AlignLeading);
 
-    title_ = plainLabel(card);
-    subtitle_ = plainLabel(card);
+    title_ = styledLabel(QString(), {}, card, {.wrap = true});
+    subtitle_ = styledLabel(QString(), {}, card, {.wrap = true});
     col->addWidget(title_);
     col->addWidget(subtitle_);
 
     auto* eyebrowRow = new QHBoxLayout();
-    eyebrow_ = plainLabel(card);
+    eyebrow_ = styledLabel(QString(), {}, card, {.wrap = true});
     eyebrow_->setObjectName(QStringLiteral("clinicPickerEyebrow"));
     eyebrowRow->addWidget(eyebrow_, 1);
     auto* spinner = new Qv2Spinner(14, 2, card);
@@ -172,8 +164,8 @@ ClinicPickerPage::ClinicPickerPage(std::shared_ptr<AccountBloc> bloc, std::share
         error);
     tile->setFixedSize(48, 48);
     ecol->addWidget(tile, 0, Qt::AlignHCenter);
-    errorTitle_ = plainLabel(error);
-    errorMessage_ = plainLabel(error);
+    errorTitle_ = styledLabel(QString(), {}, error, {.wrap = true});
+    errorMessage_ = styledLabel(QString(), {}, error, {.wrap = true});
     errorMessage_->setObjectName(QStringLiteral("clinicPickerErrorMessage"));
     for (QLabel* l : {errorTitle_, errorMessage_}) {
         l->setAlignment(Qt::AlignCenter);

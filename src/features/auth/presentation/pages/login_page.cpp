@@ -19,6 +19,7 @@
 #include "core/widgets/qv2_widgets/qv2_accessible.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QEvent>
@@ -36,14 +37,6 @@ namespace orv {
 namespace {
 
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
-
-QLabel* plainLabel(QWidget* parent, bool wrap = true)
-{
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(wrap);
-    return l;
-}
 
 // A sheet set on a frame restyles its whole subtree. The frames get theirs
 // before their children exist; refresh(), which runs on every focus and state
@@ -163,13 +156,13 @@ void LoginPage::buildUi()
     brand->addWidget(new OrvessaLogo(56, 14, false, 1.0, card_), 0, Qt::AlignHCenter);
     // One word in both languages: wrapping would only add height-for-width
     // passes to every layout.
-    title_ = plainLabel(card_, false);
+    title_ = styledLabel(QString(), {}, card_);
     title_->setAlignment(Qt::AlignCenter);
-    subtitle_ = plainLabel(card_);
+    subtitle_ = styledLabel(QString(), {}, card_, {.wrap = true});
     subtitle_->setAlignment(Qt::AlignCenter);
     brand->addWidget(title_);
     brand->addWidget(subtitle_);
-    sessionNotice_ = plainLabel(card_);
+    sessionNotice_ = styledLabel(QString(), {}, card_, {.wrap = true});
     sessionNotice_->setObjectName(QStringLiteral("loginSessionEnded"));
     sessionNotice_->setAlignment(Qt::AlignCenter);
     sessionNotice_->setWordWrap(true);
@@ -189,7 +182,7 @@ void LoginPage::buildUi()
     auto* pcol = new QVBoxLayout(phoneStep_);
     pcol->setContentsMargins(0, 0, 0, 0);
     pcol->setSpacing(8);
-    phoneLabel_ = plainLabel(phoneStep_);
+    phoneLabel_ = styledLabel(QString(), {}, phoneStep_, {.wrap = true});
     pcol->addWidget(phoneLabel_);
     phoneBox_ = new QWidget(phoneStep_);
     phoneBox_->setObjectName(QStringLiteral("loginPhoneBox"));
@@ -214,10 +207,10 @@ void LoginPage::buildUi()
     phoneField_->installEventFilter(this);
     prow->addWidget(phoneField_, 1);
     pcol->addWidget(phoneBox_);
-    phoneErrorLabel_ = plainLabel(phoneStep_);
+    phoneErrorLabel_ = styledLabel(QString(), {}, phoneStep_, {.wrap = true});
     phoneErrorLabel_->setObjectName(QStringLiteral("loginPhoneError"));
     pcol->addWidget(phoneErrorLabel_);
-    phoneNote_ = plainLabel(phoneStep_);
+    phoneNote_ = styledLabel(QString(), {}, phoneStep_, {.wrap = true});
     pcol->addWidget(phoneNote_);
     steps_->addPage(phoneStep_);
 
@@ -243,7 +236,7 @@ void LoginPage::buildCodeStep()
     auto* ccol = new QVBoxLayout(codeStep_);
     ccol->setContentsMargins(0, 0, 0, 0);
     ccol->setSpacing(10);
-    codeSentence_ = plainLabel(codeStep_);
+    codeSentence_ = styledLabel(QString(), {}, codeStep_, {.wrap = true});
     codeSentence_->setAlignment(Qt::AlignCenter);
     ccol->addWidget(codeSentence_);
     otp_ = new OtpInput([this](const QString& code) { verify(code); }, otpController_, codeStep_);
@@ -262,12 +255,12 @@ void LoginPage::buildCodeStep()
         banner_);
     alert->setFixedSize(18, 18);
     brow->addWidget(alert, 0, Qt::AlignTop);
-    bannerText_ = plainLabel(banner_);
+    bannerText_ = styledLabel(QString(), {}, banner_, {.wrap = true});
     bannerText_->setObjectName(QStringLiteral("loginErrorBannerText"));
     brow->addWidget(bannerText_, 1);
     ccol->addWidget(banner_);
 
-    codeNote_ = plainLabel(codeStep_);
+    codeNote_ = styledLabel(QString(), {}, codeStep_, {.wrap = true});
     codeNote_->setAlignment(Qt::AlignCenter);
     ccol->addWidget(codeNote_);
     resendButton_ = new QPushButton(codeStep_);
@@ -276,7 +269,7 @@ void LoginPage::buildCodeStep()
     resendButton_->setCursor(Qt::PointingHandCursor);
     connect(resendButton_, &QPushButton::clicked, this, [this] { resend(); });
     ccol->addWidget(resendButton_, 0, Qt::AlignHCenter);
-    resendCountdown_ = plainLabel(codeStep_);
+    resendCountdown_ = styledLabel(QString(), {}, codeStep_, {.wrap = true});
     resendCountdown_->setObjectName(QStringLiteral("loginResendCountdown"));
     resendCountdown_->setAlignment(Qt::AlignCenter);
     ccol->addWidget(resendCountdown_);

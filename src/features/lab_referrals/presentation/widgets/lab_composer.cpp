@@ -84,14 +84,6 @@ void styleCaption(QLabel* label, const QString& text)
                                           .letterSpacing = 0.6}));
 }
 
-QLabel* plainLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 // An outlined (or dashed) button of an icon and a label.
 class IconTextButton final : public Qv2Hover {
 public:
@@ -502,7 +494,7 @@ LabComposer::LabComposer(LabReferralBloc& bloc, LabTestSearchCubit& search, qint
     }, header_);
     badgeIcon->setFixedSize(28, 28);
     headerRow->addWidget(badgeIcon);
-    title_ = plainLabel(header_);
+    title_ = styledLabel(QString(), {}, header_, {.wrap = true});
     headerRow->addWidget(title_, 1);
     close_ = referralCloseControl(header_, 7, ReferralClosePress::danger, [this] { requestClose(); });
     headerRow->addWidget(close_);
@@ -513,7 +505,7 @@ LabComposer::LabComposer(LabReferralBloc& bloc, LabTestSearchCubit& search, qint
     auto* panelColumn = new QVBoxLayout(labPanel_);
     panelColumn->setContentsMargins(12, 10, 12, 12);
     panelColumn->setSpacing(8);
-    labCaption_ = plainLabel(labPanel_);
+    labCaption_ = styledLabel(QString(), {}, labPanel_, {.wrap = true});
     panelColumn->addWidget(labCaption_);
     auto* labRow = new QHBoxLayout;
     labRow->setSpacing(10);
@@ -543,7 +535,7 @@ LabComposer::LabComposer(LabReferralBloc& bloc, LabTestSearchCubit& search, qint
     }, labPanel_);
     labDivider_->setFixedSize(1, 34);
     labRow->addWidget(labDivider_);
-    labMessage_ = plainLabel(labPanel_);
+    labMessage_ = styledLabel(QString(), {}, labPanel_, {.wrap = true});
     labRow->addWidget(labMessage_, 1);
     labSpinner_ = new Qv2Spinner(18, 2, labPanel_);
     labSpinner_->setColor(green());
@@ -561,7 +553,7 @@ LabComposer::LabComposer(LabReferralBloc& bloc, LabTestSearchCubit& search, qint
     restColumn->setSpacing(8);
     auto* testsRow = new QHBoxLayout;
     testsRow->setSpacing(8);
-    testsCaption_ = plainLabel(rest_);
+    testsCaption_ = styledLabel(QString(), {}, rest_, {.wrap = true});
     testsCaption_->setWordWrap(false);
     testsRow->addWidget(testsCaption_);
     badge_ = new QLabel(rest_);
@@ -573,7 +565,7 @@ LabComposer::LabComposer(LabReferralBloc& bloc, LabTestSearchCubit& search, qint
     menuSpinner_ = new Qv2Spinner(18, 2, rest_);
     menuSpinner_->setColor(green());
     restColumn->addWidget(menuSpinner_);
-    menuMessage_ = plainLabel(rest_);
+    menuMessage_ = styledLabel(QString(), {}, rest_, {.wrap = true});
     restColumn->addWidget(menuMessage_);
     chipBox_ = new QWidget(rest_);
     chipLayout_ = new WrapLayout(8, chipBox_);
@@ -599,11 +591,11 @@ LabComposer::LabComposer(LabReferralBloc& bloc, LabTestSearchCubit& search, qint
     searchSpinner_ = new Qv2Spinner(18, 2, rest_);
     searchSpinner_->setColor(green());
     restColumn->addWidget(searchSpinner_);
-    searchMessage_ = plainLabel(rest_);
+    searchMessage_ = styledLabel(QString(), {}, rest_, {.wrap = true});
     restColumn->addWidget(searchMessage_);
 
     restColumn->addSpacing(4);
-    urgencyCaption_ = plainLabel(rest_);
+    urgencyCaption_ = styledLabel(QString(), {}, rest_, {.wrap = true});
     restColumn->addWidget(urgencyCaption_);
     auto* track = new FramedBox(rest_);
     auto* segments = new QHBoxLayout(track);
@@ -620,7 +612,7 @@ LabComposer::LabComposer(LabReferralBloc& bloc, LabTestSearchCubit& search, qint
     restColumn->addWidget(track);
 
     restColumn->addSpacing(4);
-    notesCaption_ = plainLabel(rest_);
+    notesCaption_ = styledLabel(QString(), {}, rest_, {.wrap = true});
     restColumn->addWidget(notesCaption_);
     notes_ = new QPlainTextEdit(rest_);
     notes_->setTabChangesFocus(true);

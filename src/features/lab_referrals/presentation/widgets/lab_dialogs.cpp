@@ -27,14 +27,6 @@ namespace {
 QString css(const QColor& c) { return c.name(QColor::HexArgb); }
 const AppLocalizations& texts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
-QLabel* titleLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
 void styleTitle(QLabel* title, const QString& text)
 {
     title->setText(text);
@@ -204,7 +196,7 @@ CreateLabDialog::CreateLabDialog(LabReferralBloc& bloc, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 20, 22, 20);
     column->setSpacing(12);
-    title_ = titleLabel(this);
+    title_ = styledLabel(QString(), {}, this, {.wrap = true});
     column->addWidget(title_);
     name_ = new LabDialogField(QString(), QString(), nullptr, this);
     column->addWidget(name_);
@@ -290,7 +282,7 @@ CreateTestDialog::CreateTestDialog(LabReferralBloc& bloc, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(22, 20, 22, 20);
     column->setSpacing(12);
-    title_ = titleLabel(this);
+    title_ = styledLabel(QString(), {}, this, {.wrap = true});
     column->addWidget(title_);
     name_ = new LabDialogField(QString(), QString(), nullptr, this);
     column->addWidget(name_);
@@ -406,10 +398,10 @@ RemoveTestDialog::RemoveTestDialog(LabReferralBloc& bloc, LabTest test, QWidget*
     }, this);
     icon_->setFixedSize(48, 48);
     column->addWidget(icon_, 0, Qt::AlignHCenter);
-    title_ = titleLabel(this);
+    title_ = styledLabel(QString(), {}, this, {.wrap = true});
     title_->setAlignment(Qt::AlignCenter);
     column->addWidget(title_);
-    question_ = titleLabel(this);
+    question_ = styledLabel(QString(), {}, this, {.wrap = true});
     question_->setAlignment(Qt::AlignCenter);
     column->addWidget(question_);
     errorBox_ = new LabDialogInlineError(true, this);

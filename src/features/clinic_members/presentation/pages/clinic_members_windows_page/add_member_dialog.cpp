@@ -46,14 +46,6 @@ QString phoneHint(const PhoneCountry& country)
     return phoneCountryExample(country).value_or(QString());
 }
 
-QLabel* addMemberDialogPlainLabel(QWidget* parent, bool wrap = false)
-{
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(wrap);
-    return l;
-}
-
 QString capitals(const QWidget* w, const QString& text) { return w->locale().toUpper(text); }
 
 } // namespace
@@ -188,7 +180,7 @@ DialogTextField::DialogTextField(Options options, std::function<void()> onChange
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    label_ = addMemberDialogPlainLabel(this);
+    label_ = styledLabel(QString(), {}, this);
     col->addWidget(label_);
     box_ = new QWidget(this);
     box_->setObjectName(QStringLiteral("dialogFieldBox"));
@@ -215,7 +207,7 @@ DialogTextField::DialogTextField(Options options, std::function<void()> onChange
         edit_->setLayoutDirection(Qt::LeftToRight);
     row->addWidget(edit_, 1);
     col->addWidget(box_);
-    error_ = addMemberDialogPlainLabel(this, true);
+    error_ = styledLabel(QString(), {}, this, {.wrap = true});
     error_->setObjectName(QStringLiteral("dialogFieldError"));
     error_->hide();
     col->addWidget(error_);
@@ -287,7 +279,7 @@ RoleField::RoleField(std::function<void()> onTap, QWidget* parent) : QWidget(par
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    label_ = addMemberDialogPlainLabel(this);
+    label_ = styledLabel(QString(), {}, this);
     col->addWidget(label_);
     box_ = new Qv2HoverBox([this](QPainter& p, const QRect& r, bool hovered, bool) {
         const Qv2Palette pal = Qv2Palette::of(this);
@@ -315,7 +307,7 @@ RoleField::RoleField(std::function<void()> onTap, QWidget* parent) : QWidget(par
             onTap();
     });
     col->addWidget(box_);
-    error_ = addMemberDialogPlainLabel(this, true);
+    error_ = styledLabel(QString(), {}, this, {.wrap = true});
     error_->setObjectName(QStringLiteral("roleFieldError"));
     error_->hide();
     col->addWidget(error_);
@@ -365,7 +357,7 @@ AddNote::AddNote(QWidget* parent) : QWidget(parent)
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(40, 12, 14, 12);
-    text_ = addMemberDialogPlainLabel(this, true);
+    text_ = styledLabel(QString(), {}, this, {.wrap = true});
     row->addWidget(text_, 1);
     restyle();
 }
@@ -439,7 +431,7 @@ AddMemberDialog::AddMemberDialog(ClinicMembersBloc& bloc, QList<ClinicRoleOption
 {
     setObjectName(QStringLiteral("addMemberDialog"));
     auto* col = dialogColumn(this);
-    title_ = addMemberDialogPlainLabel(this, true);
+    title_ = styledLabel(QString(), {}, this, {.wrap = true});
     col->addWidget(title_);
     col->addSpacing(18);
     fields_ = new QWidget(this);
@@ -477,7 +469,7 @@ AddMemberDialog::AddMemberDialog(ClinicMembersBloc& bloc, QList<ClinicRoleOption
     auto* review = new QVBoxLayout(reviewBox_);
     review->setContentsMargins(0, 0, 0, 0);
     review->setSpacing(14);
-    review_ = addMemberDialogPlainLabel(reviewBox_, true);
+    review_ = styledLabel(QString(), {}, reviewBox_, {.wrap = true});
     review_->setWordWrap(true);
     review->addWidget(review_);
     reviewBox_->hide();
@@ -671,10 +663,10 @@ ChangeRoleDialog::ChangeRoleDialog(ClinicMembersBloc& bloc, ClinicMember member,
 {
     setObjectName(QStringLiteral("changeRoleDialog"));
     auto* col = dialogColumn(this);
-    title_ = addMemberDialogPlainLabel(this, true);
+    title_ = styledLabel(QString(), {}, this, {.wrap = true});
     col->addWidget(title_);
     col->addSpacing(8);
-    line_ = addMemberDialogPlainLabel(this, true);
+    line_ = styledLabel(QString(), {}, this, {.wrap = true});
     col->addWidget(line_);
     col->addSpacing(18);
     role_ = new RoleField([this] { pickRole(); }, this);

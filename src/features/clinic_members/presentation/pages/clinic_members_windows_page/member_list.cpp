@@ -22,14 +22,6 @@ namespace orv::clinic_members {
 
 namespace {
 
-QLabel* plainLabel(QWidget* parent, bool wrap = false)
-{
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(wrap);
-    return l;
-}
-
 class Dot : public QWidget {
 public:
     Dot(QColor color, QWidget* parent) : QWidget(parent), color_(std::move(color)) { setFixedSize(4, 4); }
@@ -235,7 +227,7 @@ MemberRow::MemberRow(const ClinicMember& member, const QList<ClinicRoleOption>& 
     const QString roleName = clinicRoleDisplayName(locale(), member.roleNameAr, member.roleNameEn.value_or(QString()));
     const TextStyle small = qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = &Qv2Palette::muted});
     if (!roleName.isEmpty()) {
-        role_ = plainLabel(this);
+        role_ = styledLabel(QString(), {}, this);
         role_->setText(roleName);
         applyTextStyle(role_, small);
         second->addWidget(role_);
@@ -243,7 +235,7 @@ MemberRow::MemberRow(const ClinicMember& member, const QList<ClinicRoleOption>& 
         second->addWidget(dot_, 0, Qt::AlignVCenter);
     }
     second->addWidget(new IconLabel(icons::phone(), pal.muted(), this), 0, Qt::AlignVCenter);
-    phone_ = plainLabel(this);
+    phone_ = styledLabel(QString(), {}, this);
     // The number reads left to right in both languages.
     phone_->setText(QChar(0x2066) + LocalizedPhoneDisplay::toLocalizedPhone(member.phone, locale()) + QChar(0x2069));
     applyTextStyle(phone_, qv2Tabular(small));
@@ -315,14 +307,14 @@ CenteredNotice::CenteredNotice(bool dark, QString icon, QString title, QString m
     tile->setFixedSize(56, 56);
     col->addWidget(tile, 0, Qt::AlignHCenter);
     col->addSpacing(16);
-    title_ = plainLabel(this, true);
+    title_ = styledLabel(QString(), {}, this, {.wrap = true});
     title_->setObjectName(QStringLiteral("noticeTitle"));
     title_->setAlignment(Qt::AlignCenter);
     title_->setText(title);
     applyTextStyle(title_, qv2Text(this, {.size = 17, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
     col->addWidget(title_);
     col->addSpacing(6);
-    message_ = plainLabel(this, true);
+    message_ = styledLabel(QString(), {}, this, {.wrap = true});
     message_->setObjectName(QStringLiteral("noticeMessage"));
     message_->setAlignment(Qt::AlignCenter);
     message_->setMaximumWidth(380);
@@ -363,7 +355,7 @@ RosterPane::RosterPane(MemberActions actions, QWidget* parent) : QWidget(parent)
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(16);
     auto* top = new QHBoxLayout;
-    count_ = plainLabel(this);
+    count_ = styledLabel(QString(), {}, this);
     count_->setObjectName(QStringLiteral("membersCount"));
     top->addWidget(count_);
     top->addStretch(1);
