@@ -14,7 +14,6 @@
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
-#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/responsive_modal.h"
 #include "core/widgets/text_button.h"
 
@@ -191,9 +190,7 @@ ClinicalUnsentTray::ClinicalUnsentTray(std::shared_ptr<clinical::ClinicalData> d
     title_ = new QLabel(this);
     title_->setTextFormat(Qt::PlainText);
     column->addWidget(title_);
-    waiting_ = new QLabel(this);
-    waiting_->setTextFormat(Qt::PlainText);
-    waiting_->setWordWrap(true);
+    waiting_ = styledLabel(QString(), {}, this, {.wrap = true, .startEdge = true});
     column->addWidget(waiting_);
     column->addSpacing(6);
 
@@ -272,7 +269,6 @@ void ClinicalUnsentTray::refreshWaiting()
     const auto& l = texts(this);
     waiting_->setText(pending_ > 0 ? StringLocalization::toLocalized(l.clinicalUnsentWaiting(pending_), locale())
                                    : l.clinicalUnsentAllSent());
-    alignClinicalValueToStart(waiting_, locale().textDirection());
 }
 
 void ClinicalUnsentTray::rebuildRows()
@@ -371,9 +367,10 @@ ClinicalUnsentTray::RefusedRow::RefusedRow(clinical::RejectedEntryView entry,
     column->addLayout(first);
 
     if (const auto value = clinicalValueText(loc, entry_.componentId, entry_.value, clinicalClock())) {
-        value_ = styledLabel(*value, qv2Text(parent, {.size = 17, .weight = weight::extraBold, .color = &Qv2Palette::text}), this);
-        value_->setWordWrap(true);
-        alignClinicalValueToStart(value_, loc.textDirection());
+        // Localized digits come wrapped in left-to-right marks, which would
+        // align the value by them rather than at the line's start.
+        value_ = styledLabel(*value, qv2Text(parent, {.size = 17, .weight = weight::extraBold, .color = &Qv2Palette::text}), this,
+                             {.wrap = true, .startEdge = true});
         column->addWidget(value_);
     }
 
@@ -383,10 +380,9 @@ ClinicalUnsentTray::RefusedRow::RefusedRow(clinical::RejectedEntryView entry,
     icon->set(icons::warning(), pal.pillRed().fg);
     reason->addWidget(icon, 0, Qt::AlignTop);
     message_ = styledLabel(clinicalRejectionMessage(loc, entry_.code, entry_.detail),
-                           qv2Text(parent, {.size = 12.5, .weight = weight::semibold, .color = pal.pillRed().fg}), this);
-    message_->setWordWrap(true);
+                           qv2Text(parent, {.size = 12.5, .weight = weight::semibold, .color = pal.pillRed().fg}), this,
+                           {.wrap = true, .startEdge = true});
     // The service's own words may be in either script; they start by the icon.
-    keepTextAtStartEdge(message_);
     reason->addWidget(message_, 1);
     column->addLayout(reason);
 

@@ -7,6 +7,7 @@
 #include "core/widgets/discard_widget.h"
 #include "core/widgets/qv2_widgets/language_follow.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
+#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/text_button.h"
 #include "core/widgets/wrap_layout.h"
 #include "features/clinical/presentation/widgets/clinical_chips_input.h"
@@ -41,13 +42,6 @@ protected:
         paintBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, pal.compCardBg(), pal.compCardBorder());
     }
 };
-
-QLabel* plain(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 } // namespace
 
@@ -121,7 +115,7 @@ void ClinicalComponentField::rebuild()
     auto* labelRow = new QHBoxLayout(labelRow_);
     labelRow->setContentsMargins(0, 0, 0, 0);
     labelRow->setSpacing(8);
-    label_ = plain(labelRow_);
+    label_ = styledLabel(QString(), {}, labelRow_);
     labelRow->addWidget(label_);
     const bool badge = shows_ == Shows::collected || shows_ == Shows::editor;
     if (badge)
@@ -137,7 +131,7 @@ void ClinicalComponentField::rebuild()
         column->addWidget(collectedValue());
         break;
     case Shows::readOnlyEmpty: {
-        auto* empty = plain(content_);
+        auto* empty = styledLabel(QString(), {}, content_);
         empty->setObjectName(QStringLiteral("clinicalNothingRecorded"));
         column->addWidget(empty);
         break;
@@ -145,7 +139,7 @@ void ClinicalComponentField::rebuild()
     case Shows::editor:
         editor_ = makeEditor();
         column->addWidget(editor_);
-        errorLabel_ = plain(content_);
+        errorLabel_ = styledLabel(QString(), {}, content_);
         errorLabel_->setObjectName(QStringLiteral("clinicalFieldError"));
         errorLabel_->setWordWrap(true);
         column->addWidget(errorLabel_);
@@ -177,7 +171,7 @@ QWidget* ClinicalComponentField::collectedValue()
             wrap->addWidget(new ClinicalListChip(item, spec->chipTone, {}, host));
         column->addWidget(host);
     } else {
-        auto* value = plain(body);
+        auto* value = styledLabel(QString(), {}, body);
         value->setObjectName(QStringLiteral("clinicalValueText"));
         value->setWordWrap(true);
         column->addWidget(value);
@@ -255,7 +249,7 @@ void ClinicalComponentField::refreshFrame()
         applyTextStyle(value, qv2Text(this, {.size = 17, .weight = weight::bold, .color = &Qv2Palette::text}));
         value->setText(clinicalValueText(locale(), component_.componentId, component_.value, *clock_)
                            .value_or(QStringLiteral("—")));
-        alignClinicalValueToStart(value, layoutDirection());
+        keepTextAtStartEdge(value);
     }
     if (auto* change = content_->findChild<TextButton*>(QStringLiteral("clinicalChange"))) {
         change->setText(l.clinicalChange());

@@ -2,7 +2,6 @@
 
 #include "core/l10n/app_localizations.h"
 #include "core/theme/app_text.h"
-#include "core/theme/rtl.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 
@@ -51,13 +50,6 @@ private:
     int side_;
     QColor color_;
 };
-
-QLabel* plainLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
 
 } // namespace
 
@@ -121,7 +113,7 @@ void ClinicalBit::changeEvent(QEvent* e)
 
 ClinicalSyncBadge::ClinicalSyncBadge(clinical::SyncState state, QWidget* parent)
     : ClinicalBit(parent), state_(state), row_(new QHBoxLayout(this)), icon_(new ClinicalIcon({}, 12, this)),
-      spinner_(new Qv2Spinner(10, 1.6, this)), label_(plainLabel(this))
+      spinner_(new Qv2Spinner(10, 1.6, this)), label_(styledLabel(QString(), {}, this))
 {
     setObjectName(QStringLiteral("ClinicalSyncBadge"));
     row_->setContentsMargins(7, 2, 8, 2);
@@ -197,11 +189,6 @@ void ClinicalSyncBadge::paintEvent(QPaintEvent*)
     paintBox(p, rect(), height() / 2.0, pill_.bg);
 }
 
-void alignClinicalValueToStart(QLabel* label, Qt::LayoutDirection direction)
-{
-    label->setAlignment(rtl::visualAlignment(direction, Qt::AlignLeading | Qt::AlignVCenter));
-}
-
 std::optional<QString> clinicalTierLabelOf(const QLocale& locale, const std::optional<QString>& tier)
 {
     if (!tier)
@@ -244,7 +231,7 @@ void ClinicalTierCaption::refresh()
 }
 
 ClinicalRedactedValue::ClinicalRedactedValue(QWidget* parent)
-    : ClinicalBit(parent), icon_(new ClinicalIcon(QStringLiteral("eye-off"), 15, this)), label_(plainLabel(this))
+    : ClinicalBit(parent), icon_(new ClinicalIcon(QStringLiteral("eye-off"), 15, this)), label_(styledLabel(QString(), {}, this))
 {
     setObjectName(QStringLiteral("ClinicalRedactedValue"));
     auto* row = new QHBoxLayout(this);
@@ -266,7 +253,7 @@ void ClinicalRedactedValue::refresh()
 
 ClinicalUnsupportedField::ClinicalUnsupportedField(QWidget* parent)
     : ClinicalBit(parent), icon_(new ClinicalIcon(QStringLiteral("circle-help|help-circle"), 15, this)),
-      label_(plainLabel(this))
+      label_(styledLabel(QString(), {}, this))
 {
     setObjectName(QStringLiteral("ClinicalUnsupportedField"));
     auto* row = new QHBoxLayout(this);
@@ -299,7 +286,7 @@ void ClinicalUnsupportedField::paintEvent(QPaintEvent*)
 ClinicalOutdatedNotice::ClinicalOutdatedNotice(bool visible, std::function<void()> onClose, bool floating,
                                                QWidget* parent)
     : ClinicalBit(parent), floating_(floating), icon_(new ClinicalIcon(QStringLiteral("download"), 15, this)),
-      label_(plainLabel(this))
+      label_(styledLabel(QString(), {}, this))
 {
     setObjectName(QStringLiteral("ClinicalOutdatedNotice"));
     auto* row = new QHBoxLayout(this);

@@ -103,11 +103,6 @@ private:
     Qv2Pill pill_;
 };
 
-// Values with localized digits come wrapped in left-to-right marks, which
-// would align a label to the left of a right-to-left line: keep it at the
-// start of the line in either direction.
-void alignClinicalValueToStart(QLabel* label, Qt::LayoutDirection direction);
-
 // The caption of a quality tier, or none for an absent or unknown one
 // (the comparison is exact).
 std::optional<QString> clinicalTierLabelOf(const QLocale& locale, const std::optional<QString>& tier);
