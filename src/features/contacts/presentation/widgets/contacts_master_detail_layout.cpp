@@ -14,6 +14,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/shared_controls.h"
 
 #include <QEvent>
@@ -76,7 +77,7 @@ ContactsMasterDetailLayout::ContactsMasterDetailLayout(ContactsBloc& bloc, UrlLa
     head->setContentsMargins(0, 0, 0, 0);
     head->setSpacing(12);
     head->addWidget(new AppBackButton(std::move(onBack), true, 18, 36, header_));
-    title_ = contactsLabel(header_);
+    title_ = styledLabel(QString(), {}, header_);
     head->addWidget(title_, 1);
     col->addWidget(header_);
     col->addSpacing(20);

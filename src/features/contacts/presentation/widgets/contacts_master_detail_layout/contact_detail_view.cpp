@@ -11,7 +11,6 @@
 #include "core/widgets/launch_context.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
-#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/responsive_modal.h"
 
 #include <QClipboard>
@@ -70,13 +69,13 @@ ContactPhoneField::ContactPhoneField(QString phone, UrlLauncher& launcher, QWidg
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(2);
-    label_ = contactsLabel(this);
+    label_ = styledLabel(QString(), {}, this);
     col->addWidget(label_);
     auto* rowHost = new QWidget(this);
     auto* row = new QHBoxLayout(rowHost);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    number_ = contactsLabel(rowHost);
+    number_ = styledLabel(QString(), {}, rowHost);
     number_->setObjectName(QStringLiteral("contactPhoneNumber"));
     number_->setCursor(Qt::PointingHandCursor);
     number_->installEventFilter(this);
@@ -166,11 +165,12 @@ ContactDetailView::ContactDetailView(Contact contact, UrlLauncher& launcher, std
     head->addWidget(new ContactAvatar(contact_.source, 52, body), 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     names->setSpacing(6);
-    name_ = contactsLabel(body, true);
+    // Wrapped text would take its side from its own script (a Latin name in
+    // an Arabic page): it starts at the page's reading side instead.
+    name_ = styledLabel(QString(), {}, body, {.wrap = true, .startEdge = true, .selectable = true});
     name_->setObjectName(QStringLiteral("contactDetailName"));
-    makeCopyable(name_);
     names->addWidget(name_);
-    badge_ = contactsLabel(body);
+    badge_ = styledLabel(QString(), {}, body);
     badge_->setObjectName(QStringLiteral("contactDetailBadge"));
     names->addWidget(badge_, 0, Qt::AlignLeading);
     head->addLayout(names, 1);
@@ -190,7 +190,7 @@ ContactDetailView::ContactDetailView(Contact contact, UrlLauncher& launcher, std
     const auto addRow = [&](const QString& icon, QWidget* content) {
         auto* row = new QHBoxLayout;
         row->setSpacing(12);
-        auto* tile = contactsLabel(body);
+        auto* tile = styledLabel(QString(), {}, body);
         tile->setProperty("icon", icon);
         tile->setFixedSize(32, 32);
         tiles_.append(tile);
@@ -203,9 +203,8 @@ ContactDetailView::ContactDetailView(Contact contact, UrlLauncher& launcher, std
         auto* bcol = new QVBoxLayout(box);
         bcol->setContentsMargins(0, 0, 0, 0);
         bcol->setSpacing(2);
-        label = contactsLabel(box);
-        value = contactsLabel(box, true);
-        makeCopyable(value);
+        label = styledLabel(QString(), {}, box);
+        value = styledLabel(QString(), {}, box, {.wrap = true, .startEdge = true, .selectable = true});
         value->setText(text);
         bcol->addWidget(label);
         bcol->addWidget(value);
@@ -246,13 +245,6 @@ void ContactDetailView::refresh()
     const auto pal = Qv2Palette::of(this);
     name_->setText(contact_.name);
     styleContactsLabel(name_, {.size = 22, .weight = weight::extraBold}, pal.heading());
-    // Wrapped text would take its side from its own script (a Latin name in
-    // an Arabic page): it starts at the page's reading side instead.
-    keepTextAtStartEdge(name_);
-    for (QLabel* value : {specialtyValue_, notesValue_}) {
-        if (value)
-            keepTextAtStartEdge(value);
-    }
     const bool clinic = contact_.source == ContactSource::clinic;
     const Qv2Pill chip = clinic ? pal.greenChip() : pal.neutralChip();
     badge_->setText(clinic ? l10n.contactsSourceClinic() : l10n.contactsSourcePersonal());
@@ -281,11 +273,11 @@ ContactsSelectPrompt::ContactsSelectPrompt(QWidget* parent) : QWidget(parent)
 {
     auto* col = new QVBoxLayout(this);
     col->addStretch();
-    tile_ = contactsLabel(this);
+    tile_ = styledLabel(QString(), {}, this);
     tile_->setFixedSize(56, 56);
     col->addWidget(tile_, 0, Qt::AlignHCenter);
     col->addSpacing(12);
-    text_ = contactsLabel(this, true);
+    text_ = styledLabel(QString(), {}, this, {.wrap = true});
     text_->setAlignment(Qt::AlignCenter);
     col->addWidget(text_);
     col->addStretch();

@@ -11,6 +11,7 @@
 #include "core/theme/qv2_palette.h"
 #include "core/util/iraqi_phone.h"
 #include "core/widgets/leave_guard.h"
+#include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QEvent>
@@ -73,17 +74,17 @@ ContactFormView::ContactFormView(ContactsBloc& bloc, std::optional<Contact> cont
     auto* col = static_cast<QVBoxLayout*>(body->layout());
     col->setSpacing(6);
 
-    title_ = contactsLabel(body);
+    title_ = styledLabel(QString(), {}, body);
     col->addWidget(title_);
     col->addSpacing(14);
 
     const auto fieldLabel = [&] {
-        auto* l = contactsLabel(body);
+        auto* l = styledLabel(QString(), {}, body);
         col->addWidget(l);
         return l;
     };
     const auto errorLabel = [&] {
-        auto* l = contactsLabel(body, true);
+        auto* l = styledLabel(QString(), {}, body, {.wrap = true});
         l->hide();
         col->addWidget(l);
         return l;

@@ -43,14 +43,6 @@ QWidget* contactsScrollBody(QWidget* owner)
     return body;
 }
 
-QLabel* contactsLabel(QWidget* parent, bool wrap)
-{
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setWordWrap(wrap);
-    return l;
-}
-
 void styleContactsLabel(QLabel* label, const TextSpec& spec, const QColor& color)
 {
     label->setFont(qv2Text(label, spec).font(label->font()));

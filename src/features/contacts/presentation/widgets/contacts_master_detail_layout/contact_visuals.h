@@ -83,8 +83,7 @@ private:
     bool danger_;
 };
 
-// A plain-text label in the page's style.
-QLabel* contactsLabel(QWidget* parent, bool wrap = false);
+// A label's font and colour in the page's style.
 void styleContactsLabel(QLabel* label, const TextSpec& spec, const QColor& color);
 QString contactsCss(const QColor& c);
 // Fills owner with a vertical scroll area and answers its transparent body,

@@ -26,15 +26,15 @@ ContactDeleteDialog::ContactDeleteDialog(ContactsBloc& bloc, Contact contact, QW
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(28, 28, 28, 28);
     col->setSpacing(0);
-    tile_ = contactsLabel(this);
+    tile_ = styledLabel(QString(), {}, this);
     tile_->setFixedSize(48, 48);
     col->addWidget(tile_, 0, Qt::AlignHCenter);
     col->addSpacing(16);
-    title_ = contactsLabel(this, true);
+    title_ = styledLabel(QString(), {}, this, {.wrap = true});
     title_->setAlignment(Qt::AlignCenter);
     col->addWidget(title_);
     col->addSpacing(8);
-    message_ = contactsLabel(this, true);
+    message_ = styledLabel(QString(), {}, this, {.wrap = true});
     message_->setAlignment(Qt::AlignCenter);
     col->addWidget(message_);
     col->addSpacing(24);

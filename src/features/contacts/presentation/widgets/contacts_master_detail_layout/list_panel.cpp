@@ -156,16 +156,16 @@ ContactsListPanel::ContactsListPanel(QWidget* parent) : QWidget(parent)
     icon->setObjectName(QStringLiteral("contactsEmptyIcon"));
     icon->setAlignment(Qt::AlignCenter);
     ecol->addWidget(icon);
-    emptyTitle_ = contactsLabel(empty_, true);
+    emptyTitle_ = styledLabel(QString(), {}, empty_, {.wrap = true});
     emptyTitle_->setAlignment(Qt::AlignCenter);
     ecol->addWidget(emptyTitle_);
-    emptySubtitle_ = contactsLabel(empty_, true);
+    emptySubtitle_ = styledLabel(QString(), {}, empty_, {.wrap = true});
     emptySubtitle_->setAlignment(Qt::AlignCenter);
     ecol->addWidget(emptySubtitle_);
     ecol->addStretch();
     area_->addWidget(empty_);
 
-    noMatch_ = contactsLabel(area_, true);
+    noMatch_ = styledLabel(QString(), {}, area_, {.wrap = true});
     noMatch_->setAlignment(Qt::AlignCenter);
     area_->addWidget(noMatch_);
     col->addWidget(area_, 1);
