@@ -129,14 +129,6 @@ QString shownPhone(const QString& phone, const QLocale& locale)
     return QChar(0x200E) + text;
 }
 
-QLabel* phoneLabel(const QString& phone, const TextStyle& style, QWidget* parent)
-{
-    auto* label = styledLabel(shownPhone(phone, parent->locale()), qv2Tabular(style), parent);
-    // The number reads left to right in both languages.
-    label->setLayoutDirection(Qt::LeftToRight);
-    return label;
-}
-
 Qv2Pill genderTile(const Qv2Palette& p, const QString& gender)
 {
     if (gender == QLatin1String("male"))
@@ -572,7 +564,9 @@ QWidget* QueueArriveExistingModalV2::buildChecking()
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
-    auto* phone = phoneLabel(entry_.phone, qv2Text(this, {.size = 13, .weight = weight::bold, .color = &Qv2Palette::muted}), body);
+    auto* phone = styledLabel(shownPhone(entry_.phone, locale()),
+                              qv2Tabular(qv2Text(this, {.size = 13, .weight = weight::bold, .color = &Qv2Palette::muted})), body,
+                              {.number = true});
     phone->setObjectName(QStringLiteral("queueArrivePhone"));
     column->addWidget(phone, 0, Qt::AlignHCenter);
     return body;

@@ -15,7 +15,6 @@
 #include "core/widgets/qv2_widgets/qv2_paint.h"
 #include "core/widgets/qv2_widgets/qv2_section_header.h"
 #include "core/widgets/qv2_widgets/qv2_shimmer.h"
-#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/responsive_modal.h"
 #include "core/widgets/wrap_layout.h"
 
@@ -84,15 +83,6 @@ Qv2HoverBox* phoneCircle(const Qv2Palette& p, QColor icon, std::function<void()>
     labelIcon(box, [box] { return queueCardV2Texts(box).callTooltip(); });
     box->setOnTap(std::move(onTap));
     return box;
-}
-
-QLabel* copyableLabel(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    auto* label = styledLabel(text, style, parent);
-    makeCopyable(label);
-    // At the start edge whatever the script of the text.
-    keepTextAtStartEdge(label);
-    return label;
 }
 
 } // namespace
@@ -274,7 +264,8 @@ void QueueCardV2::buildActive(const QueueCardContext& context)
 
     auto* info = new QVBoxLayout();
     info->setSpacing(8);
-    name_ = copyableLabel(entry_.fullName, qv2Text(this, {.size = 17, .weight = weight::bold, .color = &Qv2Palette::text}), this);
+    name_ = styledLabel(entry_.fullName, qv2Text(this, {.size = 17, .weight = weight::bold, .color = &Qv2Palette::text}), this,
+                        {.startEdge = true, .selectable = true});
     name_->setObjectName(QStringLiteral("queueCardName"));
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     name_->setMinimumWidth(1);
@@ -288,11 +279,10 @@ void QueueCardV2::buildActive(const QueueCardContext& context)
     phoneLine->setSpacing(6);
     phoneIcon_->setParent(phoneRow);
     phoneLine->addWidget(phoneIcon_);
-    phone_ = copyableLabel(LocalizedPhoneDisplay::toLocalizedPhone(entry_.phone, locale()),
-                           qv2Tabular(qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = &Qv2Palette::muted})),
-                           phoneRow);
+    phone_ = styledLabel(LocalizedPhoneDisplay::toLocalizedPhone(entry_.phone, locale()),
+                         qv2Tabular(qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = &Qv2Palette::muted})),
+                         phoneRow, {.number = true, .selectable = true});
     phone_->setObjectName(QStringLiteral("queueCardPhone"));
-    phone_->setLayoutDirection(Qt::LeftToRight);
     phoneLine->addWidget(phone_);
     wrap->addWidget(phoneRow);
     wrap->addWidget(moneyPill(entry_, &Qv2Palette::pillPaid, l10n, pills_));
@@ -424,7 +414,8 @@ void QueueCardV2::buildCompleted(const QueueCardContext&)
     info->setSpacing(4);
     auto* top = new QHBoxLayout();
     top->setSpacing(8);
-    name_ = copyableLabel(entry_.fullName, qv2Text(this, {.size = 16, .weight = weight::bold, .color = &Qv2Palette::muted}), this);
+    name_ = styledLabel(entry_.fullName, qv2Text(this, {.size = 16, .weight = weight::bold, .color = &Qv2Palette::muted}), this,
+                        {.startEdge = true, .selectable = true});
     name_->setObjectName(QStringLiteral("queueCardName"));
     top->addWidget(name_);
     auto* done = new Qv2StatusPill(
@@ -443,9 +434,9 @@ void QueueCardV2::buildCompleted(const QueueCardContext&)
     };
     phoneIcon_ = phoneCircle(p, p.mutedLight(), call, pills_);
     line->addWidget(phoneIcon_);
-    phone_ = copyableLabel(LocalizedPhoneDisplay::toLocalizedPhone(entry_.phone, locale()),
-                           qv2Tabular(qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::mutedLight})), pills_);
-    phone_->setLayoutDirection(Qt::LeftToRight);
+    phone_ = styledLabel(LocalizedPhoneDisplay::toLocalizedPhone(entry_.phone, locale()),
+                         qv2Tabular(qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::mutedLight})),
+                         pills_, {.number = true, .selectable = true});
     line->addWidget(phone_);
     line->addWidget(moneyPill(entry_, &Qv2Palette::greenChip, l10n, pills_));
     line->addStretch(1);

@@ -33,14 +33,6 @@ constexpr int kFooterHeight = 48;
 
 const AppLocalizations& searchTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
-QLabel* plain(const QString& text, const TextStyle& style, QWidget* parent)
-{
-    auto* label = styledLabel(text, style, parent);
-    label->setObjectName(QStringLiteral("queueSearchText"));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
-
 QWidget* iconBox(const QString& icon, int side, QColor color, QWidget* parent)
 {
     auto* box = new Qv2HoverBox([icon, color](QPainter& painter, const QRect& r, bool, bool) {
@@ -83,14 +75,14 @@ Qv2HoverBox* resultRow(const Patient& patient, bool dark, std::function<void()> 
     layout->addWidget(avatar, 0, Qt::AlignTop);
     auto* lines = new QVBoxLayout();
     lines->setSpacing(2);
-    auto* name = plain(patient.fullName, qv2Text(row, {.size = 15, .weight = weight::bold, .color = &Qv2Palette::heading}), row);
+    auto* name = styledLabel(patient.fullName, qv2Text(row, {.size = 15, .weight = weight::bold, .color = &Qv2Palette::heading}),
+                             row, {.passClicks = true});
     name->setWordWrap(true);
     name->setMaximumHeight(QFontMetrics(name->font()).lineSpacing() * 5 + 2);
     lines->addWidget(name);
-    auto* phone = plain(LocalizedPhoneDisplay::toLocalizedPhone(patient.phone, row->locale()),
-                        qv2Tabular(qv2Text(row, {.size = 12.5, .color = &Qv2Palette::muted})), row);
-    phone->setLayoutDirection(Qt::LeftToRight);
-    phone->setAlignment(Qt::AlignAbsolute | (row->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft));
+    auto* phone = styledLabel(LocalizedPhoneDisplay::toLocalizedPhone(patient.phone, row->locale()),
+                              qv2Tabular(qv2Text(row, {.size = 12.5, .color = &Qv2Palette::muted})), row,
+                              {.number = true, .passClicks = true});
     lines->addWidget(phone);
     layout->addLayout(lines, 1);
     const QString addText = searchTexts(row).queueSearchAdd();
@@ -214,9 +206,9 @@ void QueueSearchDropdownV2::rebuild()
         row->setContentsMargins(8, 14, 8, 14);
         row->setSpacing(8);
         row->addWidget(iconBox(icons::circleAlert(), 16, p.danger(), body_));
-        row->addWidget(plain(l10n.queueSearchError(), qv2Text(this, {.size = 13, .weight = weight::semibold,
-                                                                      .color = &Qv2Palette::danger}),
-                             body_),
+        row->addWidget(styledLabel(l10n.queueSearchError(),
+                                   qv2Text(this, {.size = 13, .weight = weight::semibold, .color = &Qv2Palette::danger}), body_,
+                                   {.passClicks = true}),
                        1);
         column->addLayout(row);
     } else if (const auto* results = std::get_if<QueueSearchResults>(&state_)) {
@@ -229,17 +221,18 @@ void QueueSearchDropdownV2::rebuild()
             lineRow->setContentsMargins(0, 6, 0, 12);
             lineRow->setSpacing(0);
             lineRow->addStretch(1);
-            lineRow->addWidget(plain(l10n.queueSearchNoResults() + u' ',
-                                     qv2Text(this, {.size = 13, .color = &Qv2Palette::muted}), line));
-            lineRow->addWidget(plain(u'"' + results->query + u'"',
-                                     qv2Text(this, {.size = 13, .weight = weight::bold, .color = &Qv2Palette::text}), line));
+            lineRow->addWidget(styledLabel(l10n.queueSearchNoResults() + u' ',
+                                           qv2Text(this, {.size = 13, .color = &Qv2Palette::muted}), line, {.passClicks = true}));
+            lineRow->addWidget(styledLabel(u'"' + results->query + u'"',
+                                           qv2Text(this, {.size = 13, .weight = weight::bold, .color = &Qv2Palette::text}), line,
+                                           {.passClicks = true}));
             lineRow->addStretch(1);
             column->addWidget(line);
         } else {
-            auto* section = plain(l10n.queueSearchSection().toUpper(),
-                                  qv2Text(this, {.size = 11.5, .weight = weight::extraBold, .color = &Qv2Palette::muted,
-                                                 .letterSpacing = 1.2}),
-                                  body_);
+            auto* section = styledLabel(l10n.queueSearchSection().toUpper(),
+                                        qv2Text(this, {.size = 11.5, .weight = weight::extraBold, .color = &Qv2Palette::muted,
+                                                       .letterSpacing = 1.2}),
+                                        body_, {.passClicks = true});
             section->setContentsMargins(10, 6, 10, 4);
             column->addWidget(section);
             for (const Patient& patient : results->patients) {

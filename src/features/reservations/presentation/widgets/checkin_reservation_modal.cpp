@@ -84,12 +84,9 @@ QWidget* CheckinReservationModal::buildBody(bool dark, bool inSheet)
     question_->setWordWrap(true);
     lines->addWidget(question_);
     phone_ = styledLabel(LocalizedPhoneDisplay::toLocalizedPhone(reservation_.phone, locale()),
-                         qv2Tabular(qv2Text(body, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted})), body);
+                         qv2Tabular(qv2Text(body, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted})), body,
+                         {.number = true});
     phone_->setObjectName(QStringLiteral("reservationCheckinPhone"));
-    // Numbers read left to right in both languages, at the text's start.
-    phone_->setLayoutDirection(Qt::LeftToRight);
-    phone_->setAlignment(Qt::AlignVCenter | Qt::AlignAbsolute |
-                         (isArabicLocale(locale()) ? Qt::AlignRight : Qt::AlignLeft));
     lines->addWidget(phone_);
     row->addLayout(lines, 1);
     column->addLayout(row);

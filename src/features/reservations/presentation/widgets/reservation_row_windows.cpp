@@ -182,17 +182,17 @@ ReservationRowWindows::ReservationRowWindows(Reservation reservation, bool dark,
 
     auto* column = new QVBoxLayout();
     column->setSpacing(3);
-    name_ = elidedLabel(reservation_.fullName, qv2Text(this, {.size = 15, .weight = weight::bold, .color = &Qv2Palette::heading}), this);
+    name_ = elidedLabel(reservation_.fullName, qv2Text(this, {.size = 15, .weight = weight::bold, .color = &Qv2Palette::heading}), this,
+                        {.selectable = true});
     name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     name_->setObjectName(QStringLiteral("reservationName"));
-    makeCopyable(name_);
     column->addWidget(name_);
     const QString age = reservationFormatAge(reservation_.age, l10n);
     if (!age.isEmpty()) {
         age_ = styledLabel(StringLocalization::toLocalized(l10n.reservationAge(age), locale()),
-                           qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = &Qv2Palette::muted}), this);
+                           qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = &Qv2Palette::muted}), this,
+                           {.startEdge = true});
         age_->setObjectName(QStringLiteral("reservationAge"));
-        keepTextAtStartEdge(age_);
         column->addWidget(age_);
     }
     if (!reservation_.notes.isEmpty()) {
@@ -221,10 +221,9 @@ ReservationRowWindows::ReservationRowWindows(Reservation reservation, bool dark,
     phoneRow->addWidget(call_);
     phone_ = elidedLabel(LocalizedPhoneDisplay::toLocalizedPhone(reservation_.phone, locale()),
                          qv2Tabular(qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = &Qv2Palette::text})),
-                         phoneSlot_);
+                         phoneSlot_, {.selectable = true});
     phone_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     phone_->setObjectName(QStringLiteral("reservationPhone"));
-    makeCopyable(phone_);
     phoneRow->addWidget(phone_, 1);
     row->addWidget(phoneSlot_);
 
