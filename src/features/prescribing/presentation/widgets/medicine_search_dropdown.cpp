@@ -33,12 +33,9 @@ constexpr int kInset = 16;
 
 QColor medicineSearchDropdownAccent() { return QColor::fromRgba(brand::primary); }
 
-QLabel* plainLabel(const QString& text, const TextStyle& style, QWidget* parent, bool wrap = true)
-{
-    auto* label = styledLabel(text, style, parent, {.wrap = wrap, .startEdge = true});
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
+// The dropdown's texts: at the start edge, presses going through to the row.
+constexpr LabelShape kWrappedText{.wrap = true, .startEdge = true, .passClicks = true};
+constexpr LabelShape kLineText{.startEdge = true, .passClicks = true};
 
 // A hover tint that fades in and out over 100 ms.
 class TintedRow : public Qv2Hover {
@@ -397,7 +394,7 @@ void MedicineSearchDropdown::rebuildBody(const MedicineSearchState& state, const
         line->setContentsMargins(kInset, kInset, kInset, kInset);
         line->setSpacing(8);
         line->addWidget(new IconBox(icons::info(), 16, pal.muted(), body_), 0, Qt::AlignTop);
-        line->addWidget(plainLabel(l.medicineSearchTypeMore(), qv2Text(this, {.size = 13, .color = &Qv2Palette::muted}), body_), 1);
+        line->addWidget(styledLabel(l.medicineSearchTypeMore(), qv2Text(this, {.size = 13, .color = &Qv2Palette::muted}), body_, kWrappedText), 1);
     } else if (std::holds_alternative<MedicineSearchLoading>(state)) {
         body_ = row(QStringLiteral("medicineSearchSearching"));
         auto* line = new QHBoxLayout(body_);
@@ -407,8 +404,7 @@ void MedicineSearchDropdown::rebuildBody(const MedicineSearchState& state, const
         auto* spinner = new Qv2Spinner(16, 2, body_);
         spinner->setColor(medicineSearchDropdownAccent());
         line->addWidget(spinner);
-        line->addWidget(plainLabel(l.medicineSearchSearching(), qv2Text(this, {.size = 13, .color = &Qv2Palette::muted}), body_,
-                                   false));
+        line->addWidget(styledLabel(l.medicineSearchSearching(), qv2Text(this, {.size = 13, .color = &Qv2Palette::muted}), body_, kLineText));
         line->addStretch(1);
     } else if (const auto* results = std::get_if<MedicineSearchResults>(&state); results && results->medicines.isEmpty()) {
         body_ = row(QStringLiteral("medicineSearchNoMatch"));
@@ -419,16 +415,14 @@ void MedicineSearchDropdown::rebuildBody(const MedicineSearchState& state, const
         auto* line = new QHBoxLayout;
         line->setSpacing(0);
         line->addStretch(1);
-        line->addWidget(plainLabel(l.medicineSearchNoMatch() + u' ',
-                                   qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::text}), body_, false),
+        line->addWidget(styledLabel(l.medicineSearchNoMatch() + u' ', qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::text}), body_, kLineText),
                         0, Qt::AlignTop);
-        auto* query = plainLabel(u'"' + results->query + u'"',
-                                 qv2Text(this, {.size = 13, .weight = weight::bold, .color = &Qv2Palette::text}), body_);
+        auto* query = styledLabel(u'"' + results->query + u'"', qv2Text(this, {.size = 13, .weight = weight::bold, .color = &Qv2Palette::text}), body_, kWrappedText);
         query->setObjectName(QStringLiteral("medicineSearchedQuery"));
         line->addWidget(query, 0, Qt::AlignTop);
         line->addStretch(1);
         column->addLayout(line);
-        auto* hint = plainLabel(l.medicineSearchContinueAsTyped(), qv2Text(this, {.size = 12, .color = &Qv2Palette::muted}), body_);
+        auto* hint = styledLabel(l.medicineSearchContinueAsTyped(), qv2Text(this, {.size = 12, .color = &Qv2Palette::muted}), body_, kWrappedText);
         hint->setAlignment(Qt::AlignHCenter);
         column->addWidget(hint);
     } else if (results) {
@@ -470,7 +464,7 @@ void MedicineSearchDropdown::rebuildBody(const MedicineSearchState& state, const
         line->setSpacing(8);
         const QColor red = pal.pillRed().fg;
         line->addWidget(new IconBox(icons::circleAlert(), 16, red, body_), 0, Qt::AlignTop);
-        line->addWidget(plainLabel(l.medicineSearchFailed(), qv2Text(this, {.size = 13, .color = red}), body_), 1);
+        line->addWidget(styledLabel(l.medicineSearchFailed(), qv2Text(this, {.size = 13, .color = red}), body_, kWrappedText), 1);
     }
     cardLayout_->insertWidget(0, body_, 1);
     body_->show();

@@ -17,7 +17,6 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
-#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -92,22 +91,11 @@ private:
     mutable std::vector<std::pair<int, int>> heights_;
 };
 
-QLabel* prescriptionPreviewPlainLabel(QWidget* parent, const TextStyle& style, bool wrap = false, bool italic = false)
-{
-    QLabel* label = wrap ? new MeasuredLabel(parent) : new QLabel(parent);
-    applyTextStyle(label, style);
-    label->setWordWrap(wrap);
-    // A wrapped label aligns by its text's own direction: an Arabic name in
-    // the English interface would stand at the far side.
-    label->setAlignment(Qt::AlignTop);
-    keepTextAtStartEdge(label);
-    if (italic) {
-        QFont f = label->font();
-        f.setItalic(true);
-        label->setFont(f);
-    }
-    return label;
-}
+// Data at the start edge, at the top of its cell (a wrapped label aligns
+// by its own text's direction, so an Arabic name in the English interface
+// would stand at the far side).
+constexpr LabelShape kDataLine{.startEdge = true, .alignment = Qt::AlignTop};
+constexpr LabelShape kWrappedData{.wrap = true, .startEdge = true, .alignment = Qt::AlignTop};
 
 // A horizontal rule of the palette's divider, centred in its height.
 QWidget* prescriptionPreviewDivider(QWidget* parent, int height)
@@ -142,15 +130,18 @@ public:
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 8);
         row->setSpacing(8);
-        number_ = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 12, .weight = weight::bold,
-                                                    .color = QColor::fromRgba(brand::primary)}));
+        number_ = styledLabel(QString(), qv2Text(parent, {.size = 12, .weight = weight::bold,
+                                                    .color = QColor::fromRgba(brand::primary)}), this, kDataLine);
         row->addWidget(number_, 0, Qt::AlignTop);
         auto* col = new QVBoxLayout;
         col->setSpacing(1);
-        title_ = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 12, .weight = weight::bold, .color = &Qv2Palette::heading}), true);
-        detail_ = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 11, .weight = weight::medium, .color = &Qv2Palette::muted}), true);
-        notes_ = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 11, .weight = weight::medium, .color = &Qv2Palette::muted}), true,
-                            true);
+        title_ = shapeLabel(new MeasuredLabel(this), QString(),
+                            qv2Text(parent, {.size = 12, .weight = weight::bold, .color = &Qv2Palette::heading}), kWrappedData);
+        detail_ = shapeLabel(new MeasuredLabel(this), QString(),
+                             qv2Text(parent, {.size = 11, .weight = weight::medium, .color = &Qv2Palette::muted}), kWrappedData);
+        notes_ = shapeLabel(new MeasuredLabel(this), QString(),
+                            qv2Italic(qv2Text(parent, {.size = 11, .weight = weight::medium, .color = &Qv2Palette::muted})),
+                            kWrappedData);
         col->addWidget(title_);
         col->addWidget(detail_);
         col->addWidget(notes_);
@@ -252,8 +243,8 @@ PreviewHeader::PreviewHeader(const ClinicPreferencesService* preferences, QWidge
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(0);
-    name_ = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 13, .weight = weight::bold,
-                                              .color = Qv2Palette::of(parent).heading()}), true);
+    name_ = shapeLabel(new MeasuredLabel(this), QString(), qv2Text(parent, {.size = 13, .weight = weight::bold,
+                                              .color = Qv2Palette::of(parent).heading()}), kWrappedData);
     name_->setAlignment(Qt::AlignCenter);
     col->addWidget(name_);
     col->addWidget(prescriptionPreviewDivider(this, 16));
@@ -282,8 +273,8 @@ PreviewPatientInfo::PreviewPatientInfo(QWidget* parent) : QWidget(parent)
         auto* label = styledLabel(caption + QStringLiteral(" :"),
                                   qv2Text(parent, {.size = 12, .weight = weight::semibold, .color = &Qv2Palette::muted}), this);
         row->addWidget(label, 0, Qt::AlignTop);
-        auto* value = prescriptionPreviewPlainLabel(this, qv2Text(parent, {.size = 11, .weight = weight::semibold, .color = &Qv2Palette::text}),
-                                 true);
+        auto* value = shapeLabel(new MeasuredLabel(this), QString(),
+                                 qv2Text(parent, {.size = 11, .weight = weight::semibold, .color = &Qv2Palette::text}), kWrappedData);
         value->setMaximumHeight(value->fontMetrics().lineSpacing() * 2 + 2);
         row->addWidget(value, 1);
         col->addLayout(row);
@@ -506,8 +497,9 @@ PrescriptionLikeness::PrescriptionLikeness(const ClinicPreferencesService* prefe
     rows_->setContentsMargins(0, 0, 0, 0);
     rows_->setSpacing(0);
     inner->addLayout(rows_);
-    noDrugs_ = prescriptionPreviewPlainLabel(card, qv2Text(parent, {.size = 11, .weight = weight::semibold, .color = &Qv2Palette::mutedLight}),
-                          true, true);
+    noDrugs_ = shapeLabel(new MeasuredLabel(card), QString(),
+                          qv2Italic(qv2Text(parent, {.size = 11, .weight = weight::semibold, .color = &Qv2Palette::mutedLight})),
+                          kWrappedData);
     noDrugs_->setObjectName(QStringLiteral("previewNoDrugs"));
     noDrugs_->setText(prescriptionPreviewL10n(parent).rxPreviewNoDrugs());
     inner->addWidget(noDrugs_);

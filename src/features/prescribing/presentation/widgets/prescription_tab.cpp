@@ -43,14 +43,6 @@ namespace {
 const AppLocalizations& prescriptionTabL10n(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
 
-// The upper-cased caption above an input (Arabic has no case and stays).
-QLabel* captionLabel(QWidget* parent)
-{
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
 void styleCaption(QLabel* label, const QString& text)
 {
     label->setText(text.toUpper());
@@ -168,7 +160,7 @@ FieldInput::FieldInput(const QString& label, const QString& initial, const QStri
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
-    label_ = captionLabel(this);
+    label_ = styledLabel(QString(), {}, this);
     col->addWidget(label_);
     edit_ = new QLineEdit(initial, this);
     edit_->setObjectName(QStringLiteral("rxInput"));
@@ -204,7 +196,7 @@ FieldDropdown::FieldDropdown(const QString& label, QStringList options, int curr
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
-    label_ = captionLabel(this);
+    label_ = styledLabel(QString(), {}, this);
     col->addWidget(label_);
     combo_ = new QComboBox(this);
     combo_->setObjectName(QStringLiteral("rxInput"));
