@@ -6,8 +6,6 @@
 #include "core/theme/rtl.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
-#include "core/widgets/qv2_widgets/start_edge_text.h"
-#include "core/widgets/responsive_modal.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -60,12 +58,10 @@ InfoRow::InfoRow(QWidget* parent) : QWidget(parent)
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    label_ = new QLabel(this);
-    label_->setTextFormat(Qt::PlainText);
+    label_ = styledLabel(QString(), {}, this);
     label_->setFixedWidth(kLabelWidth);
-    value_ = new QLabel(this);
-    makeCopyable(value_);
-    value_->setWordWrap(true);
+    // A Latin value keeps to the start edge in Arabic too.
+    value_ = styledLabel(QString(), {}, this, {.wrap = true, .startEdge = true, .selectable = true});
     value_->setCursor(Qt::IBeamCursor);
     row->addWidget(label_, 0, Qt::AlignTop);
     row->addWidget(value_, 1);
@@ -75,8 +71,6 @@ void InfoRow::setTexts(const QString& label, const QString& value)
 {
     label_->setText(label);
     value_->setText(value);
-    // A Latin value keeps to the start edge in Arabic too.
-    keepTextAtStartEdge(value_);
     applyTextStyle(label_, qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = &Qv2Palette::muted}));
     applyTextStyle(value_, qv2Text(this, {.size = 13.5, .weight = weight::semibold, .color = &Qv2Palette::heading}));
 }

@@ -15,7 +15,6 @@
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
-#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -30,6 +29,8 @@ namespace orv {
 namespace {
 
 constexpr int kLeading = 36;
+// A file's name on its card: one line cut at its end, presses going through.
+constexpr LabelShape kFileName{.passClicks = true};
 
 const AppLocalizations& attachmentCardsTexts(const QWidget* w) { return AppLocalizations::of(w->locale()); }
 
@@ -129,24 +130,6 @@ void paintCardFrame(QWidget* w, bool hovered, std::optional<QColor> border = std
              border.value_or(pal.cardBorder()));
 }
 
-QLabel* fileNameLabel(const QString& name, QWidget* parent)
-{
-    auto* label = new ElidedLabel(name, parent);
-    label->setObjectName(QStringLiteral("attachmentName"));
-    applyTextStyle(label, qv2Text(parent, {.size = 12.5, .weight = weight::semibold, .color = Qv2Palette::of(parent).text()}));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
-
-QLabel* lineLabel(const QString& text, QColor color, QWidget* parent)
-{
-    auto* label = styledLabel(text, qv2Text(parent, {.size = 11, .color = color}), parent);
-    label->setTextFormat(Qt::PlainText);
-    keepTextAtStartEdge(label);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
-
 } // namespace
 
 QString attachmentDateText(const QDateTime& time, const QLocale& locale)
@@ -196,8 +179,11 @@ AttachmentCard::AttachmentCard(StoredAttachmentSource source, AttachmentCardServ
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    name_ = fileNameLabel(source_.fileName, this);
-    date_ = lineLabel(attachmentDateText(source_.createdAt, locale()), Qv2Palette::of(this).muted(), this);
+    name_ = elidedLabel(source_.fileName, qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = &Qv2Palette::text}), this, kFileName);
+    name_->setObjectName(QStringLiteral("attachmentName"));
+    date_ = styledLabel(attachmentDateText(source_.createdAt, locale()),
+                        qv2Text(this, {.size = 11, .color = &Qv2Palette::muted}), this,
+                        {.startEdge = true, .passClicks = true});
     date_->setObjectName(QStringLiteral("attachmentDate"));
     text->addWidget(name_);
     text->addWidget(date_);
@@ -348,7 +334,6 @@ PendingAttachmentCard::PendingAttachmentCard(PendingAttachment file, std::functi
     setObjectName(QStringLiteral("PendingAttachmentCard"));
     setOnTap([this] { open(); });
     setTapCursor(Qt::PointingHandCursor);
-    const Qv2Palette pal = Qv2Palette::of(parent);
     const auto& l = attachmentCardsTexts(parent);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(10, 8, 10, 8);
@@ -375,12 +360,16 @@ PendingAttachmentCard::PendingAttachmentCard(PendingAttachment file, std::functi
 
     auto* text = new QVBoxLayout;
     text->setSpacing(2);
-    text->addWidget(fileNameLabel(file_.fileName, this));
+    auto* name = elidedLabel(file_.fileName, qv2Text(this, {.size = 12.5, .weight = weight::semibold, .color = &Qv2Palette::text}), this, kFileName);
+    name->setObjectName(QStringLiteral("attachmentName"));
+    text->addWidget(name);
     const bool failed = file_.status == AttachmentUploadStatus::failed;
     const QString status = file_.status == AttachmentUploadStatus::queued ? l.visitWaitingToUpload()
         : file_.status == AttachmentUploadStatus::uploading               ? l.visitUploading()
                                                                           : l.visitUploadFailed();
-    status_ = lineLabel(status, failed ? pal.danger() : pal.muted(), this);
+    status_ = styledLabel(status,
+                          qv2Text(this, {.size = 11, .color = failed ? &Qv2Palette::danger : &Qv2Palette::muted}),
+                          this, {.startEdge = true, .passClicks = true});
     status_->setObjectName(QStringLiteral("pendingStatus"));
     text->addWidget(status_);
     row->addLayout(text, 1);

@@ -16,7 +16,6 @@
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
-#include "core/widgets/qv2_widgets/start_edge_text.h"
 #include "core/widgets/responsive_modal.h"
 
 #include <QHBoxLayout>
@@ -178,15 +177,12 @@ PatientColumn::PatientColumn(const ActiveVisitLoaded& page, ActiveVisitBloc* blo
     who->setSpacing(2);
     name_ = styledLabel(QString(), qv2Text(this, {.size = 16, .weight = weight::bold, .color = &Qv2Palette::heading,
                                                   .letterSpacing = -0.2}),
-                        info);
+                        info, {.wrap = true, .startEdge = true, .selectable = true});
     name_->setObjectName(QStringLiteral("patientName"));
-    name_->setWordWrap(true);
-    keepTextAtStartEdge(name_);
-    makeCopyable(name_);
     who->addWidget(name_);
-    ageGender_ = styledLabel(QString(), qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}), info);
+    ageGender_ = styledLabel(QString(), qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted}), info,
+                             {.startEdge = true});
     ageGender_->setObjectName(QStringLiteral("patientAgeGender"));
-    keepTextAtStartEdge(ageGender_);
     who->addWidget(ageGender_);
     who->addStretch(1);
     top->addLayout(who, 1);
@@ -201,10 +197,9 @@ PatientColumn::PatientColumn(const ActiveVisitLoaded& page, ActiveVisitBloc* blo
     contact->setOnTap([this] { openContact(); });
     contact_ = contact;
     phoneRow->addWidget(contact_);
-    phone_ = styledLabel(QString(), qv2Text(this, {.size = 13, .weight = weight::semibold, .color = &Qv2Palette::text}), info);
+    phone_ = styledLabel(QString(), qv2Text(this, {.size = 13, .weight = weight::semibold, .color = &Qv2Palette::text}), info,
+                         {.startEdge = true, .selectable = true});
     phone_->setObjectName(QStringLiteral("patientPhone"));
-    keepTextAtStartEdge(phone_);
-    makeCopyable(phone_);
     phoneRow->addWidget(phone_, 1);
     infoColumn->addLayout(phoneRow);
     column->addWidget(info);
