@@ -7,8 +7,8 @@
 #include "core/theme/qv2_palette.h"
 #include "core/time/clock.h"
 #include "core/util/iraqi_phone.h"
+#include "core/widgets/qv2_widgets/elided_label.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
-#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -24,8 +24,8 @@ const QString kThreadHeaderSeparator = QStringLiteral("  ·  ");
 
 ThreadTitle::ThreadTitle(ConversationThreadBloc& bloc, const Clock& clock, int avatarSize, QWidget* parent)
     : QWidget(parent), bloc_(&bloc), clock_(&clock),
-      avatar_(new ConversationAvatar(std::nullopt, QString(), avatarSize, this)), title_(new QLabel(this)),
-      subtitle_(new QLabel(this))
+      avatar_(new ConversationAvatar(std::nullopt, QString(), avatarSize, this)),
+      title_(elidedLabel(QString(), {}, this)), subtitle_(elidedLabel(QString(), {}, this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -38,11 +38,8 @@ ThreadTitle::ThreadTitle(ConversationThreadBloc& bloc, const Clock& clock, int a
     column->addWidget(subtitle_);
     column->addStretch(1);
     row->addLayout(column, 1);
-    for (QLabel* l : {title_, subtitle_}) {
-        l->setTextFormat(Qt::PlainText);
+    for (QLabel* l : {title_, subtitle_})
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        l->setMinimumWidth(0);
-    }
     connect(&bloc, &StateHolderBase::stateChanged, this, &ThreadTitle::onState);
     onState();
 }
@@ -92,17 +89,14 @@ void ThreadTitle::onState()
     applyTextStyle(subtitle_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::muted}));
     title_->setVisible(state.conversation.has_value());
     subtitle_->setVisible(!fullSubtitle_.isEmpty());
-    elide();
+    showTexts();
 }
 
-void ThreadTitle::elide()
+void ThreadTitle::showTexts()
 {
     // Names and numbers carry their own direction; the lines keep to the
-    // start side of the screen's.
-    keepTextAtStartEdge(title_);
-    keepTextAtStartEdge(subtitle_);
-    const int w = std::max(0, title_->width());
-    title_->setText(QFontMetrics(title_->font()).elidedText(fullTitle_, Qt::ElideRight, w));
+    // start side of the screen's, cut at their end when the bar is narrow.
+    title_->setFullText(fullTitle_);
     // The parts' own left-to-right marks would reorder the line around the
     // separator, so in Arabic it is shown without them.
     QString shown = fullSubtitle_;
@@ -111,19 +105,14 @@ void ThreadTitle::elide()
         shown.remove(QChar(0x200E));
         mark = QChar(0x200F);
     }
-    subtitle_->setText(mark + QFontMetrics(subtitle_->font()).elidedText(shown, Qt::ElideRight, w));
-}
-
-void ThreadTitle::resizeEvent(QResizeEvent* e)
-{
-    QWidget::resizeEvent(e);
-    elide();
+    subtitle_->setFullText(mark + shown);
 }
 
 void ThreadTitle::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange)
+    if (e->type() == QEvent::LocaleChange || e->type() == QEvent::PaletteChange
+        || e->type() == QEvent::LayoutDirectionChange)
         onState();
 }
 

@@ -4,6 +4,10 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace orv {
+class ElidedLabel;
+}
+
 class QLabel;
 
 namespace orv {
@@ -29,17 +33,16 @@ public:
 
 protected:
     void changeEvent(QEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void onState();
-    void elide();
+    void showTexts();
 
     QPointer<ConversationThreadBloc> bloc_;
     const Clock* clock_;
     ConversationAvatar* avatar_;
-    QLabel* title_;
-    QLabel* subtitle_;
+    ElidedLabel* title_;
+    ElidedLabel* subtitle_;
     QString fullTitle_;
     QString fullSubtitle_;
 };

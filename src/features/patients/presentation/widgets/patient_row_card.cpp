@@ -192,14 +192,12 @@ PatientRowCard::PatientRowCard(PatientProfile profile, bool canReadProfile, Pati
     auto* main = new QVBoxLayout;
     main->setSpacing(4);
     main->addStretch(1);
-    name_ = new QLabel(body);
-    name_->setTextFormat(Qt::PlainText);
+    // A Latin name keeps to the start edge in Arabic too, cut to the width
+    // its label is given.
+    name_ = elidedLabel(QString(), {}, body);
     name_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     name_->setMinimumWidth(40);
     name_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    // The name is cut to the width its label is given, so it is cut once that
-    // width is known rather than at every width the card passes through.
-    name_->installEventFilter(this);
     main->addWidget(name_);
     auto* phoneRow = new QHBoxLayout;
     phoneRow->setSpacing(8);
@@ -288,15 +286,13 @@ void PatientRowCard::arrange()
     lastVisit_->setVisible(wide);
     fileSide_->setVisible(canReadProfile_ && w >= kFileBesideFrom);
     fileUnder_->setVisible(canReadProfile_ && w < kFileBesideFrom);
-    // A Latin name keeps to the start edge in Arabic too.
-    keepTextAtStartEdge(name_);
 }
 
 void PatientRowCard::refreshTexts()
 {
     const auto& l = texts(this);
     const Qv2Palette pal = Qv2Palette::of(this);
-    name_->setText(profile_.fullName);
+    name_->setFullText(profile_.fullName);
     applyTextStyle(name_, qv2Text(this, {.size = 15, .weight = weight::extraBold, .color = &Qv2Palette::heading}));
     phone_->setText(LocalizedPhoneDisplay::toLocalizedPhone(profile_.phone, locale()));
     applyTextStyle(phone_, qv2Tabular(qv2Text(this, {.size = 13, .weight = weight::medium, .color = &Qv2Palette::muted})));
@@ -317,22 +313,6 @@ void PatientRowCard::refreshTexts()
         age_->clear();
         age_->setStyleSheet({});
     }
-    // Whole until its label is laid out; its first resize cuts it.
-    if (name_->testAttribute(Qt::WA_Resized))
-        elideName();
-    name_->setToolTip(profile_.fullName);
-}
-
-void PatientRowCard::elideName()
-{
-    name_->setText(name_->fontMetrics().elidedText(profile_.fullName, Qt::ElideRight, std::max(40, name_->width())));
-}
-
-bool PatientRowCard::eventFilter(QObject* watched, QEvent* e)
-{
-    if (watched == name_ && e->type() == QEvent::Resize)
-        elideName();
-    return QWidget::eventFilter(watched, e);
 }
 
 void PatientRowCard::resizeEvent(QResizeEvent* e)

@@ -1,6 +1,8 @@
 #pragma once
 #include "features/patients/domain/entities/patient.h"
 
+#include "core/widgets/qv2_widgets/elided_label.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -86,12 +88,10 @@ protected:
     void changeEvent(QEvent* e) override;
     void enterEvent(QEnterEvent*) override;
     void leaveEvent(QEvent*) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void arrange();
     void refreshTexts();
-    void elideName();
 
     PatientProfile profile_;
     bool canReadProfile_;
@@ -99,7 +99,7 @@ private:
     const Clock* clock_;
     Qv2HoverLift* lift_;
     GenderAvatar* avatar_;
-    QLabel* name_;
+    ElidedLabel* name_;
     QLabel* phone_;
     Qv2HoverBox* contact_;
     Qv2HoverBox* fileUnder_;

@@ -4,9 +4,9 @@
 #include "core/theme/motion.h"
 #include "core/theme/qv2_palette.h"
 #include "core/theme/rtl.h"
+#include "core/widgets/qv2_widgets/elided_label.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
 #include "core/widgets/qv2_widgets/qv2_paint.h"
-#include "core/widgets/qv2_widgets/start_edge_text.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -57,18 +57,17 @@ SettingsRow::SettingsRow(Fields fields, QWidget* parent) : Qv2Hover(parent), fie
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    title_ = new QLabel(this);
-    title_->setTextFormat(Qt::PlainText);
+    // A Latin clinic name keeps to the start edge in Arabic too; a title of
+    // one line is cut at its end when the row is narrow.
+    const bool multi = fields_.titleMaxLines > 1;
+    title_ = styledLabel(QString(), {}, this, {.wrap = multi, .startEdge = true, .elide = !multi, .passClicks = true});
     title_->setObjectName(QStringLiteral("settingsRowTitle"));
-    subtitle_ = new QLabel(this);
-    subtitle_->setTextFormat(Qt::PlainText);
+    subtitle_ = styledLabel(QString(), {}, this, {.startEdge = true, .passClicks = true});
     subtitle_->setObjectName(QStringLiteral("settingsRowSubtitle"));
     for (QLabel* l : {title_, subtitle_}) {
-        l->setAttribute(Qt::WA_TransparentForMouseEvents);
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(l);
     }
-    title_->setWordWrap(fields_.titleMaxLines > 1);
     row->addLayout(texts, 1);
     row->addSpacing(12);
 
@@ -134,9 +133,6 @@ void SettingsRow::refresh()
         title_->setMaximumHeight(int(std::ceil(QFontMetricsF(title_->font()).lineSpacing() * fields_.titleMaxLines)));
     applyTitle();
     applyTextStyle(subtitle_, qv2Text(this, {.size = 12.5, .weight = weight::medium, .color = &Qv2Palette::muted}));
-    // A Latin clinic name keeps to the start edge in Arabic too.
-    keepTextAtStartEdge(title_);
-    keepTextAtStartEdge(subtitle_);
     subtitle_->setText(fields_.subtitle.value_or(QString()));
     subtitle_->setVisible(fields_.subtitle && !fields_.subtitle->isEmpty());
     if (action_) {
@@ -149,17 +145,10 @@ void SettingsRow::refresh()
 
 void SettingsRow::applyTitle()
 {
-    if (fields_.titleMaxLines > 1 || title_->width() <= 0) {
+    if (auto* elided = dynamic_cast<ElidedLabel*>(title_))
+        elided->setFullText(fields_.title);
+    else
         title_->setText(fields_.title);
-        return;
-    }
-    title_->setText(title_->fontMetrics().elidedText(fields_.title, Qt::ElideRight, title_->width()));
-}
-
-void SettingsRow::resizeEvent(QResizeEvent* e)
-{
-    Qv2Hover::resizeEvent(e);
-    applyTitle();
 }
 
 void SettingsRow::hoverStateChange()

@@ -49,7 +49,6 @@ protected:
     void paintEvent(QPaintEvent*) override;
     void changeEvent(QEvent* e) override;
     void hoverStateChange() override;
-    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void refresh();

@@ -11,6 +11,7 @@
 #include "core/widgets/app_snackbar.h"
 #include "core/widgets/destructive_confirm.h"
 #include "core/widgets/discard_widget.h"
+#include "core/widgets/qv2_widgets/elided_label.h"
 #include "core/widgets/qv2_widgets/qv2_buttons.h"
 #include "core/widgets/qv2_widgets/qv2_hover.h"
 #include "core/widgets/qv2_widgets/qv2_icon.h"
@@ -85,14 +86,13 @@ public:
         dot_->setFixedSize(7, 7);
         dot_->setVisible(accented_);
         row->addWidget(dot_, 0, Qt::AlignVCenter);
-        main_ = new QLabel(this);
+        // A visit's title and date are data: at the page's start edge, read
+        // in their own script, each on one line cut with an ellipsis.
+        main_ = elidedLabel(QString(), {}, this);
         main_->setObjectName(QStringLiteral("sectionTitle"));
-        // A visit's title and date are data: at the page's start edge, read in their own script.
-        keepTextAtStartEdge(main_);
         row->addWidget(main_, 1);
         column->addLayout(row);
-        second_ = new QLabel(this);
-        keepTextAtStartEdge(second_);
+        second_ = elidedLabel(QString(), {}, this);
         column->addWidget(second_);
         restyle();
     }
@@ -106,7 +106,6 @@ protected:
         const double h = accented_ ? 2.0 : 1.0;
         p.fillRect(QRectF(0, height() - h, width(), h), accented_ ? accent() : pal.divider());
     }
-    void resizeEvent(QResizeEvent*) override { elide(); }
 
 private:
     void restyle() override
@@ -114,24 +113,18 @@ private:
         applyTextStyle(main_, qv2Text(this, {.size = 14, .weight = accented_ ? weight::extraBold : weight::bold,
                                              .color = &Qv2Palette::heading}));
         applyTextStyle(second_, qv2Text(this, {.size = 12, .weight = weight::medium, .color = &Qv2Palette::muted}));
-        elide();
-    }
-    // Each line keeps to one line, cut with an ellipsis.
-    void elide()
-    {
-        const int room = std::max(40, width() - (accented_ ? 15 : 0));
-        main_->setText(main_->fontMetrics().elidedText(title_(), Qt::ElideRight, room));
+        main_->setFullText(title_());
         const QString second = subtitle_ ? subtitle_() : QString();
         second_->setVisible(!second.isEmpty());
-        second_->setText(second_->fontMetrics().elidedText(second, Qt::ElideRight, std::max(40, width())));
+        second_->setFullText(second);
     }
 
     std::function<QString()> title_;
     std::function<QString()> subtitle_;
     bool accented_;
     QWidget* dot_;
-    QLabel* main_;
-    QLabel* second_;
+    ElidedLabel* main_;
+    ElidedLabel* second_;
 };
 
 class NotesEmptyState : public Restyled {
