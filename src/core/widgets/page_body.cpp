@@ -16,18 +16,12 @@ PageBody::PageBody(QWidget* parent)
     column_->setSpacing(0);
 }
 
-PageBody::~PageBody()
-{
-    for (const QPointer<QWidget>& view : discarded_)
-        delete view.data();
-}
+PageBody::~PageBody() = default;
 
 void PageBody::discard(QWidget* view)
 {
-    std::erase_if(discarded_, [](const QPointer<QWidget>& v) { return v.isNull(); });
     column_->removeWidget(view);
     discardWidget(view);
-    discarded_.emplace_back(view);
 }
 
 QWidget* PageBody::spinner(const QString& name, QWidget* parent)

@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <optional>
-#include <vector>
 
 class QVBoxLayout;
 
@@ -72,9 +71,6 @@ private:
     QPointer<QWidget> current_;
     QPointer<QWidget> loaded_;
     QPointer<QWidget> keptLoading_;
-    // Views taken out and not freed yet; they go with the body at the latest,
-    // since they may use what the page owns.
-    std::vector<QPointer<QWidget>> discarded_;
     State state_ = State::empty;
 };
 
